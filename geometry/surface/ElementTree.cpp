@@ -47,11 +47,6 @@ struct PrimRef {
 // Twice the centre of the box on one axis.
 inline float centre(const PrimRef& r, int axis) { return r.lower[axis] + r.upper[axis]; }
 
-// Single precision just below and just above x: the conversion rounds by less than the
-// relative step taken first.
-float below(double x) { return static_cast<float>(x - std::fabs(x) * 0x1p-22 - 0x1p-126); }
-float above(double x) { return static_cast<float>(x + std::fabs(x) * 0x1p-22 + 0x1p-126); }
-
 // Puts records[order[at]] at every place at, following the permutation's cycles, and
 // writes the place every record went to into moves.
 template <typename Record>
@@ -166,8 +161,8 @@ void ElementTree::build(const Vec3& origin, double margin, FaceRecord* faces, co
         PrimRef& r = b.prims[item];
         r.item = static_cast<std::uint32_t>(item);
         for (int k = 0; k < 3; ++k) {
-            r.lower[k] = below(lower[k] - o[k] - margin);
-            r.upper[k] = above(upper[k] - o[k] + margin);
+            r.lower[k] = floatBelow(lower[k] - o[k] - margin);
+            r.upper[k] = floatAbove(upper[k] - o[k] + margin);
         }
         const float c[3] = {centre(r, 0), centre(r, 1), centre(r, 2)};
         centres.grow(c, c);

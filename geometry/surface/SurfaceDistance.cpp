@@ -7,10 +7,12 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 constexpr double kNothingYet = 1e18;
+static_assert(Surface_distance::kCellCount <= 65536, "a cell's number fits in 16 bits");
 
 int cellIndex(int x, int y, int z)
 {
@@ -100,6 +102,12 @@ void Surface_distance::freeGrid()
     std::vector<const EdgeRecord*>().swap(edgePointers_);
     std::vector<Vec3>().swap(edgeNormals_);
     tree_.clear();
+    std::vector<std::uint32_t>().swap(faceCellStart_);
+    std::vector<std::uint16_t>().swap(faceCells_);
+    rays_.clear();
+    std::vector<std::array<Vec3, 3>>().swap(rayCorners_);
+    raysMade_ = false;
+    rayWalks_ = 0;
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
@@ -184,9 +192,15 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         ++edgeCount_;
     }
 
+    // The largest coordinate of a point in the cube.
+    double scale = side_;
+    for (int k = 0; k < 3; ++k)
+        scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
     std::vector<std::uint32_t> recordOfFace(faceCount, ElementTree::kNoFace);
     std::vector<ElementTree::Box> faceBoxes;
+    std::vector<std::array<Vec3, 3>> corners;
     faceBoxes.reserve(faceCount);
+    corners.reserve(faceCount);
     Registrations faceRegistrations;
     faceRegistrations.reserve(2 * std::size_t(faceCount));
     for (std::uint32_t i = 0; i < faceCount; ++i) {
@@ -213,6 +227,7 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             box.upper[k] = std::max({v[0][k], v[1][k], v[2][k]});
         }
         faceBoxes.push_back(box);
+        corners.push_back({v[0], v[1], v[2]});
         recordOfFace[i] = static_cast<std::uint32_t>(faceCount_);
         ++faceCount_;
     }
@@ -225,15 +240,31 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     }
     // The tree's boxes must hold every point that rounding could make an element measure
     // nearer than it is; a billionth of the cube's scale lies far above that rounding.
-    double scale = side_;
-    for (int k = 0; k < 3; ++k)
-        scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
     std::vector<std::uint32_t> faceMoves, edgeMoves;
     tree_.build(minCorner_, 1e-9 * scale, faces_, faceBoxes.data(), faceCount_, edges_, edgeFace.data(), edgeCount_,
                 faceMoves, edgeMoves);
     // The cells list the elements where the tree has put them, in the polyhedron's order.
     sortIntoCells(edgeRegistrations, edges_, edgeMoves, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
     sortIntoCells(faceRegistrations, faces_, faceMoves, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
+
+    // The rays find the faces where the tree has put them, and ask which cells they lie in.
+    // Their bins wait until the rays ask often enough (inside()): many polyhedra sign
+    // nearly every distance by a face or an edge.
+    scale_ = scale;
+    rayCorners_.resize(faceCount_);
+    for (std::size_t r = 0; r < faceCount_; ++r)
+        rayCorners_[faceMoves[r]] = corners[r];
+    faceCellStart_.assign(faceCount_ + 1, 0);
+    for (const auto& r : faceRegistrations)
+        ++faceCellStart_[faceMoves[r.second] + 1];
+    for (std::size_t r = 0; r < faceCount_; ++r)
+        faceCellStart_[r + 1] += faceCellStart_[r];
+    faceCells_.resize(faceRegistrations.size());
+    {
+        std::vector<std::uint32_t> next(faceCellStart_.begin(), faceCellStart_.end() - 1);
+        for (const auto& r : faceRegistrations)
+            faceCells_[next[faceMoves[r.second]]++] = static_cast<std::uint16_t>(r.first);
+    }
 
     std::memset(blocks_, 0, sizeof blocks_);
     for (int z = 0; z < kCellsPerSide; ++z)
@@ -260,6 +291,17 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             }
     hasGrid_ = true;
     return kSurfaceBuildOk;
+}
+
+void Surface_distance::makeRays() const
+{
+    std::vector<ElementTree::Box> boxes(faceCount_);
+    std::vector<std::uint8_t> bounded(faceCount_);
+    for (std::size_t r = 0; r < faceCount_; ++r)
+        bounded[r] = RayBins::faceBox(faces_[r], rayCorners_[r].data(), scale_, boxes[r]);
+    rays_.build(minCorner_, side_, scale_, faces_, faceCount_, boxes, bounded);
+    std::vector<std::array<Vec3, 3>>().swap(rayCorners_);
+    raysMade_ = true;
 }
 
 template <typename Record>

@@ -5,14 +5,17 @@
 // that hold triangles. The grid places a point (a point outside the cube gets the
 // marker) and carries the rays of the inside test. The nearest element of a point is
 // found in a tree of boxes over the same elements (ElementTree.h), so every placed point
-// gets its true distance however the polyhedron fills the cells.
+// gets its true distance however the polyhedron fills the cells; the rays try the faces of
+// their bins (RayBins.h) and count those that the walk along the grid's cells would meet.
 #pragma once
 
 #include "ElementTree.h"
 #include "ISurfaceDistance.h"
+#include "RayBins.h"
 #include "SurfaceElements.h"
 #include "Vec3.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -94,10 +97,51 @@ private:
         return u > kMargin && v > kMargin && w > kMargin ? kRayCrosses : kRayGrazes;
     }
 
+    // How the ray from p along axis meets the face: kRayMisses also for a face parallel
+    // to the axis or one behind p; t is the way along the ray to the face's plane.
+    static RayHit axisRayHit(const FaceRecord& f, const Vec3& p, int axis, double& t)
+    {
+        const double nk = f.n[axis];
+        if (std::fabs(nk) < 1e-18)
+            return kRayMisses;
+        t = -(dot(f.n, p) + f.d) / nk;
+        if (!(t > 0))
+            return kRayMisses;
+        Vec3 hit = p;
+        hit[axis] += t;
+        return rayHit(f, hit);
+    }
+
     double signedDistance(const Vec3& p, bool& placed) const;
     bool inside(const Vec3& p) const;
     int rayCount(const Vec3& p, int axis, bool& ambiguous) const;
-    int slantedRayCount(const Vec3& p, const Vec3& direction, bool& ambiguous) const;
+    // The same count by a walk along the grid's cells.
+    int cellRayCount(const Vec3& p, int axis, bool& ambiguous) const;
+    // Whether the face lies in one of the cells first, first + stride, ..., last.
+    bool registeredAlong(std::uint32_t face, int first, int last, int stride) const
+    {
+        for (std::uint32_t c = faceCellStart_[face]; c < faceCellStart_[face + 1]; ++c) {
+            const int cell = faceCells_[c];
+            if (cell >= first && cell <= last && (cell - first) % stride == 0)
+                return true;
+        }
+        return false;
+    }
+    // How the ray from p in the direction meets the face; nk is the slope of the ray to
+    // the face's plane.
+    static RayHit slantedRayHit(const FaceRecord& f, const Vec3& p, const Vec3& direction, double& t, double& nk)
+    {
+        nk = dot(f.n, direction);
+        if (std::fabs(nk) < 1e-18)
+            return kRayMisses;
+        t = -(dot(f.n, p) + f.d) / nk;
+        if (!(t > 0))
+            return kRayMisses;
+        return rayHit(f, p + direction * t);
+    }
+    // The counts of the slanted ray m, from its bins and by trying every face.
+    int slantedRayCount(const Vec3& p, int m, bool& ambiguous) const;
+    int everyFaceRayCount(const Vec3& p, const Vec3& direction, bool& ambiguous) const;
 
     Vec3 minCorner_{0, 0, 0};
     Vec3 maxCorner_{0, 0, 0};
@@ -119,6 +163,17 @@ private:
     // point whose nearest point lies inside the edge, its side tells inside from outside.
     std::vector<Vec3> edgeNormals_;
     ElementTree tree_;
+    // The cells each face record is registered in: faceCells_[faceCellStart_[r], faceCellStart_[r + 1]).
+    std::vector<std::uint32_t> faceCellStart_;
+    std::vector<std::uint16_t> faceCells_;
+    // The rays' bins, made from the corners of the faces (in record order) once the rays
+    // ask often enough (inside()), on the one thread that uses the object.
+    void makeRays() const;
+    mutable std::size_t rayWalks_ = 0;
+    double scale_ = 0;  // the largest coordinate of a point in the cube
+    mutable std::vector<std::array<Vec3, 3>> rayCorners_;
+    mutable RayBins rays_;
+    mutable bool raysMade_ = false;
 
     double lastDistance_ = 0;
 };

@@ -5,8 +5,10 @@
 #include "Vec3.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // n.q + d = 0 on the plane; u and v are the barycentric weights of V2 and V1 as affine
 // functions, valid for points of the plane. order is the record's place among the faces
@@ -31,6 +33,24 @@ struct alignas(64) EdgeRecord {
 };
 
 static_assert(sizeof(FaceRecord) == 128 && sizeof(EdgeRecord) == 64, "records fill whole cache lines");
+
+// Single precision at most x and at least x, for boxes that must hold what they bound: the
+// conversion rounds by less than the relative step taken first. Beyond the range of single
+// precision the bound is the largest number or infinity.
+inline float floatBelow(double x)
+{
+    const double y = x - std::fabs(x) * 0x1p-22 - 0x1p-126;
+    if (y > FLT_MAX)
+        return FLT_MAX;
+    return y < -FLT_MAX ? -std::numeric_limits<float>::infinity() : static_cast<float>(y);
+}
+inline float floatAbove(double x)
+{
+    const double y = x + std::fabs(x) * 0x1p-22 + 0x1p-126;
+    if (y < -FLT_MAX)
+        return -FLT_MAX;
+    return y > FLT_MAX ? std::numeric_limits<float>::infinity() : static_cast<float>(y);
+}
 
 // The nearest element of a query so far.
 //

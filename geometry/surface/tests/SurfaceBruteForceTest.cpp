@@ -326,4 +326,59 @@ TEST(SurfaceBruteForceTest, FlatBumpyAndFarMeshes)
     }
 }
 
+// Boxes whose sides are split into lattices of small triangles, and points of the lattice
+// (and halfway between its points) in the box and around it: every axis ray from such a
+// point runs through the lattice's vertices or diagonals, so the slanted rays decide,
+// among thousands of faces. Inside answers against the box.
+TEST(SurfaceBruteForceTest, InsideAtLatticePointsOfFinelySplitBoxes)
+{
+    struct Case {
+        P lower, upper;
+        int levels;
+    };
+    const Case cases[] = {
+        {{-1, -1, -1}, {1, 1, 1}, 3}, {{-2, -1, 0}, {3, 1, 0.5}, 5}, {{0.1, -0.3, 7}, {0.4, 0.2, 7.01}, 4}};
+    for (const Case& c : cases) {
+        TestMesh box = split(makeBox(c.lower, c.upper), c.levels);
+        const int n = 1 << c.levels;
+        P lower = c.lower, upper = c.upper;
+        for (int k = 0; k < 3; ++k) {
+            const double grow = 0.5 * (c.upper[k] - c.lower[k]);
+            lower[k] -= grow, upper[k] += grow;
+        }
+        auto distance = makeDistance();
+        ASSERT_NE(distance, nullptr);
+        distance->SetBox(lower.data(), upper.data());
+        ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&box));
+        std::vector<double> flat;
+        std::vector<bool> expected;
+        for (int i = -2; i <= 2 * n + 2; i += 2)
+            for (int j = -2; j <= 2 * n + 2; j += 1)
+                for (int k = -1; k <= 2 * n + 1; k += (i + j) % 4 == 0 ? 1 : 2 * n) {
+                    const int step[3] = {i, j, k};
+                    P q;
+                    for (int a = 0; a < 3; ++a)
+                        q[a] =
+                            step[a] == 2 * n ? c.upper[a] : c.lower[a] + (c.upper[a] - c.lower[a]) * step[a] / (2 * n);
+                    bool within = true, closed = true;
+                    for (int a = 0; a < 3; ++a) {
+                        within = within && c.lower[a] < q[a] && q[a] < c.upper[a];
+                        closed = closed && c.lower[a] <= q[a] && q[a] <= c.upper[a];
+                    }
+                    if (closed && !within)
+                        continue;  // on the surface
+                    flat.insert(flat.end(), q.begin(), q.end());
+                    expected.push_back(within);
+                }
+        std::vector<unsigned char> in(expected.size());
+        ASSERT_TRUE(distance->Inside(in.data(), flat.data(), int(in.size())));
+        unsigned wrong = 0;
+        for (size_t p = 0; p < in.size(); ++p)
+            if (bool(in[p]) != expected[p] && wrong++ < 5)
+                ADD_FAILURE() << "split box " << c.levels << ": point (" << flat[3 * p] << ", " << flat[3 * p + 1]
+                              << ", " << flat[3 * p + 2] << ") should be " << (expected[p] ? "inside" : "outside");
+        EXPECT_EQ(wrong, 0u) << "split box " << c.levels << ": wrong answers among " << in.size();
+    }
+}
+
 }  // namespace

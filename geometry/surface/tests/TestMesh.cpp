@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,27 @@ template <typename T>
 void append(std::string& out, const T& value)
 {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Splits every triangle in four at the points middleOf gives for its sides.
+void splitOnce(TestMesh& mesh, const std::function<P(const P&, const P&)>& middleOf)
+{
+    std::map<std::pair<int, int>, int> middle;
+    auto mid = [&](int a, int b) {
+        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        const auto found = middle.find(key);
+        if (found != middle.end())
+            return found->second;
+        const P point = middleOf(mesh.vertices[a], mesh.vertices[b]);
+        mesh.vertices.push_back(point);
+        return middle[key] = static_cast<int>(mesh.vertices.size() - 1);
+    };
+    std::vector<std::array<std::int32_t, 3>> finer;
+    for (const auto& f : mesh.triangles) {
+        const int a = mid(f[0], f[1]), b = mid(f[1], f[2]), c = mid(f[2], f[0]);
+        finer.insert(finer.end(), {{f[0], a, c}, {f[1], b, a}, {f[2], c, b}, {a, b, c}});
+    }
+    mesh.triangles.swap(finer);
 }
 
 }  // namespace
@@ -88,25 +110,8 @@ TestMesh makeIcosphere(double radius, int levels)
     mesh.triangles = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
                       {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
                       {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-    for (int level = 0; level < levels; ++level) {
-        std::map<std::pair<int, int>, int> middle;
-        auto mid = [&](int a, int b) {
-            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
-            const auto found = middle.find(key);
-            if (found != middle.end())
-                return found->second;
-            const P& pa = mesh.vertices[a];
-            const P& pb = mesh.vertices[b];
-            mesh.vertices.push_back(onSphere({pa[0] + pb[0], pa[1] + pb[1], pa[2] + pb[2]}));
-            return middle[key] = static_cast<int>(mesh.vertices.size() - 1);
-        };
-        std::vector<std::array<std::int32_t, 3>> finer;
-        for (const auto& f : mesh.triangles) {
-            const int a = mid(f[0], f[1]), b = mid(f[1], f[2]), c = mid(f[2], f[0]);
-            finer.insert(finer.end(), {{f[0], a, c}, {f[1], b, a}, {f[2], c, b}, {a, b, c}});
-        }
-        mesh.triangles.swap(finer);
-    }
+    for (int level = 0; level < levels; ++level)
+        splitOnce(mesh, [&](const P& a, const P& b) { return onSphere({a[0] + b[0], a[1] + b[1], a[2] + b[2]}); });
     mesh.finish();
     return mesh;
 }
@@ -147,6 +152,16 @@ TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor)
         for (int k = 0; k < 3; ++k)
             v[k] *= factor[k];
     mesh.planes.clear();
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh split(TestMesh mesh, int levels)
+{
+    for (int level = 0; level < levels; ++level)
+        splitOnce(mesh, [](const P& a, const P& b) -> P {
+            return {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        });
     mesh.finish();
     return mesh;
 }

@@ -41,6 +41,9 @@ TestMesh makeUvSphere(double radius, int stacks, int slices);
 // The mesh with every coordinate multiplied by the factor of its axis, and its planes
 // computed again.
 TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor);
+// The mesh with every triangle split in four at the middles of its sides `levels` times;
+// a box's vertices then lie on a lattice, its edges along the lattice's lines and diagonals.
+TestMesh split(TestMesh mesh, int levels);
 // The zero level of |p - centre| - radius on a grid of n^3 cubes, each split into six
 // tetrahedra, with the surface cut linearly from the grid edges: the sliver-rich
 // triangulation that a voxel isosurface gives.

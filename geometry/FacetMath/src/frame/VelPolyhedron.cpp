@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace vel {
 
@@ -115,6 +116,55 @@ bool edgeLess(const Edge& a, const Edge& b)
 
 bool sameVertexes(const Edge& a, const Edge& b) { return a.vertex0 == b.vertex0 && a.vertex1 == b.vertex1; }
 
+// Sorts the steps by their vertexes in about linear time: counted by first vertex, each
+// first vertex's few steps put in order by the second. Where no two steps share both vertexes
+// there is one sorted order, so the table is the one the quicksort gives; where two do,
+// the quicksort decides their order, and the steps are left as they were for it. So is a
+// list whose first vertexes run far beyond its length.
+bool sortDistinctSteps(Edge* steps, unsigned n)
+{
+    if (n < 2)
+        return true;
+    unsigned top = 0;
+    for (unsigned i = 0; i < n; ++i)
+        top = std::max(top, steps[i].vertex0);
+    if (top / 8 > n)
+        return false;
+    std::vector<unsigned> start(std::size_t(top) + 2, 0);
+    for (unsigned i = 0; i < n; ++i)
+        ++start[std::size_t(steps[i].vertex0) + 1];
+    for (std::size_t v = 0; v <= top; ++v)
+        start[v + 1] += start[v];
+    std::vector<Edge> sorted(n);
+    {
+        std::vector<unsigned> next(start.begin(), start.end() - 1);
+        for (unsigned i = 0; i < n; ++i)
+            sorted[next[steps[i].vertex0]++] = steps[i];
+    }
+    const auto secondLess = [](const Edge& a, const Edge& b) { return a.vertex1 < b.vertex1; };
+    for (std::size_t v = 0; v <= top; ++v) {
+        Edge* first = sorted.data() + start[v];
+        Edge* last = sorted.data() + start[v + 1];
+        // A vertex that many faces meet at, as the apex of a fan, gets a sort of its own.
+        if (last - first > 32) {
+            std::sort(first, last, secondLess);
+        } else {
+            for (Edge* e = first + 1; e < last; ++e) {
+                const Edge item = *e;
+                Edge* at = e;
+                for (; at > first && secondLess(item, at[-1]); --at)
+                    *at = at[-1];
+                *at = item;
+            }
+        }
+        for (Edge* e = first + 1; e < last; ++e)
+            if (e[-1].vertex1 == e->vertex1)
+                return false;
+    }
+    std::copy(sorted.begin(), sorted.end(), steps);
+    return true;
+}
+
 }  // namespace
 
 VelPolyhedron& VelPolyhedron::initEdges()
@@ -136,8 +186,10 @@ VelPolyhedron& VelPolyhedron::initEdges()
                 backward.append(Edge(b, a, cNoIndex, i));
         }
     }
-    quickSort(forward.items, forward.count, edgeLess);
-    quickSort(backward.items, backward.count, edgeLess);
+    if (!sortDistinctSteps(forward.items, forward.count))
+        quickSort(forward.items, forward.count, edgeLess);
+    if (!sortDistinctSteps(backward.items, backward.count))
+        quickSort(backward.items, backward.count, edgeLess);
     unsigned ia = 0, ib = 0;
     while (ia < forward.count) {
         if (ib >= backward.count) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 using namespace vel;
@@ -85,6 +88,49 @@ TEST(VelPolyhedron, ClosedSurfacesPairEveryEdge)
         EXPECT_NE(e[2], kNone);
         EXPECT_NE(e[3], kNone);
         EXPECT_LT(e[0], e[1]);
+    }
+}
+
+// The edge table of closed surfaces against one gathered pair by pair: a double cone whose
+// apexes meet a hundred faces each, its vertexes numbered out of order, and a tetrahedron
+// among many unused vertexes.
+TEST(VelPolyhedron, EdgeTablesOfFansAndScatteredNumbers)
+{
+    struct Case {
+        const char* name;
+        unsigned vertexCount;
+        std::vector<std::vector<unsigned>> loops;
+    };
+    std::vector<Case> cases;
+    {
+        const unsigned n = 100;
+        // Ring vertex k gets the number (37 k + 5) mod n + 1; the apexes are 0 and n + 1.
+        auto ring = [n](unsigned k) { return (37 * (k % n) + 5) % n + 1; };
+        Case cone{"double cone", n + 2, {}};
+        for (unsigned k = 0; k < n; ++k) {
+            cone.loops.push_back({0, ring(k + 1), ring(k)});
+            cone.loops.push_back({n + 1, ring(k), ring(k + 1)});
+        }
+        cases.push_back(cone);
+    }
+    cases.push_back(
+        {"tetrahedron among unused vertexes", 10001, {{0, 2, 1}, {0, 1, 10000}, {0, 10000, 2}, {1, 2, 10000}}});
+    for (const Case& c : cases) {
+        std::vector<Vector3> v(c.vertexCount);
+        for (unsigned i = 0; i < c.vertexCount; ++i)
+            v[i] = {std::cos(0.1 * i), std::sin(0.1 * i), 0.01 * i};
+        std::map<std::pair<unsigned, unsigned>, std::pair<unsigned, unsigned>> pairs;
+        for (unsigned f = 0; f < c.loops.size(); ++f) {
+            for (unsigned j = 0; j < c.loops[f].size(); ++j) {
+                const unsigned a = c.loops[f][j], b = c.loops[f][(j + 1) % c.loops[f].size()];
+                auto& faces = pairs.try_emplace({std::min(a, b), std::max(a, b)}, kNone, kNone).first->second;
+                (a < b ? faces.first : faces.second) = f;
+            }
+        }
+        std::vector<EdgeRow> expected;
+        for (const auto& [vertexes, faces] : pairs)
+            expected.push_back({vertexes.first, vertexes.second, faces.first, faces.second});
+        EXPECT_EQ(edgeRows(makePolyhedron(v, c.loops)), expected) << c.name;
     }
 }
 
