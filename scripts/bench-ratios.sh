@@ -51,10 +51,12 @@ class Case:
     the figure taken from each: its wall time, or a counter in seconds that the
     reference reports of its own work."""
 
-    def __init__(self, key, path, kind, threads, ours, reference, tool=None, counter=None, env=None):
+    def __init__(self, key, path, kind, threads, ours, reference, tool=None, counter=None, env=None,
+                 ours_counter=None):
         self.key, self.path, self.kind, self.threads = key, path, kind, threads
         self.ours, self.reference = ours, reference
         self.tool, self.counter, self.env = tool, counter, env or {}
+        self.ours_counter = ours_counter
         self.pinned = threads == "1"
 
 
@@ -79,11 +81,15 @@ for count, size in ((100000, "100k"), (1000000, "1M")):
             cases.append(Case("tree", "tree build", f"{name} {size}", threads,
                               ("LightTracerBench", f"BM_BuildBinaryBvh/{args_}"),
                               ("LightTracerBench", f"BM_BuildEmbreeBinaryBvhFresh/{args_}")))
-for p, name in enumerate(["smooth 100k vs 100k", "bumped 100k vs 98k", "flat 100k vs 100k"]):
-    cases.append(Case("c2m", "model distances", name, "2",
-                      ("MeshDiffBenchmark", f"BM_MeshDiffDistancesOfModelVertices/{p}"),
-                      ("MeshDiffBenchmark", f"BM_CloudCompareC2M/{p}"), tool="CloudCompare",
-                      counter="cc_distance_s"))
+# Ours whole (both models made welded polyhedra, then measured) and the
+# distance computation alone, beside CloudCompare's own distance time, which
+# leaves its loading of the STL files out.
+for path, figure in (("model distances", None), ("model distances, computation only", "distance_s")):
+    for p, name in enumerate(["smooth 100k vs 100k", "bumped 100k vs 98k", "flat 100k vs 100k"]):
+        cases.append(Case("c2m", path, name, "2",
+                          ("MeshDiffBenchmark", f"BM_MeshDiffDistancesOfModelVertices/{p}"),
+                          ("MeshDiffBenchmark", f"BM_CloudCompareC2M/{p}"), tool="CloudCompare",
+                          counter="cc_distance_s", ours_counter=figure))
 for k, name in ((1, "flat 20k faces, 100k queries"), (0, "sphere 20k, 4096 queries"),
                 (2, "noisy sphere 20k, 4096 queries")):
     for near, where in ((0, "in the box"), (1, "near the surface")):
@@ -223,6 +229,8 @@ def run_once(case, binary, name, is_reference):
         return None, result.get("error_message", "skipped")
     if case.counter and is_reference:
         return 1e3 * float(result[case.counter]), None
+    if case.ours_counter and not is_reference:
+        return 1e3 * float(result[case.ours_counter]), None
     return result["real_time"] * UNITS[result["time_unit"]], None
 
 

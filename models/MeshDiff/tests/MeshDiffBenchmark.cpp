@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -149,17 +150,25 @@ void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)
         return;
     }
     size_t vertices = 0;
+    double distanceSeconds = 0;
     for (auto _ : state) {
         qvl::Ref<meshdiff::CBasicPolyhedron> a, b;
         meshdiff::PreprocessModel(compared.Get(), false, a);
         meshdiff::PreprocessModel(referenced.Get(), false, b);
+        const auto started = std::chrono::steady_clock::now();
         auto calculator = Calculator();
         std::vector<double> distances;
         if (meshdiff::CalculateDistances(calculator.Get(), *a, *b, distances) != 0)
             state.SkipWithError("distances failed");
+        distanceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         vertices = distances.size();
     }
     state.counters["measured_vertices"] = static_cast<double>(vertices);
+    // The distance computation alone (the surface library's structure over the
+    // referenced model and every query), without turning the models into
+    // welded polyhedra: the part that CloudCompare's own distance time covers,
+    // whose loading and merging of the STL files it leaves out.
+    state.counters["distance_s"] = benchmark::Counter(distanceSeconds, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = PeakSelfMiB();
 }
 BENCHMARK(BM_MeshDiffDistancesOfModelVertices)
