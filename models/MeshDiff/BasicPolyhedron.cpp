@@ -133,11 +133,12 @@ private:
 };
 
 // A loop without repeated neighbours (the last compared with the first), into loop.
-void CollapseLoop(const vel::Face& face, const std::vector<unsigned>& remap, std::vector<unsigned>& loop)
+void CollapseLoop(const unsigned* corners, unsigned count, const std::vector<unsigned>& remap,
+                  std::vector<unsigned>& loop)
 {
     loop.clear();
-    for (unsigned k = 0; k < face.count; ++k) {
-        unsigned v = remap[face.index[k]];
+    for (unsigned k = 0; k < count; ++k) {
+        unsigned v = remap[corners[k]];
         if (loop.empty() || loop.back() != v)
             loop.push_back(v);
     }
@@ -150,6 +151,57 @@ bool HasRepeatedIndex(const std::vector<unsigned>& loop, std::vector<unsigned>& 
     sorted.assign(loop.begin(), loop.end());
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// The points welded (each joins the first earlier representative within the
+// tolerance) into welded, with the loops corners[start[f], start[f + 1]) that
+// keep their area, its edges and its planes.
+void Weld(const vel::Vector3* points, unsigned count, const std::vector<unsigned>& corners,
+          const std::vector<unsigned>& start, vel::VelPolyhedron& welded)
+{
+    // A vertex joins the first earlier representative within the tolerance,
+    // so the result does not depend on a comparison that is no ordering.
+    // A loaded triangle soup repeats each corner about six times. A table
+    // sized for the distinct points stays in the cache; it grows if they are
+    // more than that.
+    WeldGrid grid(count / 4 + 1);
+    std::vector<unsigned> remap(count);
+    std::vector<vel::Vector3> kept;
+    kept.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const vel::Vector3& v = points[i];
+        unsigned found = grid.Find(kept, v);
+        if (found == vel::cNoIndex) {
+            found = static_cast<unsigned>(kept.size());
+            kept.push_back(v);
+            grid.Add(v, found);
+        }
+        remap[i] = found;
+    }
+
+    // The kept loops one after another, as the loops are given.
+    std::vector<unsigned> keptCorners, keptStart{0}, loop, sorted;
+    keptCorners.reserve(corners.size());
+    keptStart.reserve(start.size());
+    for (size_t f = 0; f + 1 < start.size(); ++f) {
+        CollapseLoop(corners.data() + start[f], start[f + 1] - start[f], remap, loop);
+        // A face that lost a corner to the weld has no area and no plane.
+        // Kept, it would pair with the faces beside it on their common
+        // edges, which would then tell inside from outside by one face
+        // alone: beside a sharp edge, points outside would measure inside.
+        if (loop.size() < 3 || HasRepeatedIndex(loop, sorted))
+            continue;
+        keptCorners.insert(keptCorners.end(), loop.begin(), loop.end());
+        keptStart.push_back(static_cast<unsigned>(keptCorners.size()));
+    }
+
+    welded.resizeVertexes(static_cast<unsigned>(kept.size()), false);
+    std::copy(kept.begin(), kept.end(), welded.vertexes);
+    welded.resizeFaces(static_cast<unsigned>(keptStart.size() - 1), false);
+    for (size_t f = 0; f + 1 < keptStart.size(); ++f)
+        welded.faces[f].copyFrom(keptCorners.data() + keptStart[f], keptStart[f + 1] - keptStart[f]);
+    welded.initEdges();
+    welded.calcPlanes();
 }
 
 }  // namespace
@@ -243,35 +295,44 @@ void CBasicPolyhedron::BuildFromNode(osg::Node* node)
     }
     const unsigned n = static_cast<unsigned>(vertices.size());
 
-    // Faces whose indices point outside the vertex array are dropped.
-    std::vector<std::vector<unsigned>> faces;
-    auto addFace = [&](std::vector<unsigned> loop) {
-        for (unsigned v : loop)
-            if (v >= n)
+    // Faces whose indices point outside the vertex array are dropped. The
+    // loops lie one after another: loop f is corners[start[f], start[f + 1]).
+    std::vector<unsigned> corners, start{0};
+    auto addFace = [&](size_t from) {
+        for (size_t k = from; k < corners.size(); ++k)
+            if (corners[k] >= n) {
+                corners.resize(from);
                 return;
-        faces.push_back(std::move(loop));
+            }
+        start.push_back(static_cast<unsigned>(corners.size()));
     };
     for (unsigned s = 0; s < geometry.getNumPrimitiveSets(); ++s) {
         const osg::PrimitiveSet& set = *geometry.getPrimitiveSet(s);
         const unsigned count = set.getNumIndices();
         switch (set.getMode()) {
         case GL_TRIANGLES:
-            for (unsigned t = 0; 3 * t + 2 < count; ++t)
-                addFace({set.index(3 * t), set.index(3 * t + 1), set.index(3 * t + 2)});
+            corners.reserve(corners.size() + count);
+            for (unsigned t = 0; 3 * t + 2 < count; ++t) {
+                const size_t from = corners.size();
+                corners.insert(corners.end(), {set.index(3 * t), set.index(3 * t + 1), set.index(3 * t + 2)});
+                addFace(from);
+            }
             break;
         case GL_TRIANGLE_STRIP:
             for (unsigned i = 0; i + 2 < count; ++i) {
+                const size_t from = corners.size();
                 if (i % 2 == 0)
-                    addFace({set.index(i), set.index(i + 1), set.index(i + 2)});
+                    corners.insert(corners.end(), {set.index(i), set.index(i + 1), set.index(i + 2)});
                 else
-                    addFace({set.index(i + 1), set.index(i), set.index(i + 2)});
+                    corners.insert(corners.end(), {set.index(i + 1), set.index(i), set.index(i + 2)});
+                addFace(from);
             }
             break;
         case GL_POLYGON: {
-            std::vector<unsigned> loop(count);
+            const size_t from = corners.size();
             for (unsigned i = 0; i < count; ++i)
-                loop[i] = set.index(i);
-            addFace(std::move(loop));
+                corners.push_back(set.index(i));
+            addFace(from);
             break;
         }
         default:
@@ -279,16 +340,10 @@ void CBasicPolyhedron::BuildFromNode(osg::Node* node)
             MESHDIFF_THROW_STDOUT(kBadPrimitives);
         }
     }
-
-    m_polyhedron.clear();
-    m_polyhedron.resizeVertexes(n, false);
-    std::copy(vertices.begin(), vertices.end(), m_polyhedron.vertexes);
-    m_polyhedron.resizeFaces(static_cast<unsigned>(faces.size()), false);
-    for (size_t i = 0; i < faces.size(); ++i)
-        m_polyhedron.faces[i].copyFrom(faces[i].data(), static_cast<unsigned>(faces[i].size()));
     // The weld reads only the vertices and the loops, and gives the welded polyhedron
     // edges and planes of its own.
-    WeldVertices();
+    m_polyhedron.clear();
+    Weld(vertices.data(), n, corners, start, m_polyhedron);
 }
 
 unsigned CBasicPolyhedron::GetVerticesCount() { return m_polyhedron.nVertexes; }
@@ -334,48 +389,15 @@ const vel::Edge* CBasicPolyhedron::GetBone(unsigned i)
 
 void CBasicPolyhedron::WeldVertices()
 {
-    vel::VelPolyhedron& p = m_polyhedron;
-    // A vertex joins the first earlier representative within the tolerance,
-    // so the result does not depend on a comparison that is no ordering.
-    WeldGrid grid(p.nVertexes);
-    std::vector<unsigned> remap(p.nVertexes);
-    std::vector<vel::Vector3> kept;
-    kept.reserve(p.nVertexes);
-    for (unsigned i = 0; i < p.nVertexes; ++i) {
-        const vel::Vector3& v = p.vertexes[i];
-        unsigned found = grid.Find(kept, v);
-        if (found == vel::cNoIndex) {
-            found = static_cast<unsigned>(kept.size());
-            kept.push_back(v);
-            grid.Add(v, found);
-        }
-        remap[i] = found;
-    }
-
-    // The kept loops one after another; loop f is corners[start[f], start[f + 1]).
-    std::vector<unsigned> corners, start{0}, loop, sorted;
-    corners.reserve(3 * size_t(p.nFaces));
+    const vel::VelPolyhedron& p = m_polyhedron;
+    std::vector<unsigned> corners, start{0};
     start.reserve(size_t(p.nFaces) + 1);
     for (unsigned f = 0; f < p.nFaces; ++f) {
-        CollapseLoop(p.faces[f], remap, loop);
-        // A face that lost a corner to the weld has no area and no plane.
-        // Kept, it would pair with the faces beside it on their common
-        // edges, which would then tell inside from outside by one face
-        // alone: beside a sharp edge, points outside would measure inside.
-        if (loop.size() < 3 || HasRepeatedIndex(loop, sorted))
-            continue;
-        corners.insert(corners.end(), loop.begin(), loop.end());
+        corners.insert(corners.end(), p.faces[f].index, p.faces[f].index + p.faces[f].count);
         start.push_back(static_cast<unsigned>(corners.size()));
     }
-
     vel::VelPolyhedron welded;
-    welded.resizeVertexes(static_cast<unsigned>(kept.size()), false);
-    std::copy(kept.begin(), kept.end(), welded.vertexes);
-    welded.resizeFaces(static_cast<unsigned>(start.size() - 1), false);
-    for (size_t f = 0; f + 1 < start.size(); ++f)
-        welded.faces[f].copyFrom(corners.data() + start[f], start[f + 1] - start[f]);
-    welded.initEdges();
-    welded.calcPlanes();
+    Weld(p.vertexes, p.nVertexes, corners, start, welded);
     vel::swap(m_polyhedron, welded);
 }
 

@@ -143,6 +143,58 @@ TEST(BasicPolyhedron, WeldOfChainedNearPointsLeavesNoTwoVerticesWithinTheToleran
             ASSERT_LT(index, n);
 }
 
+// Many distinct points (more than a soup's table is first sized for), exact
+// repeats and points near others: each joins the first earlier
+// representative within the tolerance, as welding one point after another
+// against every kept point gives, and the faces follow.
+TEST(BasicPolyhedron, WeldGivesWhatAPointByPointWeldGives)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-5, 5);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_real_distribution<double> nudge(-0.9e-6, 0.9e-6);
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (int i = 0; i < 6000; ++i) {
+        const int k = v->empty() ? 0 : kind(random);
+        const osg::Vec3d earlier = v->empty() ? osg::Vec3d() : (*v)[random() % v->size()];
+        if (k <= 1)
+            v->push_back(osg::Vec3d(coordinate(random), coordinate(random), coordinate(random)));
+        else if (k == 2)
+            v->push_back(earlier);
+        else
+            v->push_back(earlier + osg::Vec3d(nudge(random), nudge(random), nudge(random)));
+    }
+    std::vector<osg::Vec3d> kept;
+    std::vector<unsigned> remap;
+    for (const osg::Vec3d& point : *v) {
+        unsigned found = static_cast<unsigned>(kept.size());
+        for (unsigned r = 0; r < kept.size() && found == kept.size(); ++r)
+            if (std::fabs(kept[r].x() - point.x()) < 1e-6 && std::fabs(kept[r].y() - point.y()) < 1e-6 &&
+                std::fabs(kept[r].z() - point.z()) < 1e-6)
+                found = r;
+        if (found == kept.size())
+            kept.push_back(point);
+        remap.push_back(found);
+    }
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    std::vector<std::vector<unsigned>> expectedFaces;
+    for (unsigned i = 0; i + 2 < v->size(); i += 3) {
+        for (unsigned k : {i, i + 1, i + 2})
+            faces->push_back(k);
+        const std::vector<unsigned> loop{remap[i], remap[i + 1], remap[i + 2]};
+        if (loop[0] != loop[1] && loop[1] != loop[2] && loop[0] != loop[2])
+            expectedFaces.push_back(loop);
+    }
+    auto p = Polyhedron(GeodeOf(v, faces));
+    ASSERT_EQ(kept.size(), p->GetVerticesCount());
+    for (unsigned i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].x(), p->GetVertex(i)->x) << i;
+        ASSERT_EQ(kept[i].y(), p->GetVertex(i)->y) << i;
+        ASSERT_EQ(kept[i].z(), p->GetVertex(i)->z) << i;
+    }
+    EXPECT_EQ(expectedFaces, Faces(*p));
+}
+
 // A face whose corners weld together has no area: it is dropped, not kept
 // with a repeated corner.
 TEST(BasicPolyhedron, WeldDropsFacesThatLoseACorner)

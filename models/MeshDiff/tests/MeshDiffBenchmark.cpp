@@ -150,12 +150,14 @@ void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)
         return;
     }
     size_t vertices = 0;
-    double distanceSeconds = 0;
+    double distanceSeconds = 0, polyhedraSeconds = 0;
     for (auto _ : state) {
         qvl::Ref<meshdiff::CBasicPolyhedron> a, b;
+        const auto preparing = std::chrono::steady_clock::now();
         meshdiff::PreprocessModel(compared.Get(), false, a);
         meshdiff::PreprocessModel(referenced.Get(), false, b);
         const auto started = std::chrono::steady_clock::now();
+        polyhedraSeconds += std::chrono::duration<double>(started - preparing).count();
         auto calculator = Calculator();
         std::vector<double> distances;
         if (meshdiff::CalculateDistances(calculator.Get(), *a, *b, distances) != 0)
@@ -170,6 +172,8 @@ void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)
     // whose loading and merging of the STL files it leaves out.
     state.counters["distance_s"] = benchmark::Counter(distanceSeconds, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = PeakSelfMiB();
+    // Turning both models into welded polyhedra.
+    state.counters["polyhedra_s"] = benchmark::Counter(polyhedraSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MeshDiffDistancesOfModelVertices)
     ->Arg(kSmooth)
