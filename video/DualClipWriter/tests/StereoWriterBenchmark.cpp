@@ -64,8 +64,12 @@ void BM_ExportThroughPipe(benchmark::State& state)
         writer->SetFrameFormat(kPictureWidth, kHeight, 3);
         // Argument 0 leaves out the second run that adds the silent track,
         // so that both sides run exactly one encode.
-        qvl::Ref<reelout::IFFMPegReelOut3> engine(
-            static_cast<CStereoVideoWriter*>(writer.Get())->Exporter()->GetEngineObject("ffmpeg"));
+        auto* exporter = static_cast<CStereoVideoWriter*>(writer.Get())->Exporter();
+        if (exporter == nullptr) {
+            state.SkipWithError("no exporter: QVL_BIN_DIR must name the build's bin folder, as an absolute path");
+            break;
+        }
+        qvl::Ref<reelout::IFFMPegReelOut3> engine(exporter->GetEngineObject("ffmpeg"));
         engine->SetAddSilentAudio(state.range(0) != 0);
         if (!writer->OpenEx(base.c_str(), kRate, kSideBySide, 0)) {
             state.SkipWithError("the movie cannot be opened");
