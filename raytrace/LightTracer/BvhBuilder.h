@@ -103,14 +103,8 @@ public:
     // next change; dirty stays set until the tree is rebuilt.
     Box* GetBounds(Box* out) override
     {
-        if (m_dirty) {
-            m_bounds = Box();
-            const auto size = static_cast<std::int32_t>(this->GetSize());
-            for (std::int32_t i = 0; i < size; ++i) {
-                Box box;
-                m_bounds.Extend(*this->GetPrimitiveBounds(&box, i));
-            }
-        }
+        if (m_dirty)
+            Set<T, Dim>::GetBounds(&m_bounds);
         *out = m_bounds;
         return out;
     }
@@ -586,10 +580,7 @@ void GeometrySet<T, Dim>::Rebuild()
     if (!m_dirty)
         return;
     Box bounds;
-    for (Geometry<T, Dim>* geometry : myGeometries) {
-        Box box;
-        bounds.Extend(*geometry->GetBounds(&box));
-    }
+    this->GetBounds(&bounds);
     m_builder->Build(bounds);
     m_dirty = false;
 }
