@@ -153,9 +153,8 @@ bool HasRepeatedIndex(const std::vector<unsigned>& loop, std::vector<unsigned>& 
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-// The points welded (each joins the first earlier representative within the
-// tolerance) into welded, with the loops corners[start[f], start[f + 1]) that
-// keep their area, its edges and its planes.
+// The points welded into welded, with the loops corners[start[f], start[f + 1])
+// that keep their area, its edges and its planes.
 void Weld(const vel::Vector3* points, unsigned count, const std::vector<unsigned>& corners,
           const std::vector<unsigned>& start, vel::VelPolyhedron& welded)
 {
