@@ -183,14 +183,18 @@ TEST_F(SubtitleTracks, WrittenMetadataIsAMovTextTrackThatReadsBack)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }
 
-// The writer used to time every entry one second long: without a rate from
-// its caller it takes the movie's.
+// The writer used to time every entry one second long, and the movie then
+// lasted as long as its track: a second per frame, whatever its pictures.
+// Without a rate from its caller (the stereo video writer gives none) it
+// takes the movie's, and the movie keeps its length.
 TEST_F(SubtitleTracks, EntriesAreTimedByTheMoviesFrameRate)
 {
     const std::string movie = MakeMovie("timed.mp4");
+    const std::string length = Probe(movie, "format=duration");
     Write(movie, kMovie, kFrames);
     const std::string times = Probe(movie, "packet=pts_time,duration_time -select_streams s");
     EXPECT_EQ(times, "0.000000,0.100000\n0.100000,0.100000\n0.200000,0.100000\n") << times;
+    EXPECT_EQ(Probe(movie, "format=duration"), length);
     const std::string other = MakeMovie("given.mp4");
     Write(other, kMovie, kFrames, 25);
     EXPECT_EQ(Probe(other, "packet=pts_time -select_streams s"), "0.000000\n0.040000\n0.080000\n");
