@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,15 @@ TEST_F(PictureDataTest, LoadsAPictureAsAnImageItemWithBottomUpRgbRows)
     EXPECT_TRUE(metadata);
     Ref<vk::IData> none;
     EXPECT_LT(loader->LoadData((s_folder + "/missing.png").c_str(), none.OutParam()), 0);
+
+    // A backslash is part of the file's name: only "/" separates folders.
+    const std::string named = s_folder + "/a\\b.png";
+    std::filesystem::copy_file(path, named, std::filesystem::copy_options::overwrite_existing);
+    Ref<vk::IData> again;
+    ASSERT_EQ(0, loader->LoadData(named.c_str(), again.OutParam()));
+    Ref<qvl::IString> namedName;
+    again->GetName(namedName.OutParam());
+    EXPECT_STREQ("a\\b.png", namedName->GetString());
 }
 
 TEST_F(PictureDataTest, SavingToBmpKeepsThePictureWhenMetadataCannotGoThere)
