@@ -172,6 +172,21 @@ TEST_F(ProjectFileTest, ABackslashIsPartOfAFileName)
     EXPECT_EQ(decoy, AsTest(DataOf(loaded.Get())->GetItemRef<vk::IData>(0).Get())->files[0]);
 }
 
+// A project names more than a view shows: its items are loaded with the
+// options that leave their bulk (a picture's pixels) in their files until a
+// view shows them.
+TEST_F(ProjectFileTest, ItemsAreReadWithTheirContentLeftInTheirFiles)
+{
+    Ref<vk::ICaseFile> project = NewProject();
+    DataOf(project.Get())->Add(Item("a", File("p/a.png"))->Data());
+    DataOf(project.Get())->Add(Item("b", File("p/b.png"))->Data());
+    ASSERT_EQ(0, Save(project.Get(), work / "p" / "p.qvlprj"));
+    Ref<vk::ICaseFile> loaded;
+    ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
+    ASSERT_EQ(2, DataOf(loaded.Get())->GetCount());
+    EXPECT_EQ((std::vector<bool>{true, true}), wiring.hub->deferringLoads);
+}
+
 TEST_F(ProjectFileTest, UnsavedItemsAreSavedFirstUnderPlainNames)
 {
     Ref<vk::ICaseFile> project = NewProject();
