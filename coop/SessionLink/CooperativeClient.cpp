@@ -1173,9 +1173,7 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
     if (fileName != nullptr) {
         name = fileName;
     } else {
-        name = filePath;
-        ToBackslashes(name);
-        name = FileNameOfPath(name);
+        name = FileNameOfPath(filePath);
     }
     MultipartForm form;
     form.address = base + "/files/uploads";

@@ -128,24 +128,14 @@ std::string ToLowerCopy(const std::string& text)
     return lowered;
 }
 
-std::string FileNameOfPath(const std::string& path)
-{
-    const size_t cut = path.rfind('\\');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+// A local path: only "/" separates its folders.
+std::string FileNameOfPath(const std::string& path) { return FileSystem::GetFileName(path); }
 
-std::string ExtensionOfPath(const std::string& path)
-{
-    const std::string name = FileNameOfPath(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
+std::string ExtensionOfPath(const std::string& path) { return FileSystem::GetExtension(path); }
 
 std::string MimeTypeOfPath(const std::string& path)
 {
-    std::string backslashed = path;
-    ToBackslashes(backslashed);
-    const std::string extension = ToLowerCopy(ExtensionOfPath(backslashed));
+    const std::string extension = ToLowerCopy(ExtensionOfPath(path));
     static const std::map<std::string, std::string> types = {
         {"json", "application/json"}, {"xml", "application/xml"},
         {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},

@@ -51,7 +51,7 @@ std::string UserProxyFor(const std::string& address);
 std::string MimeTypeOfPath(const std::string& path);
 // A copy of the text with only the letters A to Z lowered.
 std::string ToLowerCopy(const std::string& text);
-// The text after the path's last backslash, or the whole path.
+// The text after the local path's last "/", or the whole path.
 std::string FileNameOfPath(const std::string& path);
 // The text after the last "." of FileNameOfPath, or "".
 std::string ExtensionOfPath(const std::string& path);

@@ -187,10 +187,11 @@ TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
         const char* path;
         const char* name;
         const char* extension;
-    } paths[] = {{"C:\\data\\stone.JPG", "stone.JPG", "JPG"},
+    } paths[] = {{"/data/stone.JPG", "stone.JPG", "JPG"},
+                 {"/data/a\\stone.JPG", "a\\stone.JPG", "JPG"},  // one name: only "/" separates folders
                  {"archive.tar.gz", "archive.tar.gz", "gz"},
-                 {"dir.d\\noextension", "noextension", ""},
-                 {"a\\", "", ""}};
+                 {"dir.d/noextension", "noextension", ""},
+                 {"a/", "", ""}};
     for (const auto& p : paths) {
         EXPECT_EQ(coop::FileNameOfPath(p.path), p.name) << p.path;
         EXPECT_EQ(coop::ExtensionOfPath(p.path), p.extension) << p.path;

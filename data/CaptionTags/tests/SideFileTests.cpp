@@ -79,9 +79,12 @@ TEST(SideFileName, StandsBesideTheMovie)
         {"clip.take.mov", "clip.take_metadata.srt"},
         {"a.b.c.mp4", "a.b.c_metadata.srt"},
         {"/clip.avi", "/clip_metadata.srt"},
+        // Only "/" separates folders: a backslash or a colon is part of a name.
+        {"/F/a\\b.mp4", "/F/a\\b_metadata.srt"},
         {"C:\\clip.avi", "C:\\clip_metadata.srt"},
         {"C:clip.avi", "C:clip_metadata.srt"},
-        {"D:\\Stones\\L12.MP4", "D:\\Stones/L12_metadata.srt"},
+        {"D:\\Stones\\L12.MP4", "D:\\Stones\\L12_metadata.srt"},
+        {"/F/.hidden.mp4", "/F/.hidden_metadata.srt"},
         {"/movies/noext", "/movies/noext_metadata.srt"},
         {"/movies/..", "/movies/.._metadata.srt"},
     };
