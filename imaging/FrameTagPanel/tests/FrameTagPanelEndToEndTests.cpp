@@ -38,9 +38,10 @@ TEST(FrameMetadataEndToEnd, CuesGiveTheFramesInTheirOrderAndTheLogNamesThoseItCa
 {
     Installation install;
     const fs::path movie = install.Root() / "stone.mp4";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=s=160x120:r=10:d=3 -c:v mpeg4 -q:v 2 "
-                             "-pix_fmt yuv420p '" +
-                             movie.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc=s=160x120:r=10:d=3 -c:v mpeg4 -q:v 2 "
+        "-pix_fmt yuv420p '" +
+        movie.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const fs::path side = install.Root() / "stone_metadata.srt";
     std::ofstream(side) << "1\n00:00:00,000 --> 00:00:01,000\nStage X=11.0\nNote=first\n\n"
@@ -48,8 +49,8 @@ TEST(FrameMetadataEndToEnd, CuesGiveTheFramesInTheirOrderAndTheLogNamesThoseItCa
                         << "3\n00:00:02,000 --> 00:00:03,000\n{\"FrameMetadata\": {\"serid\": "
                            "\"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1\", \"Values\": "
                            "[\"Stage X\", \"12.5\", \"Note\", \"scratch\"]}}\n\n";
-    const qvltest::CommandResult r = install.RunInside("FRAMETAG_ARTIFACTS='" FRAMETAG_ARTIFACT_DIR "'",
-                                                       "'" + movie.string() + "'", 150);
+    const qvltest::CommandResult r =
+        install.RunInside("FRAMETAG_ARTIFACTS='" FRAMETAG_ARTIFACT_DIR "'", "'" + movie.string() + "'", 150);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "panel"), "1") << r.output;
     // The first cue holds no JSON and gives no frame; the second is JSON
