@@ -10,6 +10,9 @@
 #include <ScratchFolder.h>
 
 #include <vk/client/I3DModelDataViewLayer.h>
+#include <vk/server/IFramePileFactory.h>
+
+#include <cstring>
 
 using renderertest::CameraAlongMinusZ;
 
@@ -181,6 +184,48 @@ TEST_F(ModelLayerTest, ModelRendersInsideTheClipRectInEachStyle)
         EXPECT_GT(inside, 0);
         EXPECT_EQ(0, outside);
     }
+}
+
+// The render core hands the layer back the pictures of a frame as they are,
+// the view's own images; whoever asks for the layer's frame (the headset,
+// the frame metadata panel) gets read-only copies of them, made once.
+TEST_F(ModelLayerTest, RenderedFrameIsHandedOutReadOnly)
+{
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layer.Get());
+    ASSERT_TRUE(stream);
+    Ref<vk::server::IConstFramePile> none;
+    ASSERT_EQ(0, stream->GetCurrentFrame(none.OutParam()));
+    EXPECT_FALSE(none);
+
+    Ref<qvl::IImage> pictures[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        ASSERT_EQ(0, images->CreateImage(4, 2, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, pictures[eye].OutParam()));
+        pictures[eye]->LockForWrite();
+        std::memset(pictures[eye]->GetData(), eye == 0 ? 0x40 : 0xc0, 4 * 2 * 4);
+        pictures[eye]->Unlock();
+    }
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    ASSERT_TRUE(piles);
+    Ref<vk::server::IFramePile> rendered;
+    ASSERT_EQ(0, piles->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr, rendered.OutParam()));
+    ASSERT_EQ(0, qvl::QueryRef<vk::IDataViewLayer1>(layer.Get())->SetRenderedFrame(rendered.Get()));
+
+    Ref<vk::server::IConstFramePile> frame;
+    ASSERT_EQ(0, stream->GetCurrentFrame(frame.OutParam()));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(2, frame->GetCount());
+    for (int eye = 0; eye < 2; ++eye) {
+        Ref<qvl::IConstImage> image = frame->GetConstImage(eye);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(4, image->GetWidth());
+        EXPECT_EQ(qvl::IO_BOTTOMLEFT, image->GetOrientation());
+        EXPECT_EQ(eye == 0 ? 0x40 : 0xc0, static_cast<const uint8_t*>(image->GetData())[5]) << eye;
+    }
+    // The same frame asked for again is the same copy.
+    Ref<vk::server::IConstFramePile> again;
+    ASSERT_EQ(0, stream->GetCurrentFrame(again.OutParam()));
+    EXPECT_EQ(frame.Get(), again.Get());
 }
 
 // A pass of no pixels or a zoom of nothing has no canvas to map onto.
