@@ -1169,21 +1169,12 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
     QVL_RETURN_EPOINTER_IF_NULL(filePath);
     const std::string base = HttpBase();
     QVL_RETURN_FAIL_IF(base.empty());
-    std::string name;
-    if (fileName != nullptr) {
-        name = fileName;
-    } else {
-        name = filePath;
-        ToBackslashes(name);
-        name = FileNameOfPath(name);
-    }
-    MultipartForm form;
-    form.address = base + "/files/uploads";
-    form.files.push_back({filePath, "file", name});
+    // Without a name given, the file's own: only "/" separates folders here.
+    const std::string name = fileName != nullptr ? std::string(fileName) : FileSystem::GetFileName(filePath);
+    std::map<std::string, std::string> fields;
     if (groupId != nullptr)
-        form.fields.emplace("groupId", groupId);
-    const int posted = PostMultipartForm(form, reply);
-    QVL_FORWARD_FAILURE(posted);
+        fields.emplace("groupId", groupId);
+    QVL_FORWARD_FAILURE(PostMultipartForm(base + "/files/uploads", {filePath}, {"file"}, {name}, fields, reply));
     bool success = false;
     if (*reply != nullptr && (*reply)->IsSuccess(&success) == 0 && success) {
         Ref<IString> content;
@@ -1204,7 +1195,7 @@ int CooperativeServer::GetFileURL(IRoomFile* file, IString** url)
     QVL_CHECK_PRECOND(url != nullptr && ReadRoomFile(file, &texts));
     const std::string base = HttpBase();
     QVL_RETURN_FAIL_IF(base.empty());
-    StoreString(base + "/files/" + PercentEncode(texts.fileId) + "/" + PercentEncode(texts.fileName), url);
+    StoreString(base + "/files/" + texts.fileId + "/" + texts.fileName, url);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 //   node server.js stall      answers the handshake slowly, then never opens the websocket
 //   node server.js refuse-ws  answers the handshake, then refuses the websocket
 //   node server.js drop-upload closes every upload's connection without an answer
+//   node server.js padded-reply stores uploads and answers each with its record and 2 MiB of blanks
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
 //   node server.js hostile    malformed replies and frames (hostile.js)
 'use strict';
@@ -77,6 +78,8 @@ app.post('/files/uploads', (req, res, next) => {
   const groupId = req.body.groupId || 'g' + crypto.randomBytes(4).toString('hex');
   const record = { fileId, fileName, groupId };
   files.set(fileId, Object.assign({ path: req.file.path }, record));
+  if (mode === 'padded-reply')
+    return res.status(201).type('application/json').send(JSON.stringify(record) + ' '.repeat(2 << 20));
   res.status(201).json(record);
 });
 
