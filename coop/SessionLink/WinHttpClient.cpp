@@ -97,8 +97,8 @@ int WatchProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, cu
     const bool sending = uploaded < uploadTotal;
     if (sending && transfer.sendTimeout > 0 && since(transfer.lastSent) > transfer.sendTimeout)
         transfer.stalled = true;
-    const Clock::time_point lastMoved = transfer.lastSent > transfer.lastReceived ? transfer.lastSent
-                                                                                  : transfer.lastReceived;
+    const Clock::time_point lastMoved =
+        transfer.lastSent > transfer.lastReceived ? transfer.lastSent : transfer.lastReceived;
     if (!sending && transfer.receiveTimeout > 0 && since(lastMoved) > transfer.receiveTimeout)
         transfer.stalled = true;
     return transfer.stalled ? 1 : 0;

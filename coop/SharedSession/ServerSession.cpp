@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -183,6 +184,17 @@ CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, 
     progressColumn->addWidget(progressBar);
     m_layout->addWidget(m_signInProgress);
     m_signInProgress->hide();
+    m_passwordNotice = new QLabel(tr("Your password is not remembered: this desktop has no secret store."), m_content);
+    m_passwordNotice->setObjectName(QStringLiteral("passwordNotRememberedLabel"));
+    m_passwordNotice->setWordWrap(true);
+    m_layout->addWidget(m_passwordNotice);
+    m_passwordNotice->hide();
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] {
+        if (m_awaitingAnswer)
+            SignInFailed();
+    });
     if (!m_secrets)
         m_secrets.reset(new CSecretStore());
     if (client != nullptr) {
@@ -264,7 +276,7 @@ void CServerSession::ShowPanelPage(SessionPage page)
     }
     m_layout->insertWidget(0, m_pageWidget);
     m_pageWidget->show();
-    ShowSigningIn(m_signIn->Busy());
+    ShowSigningIn(SigningIn());
 }
 
 void CServerSession::BuildStartPage()
@@ -292,15 +304,12 @@ void CServerSession::BuildSignInPage()
     page->SetEmail(login);
     // A remembered password comes from the desktop's secret store only, and
     // only for the remembered login: it never goes out under another one.
-    bool found = false;
-    const QString password =
-        login == m_storedLogin ? m_secrets->ReadPassword(QString::fromStdString(login), &found) : QString();
-    if (found)
-        page->SetPassword(password.toStdString());
+    if (!login.empty() && login == m_storedLogin)
+        FillRememberedPassword(page, login);
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
     connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
     connect(page, &QDialog::rejected, this, [this] {
-        m_signIn->Abandon();
+        CancelSignIn();
         ShowPanelPage(SessionPage::Start);
     });
     m_pageWidget = page;
@@ -433,32 +442,62 @@ void CServerSession::ShowPageForRoomLink(const std::string& email, bool register
         signUp->SetEmail(email);
 }
 
-bool CServerSession::SignInWithRememberedLogin()
+void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const std::string& login)
 {
-    bool found = false;
-    const QString password =
-        m_storedLogin.empty() ? QString() : m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
-    if (!found || password.isEmpty()) {
-        ShowPanelPage(SessionPage::Start);
-        return false;
-    }
-    ShowPanelPage(SessionPage::SignIn);
-    SignIn(m_storedLogin, password.toStdString());
-    return true;
+    m_secrets->ReadPassword(QString::fromStdString(login), this,
+                            [this, page, login](CSecretStore::Answer answer, const QString& password) {
+                                ShowPasswordNotRemembered(answer == CSecretStore::Answer::Unavailable);
+                                // The user may have typed meanwhile: what is typed stays.
+                                if (answer != CSecretStore::Answer::Done || !page || page->GetEmail() != login ||
+                                    !page->GetPassword().empty())
+                                    return;
+                                page->SetPassword(password.toStdString());
+                            });
+}
+
+void CServerSession::SignInWithRememberedLogin(std::function<void()> otherwise)
+{
+    ShowPanelPage(SessionPage::Start);
+    const QPointer<QWidget> start = m_pageWidget;
+    const std::string login = m_storedLogin;
+    m_secrets->ReadPassword(QString::fromStdString(login), this,
+                            [this, start, login, otherwise](CSecretStore::Answer answer, const QString& password) {
+                                // Only while the start page still stands: a page the user chose
+                                // meanwhile stays.
+                                if (!start || m_pageWidget != start || SigningIn())
+                                    return;
+                                if (answer == CSecretStore::Answer::Unavailable && !login.empty())
+                                    ShowPasswordNotRemembered(true);
+                                if (answer != CSecretStore::Answer::Done || password.isEmpty()) {
+                                    if (otherwise)
+                                        otherwise();
+                                    return;
+                                }
+                                ShowPanelPage(SessionPage::SignIn);
+                                SignIn(login, password.toStdString());
+                            });
 }
 
 void CServerSession::SignIn(const std::string& email, const std::string& password)
 {
     // One sign-in at a time; "OK" takes no input meanwhile.
-    if (m_signIn->Busy())
+    if (SigningIn())
         return;
     m_login = email;
     m_password.Keep(password);
+    m_signInAnswered = false;
     const std::string sent = ServerFormOfPassword(password, m_serverKey);
     // The connection comes first, and a server that takes the connection
     // but never answers holds it until the client's time-out: on a worker,
     // with the progress shown.
-    auto request = [email, sent](ICooperativeClient* client) { return client->SignIn(email.c_str(), sent.c_str()); };
+    // The connections that end from here on, up to the request's return,
+    // were given up on the way (the previous one, a failed attempt): only
+    // one that ends later carried the request.
+    auto request = [email, sent, ended = m_disconnects, atSend = m_disconnectsAtSend](ICooperativeClient* client) {
+        const int result = client->SignIn(email.c_str(), sent.c_str());
+        atSend->store(ended->load());
+        return result;
+    };
     if (!m_client || !m_signIn->Start(m_client.Get(), request, [this](int result) { OnSignInSent(result); }))
         return ConnectionFailed();
     ShowSigningIn(true);
@@ -466,28 +505,80 @@ void CServerSession::SignIn(const std::string& email, const std::string& passwor
 
 void CServerSession::OnSignInSent(int result)
 {
-    ShowSigningIn(false);
-    if (result >= 0)
+    // The answer may have been handled before the request's own result
+    // came back; a connection gone by now has taken it with it.
+    const bool answered = m_signInAnswered;
+    m_signInAnswered = true;
+    if (result >= 0 && answered) {
+        ShowSigningIn(SigningIn());
         return;
+    }
+    // The connection that carried the request ended before the wait began.
+    if (result >= 0 && m_disconnects->load() > m_disconnectsAtSend->load())
+        return SignInFailed();
+    if (result >= 0) {
+        // The answer comes as an event: signed in, or refused.
+        m_awaitingAnswer = true;
+        m_answerTimer->start(m_answerTimeoutMs);
+        ShowSigningIn(true);
+        return;
+    }
+    ShowSigningIn(false);
     if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
         page->ShowError(tr(kConnectionFailed).toStdString());
     else
         ConnectionFailed();
 }
 
-void CServerSession::OnDisconnected(qvl::NotifyData&)
+void CServerSession::EndSignInWait()
 {
-    RunOnOwnerThread(this, [](CServerSession* self) { self->Reconnect(); });
+    m_signInAnswered = true;
+    if (!m_awaitingAnswer)
+        return;
+    m_awaitingAnswer = false;
+    m_answerTimer->stop();
+    ShowSigningIn(SigningIn());
 }
 
-void CServerSession::Reconnect()
+void CServerSession::SignInFailed()
+{
+    EndSignInWait();
+    // An answer that comes after all must not sign in behind the message.
+    if (m_client)
+        m_client->Disconnect();
+    OnSignInSent(-1);
+}
+
+void CServerSession::CancelSignIn()
+{
+    m_signIn->Abandon();
+    if (!m_awaitingAnswer)
+        return;
+    EndSignInWait();
+    if (m_client)
+        m_client->Disconnect();
+}
+
+void CServerSession::ShowPasswordNotRemembered(bool shown) { m_passwordNotice->setVisible(shown); }
+
+void CServerSession::OnDisconnected(qvl::NotifyData&)
+{
+    // Counted on the network thread, in the order in which connections end.
+    const unsigned ended = ++*m_disconnects;
+    RunOnOwnerThread(this, [ended](CServerSession* self) { self->Reconnect(ended); });
+}
+
+void CServerSession::Reconnect(unsigned ended)
 {
     // Only a connection lost while signed in is made again; a sign-in still
     // under way reports its own failure.
     // Once per lost connection: a server that takes the connection and
     // drops it again is not asked over and over.
+    // A connection lost while the sign-in's answer is awaited ends the wait.
+    if (m_awaitingAnswer && ended > m_disconnectsAtSend->load())
+        return SignInFailed();
     bool signedIn = false;
-    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || m_signIn->Busy() || m_reconnecting)
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn() || m_reconnecting)
         return;
     m_reconnecting = true;
     if (m_links)
@@ -526,7 +617,7 @@ void CServerSession::SignOut(bool forgetPassword)
         return;
     m_client->SignOut();
     if (forgetPassword)
-        m_secrets->ForgetPassword(QString::fromStdString(m_login));
+        m_secrets->ForgetPassword(QString::fromStdString(m_login), this);
     ShowPanelPage(SessionPage::SignIn);
 }
 
@@ -614,13 +705,18 @@ void CServerSession::OnSignedUp(qvl::NotifyData&)
 void CServerSession::OnSignedIn(qvl::NotifyData&)
 {
     RunOnOwnerThread(this, [](CServerSession* self) {
+        self->EndSignInWait();
         self->m_reconnecting = false;
         self->m_storedLogin = self->m_login;
         if (self->m_storeLogin)
             self->m_storeLogin(self->m_login);
-        // Where no secret store runs, the password is simply not remembered.
+        // Where no secret store runs, the password is not remembered, and
+        // the panel says so.
         self->m_secrets->StorePassword(QString::fromStdString(self->m_login),
-                                       QString::fromStdString(self->m_password.Read()));
+                                       QString::fromStdString(self->m_password.Read()), self,
+                                       [self](CSecretStore::Answer answer) {
+                                           self->ShowPasswordNotRemembered(answer != CSecretStore::Answer::Done);
+                                       });
         self->ShowPanelPage(SessionPage::Rooms);
     });
 }
@@ -629,6 +725,8 @@ void CServerSession::OnError(qvl::NotifyData& data)
 {
     const std::string message = MessageOf(data.argument);
     RunOnOwnerThread(this, [message](CServerSession* self) {
+        // A refused sign-in is its answer.
+        self->EndSignInWait();
         const QString text = QString::fromStdString(message);
         if (auto* signIn = qobject_cast<signindialog*>(self->m_pageWidget.data()))
             return signIn->ShowError(message);

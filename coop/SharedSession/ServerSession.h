@@ -24,10 +24,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+class QLabel;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -112,17 +115,22 @@ public:
     void SetStoredLogin(const std::string& login) { m_storedLogin = login; }
     const std::string& StoredLogin() const { return m_storedLogin; }
     void OnLoginStored(std::function<void(const std::string&)> store) { m_storeLogin = std::move(store); }
-    // Signs in with the remembered login when the secret store has its
-    // password; otherwise shows the start page. True when it signs in.
-    bool SignInWithRememberedLogin();
+    // Shows the start page and asks the secret store for the remembered
+    // login's password: with one, the sign-in page follows and signs in;
+    // without, otherwise runs (when the start page is still shown).
+    void SignInWithRememberedLogin(std::function<void()> otherwise = nullptr);
     // The page a room link opens with: sign-in for a registered user,
     // sign-up otherwise, the link's e-mail filled in; nothing without one.
     void ShowPageForRoomLink(const std::string& email, bool registered);
 
-    // Connects and signs in on a worker thread, the panel showing its
-    // progress meanwhile; the page's "Cancel" gives the connection up.
+    // Connects and signs in on a worker thread, then waits for the server's
+    // answer, the panel showing its progress meanwhile; the page's "Cancel"
+    // gives the connection up. A connection lost before the answer, or an
+    // answer that does not come in time, is told as a failed connection.
     void SignIn(const std::string& email, const std::string& password);
-    bool SigningIn() const { return m_signIn->Busy(); }
+    bool SigningIn() const { return m_signIn->Busy() || m_awaitingAnswer; }
+    // How long the server's answer to a sign-in is waited for.
+    void SetSignInAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
     void SignOut(bool forgetPassword);
     // The key with which passwords are enciphered for the server, the same
     // one the server deciphers them with; empty: sent as typed.
@@ -161,6 +169,19 @@ private:
     // The sign-in request has been sent, or has failed (told in the
     // sign-in page, or in a box when another page is shown).
     void OnSignInSent(int result);
+    // The server answered the sign-in (signed in or refused): the wait ends.
+    void EndSignInWait();
+    // No answer came, or the connection went first: the connection is given
+    // up and the failure told as when the request could not be sent.
+    void SignInFailed();
+    // Gives up a sign-in connecting or waiting for its answer.
+    void CancelSignIn();
+    // The page shows the remembered password once the store gives it, while
+    // the fields are still as they were built.
+    void FillRememberedPassword(QPointer<signindialog> page, const std::string& login);
+    // Tells the user below the page that the password is not remembered
+    // (no secret store runs), or hides that again.
+    void ShowPasswordNotRemembered(bool shown);
     // True when this user has entered the room, which every role request
     // needs; false and a message otherwise.
     bool CheckEntered(const std::string& roomId);
@@ -176,7 +197,8 @@ private:
     // A connection lost while signed in: the rooms' links go, the client
     // connects again and signs in with the session's login.
     void OnDisconnected(qvl::NotifyData& data);
-    void Reconnect();
+    // ended: the count of connections ended, this one included.
+    void Reconnect(unsigned ended);
     void OnReconnected(int result);
 
     qvl::Ref<ICooperativeClient> m_client;
@@ -187,7 +209,17 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_pageWidget;
     QWidget* m_signInProgress = nullptr;
+    QLabel* m_passwordNotice = nullptr;
     CRequestWorker* m_signIn = nullptr;
+    QTimer* m_answerTimer = nullptr;
+    bool m_awaitingAnswer = false;
+    // The server's answer to the sign-in under way has been handled.
+    bool m_signInAnswered = true;
+    // Connections of the client that have ended, and how many had when the
+    // sign-in request was handed over.
+    std::shared_ptr<std::atomic<unsigned>> m_disconnects = std::make_shared<std::atomic<unsigned>>(0);
+    std::shared_ptr<std::atomic<unsigned>> m_disconnectsAtSend = std::make_shared<std::atomic<unsigned>>(0);
+    int m_answerTimeoutMs = 20000;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
     bool m_reconnecting = false;  // after a lost connection, until signed in again

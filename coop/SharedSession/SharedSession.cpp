@@ -209,11 +209,17 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
 
 void CSharedSession::StartSession()
 {
-    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingRoomAction)
+    if (!m_session)
         return;
-    bool registered = true;
-    m_pendingRoomAction->IsRegistered(&registered);
-    m_session->ShowPageForRoomLink(UserEmailOf(m_pendingRoomAction.Get()), registered);
+    // Without a remembered password the room link chooses the page.
+    QPointer<CSharedSession> self(this);
+    m_session->SignInWithRememberedLogin([self] {
+        if (!self || !self->m_session || !self->m_pendingRoomAction)
+            return;
+        bool registered = true;
+        self->m_pendingRoomAction->IsRegistered(&registered);
+        self->m_session->ShowPageForRoomLink(UserEmailOf(self->m_pendingRoomAction.Get()), registered);
+    });
 }
 
 int CSharedSession::Initialize()

@@ -58,9 +58,11 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -223,7 +225,10 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), kAnn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
-    EXPECT_FALSE(ann.session->SignInWithRememberedLogin());
+    bool notRemembered = false;
+    ann.session->SignInWithRememberedLogin([&] { notRemembered = true; });
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    EXPECT_TRUE(sstest::RunUntil([&] { return notRemembered; }));
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
     ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
@@ -778,4 +783,88 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
     ASSERT_TRUE(ann->session->SigningIn());
     ann.reset();
     EXPECT_TRUE(sstest::RunUntil([&] { return later.ClientHungUp(); }));
+}
+
+namespace {
+
+// The deepest event loop that a timer of this thread found itself in, while
+// it lives: 0 while only the test's own loop runs.
+class LoopDepth {
+public:
+    LoopDepth()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_deepest = std::max(m_deepest, QThread::currentThread()->loopLevel()); });
+        m_timer.start(1);
+    }
+    int Deepest() const { return m_deepest; }
+
+private:
+    QTimer m_timer;
+    int m_deepest = 0;
+};
+
+}  // namespace
+
+// The desktop's secret store is asked without waiting for it: no event loop
+// runs inside the start-up, the sign-in page or the sign-in, and where no
+// store runs the panel says that the password is not remembered.
+TEST_F(ServerSession, TheSecretStoreIsAskedWithoutWaitingAndItsAbsenceIsTold)
+{
+    LoopDepth depth;
+    Station ann(server.Endpoint());
+    auto* notice = ann.session->Content()->findChild<QLabel*>("passwordNotRememberedLabel");
+    const auto told = [&] { return notice != nullptr && notice->isVisible(); };
+    SignUpAnn(ann);
+    EXPECT_TRUE(sstest::RunUntil(told));
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+
+    bool otherwise = false;
+    ann.session->SignInWithRememberedLogin([&] { otherwise = true; });
+    EXPECT_TRUE(sstest::RunUntil([&] { return otherwise; }));
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    ann.Type("lineEditPassword", "first");
+    ann.Click("okButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_TRUE(sstest::RunUntil(told));
+    EXPECT_EQ(depth.Deepest(), 0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Your password is not remembered: this desktop has no secret store.");
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    EXPECT_EQ(depth.Deepest(), 0);
+}
+
+// A sign-in whose request went out ends in "Connection failed" when the
+// server drops the connection instead of answering, or when no answer comes
+// in time; the connection is given up and the page takes input again.
+TEST(SignInAnswer, ALostConnectionOrNoAnswerIsToldAsAFailedConnection)
+{
+    sstest::EnsureApplication();
+    sltest::WireImports();
+    const struct {
+        const char* mode;
+        int answerTimeoutMs;
+    } cases[] = {{"sign-in-close", 5 * 60 * 1000}, {"sign-in-silent", 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        sltest::NodeServer server;
+        SLTEST_START_SERVER(server, c.mode);
+        Station ann(server.Endpoint());
+        ann.session->SetSignInAnswerTimeout(c.answerTimeoutMs);
+        StartSigningIn(ann);
+        ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == 1; }));
+        EXPECT_TRUE(
+            sstest::RunUntil([&] { return ann.Label("label") == "Connection failed. Please, try again later"; }));
+        EXPECT_FALSE(ann.session->SigningIn());
+        EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+        EXPECT_TRUE(ann.Find<QPushButton>("okButton")->isEnabled());
+        EXPECT_FALSE(ann.session->Content()->findChild<QWidget*>("signInProgress")->isVisible());
+        EXPECT_TRUE(sstest::RunUntil([&] { return !ann.Client()->IsConnected(); }));
+        bool signedIn = true;
+        ann.Client()->IsSignedIn(&signedIn);
+        EXPECT_FALSE(signedIn);
+    }
 }

@@ -7,6 +7,8 @@
 //   node server.js refuse-ws  answers the handshake, then refuses the websocket
 //   node server.js drop-upload closes every upload's connection without an answer
 //   node server.js padded-reply stores uploads and answers each with its record and 2 MiB of blanks
+//   node server.js sign-in-silent never answers a sign-in
+//   node server.js sign-in-close closes the connection upon a sign-in
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
 //   node server.js hostile    malformed replies and frames (hostile.js)
 'use strict';
@@ -207,6 +209,8 @@ io.sockets.on('connection', (socket) => {
   });
 
   socket.on('sign-in', (data) => {
+    if (mode === 'sign-in-silent') return;
+    if (mode === 'sign-in-close') return socket.disconnect();
     const email = Buffer.from(data.email || '', 'base64').toString();
     const user = [...users.values()].find((u) => u.emailText === email && u.password === data.password);
     if (!user) return socket.emit('error', { msg: 'Wrong e-mail or password' });
