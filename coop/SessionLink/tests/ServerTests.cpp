@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "CooperativeClient.h"
+#include "CooperativeClientFactory.h"
 
 #include <qvl/utils/TextEncoding.h>
 
@@ -256,9 +257,22 @@ TEST_F(AgainstServer, ConnectGivesUpWhenTheWebsocketNeverOpens)
     EXPECT_EQ(client->Connect(), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     EXPECT_FALSE(client->IsConnected());
-    EXPECT_TRUE(m_logger->Logged("Parsing websocket uri..."));
+    EXPECT_TRUE(m_logger->LoggedFrom("coopLog", "socket_io_client|1||Parsing websocket uri..."));
     // The handshake body came after the header, in a later packet.
-    EXPECT_TRUE(m_logger->Logged("Session ID: late123"));
+    EXPECT_TRUE(m_logger->LoggedFrom("coopLog", "socket_io_client|1||Session ID: late123"));
+
+    // Without a logger the session's lines go to standard output.
+    Ref<coop::CCooperativeClientFactory> factory;
+    coop::CCooperativeClientFactory::GetInstance(&factory);
+    factory->ReleaseImports();
+    Ref<ICooperativeClient> unlogged = sltest::MakeClient(m_server.Endpoint(), true);
+    static_cast<CooperativeServer*>(unlogged.Get())->SetConnectTimeout(std::chrono::milliseconds(1500));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(unlogged->Connect(), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    m_logger = sltest::WireImports();
+    EXPECT_NE(printed.find("Parsing websocket uri...\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Session ID: late123\n"), std::string::npos) << printed;
 }
 
 TEST_F(AgainstServer, ConnectEndsAtOnceWhenTheWebsocketIsRefused)

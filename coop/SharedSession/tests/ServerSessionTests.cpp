@@ -583,6 +583,8 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     EXPECT_EQ(ann.TakeMessageBox(), "You are unexpectedly disconnected from server.");
     EXPECT_EQ(links->GetCount(), 0u);
     ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == signIns + 1; }));
+    // Signed in again once the server has answered.
+    ASSERT_TRUE(sstest::RunUntil([&] { return !ann.session->SigningIn(); }));
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
     bool signedIn = false;
     EXPECT_EQ(ann.Client()->IsSignedIn(&signedIn), 0);
