@@ -7,6 +7,7 @@
 #include "RoomTabLink.h"
 #include "ServerSession.h"
 #include "SlotList.h"
+#include "panels/FormStyle.h"
 
 #include <config/IConfig.h>
 #include <vk/ILaunchArgs.h>
@@ -31,6 +32,8 @@ int CSharedSession::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
                                 qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IQVLPlugin::IID(), this),
                                 qvl::QueryPart<ISharedSession>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
 }
@@ -145,6 +148,13 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
     return 0;
 }
 
+namespace {
+
+// The client factory gave no client.
+constexpr int kClientRefused = -2;
+
+}  // namespace
+
 int CSharedSession::CreateClient()
 {
     qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
@@ -154,7 +164,7 @@ int CSharedSession::CreateClient()
     const int made = factory->CreateClient(m_logging, m_serverUrl.empty() ? kServerProduction : kServerCustom,
                                            m_serverUrl.c_str(), client.OutParam());
     if (made < 0 || !client)
-        return made < 0 ? made : -1;
+        return kClientRefused;
     m_client = client;
     SetClientOfStation(this, client.Get());
     m_clientEvents = client.Get();
@@ -231,7 +241,12 @@ int CSharedSession::Initialize()
     // without a client, so that the station behaves as without the
     // cooperative mode.
     m_cacheFolder = GetCacheFolder();
-    CreateClient();
+    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
+    // A factory that refuses the client is told; the views still leave the
+    // commits of their changes to this plug-in, which goes on routing them.
+    if (CreateClient() == kClientRefused)
+        ShowMessageBox(vk::MainWindowOf(application.Get()), tr("Error"),
+                       tr("Cannot create cooperative client instance"));
     CreateLocalStorage();
     WatchOpenedRooms();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
@@ -243,7 +258,10 @@ int CSharedSession::Initialize()
         m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
                                qvl::DELIVERY_OWNER_THREAD);
     }
-    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
+    if (application && m_client) {
+        m_application = application.Get();
+        m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
+    }
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
@@ -278,16 +296,38 @@ int CSharedSession::Initialize()
     return 0;
 }
 
+void CSharedSession::OnApplicationGUIClosing(qvl::NotifyData&)
+{
+    std::vector<std::string> roomIds;
+    m_links->LockForRead();
+    for (unsigned index = 0; index < m_links->GetCount(); ++index) {
+        qvl::Ref<IRoomTabLink> link;
+        if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
+            roomIds.push_back(RoomIdOf(link.Get()));
+    }
+    m_links->Unlock();
+    for (const std::string& roomId : roomIds) {
+        // Without a connection nobody is told: none is made for it.
+        if (m_client && m_client->IsConnected())
+            m_client->LeaveRoom(roomId.c_str());
+        qvl::Ref<IRoomTabLink> link;
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+        if (link)
+            link->ReleaseDataServer();
+        m_links->RemoveLinkByRoomId(roomId.c_str());
+    }
+}
+
 int CSharedSession::Uninitialize()
 {
-    // The main window closes: this station leaves every room its tabs show,
-    // so that the other members see it go.
-    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links()) {
-        const std::string roomId = RoomIdOf(link.Get());
-        if (m_client && !roomId.empty())
-            m_client->LeaveRoom(roomId.c_str());
-        link->ReleaseDataServer();
-    }
+    // What the closing main window left (an uninitialisation without it):
+    // the rooms still linked are left the same way.
+    qvl::NotifyData closing{};
+    OnApplicationGUIClosing(closing);
+    // Signed out as the window closes; the rooms are left already.
+    bool signedIn = false;
+    if (m_client && m_client->IsSignedIn(&signedIn) >= 0 && signedIn)
+        m_client->SignOut();
     m_links->Clear();
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
@@ -304,6 +344,7 @@ int CSharedSession::Uninitialize()
     // library does.
     m_localStorage.Reset();
     m_tabsArea = nullptr;
+    m_application = nullptr;
     m_clientEvents = nullptr;
     SetClientOfStation(this, nullptr);
     m_client.Reset();
@@ -658,11 +699,10 @@ void CSharedSession::ShowDockPanel(vk::IApplication* application)
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
 {
-    if (object == nullptr || role == nullptr || !m_initialized)
-        return -7;
+    QVL_CHECK_PRECOND(object != nullptr && role != nullptr && m_client && m_links);
     qvl::Ref<IRoomTabLink> link;
     m_links->FindLinkByObject(object, link.OutParam());
-    if (!link || link->GetStatus() != kLinkConnected || !m_client) {
+    if (!link || link->GetStatus() != kLinkConnected) {
         *role = ROLE_MASTER;
         return 0;
     }
