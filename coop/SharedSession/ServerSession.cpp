@@ -99,7 +99,7 @@ std::string MessageOf(qvl::IObject* argument)
 }  // namespace
 
 int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
-                         const std::string& roomId, qvl::IObject* tab)
+                         const std::string& roomId, qvl::IObject* given)
 {
     if (client == nullptr || links == nullptr || roomId.empty())
         return -7;
@@ -107,8 +107,16 @@ int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const 
     links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
     if (held)
         return client->EnterRoom(roomId.c_str());
-    if (tab == nullptr)
-        return -7;
+    // The server is asked first: a request that cannot go opens no tab.
+    const int entered = client->EnterRoom(roomId.c_str());
+    if (entered < 0)
+        return entered;
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::ConnectToRoom", "Open tab for room: Connecting to the room");
+    qvl::Ref<qvl::IObject> tab(given);
+    if (!tab && tabs.tabForRoom)
+        tab = tabs.tabForRoom(roomId);
+    QVL_CHECK_PRECOND(tab);
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::ConnectToRoom", "Open tab for room: Create room-tab link");
     // The link bears the room's own title and creation time.
     qvl::Ref<qvl::IString> title;
     int64_t created = 0;
@@ -121,9 +129,6 @@ int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const 
     link->SetRoomId(roomId.c_str());
     link->SetStatus(kLinkConnecting);
     links->AddLink(link.Get());
-    const int entered = client->EnterRoom(roomId.c_str());
-    if (entered < 0)
-        LeaveRoomThroughLink(nullptr, *links, roomId);
     return entered;
 }
 
@@ -237,11 +242,7 @@ void CServerSession::UseRoomTabs(RoomTabs tabs)
         return;
     SetRoomEntry(
         [this, links](const std::string& roomId) {
-            qvl::Ref<IRoomTabLink> held;
-            links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
-            qvl::Ref<qvl::IObject> tab =
-                m_roomTabs.tabForRoom && !held ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
-            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, tab.Get());
+            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, nullptr);
         },
         [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
 }
@@ -274,6 +275,8 @@ void CServerSession::ShowPanelPage(SessionPage page)
         BuildPasswordRestorePage();
         break;
     }
+    if (!m_pageWidget)
+        return ShowSigningIn(SigningIn());
     m_layout->insertWidget(0, m_pageWidget);
     m_pageWidget->show();
     ShowSigningIn(SigningIn());
@@ -335,6 +338,12 @@ void CServerSession::BuildSignUpPage()
 
 void CServerSession::BuildRoomsPanel()
 {
+    if (!m_client) {
+        LogSessionLine(qvl::LOG_ERROR, "CSharedSession::BuildRoomsPanel",
+                       "Tried to build rooms panel when cooperative client is NULL!");
+        m_pageWidget = nullptr;
+        return;
+    }
     // A session that links no tabs shows every tab as unlinked.
     auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_cursorSize);
     connect(panel, &CoopPanel::signOutClicked, this, [this] { SignOut(false); });
@@ -621,32 +630,19 @@ void CServerSession::SignOut(bool forgetPassword)
     ShowPanelPage(SessionPage::SignIn);
 }
 
-bool CServerSession::CheckEntered(const std::string& roomId)
-{
-    qvl::Ref<IUserInRoom> me;
-    if (m_client && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered())
-        return true;
-    ShowMessageBox(m_content, tr("Error"), tr("Enter the room to change your role in it"));
-    return false;
-}
-
 void CServerSession::RequestRole(const std::string& roomId, UserRole role)
 {
-    if (roomId.empty() || role < kRoleGuest || role > kRoleMaster || !CheckEntered(roomId)) {
-        // The button the user clicked shows the role held again.
-        if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
-            panel->OnRoomListChanged();
-        return;
-    }
+    // What the role does not allow the server refuses, and the panel then
+    // shows the role held again.
+    QVL_ASSERT_AND_RETURN_IF(roomId.empty() || !m_client);
     if (m_client->ChangeUserRole(roomId.c_str(), role) < 0)
         ConnectionFailed();
 }
 
 void CServerSession::InviteUser(const std::string& roomId, const std::string& email)
 {
-    qvl::Ref<IUserInRoom> me;
-    if (!m_client || m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
-        return ShowMessageBox(m_content, tr("Error"), tr("Only members of the room may invite users to it"));
+    if (!m_client)
+        return;
     qvl::Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(email).Get());
     if (m_client->InviteUsersByEmail(roomId.c_str(), emails.Get()) < 0)

@@ -4,9 +4,9 @@
 // creation page after it, and the client calls behind their gestures.
 //
 // The password is remembered only in the desktop's secret store; the e-mail
-// address is remembered by the caller. What a role does not allow is refused
-// here before it is asked, and a refusal of the server is shown and the
-// panel re-read, so the role buttons show the role the server holds.
+// address is remembered by the caller. What a role does not allow the server
+// refuses: its refusal is shown and the panel re-read, so the role buttons
+// show the role the server holds.
 #pragma once
 
 #include "IDownloaderFromCooperativeServer.h"
@@ -84,9 +84,9 @@ struct RoomTabs {
     std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
 };
 
-// Links the tab to the room (entering, with the room's data server) and asks
-// the server to enter; the link is dropped again when the server cannot be
-// asked. A room that has a link already is entered through that link.
+// Asks the server to enter the room and, once asked, links the tab (the one
+// given, or else a new one of tabs) to the room with the room's data server.
+// A room that has a link already is entered through that link.
 int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
                          const std::string& roomId, qvl::IObject* tab);
 // Drops the room's link and its data server, if any, and asks the server to
@@ -182,9 +182,6 @@ private:
     // Tells the user below the page that the password is not remembered
     // (no secret store runs), or hides that again.
     void ShowPasswordNotRemembered(bool shown);
-    // True when this user has entered the room, which every role request
-    // needs; false and a message otherwise.
-    bool CheckEntered(const std::string& roomId);
 
     void OnSignedUp(qvl::NotifyData& data);
     void OnSignedIn(qvl::NotifyData& data);

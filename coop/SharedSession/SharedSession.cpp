@@ -16,10 +16,12 @@
 #include <vk/client/ApplicationParts.h>
 #include <ViewUtils.h>
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -149,6 +151,10 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 }
 
 namespace {
+
+// The scope of the lines that tell how this user's presence in a room changes
+// its link.
+const char* const kPresenceScope = "CSharedSession::ServerSlot_OnRoomUserPresenceChanged";
 
 // The client factory gave no client.
 constexpr int kClientRefused = -2;
@@ -294,6 +300,18 @@ int CSharedSession::Initialize()
     StartSession();
     m_initialized = true;
     return 0;
+}
+
+void CSharedSession::onCreateManyRooms()
+{
+    if (!m_client)
+        return;
+    const std::string now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    const int64_t created = static_cast<int64_t>(std::time(nullptr));
+    const RGBColor white{255, 255, 255};
+    // No links are made: the rooms that come into view change nothing here.
+    for (int i = 0; i < 100; ++i)
+        m_client->CreateRoom(("Room " + now + " " + std::to_string(i)).c_str(), created, &white);
 }
 
 void CSharedSession::OnApplicationGUIClosing(qvl::NotifyData&)
@@ -537,6 +555,8 @@ void CSharedSession::UpdateLinks()
             !roomId.empty() && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
         if (!present && !roomId.empty()) {
             if (link->GetStatus() == kLinkConnected) {
+                LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                               "User disconnected from the room -> remove room-tab link");
                 link->ReleaseDataServer();
                 m_links->RemoveLink(link.Get());
             }
@@ -545,6 +565,8 @@ void CSharedSession::UpdateLinks()
             // server now.
             if (!CoopDataServerOf(link.Get()))
                 link->SetRoomId(roomId.c_str());
+            LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                           std::string("User entered to the room with role ") + me->GetRoleName());
             link->SetStatus(kLinkConnected);
             OnEnteredRoom(link.Get(), me.Get());
         }
@@ -588,6 +610,7 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
 {
     const std::string roomId = RoomIdOf(link);
     if (link->IsCreatedHere() && me->GetRole() == ROLE_MASTER) {
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope, "User created the room now -> change all room slots");
         // Nobody has followed the room yet: it gets the data the tab shows
         // and the tab's whole slot list at once, not only at the tab's next
         // change. A room that cannot hold the data is left.
@@ -606,6 +629,8 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         link->SetResyncPending(false);
     } else {
         // A room made before: the tab is laid out from its slots.
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                       "User connected to the early created room -> reopen all room slots");
         link->SetResyncPending(true);
     }
     if (m_synchronizer)

@@ -124,6 +124,10 @@ public:
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
 
+private slots:
+    // A hundred rooms at once, to try a server out; invoked by name only.
+    void onCreateManyRooms();
+
 private:
     int CreateClient();
     // The local folders read from the settings, and edited from the

@@ -1,7 +1,7 @@
 // The cooperative dock panel against the socket.io test server, driven as a
 // user drives it: sign up, sign in, create a room, invite a user, change a
 // role and restore a forgotten password; what a role does not allow is
-// stopped here and refused by the server. The filled panel is kept as a
+// refused by the server. The filled panel is kept as a
 // picture among the test artifacts.
 #include "Accounts.h"
 #include "LocalStorage.h"
@@ -357,10 +357,11 @@ TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
     ann.Panel()->SelectRoomById(roomId.c_str());
     EXPECT_FALSE(ann.Find<QAction>("actionRoleMaster")->isEnabled());
 
-    // Asked through the panel, the request never leaves this station.
+    // Asked through the panel before entering, the request is refused by
+    // the server, and the panel says so.
     ann.session->RequestRole(roomId, kRoleMaster);
-    EXPECT_EQ(ann.TakeMessageBox(), "Enter the room to change your role in it");
-    EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 0);
+    EXPECT_EQ(ann.TakeMessageBox(), "Not allowed for your role in the room");
+    EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 1);
 
     // Past the panel, what the role does not allow is refused by the
     // server: the panel says so, and the room keeps no file of Ann's.

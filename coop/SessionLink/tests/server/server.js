@@ -260,14 +260,16 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-user-presence-changed');
   });
 
-  // A member takes over as master; the room's former master becomes a
-  // listener. Other role requests of members are only recorded; a request
-  // from outside the room, or for somebody else, is refused.
+  // A member inside the room takes over as master; the room's former master
+  // becomes a listener. Other role requests of members are only recorded; a
+  // request from outside the room, from a member who has not entered, or for
+  // somebody else, is refused.
   socket.on('change-user-role', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
     const member = memberOf(room, socket.userId);
-    if (!member || data.userId !== socket.userId || !roleNames.includes(data.role)) return refuse(socket);
+    if (!member || !member.entered || data.userId !== socket.userId || !roleNames.includes(data.role))
+      return refuse(socket);
     if (data.role !== 'master') return;
     for (const other of room.members) if (other.role === 'master') other.role = 'listener';
     member.role = 'master';
