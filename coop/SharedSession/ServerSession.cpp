@@ -20,6 +20,8 @@
 
 #include <QRandomGenerator>
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -287,12 +289,15 @@ void CServerSession::BuildStartPage()
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("startPage"));
     auto* column = new QVBoxLayout(page);
-    auto* signIn = new QPushButton(tr("Sign in"), page);
-    signIn->setObjectName(QStringLiteral("signInButton"));
-    auto* signUp = new QPushButton(tr("Sign up"), page);
+    auto* frame = new QFrame(page);
+    auto* row = new QHBoxLayout(frame);
+    auto* signUp = new QPushButton(tr("Sign Up"), frame);
     signUp->setObjectName(QStringLiteral("signUpButton"));
-    column->addWidget(signIn);
-    column->addWidget(signUp);
+    auto* signIn = new QPushButton(tr("Sign In"), frame);
+    signIn->setObjectName(QStringLiteral("signInButton"));
+    row->addWidget(signUp);
+    row->addWidget(signIn);
+    column->addWidget(frame);
     column->addStretch();
     connect(signIn, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignIn); });
     connect(signUp, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignUp); });
@@ -329,7 +334,11 @@ void CServerSession::BuildSignUpPage()
         const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                            static_cast<uint8_t>(color.blue())};
         const std::string sent = ServerFormOfPassword(page->GetPassword(), m_serverKey);
-        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), page->GetName().c_str(), &rgb) < 0)
+        const std::string name = page->GetName();
+        // The start page stands while the server is asked; the new account
+        // signs in once the server confirms it.
+        ShowPanelPage(SessionPage::Start);
+        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), name.c_str(), &rgb) < 0)
             ConnectionFailed();
     });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
@@ -346,7 +355,10 @@ void CServerSession::BuildRoomsPanel()
     }
     // A session that links no tabs shows every tab as unlinked.
     auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_cursorSize);
-    connect(panel, &CoopPanel::signOutClicked, this, [this] { SignOut(false); });
+    connect(panel, &CoopPanel::signOutClicked, this, [this] {
+        SignOut(true, true);
+        ShowPanelPage(SessionPage::Start);
+    });
     connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
     connect(panel, &CoopPanel::roomConnectingRequested, this,
             [this](const QString& roomId) { ConnectToRoom(roomId.toStdString()); });
@@ -354,6 +366,8 @@ void CServerSession::BuildRoomsPanel()
             [this](const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); });
     connect(panel, &CoopPanel::roleRequested, this,
             [this](const QString& roomId, UserRole role) { RequestRole(roomId.toStdString(), role); });
+    connect(panel, &CoopPanel::roomDeletingRequested, this,
+            [this](const QString& roomId) { DeleteRoomForThisUser(roomId.toStdString()); });
     connect(panel, &CoopPanel::userInvited, this, [this](const QString& roomId, const QString& email) {
         InviteUser(roomId.toStdString(), email.toUtf8().toStdString());
     });
@@ -619,15 +633,30 @@ void CServerSession::ShowSigningIn(bool busy)
         page->SetBusy(busy);
 }
 
-void CServerSession::SignOut(bool forgetPassword)
+void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
 {
     bool signedIn = false;
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
         return;
-    m_client->SignOut();
+    std::vector<std::string> roomIds;
+    if (m_links) {
+        m_links->LockForRead();
+        for (unsigned index = 0; index < m_links->GetCount(); ++index) {
+            qvl::Ref<IRoomTabLink> link;
+            if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
+                roomIds.push_back(RoomIdOf(link.Get()));
+        }
+        m_links->Unlock();
+    }
+    if (leaveRooms)
+        for (const std::string& roomId : roomIds)
+            DisconnectFromRoom(roomId);
     if (forgetPassword)
         m_secrets->ForgetPassword(QString::fromStdString(m_login), this);
-    ShowPanelPage(SessionPage::SignIn);
+    if (leaveRooms && m_client->SignOut() < 0)
+        return ConnectionFailed();
+    if (m_links)
+        m_links->Clear();
 }
 
 void CServerSession::RequestRole(const std::string& roomId, UserRole role)
@@ -684,8 +713,30 @@ void CServerSession::DisconnectFromRoom(const std::string& roomId)
 {
     if (roomId.empty() || !m_client)
         return;
+    // A linked tab is closed, which takes its link away and leaves the room.
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(TabOf(link.Get()).Get()) : qvl::Ref<vk::IViewTab>();
+    if (tab && m_tabsArea) {
+        m_tabsArea->RemoveTab(tab.Get());
+        return;
+    }
     const int left = m_leaveRoom ? m_leaveRoom(roomId) : m_client->LeaveRoom(roomId.c_str());
     if (left < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::DeleteRoomForThisUser(const std::string& roomId)
+{
+    QVL_ASSERT_AND_RETURN_IF(roomId.empty() || !m_client);
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(TabOf(link.Get()).Get()) : qvl::Ref<vk::IViewTab>();
+    if (tab && m_tabsArea)
+        m_tabsArea->RemoveTab(tab.Get());
+    if (m_client->RemoveMeFromRoom(roomId.c_str()) < 0)
         ConnectionFailed();
 }
 
@@ -756,6 +807,8 @@ void CServerSession::OnWrongToken(qvl::NotifyData&)
     RunOnOwnerThread(this, [](CServerSession* self) {
         if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
             page->ShowError(tr("Wrong token!").toStdString());
+        else
+            self->ShowError(tr("Wrong token!"));
     });
 }
 

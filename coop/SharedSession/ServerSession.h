@@ -131,7 +131,10 @@ public:
     bool SigningIn() const { return m_signIn->Busy() || m_awaitingAnswer; }
     // How long the server's answer to a sign-in is waited for.
     void SetSignInAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
-    void SignOut(bool forgetPassword);
+    // Leaves the rooms of this station's tabs when asked, forgets the
+    // remembered password when asked, signs out at the server (only when
+    // leaving the rooms) and lets every link go.
+    void SignOut(bool forgetPassword, bool leaveRooms);
     // The key with which passwords are enciphered for the server, the same
     // one the server deciphers them with; empty: sent as typed.
     void SetServerKey(const std::string& key) { m_serverKey = key; }
@@ -140,7 +143,12 @@ public:
     // Enters the room by the road set with SetRoomEntry; the result of that
     // road, 1 when this user is inside already.
     int ConnectToRoom(const std::string& roomId);
+    // Closes the tab linked to the room, which leaves it; a room without a
+    // tab here is left at the server.
     void DisconnectFromRoom(const std::string& roomId);
+    // The room is no longer this user's: its tab closes and the server is
+    // asked to remove this user from it.
+    void DeleteRoomForThisUser(const std::string& roomId);
     // How a room is entered and left; the plug-in object links a tab.
     void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
     // Enters and leaves rooms through the station's room-tab links, and makes

@@ -222,6 +222,8 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     // Sign out and in again; without a secret store no password is filled in.
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), kAnn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
@@ -324,6 +326,8 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     // Restore the password with a token "sent by e-mail".
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     ann.Click("forgetPasswordButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::PasswordRestore));
@@ -596,6 +600,31 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
 }
 
+// Signing out from the panel leaves the rooms of this station first, then
+// signs out at the server, lets every link go and shows the start page.
+TEST_F(ServerSession, SigningOutLeavesTheRoomsFirst)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const qvl::Ref<qvl::IObject> tab = NewTab("room tab");
+    ann.session->UseRoomTabs({{}, [] { return qvl::Ref<qvl::IObject>(); }, [&](const std::string&) { return tab; }});
+    const std::string bobs = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(bobs.empty());
+    ann.Panel()->SelectRoomById(bobs.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionConnect")->isEnabled(); }));
+    ann.Trigger("actionConnect");
+    ASSERT_EQ(ann.links->GetCount(), 1u);
+
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    EXPECT_EQ(ann.links->GetCount(), 0u);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-out") == 1; }));
+    const std::string received = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
+    const size_t left = received.rfind("\"name\":\"leave-room\"");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_LT(left, received.rfind("\"name\":\"sign-out\""));
+}
+
 namespace {
 
 // The browser's folder, shared with the application's file dialogs.
@@ -821,6 +850,8 @@ TEST_F(ServerSession, TheSecretStoreIsAskedWithoutWaitingAndItsAbsenceIsTold)
     SignUpAnn(ann);
     EXPECT_TRUE(sstest::RunUntil(told));
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
 
     bool otherwise = false;
@@ -836,6 +867,8 @@ TEST_F(ServerSession, TheSecretStoreIsAskedWithoutWaitingAndItsAbsenceIsTold)
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Your password is not remembered: this desktop has no secret store.");
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(depth.Deepest(), 0);
 }
