@@ -796,9 +796,9 @@ TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
     ExpectAppConfigPaths(cases);
 }
 
-// The user's folders: "~" is the home folder, and a base folder that is
-// unset or relative (which the XDG rules ignore) stands for its default
-// under the home folder, never for the root folder.
+// The user's folders: a base folder that is unset or relative (which the XDG
+// rules ignore) stands for its default under the home folder, never for the
+// root folder; "~" is no reference and stays as it is.
 TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
 {
     const std::string home = dir + "/home";
@@ -809,11 +809,17 @@ TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
     ExpectAppConfigPaths({
         {"$XDG_CONFIG_HOME/FacetDesk/config.xml", home + "/.config/FacetDesk/config.xml"},
         {"$XDG_CACHE_HOME/FacetDesk/config.xml", home + "/.cache/FacetDesk/config.xml"},
-        {"~/FacetDesk/config.xml", home + "/FacetDesk/config.xml"},
         {"$XDG_CONFIG_HOMEX/config.xml", "/config.xml"},
     });
     const std::string tildeInside = dir + "/~/config.xml";
     ExpectAppConfigPaths({{tildeInside.c_str(), tildeInside}});
+    // A relative path, kept as it is: its folder is made below the current
+    // folder, here the test's own.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ExpectAppConfigPaths({{"~/FacetDesk/config.xml", "~/FacetDesk/config.xml"}});
+    std::filesystem::current_path(started);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/~/FacetDesk"));
     ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", "", 1);
     ExpectAppConfigPaths({
