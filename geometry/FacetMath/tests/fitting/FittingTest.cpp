@@ -283,8 +283,9 @@ TEST(PolygonFigures, EllipseAndRectangleOfPolygon)
 
 // The thinnest cylinder's radius is the least, over axis directions, of the smallest
 // circle around the projected points: OpenCV's minEnclosingCircle over a fine set of
-// directions bounds it from above (in floats, so only within 1%). The exact comparison
-// with a fine scan is ThinnestCylinderTest's.
+// directions bounds it from above (in floats, so only within 1%). The support search
+// need not end with a cylinder, nor always with the thinnest; on these clouds it does
+// whenever it ends with one.
 TEST(LineFit, MaxNormLineInSpaceIsTheThinnestCylinder)
 {
     std::mt19937 gen(106);
