@@ -142,8 +142,6 @@ Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, Figu
     e.b = 1 / std::sqrt(lam[1]);
     e.c = 1 / std::sqrt(lam[2]);
     Vector3 v0(V[0][0], V[1][0], V[2][0]), v1(V[0][1], V[1][1], V[2][1]), v2(V[0][2], V[1][2], V[2][2]);
-    if ((v0 % v1) * v2 < 0)
-        v2 = -v2;  // keep the frame right-handed
     e.spin = Spin3(v0, v1, v2);
     e.o = o;
     return Def<Ellipsoid3>(e);
