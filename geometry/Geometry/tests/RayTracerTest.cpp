@@ -254,10 +254,12 @@ TEST(KDTreeRayTracer, TheOverlapTestAgreesWithClippingBeyondItsTolerance)
                 corner = centre + VECTOR(unit(random), unit(random), unit(random)) * kind.size;
             const bool meets = TriangleMeetsUnitCube(corners[0], corners[1], corners[2]);
             taken += meets ? 1 : 0;
-            if (clipped(corners, 0.5 - 1e-3))
+            if (clipped(corners, 0.5 - 1e-3)) {
                 ASSERT_TRUE(meets) << kind.name << " " << i;
-            if (!clipped(corners, 0.5 + 1e-3))
+            }
+            if (!clipped(corners, 0.5 + 1e-3)) {
                 ASSERT_FALSE(meets) << kind.name << " " << i;
+            }
         }
         EXPECT_GT(taken, 1000) << kind.name;
     }
