@@ -1,4 +1,5 @@
 // Polyhedron check and repair, and the "POL1" record stream.
+#include "FacetMath/PolyhedronTopology.h"
 #include "FacetMath/solids/LegacyPolyhedron.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronCheck.h"
@@ -17,6 +18,10 @@ namespace {
 std::vector<unsigned> counts(const StdPolyhedronErrorHandler& h)
 {
     return std::vector<unsigned>(std::begin(h.counts), std::end(h.counts));
+}
+std::vector<unsigned> counts(const DbgPolyhedronErrorHandler& h)
+{
+    return std::vector<unsigned>(std::begin(h.errorCounts), std::end(h.errorCounts));
 }
 std::vector<unsigned> only(unsigned code, unsigned n = 1)
 {
@@ -113,6 +118,40 @@ TEST(PolyhedronCheckTest, MessagesAndSwitches)
     g.checkCode(H::EdgeFace0Undefined, false);
     EXPECT_TRUE(checkPolyhedron(q, g));
     EXPECT_FALSE(checkPolyhedron(q, 1e-9, PolyhedronCheckMode(2)));
+}
+
+// The check hands codes 13 and 14 the face first and the vertex second; the messages and
+// the largest-distance summary must name each where it belongs.
+TEST(PolyhedronCheckTest, OffPlaneAndDoubleVertexNameTheirVertexAndFace)
+{
+    VelPolyhedron box;
+    makeParallelepiped(box, 0.5, 0.5, 0.5);
+    ASSERT_EQ(box.faces[3].plane.norm, Vector3(1, 0, 0));
+    ASSERT_TRUE(faceHasVertex(box.faces[3], 5));
+    // Along face 3's normal: vertex 5 stays in the planes of its two other faces.
+    box.vertexes[5].x += 0.25;
+    StdPolyhedronErrorHandler h;
+    h.checkCode(H::VertexOffPlane, true);
+    EXPECT_FALSE(checkPolyhedron(box, h));
+    EXPECT_EQ(counts(h), only(13));
+    EXPECT_EQ(h.maxDistanceVertex, 5u);
+    EXPECT_EQ(h.maxDistanceFace, 3u);
+    EXPECT_EQ(h.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"1 errors: Vertex is not in plane (2.500000e-01 - max distance for vertex 5 face 3)\n"
+              L"Error info:\n"
+              L"Vertex 5 is not on face 3 plane: distance 2.500000e-01\n");
+
+    VelPolyhedron twice;
+    makeParallelepiped(twice, 0.5, 0.5, 0.5);
+    const unsigned loop[5] = {twice.faces[2][0], twice.faces[2][1], twice.faces[2][2], twice.faces[2][3],
+                              twice.faces[2][3]};
+    twice.faces[2].copyFrom(loop, 5);
+    StdPolyhedronErrorHandler g;
+    g.checkCode(H::DoubleVertex, true);
+    EXPECT_FALSE(checkPolyhedron(twice, g));
+    EXPECT_EQ(std::wstring(g.messages[H::DoubleVertex].c_str()),
+              L"Double vertex " + std::to_wstring(loop[4]) + L" in face 2\n");
 }
 
 TEST(PolyhedronCheckTest, RepairRemovesUnusedVertexes)
