@@ -12,10 +12,7 @@ namespace vel {
 
 namespace {
 
-void writeError(const wchar_t* text, std::size_t n)
-{
-    std::fprintf(stderr, "%.*ls", static_cast<int>(n), text);
-}
+void writeError(const wchar_t* text, std::size_t n) { std::fprintf(stderr, "%.*ls", static_cast<int>(n), text); }
 
 errorreport::Record recordOf(const DbgPolyhedronErrorHandler& h)
 {
