@@ -163,6 +163,24 @@ TEST(BuildersTest, StandardSolidsAndTransforms)
     EXPECT_TRUE(isConvex(p));
 }
 
+// A generator whose vectors all lie on the hull already can never give the polyhedron
+// more vertexes: the growth gives up instead of drawing for ever.
+TEST(BuildersTest, RandomConvexPolyhedronEndsWhenNoPointLiesOutside)
+{
+    struct SixDirections : RandVector3 {
+        unsigned k = 0;
+        Vector3 operator()() override
+        {
+            static const Vector3 d[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+            return d[k++ % 6];
+        }
+    } gen;
+    VelPolyhedron p;
+    makeRandomConvexPolyhedron(p, 10, gen);
+    EXPECT_EQ(p.nVertexes, 6u);
+    EXPECT_EQ(p.nFaces, 8u);
+}
+
 TEST(BuildersTest, SplitIntoParts)
 {
     VelPolyhedron one, two, both;
