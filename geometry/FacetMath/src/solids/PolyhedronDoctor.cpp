@@ -449,7 +449,8 @@ void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
         return;
     }
     if (loops.empty()) {
-        withoutFaces(vertexes.data(), unsigned(vertexes.size()), nullptr, 0, out);
+        // No face: the rebuilt solid meets none of the vertexes either.
+        out.clear();
         return;
     }
     Record r;
