@@ -1,6 +1,7 @@
 #include "BaseDataViewLayerImpl.h"
 
 #include "LayerImports.h"
+#include "StillFrame.h"
 #include "core/StateSupport.h"
 
 #include <vk/IMetadataContainer.h>
@@ -55,6 +56,7 @@ CBaseDataViewLayerImpl::~CBaseDataViewLayerImpl()
 {
     {
         std::unique_lock<std::shared_mutex> lock(m_frameLock);
+        m_currentConstFrame.Reset();
         m_currentFrame.Reset();
     }
     m_selfConnection.Reset();
@@ -278,6 +280,7 @@ int CBaseDataViewLayerImpl::SetRenderedFrame(vk::server::IFramePileBase* stack)
     {
         std::unique_lock<std::shared_mutex> lock(m_frameLock);
         m_currentFrame = stack;
+        m_currentConstFrame.Reset();
     }
     FireFrameChanged(nullptr);
     return qvl::STATUS_OK;
@@ -286,8 +289,31 @@ int CBaseDataViewLayerImpl::SetRenderedFrame(vk::server::IFramePileBase* stack)
 int CBaseDataViewLayerImpl::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    std::shared_lock<std::shared_mutex> lock(m_frameLock);
-    *out = qvl::QueryRef<vk::server::IConstFramePile>(m_currentFrame.Get()).Detach();
+    {
+        std::shared_lock<std::shared_mutex> lock(m_frameLock);
+        if (m_currentConstFrame || !m_currentFrame) {
+            *out = qvl::Ref<vk::server::IConstFramePile>(m_currentConstFrame).Detach();
+            return qvl::STATUS_OK;
+        }
+    }
+    std::unique_lock<std::shared_mutex> lock(m_frameLock);
+    if (!m_currentConstFrame && m_currentFrame) {
+        m_currentConstFrame = qvl::QueryRef<vk::server::IConstFramePile>(m_currentFrame.Get());
+        // The render core hands back the pictures it drew in a pile that
+        // may be written, which a read-only pile does not take; those who
+        // follow the layer's frames get read-only copies of the first two,
+        // made once for each frame handed back.
+        qvl::Ref<vk::server::IFramePile> drawn = qvl::QueryRef<vk::server::IFramePile>(m_currentFrame.Get());
+        if (!m_currentConstFrame && drawn && drawn->GetCount() > 0) {
+            qvl::Ref<qvl::IImage> first, second;
+            QVL_FORWARD_FAILURE(drawn->GetImage(0, first.OutParam()));
+            if (drawn->GetCount() > 1)
+                QVL_FORWARD_FAILURE(drawn->GetImage(1, second.OutParam()));
+            QVL_FORWARD_FAILURE(
+                layers::MakeStillFrame(nullptr, first.Get(), second.Get(), m_currentConstFrame.OutParam()));
+        }
+    }
+    *out = qvl::Ref<vk::server::IConstFramePile>(m_currentConstFrame).Detach();
     return qvl::STATUS_OK;
 }
 
