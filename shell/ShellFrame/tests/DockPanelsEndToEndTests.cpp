@@ -42,7 +42,7 @@ void WrapInGroup(const fs::path& from, const fs::path& to)
     out << "  }\n}\n";
 }
 
-bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool MakeDockFile(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
 {
@@ -57,28 +57,29 @@ TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
         // where several plug-ins offer one.
         install.AddLibrary("FacetDesk.qvlconfig.xml");
         const fs::path root = install.Root();
-        ASSERT_TRUE(Make("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=10:duration=2 -pix_fmt yuv420p '" +
+        ASSERT_TRUE(
+            MakeDockFile("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=10:duration=2 -pix_fmt yuv420p '" +
                          (root / "stone_SBS.mp4").string() + "'"));
-        ASSERT_TRUE(Make("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -pix_fmt rgb48be '" +
-                         (root / "deep.png").string() + "'"));
-        ASSERT_TRUE(Make("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120 -frames:v 1 '" +
-                         (root / "pair.jpg").string() + "'"));
+        ASSERT_TRUE(MakeDockFile("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -pix_fmt rgb48be '" +
+                                 (root / "deep.png").string() + "'"));
+        ASSERT_TRUE(MakeDockFile("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120 -frames:v 1 '" +
+                                 (root / "pair.jpg").string() + "'"));
         fs::rename(root / "pair.jpg", root / "pair.jps");
         // A photograph with a device entry in its comment.
-        ASSERT_TRUE(Make("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 '" +
-                         (root / "photo.jpg").string() +
-                         "' && exiv2 -M'set Exif.Photo.UserComment charset=Ascii <MovieMetaData version=\"1\">"
-                         "<Stage>A</Stage></MovieMetaData>' '" +
-                         (root / "photo.jpg").string() + "'"));
+        ASSERT_TRUE(MakeDockFile("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 '" +
+                                 (root / "photo.jpg").string() +
+                                 "' && exiv2 -M'set Exif.Photo.UserComment charset=Ascii <MovieMetaData version=\"1\">"
+                                 "<Stage>A</Stage></MovieMetaData>' '" +
+                                 (root / "photo.jpg").string() + "'"));
         // A scan of four slices as a volume.
         std::string slices;
         for (int i = 0; i < 4; ++i) {
             const std::string slice = (root / ("slice" + std::to_string(i) + ".png")).string();
-            ASSERT_TRUE(
-                Make("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32 -frames:v 1 -pix_fmt gray '" + slice + "'"));
+            ASSERT_TRUE(MakeDockFile("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32 -frames:v 1 -pix_fmt gray '" +
+                                     slice + "'"));
             slices += " '" + slice + "'";
         }
-        ASSERT_TRUE(Make("cd '" + root.string() + "' && osgvolume --images" + slices + " -o volume.osgt"));
+        ASSERT_TRUE(MakeDockFile("cd '" + root.string() + "' && osgvolume --images" + slices + " -o volume.osgt"));
         WrapInGroup(root / "volume.osgt", root / "scan.osgt");
         WriteCube(root / "small.obj", 4.0);
         WriteCube(root / "large.obj", 4.2);
