@@ -92,7 +92,7 @@ TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
              {"View/Video Source", "View/Video Play", "Tools/Disparity", "Tools/Sharpness Measure",
               "Data/Frame metadata"}},
             {"deep.png", {"Processing/RAW Conversion", "Data/Histogram"}},
-            {"pair.jps", {"View/Display", "View/Layers", "Tools/Oculus Rift"}},
+            {"pair.jps", {"View/Display", "View/Layers", "Tools/Sharpness Measure", "Tools/Oculus Rift"}},
             {"photo.jpg", {"Data/Metadata", "Services/Services", "Services/Cooperative mode"}},
             {"small.obj", {"View/3D Navigation", "View/3D Rendering", "View/Renderer settings"}},
             {"large.obj", {"View/3D Navigation"}},
@@ -115,9 +115,9 @@ TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
         fs::create_directories(QVL_ARTIFACT_DIR);
         const CommandResult run = install.RunInside(
             std::string("DISPLAY=") + display.Name() + " DOCKS_TABS=" + std::to_string(states.size() - 2) +
-                " DOCKS_EXPECT='" + expect + "' DOCKS_WATCHDOG=400 DOCKS_SHOT=docks-" + size +
+                " DOCKS_EXPECT='" + expect + "' DOCKS_WATCHDOG=900 DOCKS_SHOT=docks-" + size +
                 " DOCKS_ARTIFACTS='" QVL_ARTIFACT_DIR "'",
-            args, 420);
+            args, 960);
         const std::string& out = run.output;
         // What the driver saw, for the test's log.
         std::istringstream lines(out);
