@@ -9,6 +9,7 @@
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IString.h>
+#include <qvl/utils/FileSystem.h>
 #include <vk/IData.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
@@ -45,8 +46,7 @@ LayerFile FileOfLayer(ICooperable* item)
         return file;
     const std::string full = TextOf(path.Get());
     file.size = GetFileSize(full);
-    const size_t cut = full.find_last_of("/\\");
-    file.name = cut == std::string::npos ? full : full.substr(cut + 1);
+    file.name = FileSystem::GetFileName(full);
     return file;
 }
 

@@ -9,6 +9,7 @@
 #include <vk/IDataServer.h>
 #include <vk/IStorageHosts.h>
 
+#include <qvl/ObjectImpl.h>
 #include <qvl/utils/OptionalMembers.h>
 
 #include <filesystem>
@@ -55,6 +56,39 @@ Ref<vk::IData> CDataProxyDeserializer::FindOpenMulti(ICollection* paths)
     if (server)
         server->FindLoadedMultiData(paths, found.OutParam());
     return found;
+}
+
+namespace {
+
+// What a project asks of the loads of its items: a project names more than a
+// view shows, so an item's bulk (a picture's pixels) stays in its file until
+// a view first shows it.
+class CProjectItemLoad : public vk::ILoadOptions, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CProjectItemLoad)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this),
+             QueryPart<vk::ILoadOptions>(IObject::IID(), this), QueryPart<vk::ILoadOptions>(IObjectBase::IID(), this)});
+    }
+    bool DefersContent() override { return true; }
+};
+
+}  // namespace
+
+int CDataProxyDeserializer::LoadItem(const std::string& path, Ref<vk::IData>* item)
+{
+    Ref<vk::IIntakeHub4> hub = IntakeHub();
+    QVL_RETURN_FAIL_IF_NULL(hub.Get());
+    // An aggregator that takes no options loads as the item's loader does.
+    if (Ref<vk::IIntakeHub5> withOptions = QueryRef<vk::IIntakeHub5>(hub.Get())) {
+        Ref<CProjectItemLoad> options(new CProjectItemLoad);
+        return withOptions->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
+                                                item->OutParam());
+    }
+    return hub->LoadData(path.c_str(), item->OutParam());
 }
 
 int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
@@ -124,8 +158,7 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
                 if (!item)
                     item = FindOpen(resolved);
                 opened = static_cast<bool>(item);
-                Ref<vk::IIntakeHub4> hub = IntakeHub();
-                if (!item && hub && hub->LoadData(resolved.c_str(), item.OutParam()) < 0)
+                if (!item && LoadItem(resolved, &item) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(resolved);

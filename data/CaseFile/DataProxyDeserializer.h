@@ -34,6 +34,9 @@ public:
     // in-memory server when the optional "StorageHosts" import is there.
     static qvl::Ref<vk::IData> FindOpen(const std::string& path);
     static qvl::Ref<vk::IData> FindOpenMulti(qvl::ICollection* paths);
+    // Loads a project's item from its file through the aggregator, with the
+    // options that leave its bulk in the file until it is shown.
+    static int LoadItem(const std::string& path, qvl::Ref<vk::IData>* item);
 
 private:
     bool m_hasStorageHosts = false;

@@ -8,6 +8,7 @@
 
 #include <qvl/helpers/Ref.h>
 #include <qvl/Result.h>
+#include <qvl/utils/FileSystem.h>
 
 #include <QGuiApplication>
 
@@ -39,13 +40,7 @@ const char* const kHalfTimeMarkers[] = {"_HALF_", "_HALF.", "_SWINGING_", "_SWIN
 // and upper-cased: the text the markers are sought in.
 std::string MarkerText(const std::string& path)
 {
-    std::string name = path;
-    for (char& c : name)
-        if (c == '/')
-            c = '\\';
-    const size_t slash = name.rfind('\\');
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
+    std::string name = FileSystem::GetFileName(path);
     const size_t dot = name.rfind('.');
     const size_t keep = dot == std::string::npos ? 3 : dot + 4;
     if (name.size() > keep)

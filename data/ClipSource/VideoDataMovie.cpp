@@ -29,19 +29,13 @@ uint32_t PoolLimit(BufferPool::IBufferPool1* pool)
     return uint32_t(limit);
 }
 
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 #define CLIPSOURCE_WARN QVL_LOG(CVideoDataLoader, "Main", qvl::LOG_WARN)
 
 }  // namespace
 
 CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_profile(profile)
 {
-    SetName(FileNameOf(path).c_str());
+    SetName(FileSystem::GetFileName(path).c_str());
     qvl::Ref<BufferPool::IBufferPool1> pool = ImagePool();
     QVL_ASSERT_AND_RETURN_IF_NULL(pool);
     m_poolLimitAtOpen = PoolLimit(pool.Get());

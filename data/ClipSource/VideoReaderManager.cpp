@@ -1,5 +1,6 @@
 #include "VideoReaderManager.h"
 
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
 #include <qvl/Result.h>
@@ -346,10 +347,7 @@ int VideoReaderManager::ClearBlocks()
 
 std::string VideoReaderManager::ProfilePath() const
 {
-    std::string name = m_path;
-    const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
+    const std::string name = FileSystem::GetFileName(m_path);
     std::string folder = m_profileFolder.empty() ? "." : m_profileFolder;
     if (folder.back() != '/')
         folder += '/';

@@ -99,7 +99,8 @@ CPictureKit::~CPictureKit() = default;
 int CPictureKit::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
+                               {qvl::QueryPart<IPictureKit4>(IPictureKit4::IID(), this),
+                                qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit2::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit1::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit::IID(), this),

@@ -3,6 +3,7 @@
 #include "PictureKit.h"
 
 #include "QvlException.h"
+#include "XmpPacket.h"
 
 #include <ItemText.h>
 #include <exiv2/exiv2.hpp>
@@ -95,6 +96,15 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
         PK_POINTER(image.get());
+        // Reading the metadata parses the whole XMP packet: a packet past
+        // the limits leaves the file's XMP and EXIF metadata unread, and the
+        // device readers are asked as for a file without them.
+        const std::string refusal = XmpRefusal(*image);
+        if (!refusal.empty()) {
+            QVL_LOG_WARN(CPictureKit) << "The XMP and EXIF metadata of \"" << path << "\" are left out: " << refusal
+                                      << ".";
+            return qvl::Ref<qvl::ISimpleMap>();
+        }
         image->readMetadata();
         Exiv2::XmpData& xmp = image->xmpData();
         auto found = xmp.findKey(Exiv2::XmpKey(kXmpKey));
@@ -239,6 +249,11 @@ void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimp
     const std::string xmpText = SerializeImageMetadata(map.Get(), compressed, encrypted, key);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     PK_POINTER(image.get());
+    // Writing keeps the file's other metadata, which is read first; a packet
+    // past the limits is not parsed, so the file is left as it is.
+    const std::string refusal = XmpRefusal(*image);
+    if (!refusal.empty())
+        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot write metadata into \"" + path + "\": " + refusal + ".");
     image->readMetadata();
     // The comment belongs to the camera or the user unless there are device
     // entries to keep there.

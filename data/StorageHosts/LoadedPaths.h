@@ -1,6 +1,6 @@
-// Whether two file names name the same file: forward and backward slashes
-// alike, relative names taken from the current folder, "." and ".." and
-// symbolic links resolved. Letter case counts.
+// Whether two file names name the same file: relative names taken from the
+// current folder, "." and ".." and symbolic links resolved. Letter case
+// counts, and only "/" separates folders ("a\b.mp4" is one file name).
 #pragma once
 
 #include <string>

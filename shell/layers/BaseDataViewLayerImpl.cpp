@@ -1,11 +1,11 @@
 #include "BaseDataViewLayerImpl.h"
 
 #include "LayerImports.h"
-#include "StillFrame.h"
 #include "core/StateSupport.h"
 
 #include <vk/IMetadataContainer.h>
 #include <vk/server/IFramePile.h>
+#include <vk/server/IFramePileFactory.h>
 
 #include <PictureKit/IPictureKit.h>
 
@@ -14,6 +14,7 @@
 #include <qvl/interfaces/ISimpleMap.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,7 +57,6 @@ CBaseDataViewLayerImpl::~CBaseDataViewLayerImpl()
 {
     {
         std::unique_lock<std::shared_mutex> lock(m_frameLock);
-        m_currentConstFrame.Reset();
         m_currentFrame.Reset();
     }
     m_selfConnection.Reset();
@@ -280,7 +280,6 @@ int CBaseDataViewLayerImpl::SetRenderedFrame(vk::server::IFramePileBase* stack)
     {
         std::unique_lock<std::shared_mutex> lock(m_frameLock);
         m_currentFrame = stack;
-        m_currentConstFrame.Reset();
     }
     FireFrameChanged(nullptr);
     return qvl::STATUS_OK;
@@ -289,31 +288,52 @@ int CBaseDataViewLayerImpl::SetRenderedFrame(vk::server::IFramePileBase* stack)
 int CBaseDataViewLayerImpl::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = nullptr;
+    qvl::Ref<vk::server::IFramePileBase> current;
     {
         std::shared_lock<std::shared_mutex> lock(m_frameLock);
-        if (m_currentConstFrame || !m_currentFrame) {
-            *out = qvl::Ref<vk::server::IConstFramePile>(m_currentConstFrame).Detach();
-            return qvl::STATUS_OK;
-        }
+        current = m_currentFrame;
     }
-    std::unique_lock<std::shared_mutex> lock(m_frameLock);
-    if (!m_currentConstFrame && m_currentFrame) {
-        m_currentConstFrame = qvl::QueryRef<vk::server::IConstFramePile>(m_currentFrame.Get());
-        // The render core hands back the pictures it drew in a pile that
-        // may be written, which a read-only pile does not take; those who
-        // follow the layer's frames get read-only copies of the first two,
-        // made once for each frame handed back.
-        qvl::Ref<vk::server::IFramePile> drawn = qvl::QueryRef<vk::server::IFramePile>(m_currentFrame.Get());
-        if (!m_currentConstFrame && drawn && drawn->GetCount() > 0) {
-            qvl::Ref<qvl::IImage> first, second;
-            QVL_FORWARD_FAILURE(drawn->GetImage(0, first.OutParam()));
-            if (drawn->GetCount() > 1)
-                QVL_FORWARD_FAILURE(drawn->GetImage(1, second.OutParam()));
-            QVL_FORWARD_FAILURE(
-                layers::MakeStillFrame(nullptr, first.Get(), second.Get(), m_currentConstFrame.OutParam()));
-        }
+    if (!current)
+        return qvl::STATUS_OK;
+    if (qvl::Ref<vk::server::IConstFramePile> frozen = qvl::QueryRef<vk::server::IConstFramePile>(current.Get())) {
+        *out = frozen.Detach();
+        return qvl::STATUS_OK;
     }
-    *out = qvl::Ref<vk::server::IConstFramePile>(m_currentConstFrame).Detach();
+    // The render core hands back the pass pictures, which stay the view's
+    // own images: whoever asks for the frame gets read-only copies of them,
+    // made once for each rendered frame and only when asked for.
+    qvl::Ref<vk::server::IFramePile> pile = qvl::QueryRef<vk::server::IFramePile>(current.Get());
+    QVL_RETURN_FAIL_IF_NULL(pile.Get());
+    const int count = pile->GetCount();
+    QVL_RETURN_FAIL_IF(count < 1);
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    qvl::Ref<vk::server::IFramePileFactory2> piles =
+        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    qvl::Ref<qvl::IConstImage> copies[2];
+    for (int i = 0; i < std::min(count, 2); ++i) {
+        qvl::Ref<qvl::IImage> picture;
+        QVL_FORWARD_FAILURE(pile->GetImage(i, picture.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(picture.Get());
+        QVL_FORWARD_FAILURE(
+            kit->GetConstImageInFormat(pool.Get(), picture.Get(), picture->GetFormat(), copies[i].OutParam()));
+    }
+    qvl::Ref<vk::server::IConstFramePile> frozen;
+    if (count == 1)
+        QVL_FORWARD_FAILURE(piles->CreateConstStack(copies[0].Get(), nullptr, frozen.OutParam()));
+    else
+        QVL_FORWARD_FAILURE(
+            piles->CreateConstStereoStack(copies[0].Get(), copies[1].Get(), nullptr, frozen.OutParam()));
+    {
+        std::unique_lock<std::shared_mutex> lock(m_frameLock);
+        // A frame rendered meanwhile stays the current one.
+        if (m_currentFrame.Get() == current.Get())
+            m_currentFrame = qvl::Ref<vk::server::IFramePileBase>(frozen.Get());
+    }
+    *out = frozen.Detach();
     return qvl::STATUS_OK;
 }
 

@@ -163,9 +163,6 @@ private:
     uint8_t m_opacity = 255;
     std::shared_mutex m_frameLock;
     qvl::Ref<vk::server::IFramePileBase> m_currentFrame;
-    // The current frame as the video-stream face hands it out: read-only,
-    // made from the pictures of a mutable frame when first asked for.
-    qvl::Ref<vk::server::IConstFramePile> m_currentConstFrame;
     bool m_visible = true;
     float m_rotation = 0;
 };

@@ -52,6 +52,7 @@ TEST(StereoMarkers, OnlyTheFileNameCountsAndTheLastMarkerWins)
     const Case cases[] = {
         {"/data/MONO/clip.mp4", -1, false},
         {"/data/x_MONO_y/clip.mp4", -1, false},
+        {"/data/x_SBS_\\clip.mp4", 1, false},  // one name: a backslash separates no folders
         {"/data/clip_sbs.mp4", 1, false},
         {"/data/SBS_clip.mp4", -1, false},
         {"/data/x_SBS_MONO.mp4", 0, false},

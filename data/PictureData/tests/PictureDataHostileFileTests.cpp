@@ -49,6 +49,24 @@ protected:
         vk::CImageLoader::GetInstance(&loader);
         return loader->LoadData(path.c_str(), data->OutParam());
     }
+    // As a project's item, whose pixels wait in the file: the header alone
+    // must refuse what the full read refuses.
+    static int LoadDeferred(const std::string& path, Ref<vk::IData>* data)
+    {
+        struct Deferring : vk::ILoadOptions, qvl::ObjectImpl {
+            QVL_IMPLEMENT_OBJECT(Deferring)
+            int QueryInterface(const char* id, void** out) override
+            {
+                return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this)});
+            }
+            bool DefersContent() override { return true; }
+        };
+        Ref<Deferring> options(new Deferring);
+        Ref<vk::CImageLoader> loader;
+        vk::CImageLoader::GetInstance(&loader);
+        return loader->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
+                                           data->OutParam());
+    }
     static int LoadPair(const std::string& path, Ref<vk::IData>* data)
     {
         Ref<vk::CStereoImageLoader> loader;
@@ -68,6 +86,8 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
                              "huge.tif", "huge.jpg", "pipe.png"}) {
         Ref<vk::IData> data;
         EXPECT_GT(0, LoadImage(File(name), &data)) << name;
+        EXPECT_FALSE(data) << name;
+        EXPECT_GT(0, LoadDeferred(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
     }
     for (const char* name : {"psd.pns", "xpm.pns", "huge.pns", "huge.jps", "pipe.jps"}) {

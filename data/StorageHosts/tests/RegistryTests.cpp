@@ -214,16 +214,20 @@ TEST_F(RegistryTest, LoadingTheSameFileAgainGivesTheSameItem)
     EXPECT_EQ(1u, recorder->Count("DataServerAdded:null"));
     EXPECT_EQ(0u, recorder->Count("NewDataSelected:null"));
 
-    std::string backslashed = clip;
-    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     const std::string relative = fs::relative(clip, fs::current_path()).string();
     const std::string dotted = (work / "." / "clip.mp4").string();
-    for (const std::string& path : {clip, backslashed, relative, dotted}) {
+    for (const std::string& path : {clip, relative, dotted}) {
         Ref<vk::IData> again;
         ASSERT_EQ(0, hosts->LoadData(path.c_str(), again.OutParam())) << path;
         EXPECT_EQ(first.Get(), again.Get()) << path;
     }
     EXPECT_EQ(1u, wiring.hub->loads.size());
+    // Backslashes separate no folders here: that name is another file.
+    std::string backslashed = clip;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    Ref<vk::IData> other;
+    hosts->LoadData(backslashed.c_str(), other.OutParam());
+    EXPECT_NE(first.Get(), other.Get());
 
     // Several files are reused only in the same order.
     const std::string x = File("x.jpg"), y = File("y.jpg");

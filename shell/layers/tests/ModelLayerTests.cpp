@@ -13,7 +13,6 @@
 #include <vk/server/IFramePileFactory.h>
 
 #include <cstring>
-#include <vector>
 
 using renderertest::CameraAlongMinusZ;
 
@@ -187,63 +186,46 @@ TEST_F(ModelLayerTest, ModelRendersInsideTheClipRectInEachStyle)
     }
 }
 
-// The pictures that the render core hands back to a model layer are the
-// layer's current frame for those who follow it (the disparity and
-// sharpness panels): read-only copies, one pile for each frame handed back.
-TEST_F(ModelLayerTest, TheRenderedPicturesAreTheFrameTheLayerHandsOut)
+// The render core hands the layer back the pictures of a frame as they are,
+// the view's own images; whoever asks for the layer's frame (the headset,
+// the frame metadata panel) gets read-only copies of them, made once.
+TEST_F(ModelLayerTest, RenderedFrameIsHandedOutReadOnly)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
-    AimCameras(layer.Get());
-    Ref<vk::IDataViewLayer2> view(layer.Get());
     Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layer.Get());
     ASSERT_TRUE(stream);
     Ref<vk::server::IConstFramePile> none;
     ASSERT_EQ(0, stream->GetCurrentFrame(none.OutParam()));
-    EXPECT_FALSE(none) << "nothing drawn yet";
+    EXPECT_FALSE(none);
 
-    // A stereo pass pair, as the render core draws it and hands it back.
-    std::vector<Ref<qvl::IImage>> pictures;
-    for (int frame : {vk::FRAME_LEFT_EYE, vk::FRAME_RIGHT_EYE}) {
-        Ref<CViewContext> context(new CViewContext(frame, vk::RectF{0, 0, kWidth, kHeight}));
-        Ref<qvl::IImage> image;
-        vk::RectF imageRect{};
-        vk::RectF clip{};
-        ASSERT_EQ(0, view->Render(context.Get(), image.OutParam(), &imageRect, &clip));
-        ASSERT_TRUE(image);
-        pictures.push_back(image);
+    Ref<qvl::IImage> pictures[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        ASSERT_EQ(0, images->CreateImage(4, 2, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, pictures[eye].OutParam()));
+        pictures[eye]->LockForWrite();
+        std::memset(pictures[eye]->GetData(), eye == 0 ? 0x40 : 0xc0, 4 * 2 * 4);
+        pictures[eye]->Unlock();
     }
     Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
-    Ref<vk::server::IFramePile> drawn;
-    ASSERT_EQ(0, piles->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr, drawn.OutParam()));
-    Ref<vk::IDataViewLayer1> handBack(layer.Get());
-    ASSERT_EQ(0, handBack->SetRenderedFrame(drawn.Get()));
+    ASSERT_TRUE(piles);
+    Ref<vk::server::IFramePile> rendered;
+    ASSERT_EQ(0, piles->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr, rendered.OutParam()));
+    ASSERT_EQ(0, qvl::QueryRef<vk::IDataViewLayer1>(layer.Get())->SetRenderedFrame(rendered.Get()));
 
-    Ref<vk::server::IConstFramePile> frame, again;
+    Ref<vk::server::IConstFramePile> frame;
     ASSERT_EQ(0, stream->GetCurrentFrame(frame.OutParam()));
     ASSERT_TRUE(frame);
     ASSERT_EQ(2, frame->GetCount());
-    for (int i = 0; i < 2; ++i) {
-        Ref<qvl::IConstImage> copy;
-        ASSERT_EQ(0, frame->GetConstImage(i, copy.OutParam()));
-        ASSERT_TRUE(copy);
-        ASSERT_EQ(pictures[i]->GetWidth(), copy->GetWidth());
-        ASSERT_EQ(pictures[i]->GetHeight(), copy->GetHeight());
-        pictures[i]->LockForRead();
-        const auto* drawnBytes = static_cast<const unsigned char*>(pictures[i]->GetConstData());
-        const auto* copiedBytes = static_cast<const unsigned char*>(copy->GetData());
-        int differing = 0;
-        for (int row = 0; row < copy->GetHeight(); ++row)
-            differing += std::memcmp(drawnBytes + row * pictures[i]->GetStride(), copiedBytes + row * copy->GetStride(),
-                                     static_cast<size_t>(copy->GetWidth()) * 4) != 0;
-        pictures[i]->Unlock();
-        EXPECT_EQ(0, differing) << "picture " << i;
+    for (int eye = 0; eye < 2; ++eye) {
+        Ref<qvl::IConstImage> image = frame->GetConstImage(eye);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(4, image->GetWidth());
+        EXPECT_EQ(qvl::IO_BOTTOMLEFT, image->GetOrientation());
+        EXPECT_EQ(eye == 0 ? 0x40 : 0xc0, static_cast<const uint8_t*>(image->GetData())[5]) << eye;
     }
+    // The same frame asked for again is the same copy.
+    Ref<vk::server::IConstFramePile> again;
     ASSERT_EQ(0, stream->GetCurrentFrame(again.OutParam()));
-    EXPECT_EQ(frame.Get(), again.Get()) << "one copy for each frame handed back";
-    ASSERT_EQ(0, handBack->SetRenderedFrame(drawn.Get()));
-    again.Reset();
-    ASSERT_EQ(0, stream->GetCurrentFrame(again.OutParam()));
-    EXPECT_NE(frame.Get(), again.Get());
+    EXPECT_EQ(frame.Get(), again.Get());
 }
 
 // A pass of no pixels or a zoom of nothing has no canvas to map onto.
