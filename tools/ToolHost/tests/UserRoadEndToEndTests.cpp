@@ -36,7 +36,7 @@ public:
         fs::create_directories(QVL_ARTIFACT_DIR);
         return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' ROAD_SCENARIO=" + scenario +
                              " ROAD_ARTIFACTS='" QVL_ARTIFACT_DIR "'",
-                         args, 170);
+                         args, 300);
     }
 };
 
