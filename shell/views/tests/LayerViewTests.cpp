@@ -7,6 +7,7 @@
 #include "layers/PictureDataViewLayer.h"
 #include "layers/VideoDataViewLayer.h"
 
+#include <PictureKitWiring.h>
 #include <BufferPool.h>
 #include <FixedProxy.h>
 #include <FramePileFactory.h>
@@ -82,10 +83,10 @@ std::string WritePng()
 int WireImageUtils(Wiring& wiring, qvl::IImageFactory* images, qvl::Ref<PictureKit::CPictureKit>* kit)
 {
     PictureKit::CPictureKit::GetInstance(kit);
-    (*kit)->SetImport("ImageFactory", Services::proxy(images).Get());
     const char* bin = std::getenv("QVL_BIN_DIR");
-    (*kit)->SetLibraryFolder(bin != nullptr ? bin : "");
-    const int status = (*kit)->OnImportsLoaded();
+    // All the imports the component manager hands the kit: a picture opens
+    // only with its metadata read.
+    const int status = testing_support::WirePictureKit(kit->Get(), images, bin != nullptr ? bin : "");
     wiring.Set("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit->Get()));
     return status;
 }
