@@ -80,9 +80,6 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
     qvl::Ref<qvl::IImageFactory> images(pool.Get());
     qvl::Ref<videoserializer::VideoReaderManager> manager(
         new videoserializer::VideoReaderManager(images.Get(), CVideoDataLoader::Collections().Get(), m_profile));
-    // The decoded frames of the blocks stay within what this movie adds to
-    // the pool, so that the pool can hand their buffers out again.
-    manager->SetBlockByteLimit(kPoolRaise);
     if (manager->Open(path, halfHeight) < 0) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;
@@ -154,7 +151,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     const int fps = state->GetFps();
     if (!(m_readerManager->GetFps() == double(fps)))
         m_readerManager->SetFps(fps);
-    m_readerManager->SetSplitHalves(state->GetSplitType() == SplitSideBySide);
     const bool sync = state->GetSyncPlay();
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
     qvl::Ref<qvl::IConstImage> image;
@@ -164,8 +160,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     *out = image.Detach();
     return qvl::STATUS_OK;
 }
-
-bool CVideoDataMovie::HasFrameMetadata() { return m_readerManager && m_metadataReader; }
 
 int CVideoDataMovie::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out)
 {
