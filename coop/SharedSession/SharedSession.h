@@ -21,6 +21,7 @@
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/QVLPluginImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IAccordion.h>
@@ -56,6 +57,7 @@ class CSharedSession : public QObject,
                        public qvl::Singleton<CSharedSession, ISharedSession>,
                        public qvl::ImportsContainerImpl<CSharedSession>,
                        public qvl::ConfigurableImpl<CSharedSession>,
+                       public qvl::QVLPluginImpl,
                        public qvl::ObjectImpl {
     Q_OBJECT
 public:
@@ -86,6 +88,7 @@ public:
     // when the plug-in starts.
     QString CacheFolder() const { return m_cacheFolder; }
     QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
+    QVL_IMPLEMENT_QVLPLUGIN()
     QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
     QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")
     int QueryInterface(const char* id, void** out) override;
@@ -120,6 +123,10 @@ public:
     void ShowDockPanel(vk::IApplication* application);
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
+
+private slots:
+    // A hundred rooms at once, to try a server out; invoked by name only.
+    void onCreateManyRooms();
 
 private:
     int CreateClient();
@@ -198,6 +205,10 @@ private:
     void FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
+    // The main window closes, its tabs still there: every room a tab shows
+    // is left while the client is connected, and every link goes with its
+    // room's data server.
+    void OnApplicationGUIClosing(qvl::NotifyData& data);
     void UpdateLinks();
     // Subscribes to the registry's role changes and cancels.
     void WatchOpenedRooms();
@@ -222,6 +233,7 @@ private:
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
+    qvl::NotifyRef<vk::IApplication> m_application;
     qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;

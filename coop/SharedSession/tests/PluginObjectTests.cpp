@@ -180,9 +180,11 @@ TEST(PluginObject, TabsOutsideRoomsChangeAsWithoutThePlugin)
 
         EXPECT_TRUE(FollowsActivation(before.Get())) << withClient;
         EXPECT_TRUE(FollowsActivation(after.Get())) << withClient;
+        // A tab in no room is the user's own; without a client no role is
+        // known at all.
         int role = -1;
-        ASSERT_EQ(session->GetRoleOf(after.Get(), &role), 0);
-        EXPECT_EQ(role, ROLE_MASTER);
+        EXPECT_EQ(session->GetRoleOf(after.Get(), &role), withClient ? 0 : -7);
+        EXPECT_EQ(role, withClient ? ROLE_MASTER : -1);
 
         // A closed tab is no longer followed; the one left still is.
         ASSERT_EQ(wiring.area->RemoveTab(after.Get()), 0);

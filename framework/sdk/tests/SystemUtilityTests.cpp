@@ -85,6 +85,22 @@ TEST_F(Scratch, AppTempFolderIsPrivateAndNeverSomeoneElsesLink)
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(folder.compare(0, root.size(), root), 0);
 
+    // Every later call gets that same folder: none piles up per call.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Utilities::GetAppTempDirectory(), folder);
+    std::vector<std::string> names;
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names, nullptr));
+    EXPECT_EQ(names.size(), 3u);  // elsewhere, the link and the one folder made instead
+
+    // Gone meanwhile, it is made again, once.
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    const std::string again = Utilities::GetAppTempDirectory();
+    EXPECT_EQ(ModeOf(again), 0700u);
+    EXPECT_EQ(Utilities::GetAppTempDirectory(), again);
+    names.clear();
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names, nullptr));
+    EXPECT_EQ(names.size(), 3u);
+
     // Our own folder, left open by an earlier run, is closed again.
     ASSERT_EQ(unlink(expected.substr(0, expected.size() - 1).c_str()), 0);
     ASSERT_EQ(mkdir(expected.c_str(), 0777), 0);
@@ -475,13 +491,14 @@ TEST(FileSystem, WildcardsMatchWithoutBlowingUp)
         bool matches;
     } cases[] = {
         {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},      {"?", "", false},        {"*", "", true},
-        {"abc*", "abc", true},       {"abc**", "abc", true},        {"a?c", "abc", true},    {"a?c", "ac", false},
+        {"abc*", "abc", true},       {"abc**", "abc", false},       {"a?c", "abc", true},    {"a?c", "ac", false},
         {"*b*", "abc", true},        {"*.xml", "Config.XML", true}, {"a\\*", "a*", true},    {"a\\*", "ab", false},
         {"a\\", "a", false},         {"**x", "yx", true},           {"*a*b", "xaxxb", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileSystem::Matches(c.text, c.pattern), c.matches) << c.pattern << " ~ " << c.text;
     EXPECT_EQ(FileSystem::MatchWildcard("*.*", "README"), 2);
+    EXPECT_EQ(FileSystem::MatchWildcard("abc**", "abc"), 2);
     EXPECT_EQ(FileSystem::MatchWildcard("x", "y"), 0);
 
     // Many stars against a long text that almost matches: exponential

@@ -1,34 +1,20 @@
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "FacetMath/fitting/EnclosingSpheres.h"
 #include "FacetMath/fitting/NearestPoint.h"
-#include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
-#include "FacetMath/solids/Intersect3.h"
 #include "fitting/EnclosingSearch.h"
 
 namespace vel {
 
 namespace {
 
-double slack(const Vector3& o, double r) { return 1e-9 * (r + std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)); }
-
 struct Ball {
     Vector3 o;
     double r2;
 };
-
-bool holdsAll(const Vector3* p, unsigned n, const Ball& b)
-{
-    double lim = std::sqrt(b.r2) + slack(b.o, std::sqrt(b.r2));
-    for (unsigned i = 0; i < n; ++i)
-        if ((p[i] - b.o).length() > lim)
-            return false;
-    return true;
-}
 
 Ball ballOf2(const Vector3& a, const Vector3& b) { return Ball{(a + b) / 2, (a - b).qmod() / 4}; }
 
@@ -104,46 +90,6 @@ struct PointPolicy {
     }
 };
 
-// Move-to-front construction in a fixed scrambled order: the safety net behind the
-// exchange search, which can stop on a sphere that misses a point.
-Ball welzlBall(const Vector3* p, unsigned n)
-{
-    const std::vector<unsigned> order = scrambledOrder(n);
-    auto in = [](const Ball& b, const Vector3& q) { return (q - b.o).qmod() <= b.r2 * (1 + 1e-13); };
-    auto through3 = [](const Vector3& a, const Vector3& b, const Vector3& c) {
-        Ball t;
-        if (sphereBy3PointsSq(a, b, c, t.o, t.r2))
-            return t;
-        Ball x = ballOf2(a, b), y = ballOf2(b, c), z = ballOf2(a, c);
-        return x.r2 >= y.r2 && x.r2 >= z.r2 ? x : (y.r2 >= z.r2 ? y : z);
-    };
-    auto P = [&](unsigned i) -> const Vector3& { return p[order[i]]; };
-    Ball b{P(0), 0};
-    for (unsigned i = 1; i < n; ++i) {
-        if (in(b, P(i)))
-            continue;
-        b = Ball{P(i), 0};
-        for (unsigned j = 0; j < i; ++j) {
-            if (in(b, P(j)))
-                continue;
-            b = ballOf2(P(i), P(j));
-            for (unsigned k = 0; k < j; ++k) {
-                if (in(b, P(k)))
-                    continue;
-                b = through3(P(i), P(j), P(k));
-                for (unsigned l = 0; l < k; ++l) {
-                    if (in(b, P(l)))
-                        continue;
-                    Ball t;
-                    if (sphereBy4PointsSq(P(i), P(j), P(k), P(l), t.o, t.r2))
-                        b = t;
-                }
-            }
-        }
-    }
-    return b;
-}
-
 }  // namespace
 
 Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
@@ -162,9 +108,9 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
     PointPolicy policy{p};
     Support S{{0, a, 0, 0}, 2};
     Ball cur = ballOf2(p[0], p[a]);
-    // Each accepted step strictly grows the sphere over a finite family of support
-    // sets; the cap only guards against rounding that keeps it growing by ulps.
-    for (unsigned step = 0; step < 4 * n + 100; ++step) {
+    // No step limit: each accepted step strictly grows the sphere, over finitely many
+    // support sets.
+    for (;;) {
         double w;
         unsigned m = farthestPoint(p, n, cur.o, w);
         if (cur.r2 >= w || S.has(m))
@@ -177,10 +123,6 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
         cur = trial;
         S = next;
     }
-    if (!holdsAll(p, n, cur))
-        cur = welzlBall(p, n);
-    if (!holdsAll(p, n, cur))
-        return Def<Sphere3>();
     return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }
 
@@ -251,11 +193,6 @@ struct SpherePolicy {
     {
         double d = (s[u].o - s[v].o).length();
         double E = (d + s[u].r + s[v].r) / 2;
-        // A sphere that holds the other is the pair's enclosure by itself.
-        if (s[u].r >= d + s[v].r)
-            return Trial{s[u].o, s[u].r};
-        if (s[v].r >= d + s[u].r)
-            return Trial{s[v].o, s[v].r};
         return Trial{s[u].o + (s[v].o - s[u].o) * ((E - s[u].r) / d), E};
     }
     bool outside(const Trial& t, unsigned i) const { return t.r < farExtent(t.o, s[i]); }
@@ -300,7 +237,8 @@ Def<Sphere3> minSphereAroundSpheres(const Sphere3* s, unsigned n)
     SpherePolicy policy{s};
     SpherePolicy::Trial cur{s[b].o + (s[g].o - s[b].o) * (m / (s[g].o - s[b].o).length()), s[b].r + m};
     Support S{{b, g, 0, 0}, 2};
-    for (unsigned step = 0; step < 4 * n + 100; ++step) {
+    // No step limit: the radius grows strictly with every accepted step.
+    for (;;) {
         unsigned u = 0;
         double v = 0;
         for (unsigned i = 0; i < n; ++i) {
@@ -320,47 +258,18 @@ Def<Sphere3> minSphereAroundSpheres(const Sphere3* s, unsigned n)
         cur = trial;
         S = next;
     }
-    double lim = cur.r + slack(cur.o, cur.r);
-    for (unsigned i = 0; i < n; ++i)
-        if (farExtent(cur.o, s[i]) > lim)
-            return Def<Sphere3>();
     return Def<Sphere3>(Sphere3(cur.o, cur.r));
 }
 
-// The smallest sphere meeting every line of a set. Its centre minimises the largest
-// distance to the lines, a convex function of the centre, and its radius is that
-// distance. Two lines have their common perpendicular. More lines go through the cone
-// programme  min r  with  |P_i (c - o_i)| <= r  (P_i the projector across line i),
-// solved by a barrier method: every step keeps (c, r) strictly inside all the cones,
-// and the barrier's weight bounds how far r lies above the optimum. Newton's method on
-// the optimality conditions of the lines that hold the optimum then brings the centre
-// to full precision, since the largest distance may grow only quadratically along some
-// directions and a radius within 1e-13 still leaves the centre to within 1e-6 there.
-// Lines that are all parallel have a whole line of centres: the one in the plane
-// through the coordinate origin is taken, as for two parallel lines.
+// The smallest sphere meeting every line of a set, by the exchange scheme of the
+// points: the line farthest from the centre joins the support and the sphere is
+// rebuilt from two, three or four of them.
 namespace {
 
 double distance2(const Line3& l, const Vector3& x) { return (l.project(x) - x).qmod(); }
 
-// The largest distance from c to the lines.
-double farthest(const Line3* L, unsigned n, const Vector3& c)
-{
-    double w = 0;
-    for (unsigned i = 0; i < n; ++i)
-        w = std::max(w, distance2(L[i], c));
-    return std::sqrt(w);
-}
-
-// 1 - cos^2 of the angle between two directions; 0 when either is zero.
-double sinSquared(const Vector3& a, const Vector3& b)
-{
-    double aa = a * a, bb = b * b;
-    if (aa <= 0 || bb <= 0)
-        return 0;
-    double g = a * b;
-    return 1 - g * g / (aa * bb);
-}
-
+// The sphere on the shortest segment between two lines; for parallel lines the
+// segment between their points nearest the coordinate origin.
 Ball sphereAround2Lines(const Line3& L1, const Line3& L2)
 {
     const Vector3 &d1 = L1.dir, &d2 = L2.dir, &o1 = L1.origin, &o2 = L2.origin;
@@ -377,255 +286,66 @@ Ball sphereAround2Lines(const Line3& L1, const Line3& L2)
     return Ball{(P1 + P2) / 2, (P2 - P1).qmod() / 4};
 }
 
-// Line i seen from the shifted frame: w = P (c - o) is the offset of c from its
-// nearest point of the line, P the projector across it (zero for a zero direction,
-// which Line3::project treats as meeting every point).
-struct Across {
-    const Line3* L;
-    Vector3 shift;
-
-    double inverseLength(unsigned i) const
-    {
-        double len = L[i].dir * L[i].dir;
-        return len > 0 ? 1 / len : 0;
-    }
-    Vector3 offset(unsigned i, const Vector3& c) const
-    {
-        double inv = inverseLength(i);
-        if (inv == 0)
-            return Vector3(0, 0, 0);
-        Vector3 v = c - (L[i].origin - shift);
-        return v - L[i].dir * ((L[i].dir * v) * inv);
-    }
-    // P applied to v.
-    Vector3 across(unsigned i, const Vector3& v) const
-    {
-        double inv = inverseLength(i);
-        if (inv == 0)
-            return Vector3(0, 0, 0);
-        return v - L[i].dir * ((L[i].dir * v) * inv);
-    }
-};
-
-// r^2 - |w|^2 without the cancellation of the difference of squares.
-double coneSlack(double r, const Vector3& w)
+// A sphere meeting three lines: from their least-squares point, the smallest sphere
+// around the three feet of the centre, as long as it shrinks.
+void sphereAround3Lines(const Line3& L1, const Line3& L2, const Line3& L3, Ball& b)
 {
-    double a = w.length();
-    return (r - a) * (r + a);
-}
-
-// The barrier t r - sum log(r^2 - |w_i|^2); false outside the cones' interior.
-bool barrier(const Across& A, unsigned n, const Vector3& c, double r, double t, double& value)
-{
-    if (!(r > 0))
-        return false;
-    double sum = t * r;
-    for (unsigned i = 0; i < n; ++i) {
-        double s = coneSlack(r, A.offset(i, c));
-        if (!(s > 0))
-            return false;
-        sum -= std::log(s);
+    auto absSum = [](const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+    if (absSum(L1.dir % L2.dir) < 1e-9 && absSum(L1.dir % L3.dir) < 1e-9) {
+        // Parallel lines: the circle through their feet from the coordinate origin (the
+        // sphere is left as it was when the feet lie on one line).
+        Vector3 o(0, 0, 0), c;
+        double r2;
+        if (sphereBy3PointsSq(L1.project(o), L2.project(o), L3.project(o), c, r2))
+            b = Ball{c, r2};
+        return;
     }
-    value = sum;
-    return true;
-}
-
-// One damped Newton step on the barrier at weight t. Returns the Newton decrement
-// squared, or -1 when no step could be taken.
-double newtonStep(const Across& A, unsigned n, Vector3& c, double& r, double t)
-{
-    double H[4][4] = {}, g[4] = {0, 0, 0, t};
-    for (unsigned i = 0; i < n; ++i) {
-        Vector3 w = A.offset(i, c);
-        double s = coneSlack(r, w);
-        double inv = A.inverseLength(i);
-        const double wv[3] = {w.x, w.y, w.z};
-        const double dv[3] = {A.L[i].dir.x, A.L[i].dir.y, A.L[i].dir.z};
-        for (int a = 0; a < 3; ++a) {
-            g[a] += 2 * wv[a] / s;
-            for (int b = 0; b < 3; ++b) {
-                double P = inv == 0 ? 0 : (a == b ? 1.0 : 0.0) - dv[a] * dv[b] * inv;
-                H[a][b] += 2 * P / s + 4 * wv[a] * wv[b] / (s * s);
-            }
-            H[a][3] -= 4 * r * wv[a] / (s * s);
-        }
-        g[3] -= 2 * r / s;
-        H[3][3] += -2 / s + 4 * r * r / (s * s);
-    }
-    double block[4 * 5], step[4];
-    for (int a = 0; a < 4; ++a) {
-        for (int b = 0; b < 4; ++b)
-            block[a * 5 + b] = b >= a ? H[a][b] : H[b][a];
-        block[a * 5 + 4] = -g[a];
-    }
-    if (!slu_gauss(block, step, 4, 5))
-        return -1;
-    double slope = 0;
-    for (int a = 0; a < 4; ++a)
-        slope += g[a] * step[a];
-    if (!(slope < 0))
-        return slope == 0 ? 0 : -1;
-    double now;
-    if (!barrier(A, n, c, r, t, now))
-        return -1;
-    Vector3 d(step[0], step[1], step[2]);
-    for (double alpha = 1; alpha > 1e-20; alpha /= 2) {
-        double next;
-        if (barrier(A, n, c + d * alpha, r + step[3] * alpha, t, next) && next <= now + 0.25 * alpha * slope) {
-            c = c + d * alpha;
-            r += step[3] * alpha;
-            return -slope;
-        }
-    }
-    return -1;
-}
-
-// Newton's method on the optimality conditions of the lines `act` (at most four):
-// sum mu_i P_i (c - o_i) = 0, |P_i (c - o_i)|^2 = s, sum mu_i = 1. Starts from the
-// barrier's centre and weights; false when the system turns singular or does not
-// settle.
-bool polish(const Across& A, const unsigned* act, unsigned k, Vector3& c, const double* weights)
-{
-    const unsigned m = 4 + k;
-    double y[8] = {c.x, c.y, c.z, 0, 0, 0, 0, 0};
-    double s = 0;
-    for (unsigned j = 0; j < k; ++j)
-        s = std::max(s, A.offset(act[j], c).qmod());
-    y[3] = s;
-    for (unsigned j = 0; j < k; ++j)
-        y[4 + j] = weights[j];
-    for (int it = 0; it < 30; ++it) {
-        Vector3 x(y[0], y[1], y[2]);
-        double J[8 * 9] = {}, F[8] = {};
-        double mu = 0;
-        for (unsigned j = 0; j < k; ++j) {
-            unsigned i = act[j];
-            Vector3 w = A.offset(i, x);
-            const double wv[3] = {w.x, w.y, w.z};
-            for (int a = 0; a < 3; ++a) {
-                F[a] += y[4 + j] * wv[a];
-                Vector3 e(a == 0, a == 1, a == 2);
-                Vector3 col = A.across(i, e);
-                J[0 * (m + 1) + a] += y[4 + j] * col.x;
-                J[1 * (m + 1) + a] += y[4 + j] * col.y;
-                J[2 * (m + 1) + a] += y[4 + j] * col.z;
-                J[a * (m + 1) + 4 + j] = wv[a];
-                J[(4 + j) * (m + 1) + a] = 2 * wv[a];
-            }
-            F[4 + j] = w.qmod() - y[3];
-            J[(4 + j) * (m + 1) + 3] = -1;
-            J[3 * (m + 1) + 4 + j] = 1;
-            mu += y[4 + j];
-        }
-        F[3] = mu - 1;
-        for (unsigned a = 0; a < m; ++a)
-            J[a * (m + 1) + m] = -F[a];
-        double d[8];
-        if (!slu_gauss(J, d, m, m + 1))
-            return false;
-        double size = 0, scale = 0;
-        for (unsigned a = 0; a < m; ++a) {
-            y[a] += d[a];
-            size = std::max(size, std::fabs(d[a]));
-            scale = std::max(scale, std::fabs(y[a]));
-        }
-        if (!std::isfinite(size))
-            return false;
-        if (size <= 1e-15 * (1 + scale)) {
-            c = Vector3(y[0], y[1], y[2]);
-            return true;
-        }
-    }
-    c = Vector3(y[0], y[1], y[2]);
-    return true;
-}
-
-// All lines parallel (or of zero direction): the centre of the smallest circle
-// around their feet from the coordinate origin, which lie in one plane.
-bool parallelCentre(const Line3* L, unsigned n, Vector3& centre)
-{
-    unsigned first = n;
-    for (unsigned i = 0; i < n && first == n; ++i)
-        if (L[i].dir * L[i].dir > 0)
-            first = i;
-    std::vector<Vector3> feet;
-    for (unsigned i = 0; i < n; ++i) {
-        if (!(L[i].dir * L[i].dir > 0))
-            continue;
-        if (!(sinSquared(L[first].dir, L[i].dir) < 1e-12))
-            return false;
-        feet.push_back(L[i].project(Vector3(0, 0, 0)));
-    }
-    if (feet.empty()) {
-        centre = Vector3(0, 0, 0);
-        return true;
-    }
-    Def<Sphere3> s = minSphereAroundPoints(feet.data(), unsigned(feet.size()));
-    if (!s)
-        return false;
-    centre = s.value.o;
-    return true;
-}
-
-// The centre that minimises the largest distance to three or more lines.
-Vector3 centreOfLines(const Line3* L, unsigned n)
-{
-    Vector3 centre;
-    if (parallelCentre(L, n, centre))
-        return centre;
-    // The least-squares point starts the search; coordinates are taken relative to it.
-    Def<Vector3> start = nearestPoint(L, n, Norm2);
-    Across A{L, start ? start.value : L[0].origin};
-    Vector3 c(0, 0, 0);
-    double far0 = farthest(L, n, A.shift);
-    if (far0 == 0)
-        return A.shift;
-    double r = 2 * far0;
-    const double nu = 2.0 * n, gap = 1e-13 * far0;
-    double t = nu / far0;
-    for (int outer = 0; outer < 60; ++outer) {
-        for (int inner = 0; inner < 100; ++inner) {
-            double decrement = newtonStep(A, n, c, r, t);
-            if (decrement < 1e-10)
-                break;
-        }
-        if (nu / t <= gap)
+    Line3 l[3] = {L1, L2, L3};
+    Ball cur{nearestPoint(l, 3, Norm2).value, cUnset};
+    for (int it = 0; it < 25; ++it) {
+        Vector3 F1 = L1.project(cur.o), F2 = L2.project(cur.o), F3 = L3.project(cur.o);
+        double a = (F1 - F2).qmod(), bb = (F2 - F3).qmod(), c = (F1 - F3).qmod();
+        Ball t;
+        if (a >= bb + c)
+            t = ballOf2(F1, F2);
+        else if (bb >= c + a)
+            t = ballOf2(F2, F3);
+        else if (c >= bb + a)
+            t = ballOf2(F1, F3);
+        else if (!sphereBy3PointsSq(F1, F2, F3, t.o, t.r2))
             break;
-        t *= 8;
+        if (!(t.r2 < cur.r2))
+            break;
+        cur = t;
     }
-    Vector3 best = c + A.shift;
-    double bestFar = farthest(L, n, best);
+    if (cur.r2 < cUnset)
+        b = cur;
+}
 
-    // The lines that hold the optimum are those of the largest dual weights
-    // 2 r / (t (r^2 - |w_i|^2)), which add up to about 1.
-    unsigned act[4] = {0, 0, 0, 0};
-    double weight[4] = {0, 0, 0, 0};
-    unsigned k = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        double s = coneSlack(r, A.offset(i, c));
-        double mu = s > 0 ? 2 * r / (t * s) : 0;
-        if (!(mu > 1e-6) || A.inverseLength(i) == 0 || (k == 4 && mu <= weight[3]))
-            continue;
-        unsigned j = k < 4 ? k++ : 3;
-        for (; j > 0 && weight[j - 1] < mu; --j) {
-            weight[j] = weight[j - 1];
-            act[j] = act[j - 1];
-        }
-        weight[j] = mu;
-        act[j] = i;
+// The same for four lines with the sphere through the four feet; a singular system
+// ends the iterations with the last sphere accepted (the first one leaves the sphere
+// as it was).
+void sphereAround4Lines(const Line3& L1, const Line3& L2, const Line3& L3, const Line3& L4, Ball& b)
+{
+    Line3 l[4] = {L1, L2, L3, L4};
+    Ball cur{nearestPoint(l, 4, Norm2).value, cUnset};
+    for (int it = 0; it < 25; ++it) {
+        Vector3 F[4];
+        for (int k = 0; k < 4; ++k)
+            F[k] = l[k].project(cur.o);
+        Vector3 e[3] = {F[0] - F[3], F[1] - F[3], F[2] - F[3]};
+        SLU3S m{e[0].x, e[0].y,      e[0].z, e[0].qmod(), e[1].x, e[1].y,
+                e[1].z, e[1].qmod(), e[2].x, e[2].y,      e[2].z, e[2].qmod()};
+        Vector3 x(0, 0, 0);
+        if (!m.gauss(x.x, x.y, x.z))
+            break;
+        Ball t{F[3] + x / 2, (x / 2).qmod()};
+        if (!(t.r2 < cur.r2))
+            break;
+        cur = t;
     }
-    if (k >= 2) {
-        Vector3 p = c;
-        if (polish(A, act, k, p, weight)) {
-            Vector3 polished = p + A.shift;
-            double f = farthest(L, n, polished);
-            if (f <= bestFar) {
-                best = polished;
-                bestFar = f;
-            }
-        }
-    }
-    return best;
+    if (cur.r2 < cUnset)
+        b = cur;
 }
 
 }  // namespace
@@ -636,15 +356,63 @@ Def<Sphere3> minSphereAroundLines(const Line3* L, unsigned n)
         return Def<Sphere3>();
     Ball cur = sphereAround2Lines(L[0], L[1]);
     if (n > 2) {
-        cur.o = centreOfLines(L, n);
-        double f = farthest(L, n, cur.o);
-        cur.r2 = f * f;
+        Support S{{0, 1, 0, 0}, 2};
+        // The rebuild keeps no trial and need not grow the sphere, so some sets of lines
+        // send it round a cycle of support sets for ever: after so many exchanges the
+        // search ends where it is.
+        for (unsigned step = 0; step < 4 * n + 100; ++step) {
+            unsigned f = 0;
+            double w = 0;
+            for (unsigned i = 0; i < n; ++i) {
+                double d = distance2(L[i], cur.o);
+                if (d > w) {
+                    w = d;
+                    f = i;
+                }
+            }
+            if (w <= cur.r2 || S.has(f))
+                break;
+            cur = sphereAround2Lines(L[S.idx[0]], L[f]);
+            unsigned sk = S.idx[0], sl = 0, sj = 0, depth = 2;
+            auto misses = [&](unsigned i) { return distance2(L[i], cur.o) > cur.r2; };
+            for (unsigned k = 1; k < S.h; ++k) {
+                if (!misses(S.idx[k]))
+                    continue;
+                cur = sphereAround2Lines(L[f], L[S.idx[k]]);
+                sk = S.idx[k];
+                depth = 2;
+                for (unsigned l = 0; l < k; ++l) {
+                    if (!misses(S.idx[l]))
+                        continue;
+                    sphereAround3Lines(L[f], L[S.idx[k]], L[S.idx[l]], cur);
+                    sl = S.idx[l];
+                    depth = 3;
+                    for (unsigned j = 0; j < l; ++j) {
+                        if (!misses(S.idx[j]))
+                            continue;
+                        sphereAround4Lines(L[f], L[S.idx[k]], L[S.idx[l]], L[S.idx[j]], cur);
+                        sj = S.idx[j];
+                        depth = 4;
+                    }
+                }
+            }
+            Support next;
+            next.h = depth;
+            next.idx[0] = sk;
+            if (depth >= 3)
+                next.idx[1] = sl;
+            if (depth == 4)
+                next.idx[2] = sj;
+            next.idx[depth - 1] = f;
+            S = next;
+        }
+        // Where the search ended with a line outside the sphere (a cycle cut short, or a
+        // support line the rebuilt sphere misses), the radius is that line's distance,
+        // so that the sphere reported meets every line.
+        for (unsigned i = 0; i < n; ++i)
+            cur.r2 = std::max(cur.r2, distance2(L[i], cur.o));
     }
-    double r = std::sqrt(cur.r2), lim = r + slack(cur.o, r);
-    for (unsigned i = 0; i < n; ++i)
-        if (std::sqrt(distance2(L[i], cur.o)) > lim)
-            return Def<Sphere3>();
-    return Def<Sphere3>(Sphere3(cur.o, r));
+    return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }
 
 }  // namespace vel

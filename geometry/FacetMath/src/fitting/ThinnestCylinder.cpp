@@ -4,30 +4,44 @@
 // directions through two support points, refined by Newton steps, for four and five.
 #include "fitting/ThinnestCylinder.h"
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <vector>
+#include <initializer_list>
 
+#include "FacetMath/CmbArray.h"
+#include "FacetMath/CmbSuite.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/HMatrix.h"
 #include "FacetMath/planar/Constructions.h"
-#include "FacetMath/solids/ConvexHull3.h"
 #include "numeric/HouseholderLeastSquares.h"
 
 namespace vel {
 
 namespace {
 
-using Support = std::vector<unsigned>;
+// Indices of the points a cylinder rests on; never more than five.
+using Support = CmbSuite<unsigned, 5>;
+
+void setSupport(Support& T, std::initializer_list<unsigned> ids)
+{
+    T.count = 0;
+    for (unsigned i : ids)
+        T.push(i);
+}
+
+bool inSupport(const Support& S, unsigned q)
+{
+    for (unsigned s : S)
+        if (s == q)
+            return true;
+    return false;
+}
 
 double dist2(const Line3& L, const Vector3& p) { return (L.project(p) - p).qmod(); }
 
 struct Cyl {
-    Line3 axis;
+    Line3 axis;    // every field unset until a cylinder is built
     double R = 0;  // squared radius
-    bool set = false;
 };
 
 Cyl cylinderBy3Points(const Vector3* P, const Support& S)
@@ -47,7 +61,6 @@ Cyl cylinderBy3Points(const Vector3* P, const Support& S)
     Cyl c;
     c.axis = Line3(dir, o);
     c.R = dist2(c.axis, *third);
-    c.set = true;
     return c;
 }
 
@@ -102,7 +115,10 @@ int minCircleOf4(const Vector2& A, const Vector2& B, const Vector2& C, const Vec
     return 3;
 }
 
-void tryDirection(const Vector3* P, const Support& T, const Vector3& v, const Vector3& w, Cyl& cyl)
+// Takes the axis of direction v x w when the smallest circle of the support points
+// projected across it is strictly thinner than the cylinder so far: a refinement can
+// only ever improve on the direction search, whether it converged or not.
+void tryCylinderDirection(const Vector3* P, const Support& T, const Vector3& v, const Vector3& w, Cyl& cyl)
 {
     Vector3 dir = v % w;
     double len = dir.length();
@@ -110,10 +126,10 @@ void tryDirection(const Vector3* P, const Support& T, const Vector3& v, const Ve
         return;
     dir /= len;
     Vector3 e1 = dir.perpendicular(), e2 = dir % e1;
-    std::vector<Vector2> q;
-    for (unsigned i : T)
-        q.emplace_back(P[i] * e1, P[i] * e2);
-    Def<Circle2> c = minCircleAroundPoints(q.data(), unsigned(q.size()));
+    CmbArray<Vector2, 5> q(T.count);
+    for (unsigned k = 0; k < T.count; ++k)
+        q[k] = Vector2(P[T[k]] * e1, P[T[k]] * e2);
+    Def<Circle2> c = minCircleAroundPoints(q.items, q.count);
     if (!c)
         return;
     double r2 = c.value.r * c.value.r;
@@ -123,36 +139,7 @@ void tryDirection(const Vector3* P, const Support& T, const Vector3& v, const Ve
     }
 }
 
-// Newton's method on F(z) = 0 with a difference Jacobian; stops when done(F) says so.
-void newton(std::vector<double>& z, const std::function<void(const std::vector<double>&, std::vector<double>&)>& F,
-            const std::function<bool(const std::vector<double>&)>& done, unsigned maxSteps)
-{
-    const unsigned n = unsigned(z.size());
-    std::vector<double> f(n), fp(n), fm(n), a(n * (n + 1)), dz(n);
-    for (unsigned step = 0; step < maxSteps; ++step) {
-        F(z, f);
-        if (done(f))
-            return;
-        for (unsigned c = 0; c < n; ++c) {
-            double h = 1e-7 * std::max(1.0, std::fabs(z[c]));
-            std::vector<double> zp = z, zm = z;
-            zp[c] += h;
-            zm[c] -= h;
-            F(zp, fp);
-            F(zm, fm);
-            for (unsigned r = 0; r < n; ++r)
-                a[r * (n + 1) + c] = (fp[r] - fm[r]) / (2 * h);
-        }
-        for (unsigned r = 0; r < n; ++r)
-            a[r * (n + 1) + n] = -f[r];
-        if (!slu_gauss(a.data(), dz.data(), n, n + 1))
-            return;
-        for (unsigned c = 0; c < n; ++c)
-            z[c] += dz[c];
-    }
-}
-
-double sumSq(const std::vector<double>& f, unsigned from, unsigned to)
+double sumSq(const double* f, unsigned from, unsigned to)
 {
     double s = 0;
     for (unsigned i = from; i < to; ++i)
@@ -160,12 +147,18 @@ double sumSq(const std::vector<double>& f, unsigned from, unsigned to)
     return s;
 }
 
-void refine4(const Vector3* P, const Support& T, Cyl& cyl)
+// The four-point refinement. One support point p_a is kept on the surface and the
+// others are taken relative to it; with v along the way from p_a to the axis (length
+// 1/r) and w = d x v, a relative point u lies on the surface when
+// (v.u - 1)^2 + (w.u)^2 = 1. Newton's method runs on the stationarity of
+// L = (|v|^2 + |w|^2)/2 + mu0 v.w + mu1 (|v|^2 - |w|^2)/2 + sum nu_k c(u_k)/2
+// together with the constraints.
+void refineCylinder4(const Vector3* P, const Support& T, Cyl& cyl)
 {
     const Vector3& d = cyl.axis.dir;
     unsigned a = 0;
     double far = -1;
-    for (unsigned k = 0; k < T.size(); ++k) {
+    for (unsigned k = 0; k < T.count; ++k) {
         double q = dist2(cyl.axis, P[T[k]]);
         if (q > far)
             far = q, a = k;
@@ -176,132 +169,199 @@ void refine4(const Vector3* P, const Support& T, Cyl& cyl)
     if (!(fa.qmod() > 0))
         return;
     Vector3 v = fa / fa.qmod(), w = d % v;
-    std::vector<Vector3> u;
-    for (unsigned k = 0; k < T.size(); ++k)
+    CmbSuite<Vector3, 3> u;
+    for (unsigned k = 0; k < T.count; ++k)
         if (k != a)
-            u.push_back(P[T[k]] - pa);
-    // Start multipliers: least squares of the stationarity equations.
+            u.push(P[T[k]] - pa);
+    auto comp = [](const Vector3& x, int i) { return i == 0 ? x.x : (i == 1 ? x.y : x.z); };
+    // Start multipliers: least squares of the six stationarity equations, linear in them.
     HMatrix<double> A(6, 5);
     double rhs[6] = {-v.x, -v.y, -v.z, -w.x, -w.y, -w.z};
     for (int r = 0; r < 3; ++r) {
-        auto c = [](const Vector3& x, int i) { return i == 0 ? x.x : (i == 1 ? x.y : x.z); };
-        A[r][0] = c(w, r), A[r + 3][0] = c(v, r);
-        A[r][1] = c(v, r), A[r + 3][1] = -c(w, r);
+        A[r][0] = comp(w, r), A[r + 3][0] = comp(v, r);
+        A[r][1] = comp(v, r), A[r + 3][1] = -comp(w, r);
         for (int k = 0; k < 3; ++k) {
-            A[r][2 + k] = (v * u[k] - 1) * c(u[k], r);
-            A[r + 3][2 + k] = (w * u[k]) * c(u[k], r);
+            A[r][2 + k] = (v * u[k] - 1) * comp(u[k], r);
+            A[r + 3][2 + k] = (w * u[k]) * comp(u[k], r);
         }
     }
     double mult[5];
     if (!leastSquaresHouseholder(A, rhs, mult))
         return;
-    std::vector<double> z = {v.x, v.y, v.z, w.x, w.y, w.z, mult[0], mult[1], mult[2], mult[3], mult[4]};
-    auto F = [&](const std::vector<double>& x, std::vector<double>& out) {
-        Vector3 V(x[0], x[1], x[2]), W(x[3], x[4], x[5]);
-        Vector3 gv = V + x[6] * W + x[7] * V, gw = W + x[6] * V - x[7] * W;
+    // Unknowns: v (0-2), w (3-5), mu0 (6), mu1 (7), nu_k (8-10). Equations: the
+    // gradients in v (0-2) and w (3-5), v.w (6), (|v|^2 - |w|^2)/2 (7), c(u_k)/2 (8-10).
+    const unsigned n = 11, m = 12;
+    double z[n] = {v.x, v.y, v.z, w.x, w.y, w.z, mult[0], mult[1], mult[2], mult[3], mult[4]};
+    double F[n], J[n * m], dz[n];
+    for (unsigned step = 0; step < 9; ++step) {
+        const Vector3 V(z[0], z[1], z[2]), W(z[3], z[4], z[5]);
+        const double mu0 = z[6], mu1 = z[7];
+        double vu[3], wu[3];
+        Vector3 gv = V + mu0 * W + mu1 * V, gw = W + mu0 * V - mu1 * W;
         for (int k = 0; k < 3; ++k) {
-            gv += x[8 + k] * (V * u[k] - 1) * u[k];
-            gw += x[8 + k] * (W * u[k]) * u[k];
+            vu[k] = V * u[k] - 1, wu[k] = W * u[k];
+            gv += z[8 + k] * vu[k] * u[k];
+            gw += z[8 + k] * wu[k] * u[k];
         }
-        out = {gv.x, gv.y, gv.z, gw.x, gw.y, gw.z, V * W, (V.qmod() - W.qmod()) / 2};
-        for (int k = 0; k < 3; ++k) {
-            double vu = V * u[k] - 1, wu = W * u[k];
-            out.push_back((vu * vu + wu * wu - 1) / 2);
+        for (int r = 0; r < 3; ++r)
+            F[r] = comp(gv, r), F[3 + r] = comp(gw, r);
+        F[6] = V * W;
+        F[7] = (V.qmod() - W.qmod()) / 2;
+        for (int k = 0; k < 3; ++k)
+            F[8 + k] = (vu[k] * vu[k] + wu[k] * wu[k] - 1) / 2;
+        if (sumSq(F, 8, 11) < 1e-24 && sumSq(F, 0, 6) < 1e-18)
+            break;
+        for (unsigned i = 0; i < n * m; ++i)
+            J[i] = 0;
+        for (int r = 0; r < 3; ++r) {
+            double* rv = J + r * m;        // d(gradient in v)_r
+            double* rw = J + (3 + r) * m;  // d(gradient in w)_r
+            rv[r] = 1 + mu1;
+            rw[3 + r] = 1 - mu1;
+            rv[3 + r] = mu0;
+            rw[r] = mu0;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k) {
+                    rv[c] += z[8 + k] * comp(u[k], r) * comp(u[k], c);
+                    rw[3 + c] += z[8 + k] * comp(u[k], r) * comp(u[k], c);
+                }
+            rv[6] = comp(W, r), rv[7] = comp(V, r);
+            rw[6] = comp(V, r), rw[7] = -comp(W, r);
+            for (int k = 0; k < 3; ++k) {
+                rv[8 + k] = vu[k] * comp(u[k], r);
+                rw[8 + k] = wu[k] * comp(u[k], r);
+            }
+            J[6 * m + r] = comp(W, r), J[6 * m + 3 + r] = comp(V, r);
+            J[7 * m + r] = comp(V, r), J[7 * m + 3 + r] = -comp(W, r);
+            for (int k = 0; k < 3; ++k) {
+                J[(8 + k) * m + r] = vu[k] * comp(u[k], r);
+                J[(8 + k) * m + 3 + r] = wu[k] * comp(u[k], r);
+            }
         }
-    };
-    newton(
-        z, F, [](const std::vector<double>& f) { return sumSq(f, 8, 11) < 1e-24 && sumSq(f, 0, 6) < 1e-18; }, 9);
-    tryDirection(P, T, Vector3(z[0], z[1], z[2]), Vector3(z[3], z[4], z[5]), cyl);
+        for (unsigned r = 0; r < n; ++r)
+            J[r * m + n] = -F[r];
+        if (!slu_gauss(J, dz, n, m))
+            break;
+        for (unsigned c = 0; c < n; ++c)
+            z[c] += dz[c];
+    }
+    tryCylinderDirection(P, T, Vector3(z[0], z[1], z[2]), Vector3(z[3], z[4], z[5]), cyl);
 }
 
-void refine5(const Vector3* P, const Support& T, Cyl& cyl)
+// The five-point refinement in cylinder coordinates: v and w perpendicular to the axis
+// and to each other, both of length 1/r, and offsets m, m', so that a point x lies on
+// the surface when (v.x + m)^2 + (w.x + m')^2 = 1. w.x stays 0; the multipliers of the
+// support points are written as s^2/2 so that they cannot turn negative.
+void refineCylinder5(const Vector3* P, const Support& T, Cyl& cyl)
 {
     const Vector3 &d = cyl.axis.dir, &o = cyl.axis.origin;
     const double r = std::sqrt(cyl.R);
     if (!(r > 0))
         return;
-    const unsigned k = unsigned(T.size());
+    const unsigned k = T.count;
     double yz = std::sqrt(d.y * d.y + d.z * d.z);
     Vector3 w = yz > 0 ? Vector3(0, d.z, -d.y) / (yz * r) : Vector3(0, 1 / r, 0);
     Vector3 v = w % d;
     double m = -(v * o), mp = -(w * o);
-    // Stationarity in (v, m, w.y, w.z, m') with multipliers mu0, mu1 and lambda_i.
-    auto stationarity = [&](const Vector3& V, double M, const Vector3& W, double Mp, double mu0, double mu1,
-                            const std::vector<double>& lam, double* out) {
-        Vector3 gv = V + mu0 * W + mu1 * V, gw = W + mu0 * V - mu1 * W;
-        double gm = 0, gmp = 0;
-        for (unsigned i = 0; i < k; ++i) {
-            const Vector3& x = P[T[i]];
-            double a = V * x + M, b = W * x + Mp;
-            gv -= lam[i] * a * x;
-            gw -= lam[i] * b * x;
-            gm -= lam[i] * a;
-            gmp -= lam[i] * b;
-        }
-        double res[7] = {gv.x, gv.y, gv.z, gm, gw.y, gw.z, gmp};
-        std::copy(res, res + 7, out);
-    };
-    // Multipliers by least squares: the stationarity is linear in them.
+    // Start multipliers (mu0, mu1, lambda_i): least squares of the seven stationarity
+    // equations in (v, m, w.y, w.z, m'), linear in them.
     HMatrix<double> A(7, k + 2);
-    double base[7];
-    std::vector<double> zero(k, 0.0);
-    stationarity(v, m, w, mp, 0, 0, zero, base);
-    for (unsigned c = 0; c < k + 2; ++c) {
-        std::vector<double> lam(k, 0.0);
-        double mu0 = c == 0, mu1 = c == 1;
-        if (c >= 2)
-            lam[c - 2] = 1;
-        double col[7];
-        stationarity(v, m, w, mp, mu0, mu1, lam, col);
-        for (int r2 = 0; r2 < 7; ++r2)
-            A[r2][c] = col[r2] - base[r2];
-    }
-    double rhs[7];
-    for (int r2 = 0; r2 < 7; ++r2)
-        rhs[r2] = -base[r2];
-    std::vector<double> mult(k + 2);
-    if (!leastSquaresHouseholder(A, rhs, mult.data()))
-        return;
-    double comp = 0;
-    std::vector<double> c(k);
+    double rhs[7] = {-v.x, -v.y, -v.z, 0, -w.y, -w.z, 0};
+    double col0[7] = {w.x, w.y, w.z, 0, v.y, v.z, 0}, col1[7] = {v.x, v.y, v.z, 0, -w.y, -w.z, 0};
+    for (int e = 0; e < 7; ++e)
+        A[e][0] = col0[e], A[e][1] = col1[e];
+    CmbArray<double, 5> c(k);
     for (unsigned i = 0; i < k; ++i) {
         const Vector3& x = P[T[i]];
-        double a = v * x + m, b = w * x + mp;
-        c[i] = a * a + b * b - 1;
-        comp += std::fabs(mult[2 + i] * c[i]);
+        double ai = v * x + m, bi = w * x + mp;
+        double col[7] = {-ai * x.x, -ai * x.y, -ai * x.z, -ai, -bi * x.y, -bi * x.z, -bi};
+        for (int e = 0; e < 7; ++e)
+            A[e][2 + i] = col[e];
+        c[i] = ai * ai + bi * bi - 1;
     }
-    if (comp < 1e-12)
+    CmbArray<double, 7> mult(k + 2);
+    if (!leastSquaresHouseholder(A, rhs, mult.items))
         return;
-    std::vector<double> z = {v.x, v.y, v.z, m, w.y, w.z, mp, mult[0], mult[1]};
+    double slack = 0;
     for (unsigned i = 0; i < k; ++i)
-        z.push_back(mult[2 + i] > 0 ? std::sqrt(2 * mult[2 + i]) : 0.0);
-    auto F = [&](const std::vector<double>& x, std::vector<double>& out) {
-        Vector3 V(x[0], x[1], x[2]), W(0, x[4], x[5]);
-        std::vector<double> lam(k);
-        for (unsigned i = 0; i < k; ++i)
-            lam[i] = x[9 + i] * x[9 + i] / 2;
-        out.assign(k + 9, 0.0);
-        stationarity(V, x[3], W, x[6], x[7], x[8], lam, out.data());
-        out[7] = V * W;
-        out[8] = (V.qmod() - W.qmod()) / 2;
+        slack += std::fabs(mult[2 + i] * c[i]);
+    if (slack < 1e-12)
+        return;
+    // Unknowns: v (0-2), m (3), w.y, w.z (4, 5), m' (6), mu0 (7), mu1 (8), s_i (9 ...).
+    // Equations: the stationarity in the seven parameters (0-6), v.w (7),
+    // (|v|^2 - |w|^2)/2 (8), -s_i c_i / 2 (9 ...).
+    const unsigned n = k + 9, cols = k + 10;
+    CmbArray<double, 14> z(n), F(n), dz(n);
+    CmbArray<double, 210> J(n * cols);
+    z[0] = v.x, z[1] = v.y, z[2] = v.z, z[3] = m, z[4] = w.y, z[5] = w.z, z[6] = mp, z[7] = mult[0], z[8] = mult[1];
+    for (unsigned i = 0; i < k; ++i)
+        z[9 + i] = mult[2 + i] > 0 ? std::sqrt(2 * mult[2 + i]) : 0.0;
+    for (unsigned step = 0; step < 40; ++step) {
+        const Vector3 V(z[0], z[1], z[2]), W(0, z[4], z[5]);
+        const double M = z[3], Mp = z[6], mu0 = z[7], mu1 = z[8];
+        for (unsigned e = 0; e < n * cols; ++e)
+            J[e] = 0;
+        auto at = [&](unsigned row, unsigned col) -> double& { return J[row * cols + col]; };
+        // Parameter rows: v.x v.y v.z m w.y w.z m' (0-6).
+        double g[7] = {V.x + mu0 * W.x + mu1 * V.x,
+                       V.y + mu0 * W.y + mu1 * V.y,
+                       V.z + mu0 * W.z + mu1 * V.z,
+                       0,
+                       W.y + mu0 * V.y - mu1 * W.y,
+                       W.z + mu0 * V.z - mu1 * W.z,
+                       0};
+        for (int e = 0; e < 3; ++e)
+            at(e, e) = 1 + mu1;
+        at(4, 4) = at(5, 5) = 1 - mu1;
+        at(1, 4) = at(2, 5) = at(4, 1) = at(5, 2) = mu0;
+        double dmu0[7] = {W.x, W.y, W.z, 0, V.y, V.z, 0}, dmu1[7] = {V.x, V.y, V.z, 0, -W.y, -W.z, 0};
+        double comple = 0;
         for (unsigned i = 0; i < k; ++i) {
-            const Vector3& p = P[T[i]];
-            double a = V * p + x[3], b = W * p + x[6];
-            out[9 + i] = -0.5 * x[9 + i] * (a * a + b * b - 1);
+            const Vector3& x = P[T[i]];
+            const double s = z[9 + i], lam = s * s / 2;
+            const double ai = V * x + M, bi = W * x + Mp, ci = ai * ai + bi * bi - 1;
+            // Gradient of c_i / 2 in the seven parameters.
+            const double dc[7] = {ai * x.x, ai * x.y, ai * x.z, ai, bi * x.y, bi * x.z, bi};
+            // The (v, m) block and the (w.y, w.z, m') block of the Hessian of c_i / 2.
+            const double xa[4] = {x.x, x.y, x.z, 1}, xb[3] = {x.y, x.z, 1};
+            for (int e = 0; e < 7; ++e)
+                g[e] -= lam * dc[e];
+            for (int p = 0; p < 4; ++p)
+                for (int q = 0; q < 4; ++q)
+                    at(p, q) -= lam * xa[p] * xa[q];
+            for (int p = 0; p < 3; ++p)
+                for (int q = 0; q < 3; ++q)
+                    at(4 + p, 4 + q) -= lam * xb[p] * xb[q];
+            for (int e = 0; e < 7; ++e) {
+                at(e, 9 + i) = -s * dc[e];
+                at(9 + i, e) = -s * dc[e];
+            }
+            at(9 + i, 9 + i) = -ci / 2;
+            F[9 + i] = -s * ci / 2;
+            comple += F[9 + i] * F[9 + i];
         }
-    };
-    newton(
-        z, F,
-        [k](const std::vector<double>& f) {
-            return sumSq(f, 0, 7) < 1e-24 && sumSq(f, 9, 9 + k) < 1e-18 && sumSq(f, 7, 9) < 1e-18;
-        },
-        40);
-    tryDirection(P, T, Vector3(z[0], z[1], z[2]), Vector3(0, z[4], z[5]), cyl);
+        for (int e = 0; e < 7; ++e) {
+            F[e] = g[e];
+            at(e, 7) = dmu0[e], at(e, 8) = dmu1[e];
+            at(7, e) = dmu0[e], at(8, e) = dmu1[e];
+        }
+        F[7] = V * W;
+        F[8] = (V.qmod() - W.qmod()) / 2;
+        if (sumSq(F.items, 0, 7) < 1e-24 && comple < 1e-18 && sumSq(F.items, 7, 9) < 1e-18)
+            break;
+        for (unsigned row = 0; row < n; ++row)
+            at(row, n) = -F[row];
+        if (!slu_gauss(J.items, dz.items, n, cols))
+            break;
+        for (unsigned e = 0; e < n; ++e)
+            z[e] += dz[e];
+    }
+    tryCylinderDirection(P, T, Vector3(z[0], z[1], z[2]), Vector3(0, z[4], z[5]), cyl);
 }
 
 Cyl cylinderBySupport(const Vector3* P, const Support& T)
 {
-    const unsigned k = unsigned(T.size());
+    const unsigned k = T.count;
     Cyl cyl;
     double best = cUnset;
     int report = 3;
@@ -312,10 +372,12 @@ Cyl cylinderBySupport(const Vector3* P, const Support& T)
             if (len > 0)
                 d /= len;
             Vector3 e1 = d.perpendicular(), e2 = d % e1;
-            std::vector<Vector2> q;
-            for (unsigned m = 0; m < k; ++m)
-                if (m != i)
-                    q.emplace_back(P[T[m]] * e1, P[T[m]] * e2);
+            CmbArray<Vector2, 5> q;
+            for (unsigned s = 0; s < k; ++s)
+                if (s != i) {
+                    q.resize(q.count + 1);
+                    q[q.count - 1] = Vector2(P[T[s]] * e1, P[T[s]] * e2);
+                }
             Circle2 c;
             int rep = k == 4 ? minCircleOf3(q[0], q[1], q[2], c) : minCircleOf4(q[0], q[1], q[2], q[3], c);
             if (c.r < best) {
@@ -325,11 +387,10 @@ Cyl cylinderBySupport(const Vector3* P, const Support& T)
             }
         }
     cyl.R = best * best;
-    cyl.set = true;
     if (k == 5)
-        refine5(P, T, cyl);
+        refineCylinder5(P, T, cyl);
     else if (report != 2)
-        refine4(P, T, cyl);
+        refineCylinder4(P, T, cyl);
     return cyl;
 }
 
@@ -342,100 +403,6 @@ Def<Line3> lineThrough(const Vector3& a, const Vector3& b, double* radius)
         d.normalize();
     *radius = 0;
     return Def<Line3>(Line3(d, (a + b) / 2));
-}
-
-// The thinnest cylinder of one axis direction: the smallest circle around the points
-// projected across it.
-struct DirectionFit {
-    double r = cUnset;
-    Line3 axis;
-};
-
-class DirectionSearch {
-public:
-    DirectionSearch(const Vector3* P, unsigned n) : P_(P), n_(n), q_(n) {}
-
-    DirectionFit fit(Vector3 d)
-    {
-        DirectionFit out;
-        const double len = d.length();
-        if (!(len > 0))
-            return out;
-        d /= len;
-        const Vector3 e1 = d.perpendicular(), e2 = d % e1;
-        for (unsigned i = 0; i < n_; ++i)
-            q_[i] = Vector2(P_[i] * e1, P_[i] * e2);
-        const Def<Circle2> c = minCircleAroundPoints(q_.data(), n_);
-        if (!c)
-            return out;
-        out.r = c.value.r;
-        out.axis = Line3(d, c.value.o.x * e1 + c.value.o.y * e2);
-        return out;
-    }
-
-    // Descent over directions from d: turns by h towards 16 headings around the
-    // current direction (shifted by half a heading every other round, so that a narrow
-    // valley of the radius is not missed), halving h when none is thinner.
-    DirectionFit descend(const DirectionFit& from, double h)
-    {
-        DirectionFit best = from;
-        for (unsigned round = 0; h > 1e-12 && round < 4000; ++round) {
-            const Vector3 d = best.axis.dir, u = d.perpendicular(), w = d % u;
-            const double shift = (round % 2) * M_PI / 16;
-            bool better = false;
-            for (int k = 0; k < 16; ++k) {
-                const double a = shift + k * M_PI / 8;
-                const DirectionFit t = fit(d + (std::cos(a) * u + std::sin(a) * w) * h);
-                if (t.r < best.r) {
-                    best = t;
-                    better = true;
-                }
-            }
-            if (!better && round % 2)
-                h /= 2;
-        }
-        return best;
-    }
-
-private:
-    const Vector3* P_;
-    unsigned n_;
-    std::vector<Vector2> q_;
-};
-
-// The support search ends at a cylinder whose support set admits no thinner rebuild,
-// which is not always the thinnest one (nor, when a rebuild fails to thicken it, one
-// that holds every point). Its direction and the best directions of a coarse scan of
-// the half-sphere are polished by a descent on the radius over directions, measured on
-// the hull's corners, which alone decide it.
-DirectionFit polishCylinder(const Vector3* P, unsigned n, const Line3& found)
-{
-    VelPolyhedron hull;
-    convexHull(P, n, hull);
-    const Vector3* corners = hull.nFaces ? hull.vertexes : P;
-    DirectionSearch search(corners, hull.nFaces ? hull.nVertexes : n);
-    std::vector<DirectionFit> starts = {search.fit(found.dir)};
-    // Fibonacci directions over the half-sphere z >= 0 (a direction and its opposite
-    // give the same cylinder).
-    const unsigned scan = 200;
-    std::vector<DirectionFit> scanned;
-    for (unsigned i = 0; i < scan; ++i) {
-        const double z = (i + 0.5) / scan, rho = std::sqrt(1 - z * z), phi = i * M_PI * (3 - std::sqrt(5.0));
-        scanned.push_back(search.fit(Vector3(rho * std::cos(phi), rho * std::sin(phi), z)));
-    }
-    std::sort(scanned.begin(), scanned.end(), [](const DirectionFit& a, const DirectionFit& b) { return a.r < b.r; });
-    starts.insert(starts.end(), scanned.begin(), scanned.begin() + 4);
-    DirectionFit best;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const DirectionFit t = search.descend(starts[k], k == 0 ? 0.02 : 0.1);
-        if (t.r < best.r)
-            best = t;
-    }
-    // The radius the caller gets is measured on every point: a hull of a nearly flat
-    // cloud may miss a corner by a rounding.
-    if (!(best.r < cUnset) || !hull.nFaces)
-        return best;
-    return DirectionSearch(P, n).fit(best.axis.dir);
 }
 
 }  // namespace
@@ -470,11 +437,12 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
     }
     if (far == 0)
         return lineThrough(P[c], P[b], radius);
-    Support S = {c, b, a};
+    Support S;
+    setSupport(S, {c, b, a});
     Cyl cur = cylinderBy3Points(P, S);
-    // R grows strictly with every pass over finitely many support sets; the cap guards
-    // against rounding that keeps it growing by ulps.
-    for (unsigned pass = 0; pass < 10 * n + 100; ++pass) {
+    // No pass limit: R grows strictly with every pass, and there are finitely many
+    // support sets.
+    for (;;) {
         unsigned q = 0;
         double D = -1;
         for (unsigned i = 0; i < n; ++i) {
@@ -482,44 +450,50 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
             if (d > D)
                 D = d, q = i;
         }
-        if (D < cur.R * 1.000000000001 || std::find(S.begin(), S.end(), q) != S.end())
-            break;
-        Support T = {q};
+        if (D < cur.R * 1.000000000001 || inSupport(S, q)) {
+            // The circle of four projected points need not hold all four, so a support
+            // point can lie outside the cylinder built on it: the radius is then that
+            // point's distance, so that the cylinder reported holds every point.
+            *radius = std::sqrt(D < cur.R * 1.000000000001 ? cur.R : D);
+            return Def<Line3>(cur.axis);
+        }
+        // Rebuild with q: the subsets of the old support set that hold it, deepest
+        // first wherever a support point falls outside the cylinder built so far.
+        Support T;
+        setSupport(T, {q});
         Cyl next;
-        auto outside = [&](unsigned s) { return !next.set || dist2(next.axis, P[s]) > next.R; };
-        for (unsigned i = 1; i < S.size(); ++i) {
-            if (!(T.size() < 3 || outside(S[i])))
+        bool built = false;
+        auto outside = [&](unsigned s) { return built && dist2(next.axis, P[s]) > next.R; };
+        for (unsigned i = 1; i < S.count; ++i) {
+            if (!(T.count < 3 || outside(S[i])))
                 continue;
-            T = {q, S[i]};
+            setSupport(T, {q, S[i]});
             for (unsigned j = 0; j < i; ++j) {
-                if (!(T.size() < 3 || outside(S[j])))
+                if (!(T.count < 3 || outside(S[j])))
                     continue;
-                T = {q, S[i], S[j]};
+                setSupport(T, {q, S[i], S[j]});
                 next = cylinderBy3Points(P, T);
+                built = true;
                 for (unsigned l = 0; l < j; ++l) {
                     if (!outside(S[l]))
                         continue;
-                    T = {q, S[i], S[j], S[l]};
+                    setSupport(T, {q, S[i], S[j], S[l]});
                     next = cylinderBySupport(P, T);
                     for (unsigned e = 0; e < l; ++e) {
                         if (!outside(S[e]))
                             continue;
-                        T = {q, S[i], S[j], S[l], S[e]};
+                        setSupport(T, {q, S[i], S[j], S[l], S[e]});
                         next = cylinderBySupport(P, T);
                     }
                 }
             }
         }
-        if (!next.set || next.R <= cur.R)
-            break;
+        // A rebuild that does not thicken the cylinder ends the search without a result.
+        if (next.R <= cur.R)
+            return Def<Line3>();
         S = T;
         cur = next;
     }
-    const DirectionFit best = polishCylinder(P, n, cur.axis);
-    if (!(best.r < cUnset))
-        return Def<Line3>();
-    *radius = best.r;
-    return Def<Line3>(best.axis);
 }
 
 }  // namespace vel

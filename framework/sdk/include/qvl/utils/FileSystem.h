@@ -108,7 +108,9 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>& names
 
 // "*" any run, "?" one character, "\x" the character x; letters compare
 // without case. 1 match, 0 mismatch, 2 mismatch after the text ran out under
-// a "*". Linear in pattern times text.
+// a "*", which ends the search. Stars are not merged: a star takes only
+// starting points that still have a character, so "abc**" does not match
+// "abc".
 int MatchWildcard(const char* pattern, const char* text);
 bool Matches(const std::string& path, const std::string& pattern);
 
