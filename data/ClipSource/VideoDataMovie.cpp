@@ -44,6 +44,9 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
     else if (m_poolLimitAtOpen >= kPoolFirstLimit)
         pool->SetMaxPoolSize(int(m_poolLimitAtOpen + kPoolRaise));
 
+    qvl::Ref<vk::IMetadataFactory> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory>("MetadataFactory");
+    QVL_ASSERT_AND_RETURN_IF_NULL(metadata);
+
     // A FIFO or a device named like a movie would block or never end, in the
     // metadata reader as in FFmpeg: nothing reads anything but a regular file.
     if (!FileSystem::IsFile(path)) {
@@ -51,10 +54,8 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         return;
     }
 
-    // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
-    qvl::Ref<vk::IMetadataFactory> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory>("MetadataFactory");
-    if (metadata) {
+    {
         qvl::Ref<vk::IMetadataReader1> reader;
         if (metadata->CreateReader(path.c_str(), reader.OutParam()) < 0) {
             CLIPSOURCE_WARN << "No metadata found for movie. Tried in " << path;

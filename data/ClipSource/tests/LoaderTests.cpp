@@ -599,6 +599,7 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     Ref<vk::IVideoData7> set = Load(Set("jpg/f1.jpg"), nullptr, &result);
     ASSERT_EQ(result, 0);
     ASSERT_EQ(set->GetFrameMetadata(2, frame.OutParam()), 0);
-    loader->SetImport("MetadataFactory", nullptr);
+    cliptest::SetImport(loader.Get(), "MetadataFactory",
+                        static_cast<vk::IMetadataFactory2*>(cliptest::Wire().noMetadata.Get()));
     chooser->ReleaseImports();
 }
