@@ -247,7 +247,6 @@ void CVerticalDisparityPlugin::Detach()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
-    m_frameUnreadable = false;
     // The overlay stays in the views it was added to; it draws only in
     // `m_dataView`.
     m_imageLayer = nullptr;
@@ -287,7 +286,6 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     m_checkState = 0;
     m_videoStream = stream.Get();
-    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     RefreshFrameSize();
@@ -554,13 +552,7 @@ int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return 0;
-    // The timers ask for the frame over and over: a frame that could not be
-    // read is not asked for again until the frame or the stream changes.
-    if (m_frameUnreadable)
-        return qvl::STATUS_FAIL;
-    const int result = stream->GetCurrentFrame(out);
-    m_frameUnreadable = result < 0;
-    QVL_FORWARD_FAILURE(result);
+    QVL_FORWARD_FAILURE(stream->GetCurrentFrame(out));
     return 0;
 }
 
@@ -627,8 +619,6 @@ void CVerticalDisparityPlugin::OnStatusTimer()
         RefreshFrameSize();
         ResetResult(false);
     }
-    if (m_frameUnreadable)
-        return;
     if (RefreshFrameCount())
         UpdateButtons();
 }
@@ -724,11 +714,16 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         int verticalState = -1;
         measurer->GetMaxDisparity(1, &maxVertical);
         measurer->GetState(1, &verticalState);
-        std::vector<parallax::SScreenInfo> screens;
-        for (QScreen* screen : QGuiApplication::screens())
-            screens.push_back({screen->physicalDotsPerInchX(), screen->availableSize().height()});
-        m_deviceDistances = parallax::ComputeDeviceDistances(maxVertical, verticalState, screens, m_frameWidth,
-                                                             m_frameHeight, m_stretchedDistances);
+        // A vertical grade of 4 (hard to answer) leaves the list empty.
+        m_deviceDistances.clear();
+        if (verticalState != 4) {
+            std::vector<parallax::SScreenInfo> screens;
+            for (QScreen* screen : QGuiApplication::screens())
+                screens.push_back({screen->physicalDotsPerInchX(), screen->availableSize().height()});
+            m_deviceDistances =
+                parallax::CurrentDeviceDistances(maxVertical, screens, m_frameHeight, m_stretchedDistances);
+        }
+        AddTvPresets(maxVertical, verticalState != 4);
         m_checkState = 2;
         m_resultReady = true;
         m_haveResult = true;
@@ -743,6 +738,33 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         QString("Disparities measurements have been ") + (finished ? "finished" : "canceled"));
     Log(finished ? qvl::LOG_INFO : qvl::LOG_WARN, "FinalizeMeasurements", Text(lastError.Get()));
     FireUpdated(nullptr);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::AddTvPresets(float maxDisparity, bool wanted)
+{
+    if (!wanted)
+        return 0;
+    const double m = maxDisparity;
+    const float diagonal = parallax::FrameDiagonal(m_frameWidth, m_frameHeight);
+    const float e = parallax::SixteenByNineFactor();
+    // Each divisor is close to the comfort angle over the set's pixel pitch
+    // in inches; the stretch takes the frame to the set's height.
+    const struct {
+        const char* name;
+        double divisor;
+        float pixelsPerInch;
+        float inches;
+    } kPresets[] = {{"TV 46'' 1280x720", 0.0528, 32.0f, 46.0f},
+                    {"TV 49'' 1280x720", 0.0495, 30.0f, 49.0f},
+                    {"TV 49'' 1920x1080", 0.07425, 45.0f, 49.0f}};
+    for (const auto& preset : kPresets) {
+        float d = static_cast<float>(m / preset.divisor);
+        // A frame of unknown size cannot be stretched to a display.
+        if (m_stretchedDistances && diagonal > 0.0f)
+            d *= preset.pixelsPerInch / e * preset.inches / diagonal;
+        m_deviceDistances.push_back({d * 2.54f, preset.name});
+    }
     return 0;
 }
 
@@ -861,7 +883,6 @@ void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
     // Runs for every frame of the live stream: timed at the debug level so
     // that the default log does not grow by a line per frame.
     qvl::internal::HPFTimer<CVerticalDisparityPlugin> timer("CVerticalDisparityPlugin::OnNewFrame", qvl::LOG_DEBUG);
-    m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;

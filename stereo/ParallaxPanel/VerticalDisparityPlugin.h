@@ -92,6 +92,10 @@ public:
     int CheckState() const { return m_checkState; }
     bool AutoCheckPending() const { return m_autoCheckTimer && m_autoCheckTimer->isActive(); }
 
+    // Appends the television presets' distances for the largest vertical
+    // disparity to the device distance list, when they are wanted.
+    int AddTvPresets(float maxDisparity, bool wanted);
+
     int OnMeasureDisparity();
     int OnClear();
     void OnCalibrate();
@@ -203,9 +207,6 @@ private:
     QPointer<QTimer> m_autoCheckTimer;
     QPointer<QTimer> m_statusTimer;
     int m_frameImageCount = 0;
-    // The stream's current frame failed to read, and neither the frame nor
-    // the stream has changed since.
-    bool m_frameUnreadable = false;
     std::atomic<bool> m_hardwareStateChanged{false};
 
     // The calibration in progress: one step per frame that shows the

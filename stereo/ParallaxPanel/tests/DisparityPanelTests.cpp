@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QTest>
@@ -509,33 +510,101 @@ TEST_F(DisparityPanel, EveryNewFrameIsTimed)
     EXPECT_EQ(before + 3, timings());
 }
 
-// A frame that cannot be read (a damaged file's) is asked for once: the
-// status timer and the automatic check leave it alone until the frame or
-// the layer changes, and a readable frame brings the check back.
-TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+// Without a frame to read, a frame that fails (a damaged file's) or none at
+// all, each tick of the status timer asks the stream again, keeps "Check"
+// and "Clear" disabled and prints the failure's check lines; a readable
+// frame brings the check back.
+TEST_F(DisparityPanel, WithoutAFrameEachTickAsksAgainAndTellsTheFailure)
 {
     auto* check = Find<QPushButton>("Check");
-    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
-    ASSERT_TRUE(check && autoCheck);
+    ASSERT_NE(check, nullptr);
     ASSERT_TRUE(WaitFor([&] { return check->isEnabled(); }));
-    layer->unreadable = true;
-    layer->reads = 0;
-    autoCheck->setChecked(true);
-    RunTicks(200, 12);
-    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timers";
-    EXPECT_FALSE(check->isEnabled());
+    const qvl::Ref<vk::server::IConstFramePile> readable = layer->frame;
+    struct SCase {
+        const char* name;
+        bool unreadable;
+        // The line each tick prints where the frame is asked for its image.
+        const char* line;
+    } cases[] = {
+        {"a frame that fails", true, "QVL_FORWARD_FAILURE: ["},
+        {"no frame", false, "QVL_RETURN_FAIL_IF_NULL: ["},
+    };
+    for (const SCase& c : cases) {
+        layer->unreadable = c.unreadable;
+        if (!c.unreadable)
+            layer->frame = nullptr;
+        // The first tick without the frame disables the buttons; from then
+        // on the ticks are counted.
+        ASSERT_TRUE(WaitFor([&] { return !check->isEnabled(); })) << c.name;
+        layer->reads = 0;
+        ::testing::internal::CaptureStdout();
+        RunTicks(200, 10);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        size_t lines = 0;
+        for (size_t at = printed.find(c.line); at != std::string::npos; at = printed.find(c.line, at + 1))
+            ++lines;
+        // Ten ticks of the test's timer span at least eight of the panel's;
+        // each asks the stream for the count of images and for the size.
+        EXPECT_GE(layer->reads, 16) << c.name;
+        EXPECT_GE(lines, 8u) << c.name << "\n" << printed;
+        EXPECT_FALSE(check->isEnabled()) << c.name;
+        EXPECT_FALSE(Find<QPushButton>("Clear")->isEnabled()) << c.name;
 
-    // A new frame is asked for once more, and fails as well.
-    const int beforeChange = layer->reads;
-    layer->NextFrame();
-    RunTicks(200, 12);
-    EXPECT_GE(layer->reads - beforeChange, 1);
-    EXPECT_LE(layer->reads - beforeChange, 2);
+        layer->unreadable = false;
+        layer->frame = readable;
+        layer->NextFrame();
+        EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << c.name << ": a readable frame is taken up again";
+    }
+}
 
-    layer->unreadable = false;
-    layer->NextFrame();
-    EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << "a readable frame is taken up again";
-    autoCheck->setChecked(false);
+// The television presets follow the largest vertical disparity of a check,
+// and with "Distances for stretched image" the frame's size: the set's
+// height over the frame's diagonal.
+TEST_F(DisparityPanel, TheTelevisionPresetsFollowTheCheckAndTheStretch)
+{
+    const size_t screens = QGuiApplication::screens().size();
+    const char* names[] = {"TV 46'' 1280x720", "TV 49'' 1280x720", "TV 49'' 1920x1080"};
+    const double divisors[] = {0.0528, 0.0495, 0.07425};
+    const float stretch[] = {32.0f, 30.0f, 45.0f};
+    const float inches[] = {46.0f, 49.0f, 49.0f};
+
+    // Not wanted (a vertical grade that is hard to answer): nothing added.
+    const size_t before = plugin->DeviceDistances().size();
+    ASSERT_EQ(0, plugin->AddTvPresets(2.0f, false));
+    EXPECT_EQ(before, plugin->DeviceDistances().size());
+    ASSERT_EQ(0, plugin->AddTvPresets(2.0f, true));
+    ASSERT_EQ(before + 3, plugin->DeviceDistances().size());
+    EXPECT_NEAR(96.2, plugin->DeviceDistances()[before].distance, 0.05);
+
+    Check();
+    float maxVertical = 0.0f;
+    measurer->GetMaxDisparity(1, &maxVertical);
+    ASSERT_EQ(screens + 3, plugin->DeviceDistances().size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i], plugin->DeviceDistances()[screens + i].name);
+        EXPECT_NEAR(maxVertical / divisors[i] * 2.54, plugin->DeviceDistances()[screens + i].distance, 0.05)
+            << names[i];
+    }
+
+    QCheckBox* stretched = nullptr;
+    for (QCheckBox* box : plugin->Panel()->findChildren<QCheckBox*>())
+        if (box->text() == "Distances for stretched image")
+            stretched = box;
+    ASSERT_NE(stretched, nullptr);
+    const float plain = plugin->DeviceDistances()[screens].distance;
+    // Checking the box starts a new check.
+    stretched->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] {
+        return plugin->CheckState() == 2 && plugin->DeviceDistances().size() == screens + 3 &&
+               plugin->DeviceDistances()[screens].distance != plain;
+    }));
+    measurer->GetMaxDisparity(1, &maxVertical);
+    // The simulated microscope's frames are 960 x 720: a diagonal of 1200.
+    const float e = std::sin(std::atan(0.5625f));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(maxVertical / divisors[i] * (stretch[i] / e * inches[i] / 1200.0f) * 2.54,
+                    plugin->DeviceDistances()[screens + i].distance, 0.05)
+            << names[i];
 }
 
 TEST_F(DisparityPanel, TheDistanceChartDrawsTheComfortCurveAfterACheck)
