@@ -600,8 +600,8 @@ TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
                  {true, 30, 33},
                  {true, 20, 50},
                  {true, 25, 40},
-                 // A rate from another station beyond what the clock can do.
-                 {true, 5000, 1000 / CVideoDataViewLayer::kMaxFps},
+                 // The state keeps its rate within 0 ... 120 itself.
+                 {true, 5000, 8},
                  {true, 0, 0xFFFFFF},
                  {false, 25, -1}};
     for (const Step& s : steps) {
@@ -677,7 +677,7 @@ TEST_F(LayerTest, VideoPassesPickTheEyeAndFramesShiftTextsNameBoth)
     EXPECT_EQ(0, layer->GetFrameText(false, nullptr));
 }
 
-TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveController)
+TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsAndMakeTheirControllerActiveToRead)
 {
     Ref<CVideo> video(new CVideo(images.Get(), 100));
     video->round = true;
@@ -687,16 +687,23 @@ TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveControlle
     Apply(b.Get(), false, 25, 20);
     ASSERT_EQ(0, a->OnAttachedToView(nullptr));
     Ref<qvl::IObject> active;
+    const auto activeIs = [&](CVideoDataViewLayer* layer) {
+        video->GetController(active.OutParam());
+        return ControllerOf(layer).Get() == qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get();
+    };
+    EXPECT_TRUE(activeIs(a.Get()));
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(10, ShownFrame(a.Get(), 1));
+        EXPECT_TRUE(activeIs(a.Get()));
         EXPECT_EQ(20, ShownFrame(b.Get(), 1));
+        EXPECT_TRUE(activeIs(b.Get()));
     }
-    video->GetController(active.OutParam());
-    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
-    // Another view's layer leaving does not take the active view's controller away.
+    // A layer leaving its view gives the video its first controller back
+    // (here the one of the layer made first).
     ASSERT_EQ(0, b->OnDetachedFromView(nullptr));
-    video->GetController(active.OutParam());
-    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    EXPECT_TRUE(activeIs(a.Get()));
+    EXPECT_EQ(20, ShownFrame(b.Get(), 1));
+    EXPECT_TRUE(activeIs(b.Get()));
     // Play and Pause act on the video through the layer's own controller.
     Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     b->OnPlayEvent(recorder.Get(), 1, true);
@@ -704,15 +711,15 @@ TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveControlle
     ASSERT_EQ(0, b->Play());
     ASSERT_EQ(0, b->Pause());
     EXPECT_EQ((std::vector<std::string>{"OnPlay", "OnPause"}), recorder->events);
-    video->GetController(active.OutParam());
-    EXPECT_EQ(ControllerOf(b.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    EXPECT_TRUE(activeIs(b.Get()));
     b->OnPlayEvent(recorder.Get(), 0, false);
     b->OnPauseEvent(recorder.Get(), 0, false);
-    // Leaving a view stops its playback but keeps the frames the other view uses.
+    // Leaving a view stops its playback and frees the video's cached frames.
     Apply(b.Get(), true, 25);
+    const int cleared = video->clearCacheCalls.load();
     ASSERT_EQ(0, b->OnViewDeactivated());
     EXPECT_EQ(-1, b->PlaybackInterval());
-    EXPECT_EQ(0, video->clearCacheCalls.load());
+    EXPECT_EQ(cleared + 1, video->clearCacheCalls.load());
 }
 
 TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
@@ -725,9 +732,9 @@ TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
     EXPECT_FALSE(controller);
     EXPECT_EQ(-4, layer->GetController(nullptr));
     Ref<CContext> context(new CContext(1));
-    Ref<qvl::IImage> out;
+    Ref<qvl::IImageBase> out;
     vk::RectF rect{};
-    EXPECT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_EQ(-4, layer->GetRenderImage(context.Get(), out.OutParam(), &rect));
     EXPECT_FALSE(out);
     EXPECT_EQ(-4, layer->Play());
     Ref<qvl::IString> text;

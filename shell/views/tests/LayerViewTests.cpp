@@ -16,6 +16,7 @@
 #include <VideoDataLoader.h>
 #include <VideoDataMovie.h>
 #include <VideoDataState.h>
+#include <vk/IMetadataFactory.h>
 
 #include <ImageFactory.h>
 #include <ImageLoader.h>
@@ -224,6 +225,24 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
     vk::CVideoDataControllerFactory::GetInstance(&controllers);
     qvl::Ref<vk::CVideoDataLoader> loader;
     vk::CVideoDataLoader::GetInstance(&loader);
+    // The metadata selector where no metadata plug-in applies.
+    struct NoMetadata : vk::IMetadataFactory2, qvl::ObjectImpl {
+        QVL_IMPLEMENT_OBJECT(NoMetadata)
+        int QueryInterface(const char* id, void** out) override
+        {
+            return qvl::QueryFromTable(id, out,
+                                       {qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory2::IID(), this),
+                                        qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory::IID(), this),
+                                        qvl::QueryPart<vk::IMetadataFactory2>(qvl::IObject::IID(), this)});
+        }
+        int CreateReader(const char*, vk::IMetadataReader1**) override { return -1; }
+        int CreateWriter(const char*, vk::IMetadataWriter3**) override { return -1; }
+        int HasMetadata(const char*, bool* out) override { return *out = false, 0; }
+        int CreateReaderForFileSet(qvl::ICollection*, vk::IMetadataReader1**) override { return -1; }
+        int Reserved() override { return -2; }
+    };
+    qvl::Ref<NoMetadata> noMetadata(new NoMetadata());
+    SetImport(loader.Get(), "MetadataFactory", static_cast<vk::IMetadataFactory2*>(noMetadata.Get()));
     SetImport(loader.Get(), "StringFactory", s.strings.Get());
     SetImport(loader.Get(), "CollectionFactory", s.collections.Get());
     SetImport(loader.Get(), "SimpleMapFactory", s.simpleMaps.Get());
