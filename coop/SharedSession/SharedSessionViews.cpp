@@ -75,7 +75,7 @@ int CSharedSession::UpdateOverlays()
             return 0;
         qvl::Ref<CCooperativeOverlay> overlay(
             new CCooperativeOverlay(std::to_string(j), tab, m_links.Get(), m_client.Get()));
-        overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+        overlay->SetCursorSize(static_cast<unsigned>(m_mouseCursorsSize));
         const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
         if (added >= 0)
             LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
@@ -95,7 +95,7 @@ int CSharedSession::ApplyMouseCursorsSize()
             return 0;
         for (int k = 0; k < overlays->GetCount(); ++k)
             if (qvl::Ref<ICooperativeOverlay1> overlay = overlays->GetItemRef<ICooperativeOverlay1>(k))
-                overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+                overlay->SetCursorSize(static_cast<unsigned>(m_mouseCursorsSize));
         return 0;
     });
 }
@@ -123,7 +123,7 @@ void CSharedSession::OnMouseMoved(qvl::NotifyData& data)
         return;
     qvl::Ref<ICooperativeOverlay> overlay = FirstOverlayOf<ICooperativeOverlay>(view.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(overlay.Get());
-    QVL_ASSERT_AND_RETURN_IF_FAILED(overlay->UpdateRemoteCursor(move.Get()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(overlay->Update());
 }
 
 void CSharedSession::OnCursorsChangedInSlot(qvl::NotifyData& data)
