@@ -472,10 +472,12 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
         return;
     const std::string roomId = RoomIdOf(link.Get());
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
     qvl::Ref<vk::IData> item;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(item.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(item.Get());
     qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-    if (!layer || layer->GetData(item.OutParam()) < 0 || !item || !server)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(server.Get());
     const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
     if (added == kUploadStopped) {
         LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded", "Upload cancelled by user -> delete new layer");

@@ -165,7 +165,8 @@ void CSharedSession::RefreshRoomSlotsOfChangedTabs()
         qvl::Ref<vk::IViewTab> tab;
         link->GetTab(tab.OutParam());
         auto sent = m_sentSlots.find(RoomIdOf(link.Get()));
-        if (tab && (sent == m_sentSlots.end() || sent->second != SlotsOfTab(tab.Get())))
+        std::vector<SlotEntry> now;
+        if (tab && (SlotsOfTab(tab.Get(), &now) < 0 || sent == m_sentSlots.end() || sent->second != now))
             ChangeAllSlotsInRoom(link.Get());
     }
 }
@@ -176,9 +177,11 @@ int CSharedSession::ChangeAllSlotsInRoom(IRoomTabLink* link)
     const std::string roomId = RoomIdOf(link);
     qvl::Ref<vk::IViewTab> tab;
     link->GetTab(tab.OutParam());
-    std::vector<SlotEntry> entries = SlotsOfTab(tab.Get(), [](const char* text) {
+    // A list that cannot be made up is not sent.
+    std::vector<SlotEntry> entries;
+    QVL_FORWARD_FAILURE(SlotsOfTab(tab.Get(), &entries, [](const char* text) {
         LogSessionLine(qvl::LOG_WARN, "CSharedSession::ChangeAllSlotsInRoom", text);
-    });
+    }));
     qvl::Ref<qvl::IVariantFactory> variants = Import<qvl::IVariantFactory>("VariantFactory");
     if (m_client && SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
         m_sentSlots[roomId] = std::move(entries);

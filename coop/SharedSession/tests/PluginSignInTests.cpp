@@ -87,8 +87,7 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
     // The rooms panel and the sign-in's downloader come in one turn: the
     // first gesture on the panel already finds the downloader.
     auto signedIn = [&] {
-        return RunUntil([&] { return pages->CurrentPage() == SessionPage::Rooms; }) &&
-               session->Downloader() != nullptr;
+        return RunUntil([&] { return pages->CurrentPage() == SessionPage::Rooms; }) && session->Downloader() != nullptr;
     };
     auto type = [&](const char* field, const char* text) {
         QLineEdit* edit = Shown<QLineEdit>(panel.get(), field);
