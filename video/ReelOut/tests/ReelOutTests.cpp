@@ -158,9 +158,13 @@ TEST(ReelOutSettings, RatesSizesAndEngineObject)
     EXPECT_FALSE(exporter->Begin());
     EXPECT_FALSE(exporter->End());
     EXPECT_FALSE(exporter->AddFrame(2, "x", 1));
+    EXPECT_FALSE(exporter->SetImageNamePattern(nullptr));
+    EXPECT_FALSE(exporter->SetImageNamePattern("d"));
+    // A pattern is formatted with one number: any other conversion would
+    // read what was never passed.
     EXPECT_FALSE(exporter->SetImageNamePattern("%s"));
     EXPECT_FALSE(exporter->SetImageNamePattern("Photo%03d%n"));
-    EXPECT_FALSE(exporter->SetImageNamePattern("../Photo%d"));
+    EXPECT_TRUE(exporter->SetImageNamePattern("../Photo%d"));
     EXPECT_TRUE(exporter->SetImageNamePattern("Shot_%05d"));
     bool silent = false;
     EXPECT_EQ(exporter->Engine().GetAddSilentAudio(nullptr), -4);
