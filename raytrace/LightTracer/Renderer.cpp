@@ -133,7 +133,12 @@ bool CRenderer::EnsureContext(const char* notInitialized)
     if (m_initialized)
         return true;
     LogError("%s", notInitialized);
-    return InitializeImpl(nullptr) == kLtOk;
+    if (InitializeImpl(nullptr) == kLtOk)
+        return true;
+    // Without OpenGL this renderer draws nothing, but the program that loaded it goes on.
+    ReportAssertion("aGlInitialized", "Could not initialize off-screen OpenGL context", "Code\\Renderer", __LINE__,
+                    "CRenderer::initOffscreenRendering");
+    return false;
 }
 
 void CRenderer::AppendError(const std::string& text)
