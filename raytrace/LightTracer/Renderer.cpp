@@ -5,6 +5,7 @@
 #include <stb/stb_easy_font.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace gem {
@@ -117,7 +118,13 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     LogInfo("  Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     const bool programsBuilt = initShaders();
-    m_textProgram = BuildProgram("\n#version 330\n", "TextRenderer");
+    // The overlay cannot show why its own program failed: that log goes to the output.
+    const auto textSources = m_shaders.GetShader("TextRenderer");
+    m_textProgram = std::make_unique<ShaderProgram>(textSources.first, textSources.second, "\n#version 330\n");
+    if (!m_textProgram->GetLog().empty()) {
+        std::fputs((m_textProgram->GetLog() + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
