@@ -34,7 +34,7 @@ bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& movie
 {
     std::string command;
     TrackExtraction extraction;
-    RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...",
+    RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...", ExtractTimeLimit(),
                  [&](const std::atomic<bool>& cancel) {
                      extraction = ExtractSubtitleTrack(moviePath, into, &cancel, &command);
                  });

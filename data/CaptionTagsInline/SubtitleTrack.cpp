@@ -88,6 +88,12 @@ void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time)
     s_extractTime = time;
 }
 
+std::chrono::milliseconds ExtractTimeLimit()
+{
+    std::lock_guard<std::mutex> guard(s_programLock);
+    return s_extractTime.count() > 0 ? s_extractTime : std::chrono::milliseconds(kExtractLimit);
+}
+
 PrivateFolder::PrivateFolder()
 {
     std::error_code error;
@@ -167,13 +173,11 @@ TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, con
     if (FileSize(moviePath) < 0)
         return result;
     uint64_t limitBytes = kExtractBytes;
-    std::chrono::milliseconds limitTime = kExtractLimit;
+    const std::chrono::milliseconds limitTime = ExtractTimeLimit();
     {
         std::lock_guard<std::mutex> guard(s_programLock);
         if (s_extractBytes > 0)
             limitBytes = s_extractBytes;
-        if (s_extractTime.count() > 0)
-            limitTime = s_extractTime;
     }
     qvl::PipedProgram program;
     if (!qvl::StartReadingProgram(arguments, program))
