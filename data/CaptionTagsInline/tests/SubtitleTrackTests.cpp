@@ -520,6 +520,7 @@ TEST_F(SubtitleTracks, ATrackOfOneSampleListedAMillionTimesIsCutAndSaidSo)
 // meanwhile, and the progress dialog that comes up names the movie, shows
 // the time spent and cancels the extraction, which then says that the track
 // was cut. Timers wait: what one starts would run halfway through the open.
+// Asking only whether there is a track shows no dialog and runs no event.
 TEST_F(SubtitleTracks, TheWindowAnswersWhileATrackIsExtractedAndItsDialogCancelsIt)
 {
     const std::string movie = testing_support::MakeRepeatedSampleMovie((m_folder / "repeated.mp4").string(), 1000000);
@@ -533,6 +534,27 @@ TEST_F(SubtitleTracks, TheWindowAnswersWhileATrackIsExtractedAndItsDialogCancels
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+
+    // Asking whether the movie has a track is an answer like any other: the
+    // window's events wait for it, also when ffmpeg is slow to come.
+    const std::string slow = (m_folder / "slow-ffmpeg").string();
+    {
+        std::ofstream script(slow);
+        script << "#!/bin/sh\nsleep 1\nexec /usr/bin/ffmpeg \"$@\"\n";
+    }
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    CaptionTagsInline::SetFfmpegProgram(slow);
+    int early = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++early; }, Qt::QueuedConnection);
+    bool has = false;
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &has), 0);
+    CaptionTagsInline::SetFfmpegProgram("");
+    EXPECT_TRUE(has);
+    EXPECT_EQ(early, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early, 1);
+
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
