@@ -111,6 +111,12 @@ TEST_F(DisplayPanelTest, AModeTheDisplayLacksShowsAsTheModeTheViewTakes)
         EXPECT_EQ(action->isChecked(), action->data().toInt() == Mode()) << action->text().toStdString();
     EXPECT_FALSE(panel.Warning()->isVisible());
 
+    // The output falls back to the next lower mode it takes (interlaced where
+    // the context has a stencil buffer); a mode it takes is shown as chosen.
+    Choose(panel, "Anaglyph (Red/Blue)");
+    EXPECT_EQ(Mode(), 1);
+    EXPECT_EQ(panel.StereoModes()->currentData().toInt(), 1);
+
     // Chosen while stereo is off, the mode is tried when stereo comes on.
     SetStereo(false);
     Choose(panel, "Graphics Driver");
