@@ -84,11 +84,12 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
     EXPECT_EQ(Report(r.output, "shown"), "display=1 layers=1 toolbar=1 views=4 second=1") << r.output;
     EXPECT_EQ(Report(r.output, "layer"), "rows=1 title=stone_a.png [Mono]") << r.output;
     EXPECT_EQ(Report(r.output, "selection"), "same=1") << r.output;
-    // Xvfb has no quad-buffer visual: the view falls back to anaglyph, which
-    // the panel shows, and the only warning is the one of full-screen modes.
+    // Xvfb has no quad-buffer visual: the view falls back to the next lower
+    // mode it can show, interlaced (which it took just before), the panel
+    // shows that one, and the only warning is the one of full-screen modes.
     EXPECT_EQ(Report(r.output, "stereo").substr(0, 13), "interlaced=2 ") << r.output;
     const std::string stereo = Report(r.output, "stereo");
-    EXPECT_NE(stereo.find("driver=1 shown=Anaglyph (Red/Blue) warned=0 anaglyph=1 combo=Anaglyph (Red/Blue)"),
+    EXPECT_NE(stereo.find("driver=2 shown=Interlaced (Polarized) warned=0 anaglyph=1 combo=Anaglyph (Red/Blue)"),
               std::string::npos)
         << r.output;
 
