@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 using namespace qvl;
 
@@ -222,9 +223,18 @@ int CooperativeServer::Connect()
         return -1;
     }
     auto callback = std::make_shared<ClosedConnectionCallback>(this);
+    // The session's lines go to the plug-in's logger while it lives, and to
+    // standard output without one.
     socketio::socketio_client_handler::LogFunction log;
-    if (m_bLogging)
-        log = [](const std::string& line) { LogLine("socket_io_client", LOG_TRACE, "", line); };
+    if (m_bLogging) {
+        auto logger = std::make_shared<WeakRef<ILogger>>(CCooperativeClientFactory::GetImport<ILogger>("Logger").Get());
+        log = [logger](const std::string& line) {
+            if (Ref<ILogger> held = logger->Lock())
+                held->Log("socket_io_client", LOG_TRACE, "coopLog", "", "", 0, line.c_str());
+            else
+                std::cout << line << std::endl;
+        };
+    }
     Session session = std::make_shared<socketio::socketio_client_handler>(m_bLogging, log, callback);
     // Bound before the loop starts, so that no early frame finds the table
     // half filled.
@@ -445,8 +455,8 @@ void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
 {
     // The reply replaces what this client knew of users and rooms, step by
     // step: a reply without rooms leaves the new id and users in place, and
-    // signs nobody in. Listeners hear of it once the lock is given back.
-    std::unique_lock<std::recursive_mutex> guard(m_lock);
+    // signs nobody in.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
     std::string userId;
     QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "userId", &userId));
@@ -463,46 +473,41 @@ void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
     Ref<IRoomList> roomList(new CRoomList(*rooms, allUsers.Get()));
     m_refTSRoomList = new CThreadSafeRoomList(roomList.Get());
     m_bSignedIn = true;
-    guard.unlock();
     FireThisUserSignedIn(nullptr);
 }
 
 void CooperativeServer::OnAnotherUserSignedUp(const rapidjson::Value& argument)
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        if (!m_refTSAllUserList) {
-            LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing);
-            return;
-        }
-        QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
-        Ref<IUser> user(new CUser(argument));
-        QVL_ASSERT_AND_RETURN_IF_FAILED(m_refTSAllUserList->AddUser(user.Get()));
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_refTSAllUserList) {
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing);
+        return;
     }
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    Ref<IUser> user(new CUser(argument));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(m_refTSAllUserList->AddUser(user.Get()));
     FireAllUsersListChanged(nullptr);
 }
 
 void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, bool online)
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        if (!m_refTSAllUserList) {
-            LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing);
-            return;
-        }
-        QVL_ASSERT_AND_RETURN_IF(!argument.IsString());
-        const std::string userId = argument.GetString();
-        if (!online)
-            m_refMouseCursorManager->RemoveUser(userId.c_str());
-        Ref<IUserList> users;
-        m_refTSAllUserList->GetList(users.OutParam());
-        Ref<IUser> user;
-        if (users)
-            users->FindById(userId.c_str(), user.OutParam());
-        if (!user)
-            return;
-        user->SetOnline(online);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_refTSAllUserList) {
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing);
+        return;
     }
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsString());
+    const std::string userId = argument.GetString();
+    if (!online)
+        m_refMouseCursorManager->RemoveUser(userId.c_str());
+    Ref<IUserList> users;
+    m_refTSAllUserList->GetList(users.OutParam());
+    Ref<IUser> user;
+    if (users)
+        users->FindById(userId.c_str(), user.OutParam());
+    if (!user)
+        return;
+    user->SetOnline(online);
     FireAllUsersListChanged(nullptr);
 }
 
@@ -515,17 +520,21 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
     }
     QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
     Ref<IUserList> allUsers;
-    users->GetList(allUsers.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(users->GetList(allUsers.OutParam()));
+    // What the members' records could not give stays out; the room goes on
+    // with what was read.
     Ref<CRoom> room(new CRoom());
     room->ReadFromJson(argument, allUsers.Get());
     Ref<CThreadSafeRoomList> rooms = RoomHolder();
     if (!rooms)
         return;
     Ref<IRoomList> list;
-    rooms->GetList(list.OutParam());
-    Ref<IUserInRoomList> members;
-    room->GetUsersInRoom(members.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->GetList(list.OutParam()));
     const std::string me = ThisUserId();
+    Ref<IUserInRoomList> members;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(room->GetUsersInRoom(members.OutParam()));
+    Ref<ICoopEntitySlotList> slots;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(room->GetSlots(slots.OutParam()));
     const std::string roomId = room->Id();
     const bool member = m_hasThisUserId && members && members->Contains(me.c_str());
     const bool listed = list && list->Contains(roomId.c_str());
@@ -542,34 +551,39 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
         FireRoomRemoved(static_cast<IRoom*>(room.Get()));
         return;
     }
+    // The listed room keeps its identity and takes what the event says.
     Ref<IRoom> listedRoom;
-    list->FindById(roomId.c_str(), listedRoom.OutParam());
-    if (!listedRoom)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(list->FindById(roomId.c_str(), listedRoom.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(listedRoom.Get());
     Ref<IString> title;
     room->GetTitle(title.OutParam());
-    listedRoom->SetTitle(TextOf(title.Get()).c_str());
-    listedRoom->SetUsersInRoom(members.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(listedRoom->SetTitle(TextOf(title.Get()).c_str()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(listedRoom->SetUsersInRoom(members.Get()));
     listedRoom->SetLastActivityTime(room->GetLastActivityTime());
     for (int i = 0; members && i < members->GetCount(); ++i) {
         Ref<IUserInRoom> entry;
-        members->GetAt(static_cast<unsigned>(i), entry.OutParam());
-        if (entry && (!entry->IsEntered() || entry->GetRole() == kRoleGuest))
-            m_refMouseCursorManager->Remove(UserIdOf(entry->GetUser()).c_str(), roomId.c_str());
+        QVL_ASSERT_AND_RETURN_IF_FAILED(members->GetAt(static_cast<unsigned>(i), entry.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_NULL(entry.Get());
+        IUser* user = entry->GetUser();
+        QVL_ASSERT_AND_RETURN_IF_NULL(user);
+        Ref<IString> userId;
+        user->GetId(userId.OutParam());
+        QVL_ASSERT_AND_RETURN_IF_NULL(userId.Get());
+        QVL_ASSERT_AND_RETURN_IF_NULL(userId->GetString());
+        if (!entry->IsEntered() || entry->GetRole() == kRoleGuest)
+            m_refMouseCursorManager->Remove(userId->GetString(), roomId.c_str());
     }
-    Ref<ICoopEntitySlotList> slots;
-    room->GetSlots(slots.OutParam());
-    listedRoom->SetSlots(slots.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(listedRoom->SetSlots(slots.Get()));
     Ref<IRoomFileList> files;
     room->GetFileList(files.OutParam());
-    listedRoom->SetFileList(files.Get());
-    if (kind != 0) {
-        Ref<IUserToRoomNotification> pending;
-        listedRoom->GetPendingNotification(pending.OutParam());
-        if (!pending)
-            listedRoom->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
-    }
-    rooms->SortAndRepublish();
+    QVL_ASSERT_AND_RETURN_IF_FAILED(listedRoom->SetFileList(files.Get()));
+    if (m_notifyingChangeKinds.empty())
+        m_notifyingChangeKinds = {1, 2, 3, 4, 5, 6};
+    Ref<IUserToRoomNotification> pending;
+    listedRoom->GetPendingNotification(pending.OutParam());
+    if (m_notifyingChangeKinds.count(kind) != 0 && !pending)
+        listedRoom->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->SortAndRepublish());
     IObject* argumentRoom = listedRoom.Get();
     switch (kind) {
     case 0:
@@ -1169,21 +1183,12 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
     QVL_RETURN_EPOINTER_IF_NULL(filePath);
     const std::string base = HttpBase();
     QVL_RETURN_FAIL_IF(base.empty());
-    std::string name;
-    if (fileName != nullptr) {
-        name = fileName;
-    } else {
-        name = filePath;
-        ToBackslashes(name);
-        name = FileNameOfPath(name);
-    }
-    MultipartForm form;
-    form.address = base + "/files/uploads";
-    form.files.push_back({filePath, "file", name});
+    // Without a name given, the file's own: only "/" separates folders here.
+    const std::string name = fileName != nullptr ? std::string(fileName) : FileSystem::GetFileName(filePath);
+    std::map<std::string, std::string> fields;
     if (groupId != nullptr)
-        form.fields.emplace("groupId", groupId);
-    const int posted = PostMultipartForm(form, reply);
-    QVL_FORWARD_FAILURE(posted);
+        fields.emplace("groupId", groupId);
+    QVL_FORWARD_FAILURE(PostMultipartForm(base + "/files/uploads", {filePath}, {"file"}, {name}, fields, reply));
     bool success = false;
     if (*reply != nullptr && (*reply)->IsSuccess(&success) == 0 && success) {
         Ref<IString> content;
@@ -1204,7 +1209,7 @@ int CooperativeServer::GetFileURL(IRoomFile* file, IString** url)
     QVL_CHECK_PRECOND(url != nullptr && ReadRoomFile(file, &texts));
     const std::string base = HttpBase();
     QVL_RETURN_FAIL_IF(base.empty());
-    StoreString(base + "/files/" + PercentEncode(texts.fileId) + "/" + PercentEncode(texts.fileName), url);
+    StoreString(base + "/files/" + texts.fileId + "/" + texts.fileName, url);
     return 0;
 }
 

@@ -187,6 +187,8 @@ private:
     qvl::Ref<CMouseCursorManager> m_refMouseCursorManager;
     qvl::Ref<qvl::INotifiable3> m_cursorForwarder;
     std::atomic<bool> m_bSignedIn{false};
+    // The room change kinds that mark a room as having news.
+    std::set<int> m_notifyingChangeKinds;
     std::chrono::milliseconds m_connectTimeout{20000};
 };
 

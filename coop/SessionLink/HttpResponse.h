@@ -9,10 +9,16 @@
 
 namespace coop {
 
+class WinHttpClient;
+
 class CHTTPResponse : public IHTTPResponse, public qvl::ObjectImpl {
 public:
     // The body as UTF-8 text, decoded by the charset of the answer.
     CHTTPResponse(int statusCode, std::string content) : m_statusCode(statusCode), m_content(std::move(content)) {}
+    // The status and content of a request client that has finished. The
+    // content stays UTF-8: a name of the stored file outside Latin-1 would
+    // not survive being cut to one byte per character.
+    explicit CHTTPResponse(const WinHttpClient& client);
     QVL_IMPLEMENT_OBJECT(CHTTPResponse)
     int QueryInterface(const char* id, void** out) override;
     int GetStatusCode(int* out) override;

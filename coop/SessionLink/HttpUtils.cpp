@@ -1,21 +1,21 @@
 #include "HttpUtils.h"
 
 #include "HttpResponse.h"
+#include "WinHttpClient.h"
 
 #include <qvl/Result.h>
 #include <qvl/helpers/Ref.h>
 #include <qvl/utils/FileSystem.h>
 
-#include <curl/curl.h>
-
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 
 using namespace qvl;
 
@@ -23,35 +23,7 @@ namespace coop {
 
 namespace {
 
-constexpr int kAttempts = 3;
-constexpr long kConnectTimeoutMs = 20000;
-// A transfer that moves no byte for this long has stalled.
-constexpr long kStallSeconds = 600;
-// The server answers an upload with the stored file's short record: a
-// longer reply is no such answer, and is not read on.
-constexpr size_t kMaxReplyBytes = 1 << 20;
-
-size_t AppendBody(char* data, size_t size, size_t count, void* body)
-{
-    std::string& text = *static_cast<std::string*>(body);
-    if (text.size() + size * count > kMaxReplyBytes)
-        return 0;  // ends the transfer with a write error
-    text.append(data, size * count);
-    return size * count;
-}
-
-// The header block of the last answer: a status line starts a new block,
-// so that only the final answer's headers are kept.
-size_t AppendHeader(char* data, size_t size, size_t count, void* headers)
-{
-    std::string& text = *static_cast<std::string*>(headers);
-    const std::string line(data, size * count);
-    if (line.compare(0, 5, "HTTP/") == 0)
-        text.clear();
-    if (text.size() + line.size() <= kMaxReplyBytes)
-        text += line;
-    return size * count;
-}
+const char kCrLf[] = "\r\n";
 
 bool IsCharsetCharacter(char c)
 {
@@ -100,23 +72,9 @@ std::string DecodeToUtf8(const std::string& bytes, const std::string& codePage)
     return text;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Errors after which the request cannot have reached the server.
-bool NeverSent(CURLcode code)
-{
-    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY;
-}
+// A name goes into a part's header between double quotes, unchanged: one
+// that holds a double quote or a line break would end it early.
+bool FitsHeader(const std::string& text) { return text.find_first_of("\"\r\n") == std::string::npos; }
 
 }  // namespace
 
@@ -128,24 +86,14 @@ std::string ToLowerCopy(const std::string& text)
     return lowered;
 }
 
-std::string FileNameOfPath(const std::string& path)
-{
-    const size_t cut = path.rfind('\\');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+// A local path: only "/" separates its folders.
+std::string FileNameOfPath(const std::string& path) { return FileSystem::GetFileName(path); }
 
-std::string ExtensionOfPath(const std::string& path)
-{
-    const std::string name = FileNameOfPath(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
+std::string ExtensionOfPath(const std::string& path) { return FileSystem::GetExtension(path); }
 
 std::string MimeTypeOfPath(const std::string& path)
 {
-    std::string backslashed = path;
-    ToBackslashes(backslashed);
-    const std::string extension = ToLowerCopy(ExtensionOfPath(backslashed));
+    const std::string extension = ToLowerCopy(ExtensionOfPath(path));
     static const std::map<std::string, std::string> types = {
         {"json", "application/json"}, {"xml", "application/xml"},
         {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
@@ -200,81 +148,130 @@ std::string UserProxyFor(const std::string& address)
     return std::string();
 }
 
-std::string PercentEncode(const std::string& text)
+bool IsRegularFile(const std::string& path)
 {
-    InitialiseCurl();
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (escaped == nullptr)
-        return std::string();
-    std::string result = escaped;
-    curl_free(escaped);
-    return result;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    return FileSystem::ReadRegularFile(path, bytes, static_cast<size_t>(INT_MAX));
+}
+
+uint32_t TickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+std::string MakeBoundary(uint32_t tickCount) { return "---------------------" + std::to_string(tickCount); }
+
+void BuildFieldParts(const std::string& boundary, const std::map<std::string, std::string>& formFields,
+                     std::string& head, std::string& closing)
+{
+    head.clear();
+    for (const auto& field : formFields) {
+        head += "--" + boundary + kCrLf;
+        head += "Content-Disposition: form-data; name=\"" + field.first + "\"" + kCrLf + kCrLf;
+        head += field.second + kCrLf;
+    }
+    closing = "--" + boundary + "--" + kCrLf;
+}
+
+bool BuildFileParts(const std::string& boundary, const std::vector<std::string>& filePaths,
+                    const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames,
+                    std::string& parts, std::string& closing)
+{
+    if (fileNames.size() != partNames.size() || filePaths.size() < partNames.size())
+        return false;
+    parts.clear();
+    closing = "--" + boundary + "--" + kCrLf;
+    for (size_t i = 0; i < partNames.size(); ++i) {
+        // The status query takes the path as the system names it.
+        std::string bytes;
+        if (!IsRegularFile(filePaths[i]) || !ReadWholeFile(filePaths[i], bytes))
+            return false;
+        parts += "--" + boundary + kCrLf;
+        parts +=
+            "Content-Disposition: form-data; name=\"" + partNames[i] + "\"; filename=\"" + fileNames[i] + "\"" + kCrLf;
+        parts += "Content-Type: " + MimeTypeOfPath(filePaths[i]) + kCrLf + kCrLf;
+        parts += bytes;
+        parts += kCrLf;
+    }
+    return true;
+}
+
+bool AttachFileParts(WinHttpClient& client, const std::string& boundary, const std::vector<std::string>& filePaths,
+                     const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames, int& length)
+{
+    std::string parts, closing;
+    if (!BuildFileParts(boundary, filePaths, partNames, fileNames, parts, closing))
+        return false;
+    parts += closing;
+    if (parts.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    length = static_cast<int>(parts.size());
+    return client.SetRequestBody(parts.data(), static_cast<unsigned>(parts.size()));
+}
+
+std::string JoinHeaders(const std::map<std::string, std::string>& headers)
+{
+    std::string text;
+    for (const auto& header : headers) {
+        if (!text.empty())
+            text += kCrLf;
+        text += header.first + ": " + header.second;
+    }
+    return text;
+}
+
+void ApplyRequestHeaders(WinHttpClient& client, const std::map<std::string, std::string>& headers, int bodyLength)
+{
+    std::map<std::string, std::string> all = headers;
+    all["Content-Length"] = std::to_string(bodyLength);
+    all["Cache-Control"] = "no-cache, no-store, must-revalidate";
+    all["Pragma"] = "no-cache";
+    all["Expires"] = "0";
+    client.additionalHeaders = JoinHeaders(all);
+}
+
+int PostMultipartForm(const std::string& address, const std::vector<std::string>& filePaths,
+                      const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames,
+                      const std::map<std::string, std::string>& formFields, IHTTPResponse** reply)
 {
     QVL_CHECK_PRECOND(reply != nullptr);
-    for (const FilePart& file : form.files)
-        QVL_RETURN_FAIL_IF(!FileSystem::IsFile(file.path));
-    InitialiseCurl();
-    // The request goes straight to the server first; once a send has
-    // failed, through the proxy that the user has configured, if any.
-    std::string proxy;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // Each attempt is a request of its own, with its own headers.
-        std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-        QVL_RETURN_FAIL_IF(!curl);
-        std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(curl.get()));
-        for (const auto& field : form.fields) {
-            curl_mimepart* part = curl_mime_addpart(mime.get());
-            curl_mime_name(part, field.first.c_str());
-            curl_mime_data(part, field.second.data(), field.second.size());
-        }
-        for (const FilePart& file : form.files) {
-            curl_mimepart* part = curl_mime_addpart(mime.get());
-            curl_mime_name(part, file.partName.c_str());
-            QVL_RETURN_FAIL_IF(curl_mime_filedata(part, file.path.c_str()) != CURLE_OK);
-            curl_mime_filename(part, file.fileName.c_str());
-            curl_mime_type(part, MimeTypeOfPath(file.path).c_str());
-        }
-        curl_slist* list = nullptr;
-        for (const char* header :
-             {"Cache-Control: no-cache, no-store, must-revalidate", "Expires: 0", "Pragma: no-cache", "Expect:"})
-            list = curl_slist_append(list, header);
-        std::unique_ptr<curl_slist, CurlDeleter> headers(list);
-        std::string body, replyHeaders;
-        curl_easy_setopt(curl.get(), CURLOPT_URL, form.address.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PROXY, proxy.c_str());
-        const char* noProxy = std::getenv("no_proxy") != nullptr ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
-        if (!proxy.empty() && noProxy != nullptr)
-            curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, noProxy);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &AppendHeader);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &replyHeaders);
-        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-        const CURLcode code = curl_easy_perform(curl.get());
-        if (code == CURLE_OK) {
-            long status = 0;
-            curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-            const std::string content = DecodeReplyBody(body, CharsetOfHeaders(replyHeaders));
-            *reply = Ref<IHTTPResponse>(new CHTTPResponse(static_cast<int>(status), content)).Detach();
-            return 0;
-        }
-        if (!NeverSent(code))
-            break;
-        // The next attempt goes through the user's proxy.
-        if (proxy.empty())
-            proxy = UserProxyFor(form.address);
+    for (const std::string& name : partNames)
+        QVL_RETURN_FAIL_IF(!FitsHeader(name));
+    for (const std::string& name : fileNames)
+        QVL_RETURN_FAIL_IF(!FitsHeader(name));
+    for (const auto& field : formFields)
+        QVL_RETURN_FAIL_IF(!FitsHeader(field.first) || field.second.find_first_of("\r\n") != std::string::npos);
+    WinHttpClient client(address);
+    const std::string boundary = MakeBoundary(TickCount());
+    int length = 0;
+    if (!formFields.empty()) {
+        std::string head, closing, parts;
+        BuildFieldParts(boundary, formFields, head, closing);
+        QVL_RETURN_FAIL_IF(!BuildFileParts(boundary, filePaths, partNames, fileNames, parts, closing));
+        parts += closing;
+        const std::string body = head + parts;
+        QVL_RETURN_FAIL_IF(body.size() > static_cast<size_t>(INT_MAX));
+        length = static_cast<int>(body.size());
+        QVL_RETURN_FAIL_IF_FALSE(client.SetRequestBody(body.data(), static_cast<unsigned>(body.size())));
+    } else {
+        QVL_RETURN_FAIL_IF(!AttachFileParts(client, boundary, filePaths, partNames, fileNames, length));
     }
-    QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", __FILE__, __LINE__);
-    return -1;
+    ApplyRequestHeaders(client, {{"Content-Type", "multipart/form-data; boundary=" + boundary}}, length);
+    client.resolveTimeout = 60000;
+    client.connectTimeout = 20000;
+    client.sendTimeout = 600000;
+    client.receiveTimeout = 600000;
+    QVL_RETURN_FAIL_IF(!client.SendRequest("POST"));
+    *reply = Ref<IHTTPResponse>(new CHTTPResponse(client)).Detach();
+    return 0;
 }
 
 }  // namespace coop

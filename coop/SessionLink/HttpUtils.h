@@ -1,5 +1,5 @@
-// HTTP file transfer: the multipart form post of an upload and the escaping
-// of the texts that go into download addresses.
+// HTTP file transfer: the multipart form post of an upload, its body and
+// header builders, and the helpers of the request client.
 #pragma once
 
 #include <coop/ICooperativeClient.h>
@@ -10,29 +10,40 @@
 
 namespace coop {
 
-struct FilePart {
-    std::string path;      // the local file
-    std::string partName;  // the form's name of the part
-    std::string fileName;  // the name the server is told
-};
+class WinHttpClient;
 
-struct MultipartForm {
-    std::string address;
-    std::vector<FilePart> files;
-    std::map<std::string, std::string> fields;
-};
+// Posts the files with the form fields to the address and waits for the
+// answer on the calling thread. The three lists run in parallel, one entry
+// per file part; the fields come before the files, in the map's order. 0
+// with a new reply whenever an answer came, whatever its status; -7 for a
+// null reply; -1 when a path is not a regular file that can be read, a name
+// cannot stand in a part's header (a double quote, CR or LF), the body would
+// reach 2 GiB, or no answer came.
+int PostMultipartForm(const std::string& address, const std::vector<std::string>& filePaths,
+                      const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames,
+                      const std::map<std::string, std::string>& formFields, IHTTPResponse** reply);
 
-// Posts the form and waits for the answer on the calling thread. 0 with a
-// reply whenever the server answered, whatever the status; -7 for a null
-// reply; -1 when a part is not a regular file or no answer came, or the
-// answer is longer than a file record can be (1 MiB). The reply's content
-// is the body decoded by the charset its headers name. Names go
-// into the part headers percent-escaped as browsers do, so that none can end
-// its quoted text or its header line. A request that cannot have reached
-// the server (no connection) is tried again, at most three times in all,
-// through the user's proxy after the first failure; one that may have
-// reached it never is, so that no file is stored twice.
-int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply);
+// The boundary of a form: 21 hyphens and the decimal tick count.
+std::string MakeBoundary(uint32_t tickCount);
+// Milliseconds since the machine started, in 32 bits.
+uint32_t TickCount();
+
+// The field parts into head, the closing line into closing.
+void BuildFieldParts(const std::string& boundary, const std::map<std::string, std::string>& formFields,
+                     std::string& head, std::string& closing);
+// The file parts into parts, the closing line into closing; false when the
+// lists differ in length or a path is not a regular file that can be read.
+bool BuildFileParts(const std::string& boundary, const std::vector<std::string>& filePaths,
+                    const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames,
+                    std::string& parts, std::string& closing);
+// The file parts and the closing line, handed to the client as its body.
+bool AttachFileParts(WinHttpClient& client, const std::string& boundary, const std::vector<std::string>& filePaths,
+                     const std::vector<std::string>& partNames, const std::vector<std::string>& fileNames, int& length);
+// The headers with "Content-Length" and the three cache entries, joined as
+// the client's additional header lines.
+void ApplyRequestHeaders(WinHttpClient& client, const std::map<std::string, std::string>& headers, int bodyLength);
+// The header lines, name ": " value, separated by CRLF in the map's order.
+std::string JoinHeaders(const std::map<std::string, std::string>& headers);
 
 // The charset an answer's header block names: the first run of letters,
 // digits, "-" and "_" that directly follows "charset=" (in any letter case);
@@ -51,11 +62,13 @@ std::string UserProxyFor(const std::string& address);
 std::string MimeTypeOfPath(const std::string& path);
 // A copy of the text with only the letters A to Z lowered.
 std::string ToLowerCopy(const std::string& text);
-// The text after the path's last backslash, or the whole path.
+// The text after the local path's last "/", or the whole path.
 std::string FileNameOfPath(const std::string& path);
 // The text after the last "." of FileNameOfPath, or "".
 std::string ExtensionOfPath(const std::string& path);
-// Every byte but the unreserved characters of RFC 3986 as "%XX".
-std::string PercentEncode(const std::string& text);
+// True when the path names an existing regular file.
+bool IsRegularFile(const std::string& path);
+// Every byte of the file, zeros included; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace coop

@@ -2,64 +2,98 @@
 
 #include <qt5keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace coop {
 
 namespace {
 
-// Runs a job to its end, or gives up after the time-out; true when it ended
-// without error. The job is never allowed to fall back to a plain file.
-bool RunJob(QKeychain::Job& job, const QString& login, int timeoutMs)
+CSecretStore::Answer AnswerOf(const QKeychain::Job& job)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(login);
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!ended)
-        loop.exec();
-    return ended && job.error() == QKeychain::NoError;
+    switch (job.error()) {
+    case QKeychain::NoError:
+        return CSecretStore::Answer::Done;
+    case QKeychain::EntryNotFound:
+        return CSecretStore::Answer::NotFound;
+    default:
+        return CSecretStore::Answer::Unavailable;
+    }
+}
+
+// Starts the job and hands its answer to done once, on the context's thread,
+// or "unavailable" when the store stays silent past the time-out. The job is
+// never allowed to fall back to a plain file.
+void Start(QKeychain::Job* job, const QString& login, int timeoutMs, QObject* context,
+           std::function<void(CSecretStore::Answer, const QKeychain::Job*)> done)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(login);
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QObject> guard(context);
+    auto finish = [answered, guard, done](CSecretStore::Answer answer, const QKeychain::Job* from) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (guard && done)
+            done(answer, from);
+    };
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [finish](QKeychain::Job* finished) { finish(AnswerOf(*finished), finished); });
+    QTimer::singleShot(timeoutMs, context, [finish] { finish(CSecretStore::Answer::Unavailable, nullptr); });
+    job->start();
 }
 
 }  // namespace
 
 CSecretStore::CSecretStore(QString service, int timeoutMs) : m_service(std::move(service)), m_timeoutMs(timeoutMs) {}
 
-bool CSecretStore::StorePassword(const QString& login, const QString& password)
+void CSecretStore::ReadPassword(const QString& login, QObject* context, std::function<void(Answer, QString)> done)
 {
-    if (login.isEmpty())
-        return false;
-    QKeychain::WritePasswordJob job(m_service);
-    job.setTextData(password);
-    return RunJob(job, login, m_timeoutMs);
+    if (login.isEmpty()) {
+        QTimer::singleShot(0, context, [done] {
+            if (done)
+                done(Answer::NotFound, QString());
+        });
+        return;
+    }
+    Start(new QKeychain::ReadPasswordJob(m_service), login, m_timeoutMs, context,
+          [done](Answer answer, const QKeychain::Job* job) {
+              const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(job);
+              done(answer, answer == Answer::Done && read != nullptr ? read->textData() : QString());
+          });
 }
 
-QString CSecretStore::ReadPassword(const QString& login, bool* found)
+void CSecretStore::StorePassword(const QString& login, const QString& password, QObject* context,
+                                 std::function<void(Answer)> done)
 {
-    *found = false;
-    if (login.isEmpty())
-        return QString();
-    QKeychain::ReadPasswordJob job(m_service);
-    if (!RunJob(job, login, m_timeoutMs))
-        return QString();
-    *found = true;
-    return job.textData();
+    if (login.isEmpty()) {
+        QTimer::singleShot(0, context, [done] {
+            if (done)
+                done(Answer::Unavailable);
+        });
+        return;
+    }
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setTextData(password);
+    Start(job, login, m_timeoutMs, context, [done](Answer answer, const QKeychain::Job*) {
+        if (done)
+            done(answer);
+    });
 }
 
-bool CSecretStore::ForgetPassword(const QString& login)
+void CSecretStore::ForgetPassword(const QString& login, QObject* context, std::function<void(Answer)> done)
 {
     if (login.isEmpty())
-        return false;
-    QKeychain::DeletePasswordJob job(m_service);
-    return RunJob(job, login, m_timeoutMs);
+        return;
+    Start(new QKeychain::DeletePasswordJob(m_service), login, m_timeoutMs, context,
+          [done](Answer answer, const QKeychain::Job*) {
+              if (done)
+                  done(answer);
+          });
 }
 
 }  // namespace coop

@@ -20,9 +20,12 @@
 
 #include <QRandomGenerator>
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -98,7 +101,7 @@ std::string MessageOf(qvl::IObject* argument)
 }  // namespace
 
 int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
-                         const std::string& roomId, qvl::IObject* tab)
+                         const std::string& roomId, qvl::IObject* given)
 {
     if (client == nullptr || links == nullptr || roomId.empty())
         return -7;
@@ -106,8 +109,16 @@ int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const 
     links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
     if (held)
         return client->EnterRoom(roomId.c_str());
-    if (tab == nullptr)
-        return -7;
+    // The server is asked first: a request that cannot go opens no tab.
+    const int entered = client->EnterRoom(roomId.c_str());
+    if (entered < 0)
+        return entered;
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::ConnectToRoom", "Open tab for room: Connecting to the room");
+    qvl::Ref<qvl::IObject> tab(given);
+    if (!tab && tabs.tabForRoom)
+        tab = tabs.tabForRoom(roomId);
+    QVL_CHECK_PRECOND(tab);
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::ConnectToRoom", "Open tab for room: Create room-tab link");
     // The link bears the room's own title and creation time.
     qvl::Ref<qvl::IString> title;
     int64_t created = 0;
@@ -120,9 +131,6 @@ int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const 
     link->SetRoomId(roomId.c_str());
     link->SetStatus(kLinkConnecting);
     links->AddLink(link.Get());
-    const int entered = client->EnterRoom(roomId.c_str());
-    if (entered < 0)
-        LeaveRoomThroughLink(nullptr, *links, roomId);
     return entered;
 }
 
@@ -183,6 +191,17 @@ CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, 
     progressColumn->addWidget(progressBar);
     m_layout->addWidget(m_signInProgress);
     m_signInProgress->hide();
+    m_passwordNotice = new QLabel(tr("Your password is not remembered: this desktop has no secret store."), m_content);
+    m_passwordNotice->setObjectName(QStringLiteral("passwordNotRememberedLabel"));
+    m_passwordNotice->setWordWrap(true);
+    m_layout->addWidget(m_passwordNotice);
+    m_passwordNotice->hide();
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] {
+        if (m_awaitingAnswer)
+            SignInFailed();
+    });
     if (!m_secrets)
         m_secrets.reset(new CSecretStore());
     if (client != nullptr) {
@@ -225,13 +244,18 @@ void CServerSession::UseRoomTabs(RoomTabs tabs)
         return;
     SetRoomEntry(
         [this, links](const std::string& roomId) {
-            qvl::Ref<IRoomTabLink> held;
-            links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
-            qvl::Ref<qvl::IObject> tab =
-                m_roomTabs.tabForRoom && !held ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
-            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, tab.Get());
+            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, nullptr);
         },
         [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
+}
+
+void CServerSession::UseDownloader(IDownloaderFromCooperativeServer* downloader) { m_roomTabs.downloader = downloader; }
+
+void CServerSession::FollowSignInThroughOwner(std::function<void()> signedIn, std::function<void()> signedOut)
+{
+    m_ownerSignedIn = std::move(signedIn);
+    m_ownerSignedOut = std::move(signedOut);
+    m_signInThroughOwner = true;
 }
 
 void CServerSession::ShowPanelPage(SessionPage page)
@@ -262,9 +286,11 @@ void CServerSession::ShowPanelPage(SessionPage page)
         BuildPasswordRestorePage();
         break;
     }
+    if (!m_pageWidget)
+        return ShowSigningIn(SigningIn());
     m_layout->insertWidget(0, m_pageWidget);
     m_pageWidget->show();
-    ShowSigningIn(m_signIn->Busy());
+    ShowSigningIn(SigningIn());
 }
 
 void CServerSession::BuildStartPage()
@@ -272,12 +298,15 @@ void CServerSession::BuildStartPage()
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("startPage"));
     auto* column = new QVBoxLayout(page);
-    auto* signIn = new QPushButton(tr("Sign in"), page);
-    signIn->setObjectName(QStringLiteral("signInButton"));
-    auto* signUp = new QPushButton(tr("Sign up"), page);
+    auto* frame = new QFrame(page);
+    auto* row = new QHBoxLayout(frame);
+    auto* signUp = new QPushButton(tr("Sign Up"), frame);
     signUp->setObjectName(QStringLiteral("signUpButton"));
-    column->addWidget(signIn);
-    column->addWidget(signUp);
+    auto* signIn = new QPushButton(tr("Sign In"), frame);
+    signIn->setObjectName(QStringLiteral("signInButton"));
+    row->addWidget(signUp);
+    row->addWidget(signIn);
+    column->addWidget(frame);
     column->addStretch();
     connect(signIn, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignIn); });
     connect(signUp, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignUp); });
@@ -292,15 +321,12 @@ void CServerSession::BuildSignInPage()
     page->SetEmail(login);
     // A remembered password comes from the desktop's secret store only, and
     // only for the remembered login: it never goes out under another one.
-    bool found = false;
-    const QString password =
-        login == m_storedLogin ? m_secrets->ReadPassword(QString::fromStdString(login), &found) : QString();
-    if (found)
-        page->SetPassword(password.toStdString());
+    if (!login.empty() && login == m_storedLogin)
+        FillRememberedPassword(page, login);
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
     connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
     connect(page, &QDialog::rejected, this, [this] {
-        m_signIn->Abandon();
+        CancelSignIn();
         ShowPanelPage(SessionPage::Start);
     });
     m_pageWidget = page;
@@ -317,7 +343,11 @@ void CServerSession::BuildSignUpPage()
         const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                            static_cast<uint8_t>(color.blue())};
         const std::string sent = ServerFormOfPassword(page->GetPassword(), m_serverKey);
-        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), page->GetName().c_str(), &rgb) < 0)
+        const std::string name = page->GetName();
+        // The start page stands while the server is asked; the new account
+        // signs in once the server confirms it.
+        ShowPanelPage(SessionPage::Start);
+        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), name.c_str(), &rgb) < 0)
             ConnectionFailed();
     });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
@@ -326,9 +356,18 @@ void CServerSession::BuildSignUpPage()
 
 void CServerSession::BuildRoomsPanel()
 {
+    if (!m_client) {
+        LogSessionLine(qvl::LOG_ERROR, "CSharedSession::BuildRoomsPanel",
+                       "Tried to build rooms panel when cooperative client is NULL!");
+        m_pageWidget = nullptr;
+        return;
+    }
     // A session that links no tabs shows every tab as unlinked.
     auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_cursorSize);
-    connect(panel, &CoopPanel::signOutClicked, this, [this] { SignOut(false); });
+    connect(panel, &CoopPanel::signOutClicked, this, [this] {
+        SignOut(true, true);
+        ShowPanelPage(SessionPage::Start);
+    });
     connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
     connect(panel, &CoopPanel::roomConnectingRequested, this,
             [this](const QString& roomId) { ConnectToRoom(roomId.toStdString()); });
@@ -336,6 +375,8 @@ void CServerSession::BuildRoomsPanel()
             [this](const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); });
     connect(panel, &CoopPanel::roleRequested, this,
             [this](const QString& roomId, UserRole role) { RequestRole(roomId.toStdString(), role); });
+    connect(panel, &CoopPanel::roomDeletingRequested, this,
+            [this](const QString& roomId) { DeleteRoomForThisUser(roomId.toStdString()); });
     connect(panel, &CoopPanel::userInvited, this, [this](const QString& roomId, const QString& email) {
         InviteUser(roomId.toStdString(), email.toUtf8().toStdString());
     });
@@ -368,22 +409,26 @@ void CServerSession::OnCreateRoomOK()
     if (page == nullptr)
         return;
     const std::string title = page->GetTitle();
+    // A reserved title keeps the page open.
     if (IsReservedRoomTitle(title))
-        return ShowMessageBox(m_content, QString(), tr("Reserved for demo. Please, select another room title."));
+        return ShowMessageBox(MessageParent(), QString(), tr("Reserved for demo. Please, select another room title."));
+    page->accept();
     const QColor color = page->GetColor();
     const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                        static_cast<uint8_t>(color.blue())};
+    // The rooms panel takes the page's place before the tab is looked at.
+    ShowPanelPage(SessionPage::Rooms);
     qvl::Ref<qvl::IObject> tab;
     if (m_roomTabs.activeTab && m_links) {
         // The room is made for the active tab, which gets its link (being
         // created) before the server is asked; a tab has one room at most.
         tab = m_roomTabs.activeTab();
         if (!tab)
-            return ShowMessageBox(m_content, QString(), tr("Please, select tab"));
+            return ShowMessageBox(MessageParent(), QString(), tr("Please, select tab"));
         qvl::Ref<IRoomTabLink> link;
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
         if (link)
-            return ShowMessageBox(m_content, QString::fromStdString(link->GetStatusTitle()),
+            return ShowMessageBox(MessageParent(), QString::fromStdString(link->GetStatusTitle()),
                                   QString::fromStdString(link->GetStatusText()));
     }
     m_pendingRoomTab = tab;
@@ -395,7 +440,6 @@ void CServerSession::OnCreateRoomOK()
         link->SetCreatedHere(true);
         m_links->AddLink(link.Get());
     }
-    ShowPanelPage(SessionPage::Rooms);
     if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
         if (m_pendingRoomTab && m_links)
             m_links->RemoveLink(m_links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
@@ -433,32 +477,62 @@ void CServerSession::ShowPageForRoomLink(const std::string& email, bool register
         signUp->SetEmail(email);
 }
 
-bool CServerSession::SignInWithRememberedLogin()
+void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const std::string& login)
 {
-    bool found = false;
-    const QString password =
-        m_storedLogin.empty() ? QString() : m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
-    if (!found || password.isEmpty()) {
-        ShowPanelPage(SessionPage::Start);
-        return false;
-    }
-    ShowPanelPage(SessionPage::SignIn);
-    SignIn(m_storedLogin, password.toStdString());
-    return true;
+    m_secrets->ReadPassword(QString::fromStdString(login), this,
+                            [this, page, login](CSecretStore::Answer answer, const QString& password) {
+                                ShowPasswordNotRemembered(answer == CSecretStore::Answer::Unavailable);
+                                // The user may have typed meanwhile: what is typed stays.
+                                if (answer != CSecretStore::Answer::Done || !page || page->GetEmail() != login ||
+                                    !page->GetPassword().empty())
+                                    return;
+                                page->SetPassword(password.toStdString());
+                            });
+}
+
+void CServerSession::SignInWithRememberedLogin(std::function<void()> otherwise)
+{
+    ShowPanelPage(SessionPage::Start);
+    const QPointer<QWidget> start = m_pageWidget;
+    const std::string login = m_storedLogin;
+    m_secrets->ReadPassword(QString::fromStdString(login), this,
+                            [this, start, login, otherwise](CSecretStore::Answer answer, const QString& password) {
+                                // Only while the start page still stands: a page the user chose
+                                // meanwhile stays.
+                                if (!start || m_pageWidget != start || SigningIn())
+                                    return;
+                                if (answer == CSecretStore::Answer::Unavailable && !login.empty())
+                                    ShowPasswordNotRemembered(true);
+                                if (answer != CSecretStore::Answer::Done || password.isEmpty()) {
+                                    if (otherwise)
+                                        otherwise();
+                                    return;
+                                }
+                                ShowPanelPage(SessionPage::SignIn);
+                                SignIn(login, password.toStdString());
+                            });
 }
 
 void CServerSession::SignIn(const std::string& email, const std::string& password)
 {
     // One sign-in at a time; "OK" takes no input meanwhile.
-    if (m_signIn->Busy())
+    if (SigningIn())
         return;
     m_login = email;
     m_password.Keep(password);
+    m_signInAnswered = false;
     const std::string sent = ServerFormOfPassword(password, m_serverKey);
     // The connection comes first, and a server that takes the connection
     // but never answers holds it until the client's time-out: on a worker,
     // with the progress shown.
-    auto request = [email, sent](ICooperativeClient* client) { return client->SignIn(email.c_str(), sent.c_str()); };
+    // The connections that end from here on, up to the request's return,
+    // were given up on the way (the previous one, a failed attempt): only
+    // one that ends later carried the request.
+    auto request = [email, sent, ended = m_disconnects, atSend = m_disconnectsAtSend](ICooperativeClient* client) {
+        const int result = client->SignIn(email.c_str(), sent.c_str());
+        atSend->store(ended->load());
+        return result;
+    };
     if (!m_client || !m_signIn->Start(m_client.Get(), request, [this](int result) { OnSignInSent(result); }))
         return ConnectionFailed();
     ShowSigningIn(true);
@@ -466,28 +540,80 @@ void CServerSession::SignIn(const std::string& email, const std::string& passwor
 
 void CServerSession::OnSignInSent(int result)
 {
-    ShowSigningIn(false);
-    if (result >= 0)
+    // The answer may have been handled before the request's own result
+    // came back; a connection gone by now has taken it with it.
+    const bool answered = m_signInAnswered;
+    m_signInAnswered = true;
+    if (result >= 0 && answered) {
+        ShowSigningIn(SigningIn());
         return;
+    }
+    // The connection that carried the request ended before the wait began.
+    if (result >= 0 && m_disconnects->load() > m_disconnectsAtSend->load())
+        return SignInFailed();
+    if (result >= 0) {
+        // The answer comes as an event: signed in, or refused.
+        m_awaitingAnswer = true;
+        m_answerTimer->start(m_answerTimeoutMs);
+        ShowSigningIn(true);
+        return;
+    }
+    ShowSigningIn(false);
     if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
         page->ShowError(tr(kConnectionFailed).toStdString());
     else
         ConnectionFailed();
 }
 
-void CServerSession::OnDisconnected(qvl::NotifyData&)
+void CServerSession::EndSignInWait()
 {
-    RunOnOwnerThread(this, [](CServerSession* self) { self->Reconnect(); });
+    m_signInAnswered = true;
+    if (!m_awaitingAnswer)
+        return;
+    m_awaitingAnswer = false;
+    m_answerTimer->stop();
+    ShowSigningIn(SigningIn());
 }
 
-void CServerSession::Reconnect()
+void CServerSession::SignInFailed()
+{
+    EndSignInWait();
+    // An answer that comes after all must not sign in behind the message.
+    if (m_client)
+        m_client->Disconnect();
+    OnSignInSent(-1);
+}
+
+void CServerSession::CancelSignIn()
+{
+    m_signIn->Abandon();
+    if (!m_awaitingAnswer)
+        return;
+    EndSignInWait();
+    if (m_client)
+        m_client->Disconnect();
+}
+
+void CServerSession::ShowPasswordNotRemembered(bool shown) { m_passwordNotice->setVisible(shown); }
+
+void CServerSession::OnDisconnected(qvl::NotifyData&)
+{
+    // Counted on the network thread, in the order in which connections end.
+    const unsigned ended = ++*m_disconnects;
+    RunOnOwnerThread(this, [ended](CServerSession* self) { self->Reconnect(ended); });
+}
+
+void CServerSession::Reconnect(unsigned ended)
 {
     // Only a connection lost while signed in is made again; a sign-in still
     // under way reports its own failure.
     // Once per lost connection: a server that takes the connection and
     // drops it again is not asked over and over.
+    // A connection lost while the sign-in's answer is awaited ends the wait.
+    if (m_awaitingAnswer && ended > m_disconnectsAtSend->load())
+        return SignInFailed();
     bool signedIn = false;
-    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || m_signIn->Busy() || m_reconnecting)
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn() || m_reconnecting)
         return;
     m_reconnecting = true;
     if (m_links)
@@ -502,13 +628,16 @@ void CServerSession::OnReconnected(int result)
     ShowSigningIn(false);
     const std::string password = m_password.Read();
     if (result >= 0) {
-        ShowMessageBox(m_content, tr("Warning"), tr("You are unexpectedly disconnected from server."));
+        ShowMessageBox(MessageParent(), tr("Warning"), tr("You are unexpectedly disconnected from server."));
         SignIn(m_login, password);
         return;
     }
+    // The station is signed out here: its links, downloader and tab
+    // synchronizer go, and the server is not told.
+    SignOut(false, false);
     ShowPanelPage(SessionPage::SignIn);
     SignIn(m_login, password);
-    ShowMessageBox(m_content, tr("Warning"),
+    ShowMessageBox(MessageParent(), tr("Warning"),
                    tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
 }
 
@@ -519,43 +648,47 @@ void CServerSession::ShowSigningIn(bool busy)
         page->SetBusy(busy);
 }
 
-void CServerSession::SignOut(bool forgetPassword)
+void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
 {
     bool signedIn = false;
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
         return;
-    m_client->SignOut();
+    std::vector<std::string> roomIds;
+    if (m_links) {
+        m_links->LockForRead();
+        for (unsigned index = 0; index < m_links->GetCount(); ++index) {
+            qvl::Ref<IRoomTabLink> link;
+            if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
+                roomIds.push_back(RoomIdOf(link.Get()));
+        }
+        m_links->Unlock();
+    }
+    if (leaveRooms)
+        for (const std::string& roomId : roomIds)
+            DisconnectFromRoom(roomId);
     if (forgetPassword)
-        m_secrets->ForgetPassword(QString::fromStdString(m_login));
-    ShowPanelPage(SessionPage::SignIn);
-}
-
-bool CServerSession::CheckEntered(const std::string& roomId)
-{
-    qvl::Ref<IUserInRoom> me;
-    if (m_client && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered())
-        return true;
-    ShowMessageBox(m_content, tr("Error"), tr("Enter the room to change your role in it"));
-    return false;
+        m_secrets->ForgetPassword(QString::fromStdString(m_login), this);
+    if (leaveRooms && m_client->SignOut() < 0)
+        return ConnectionFailed();
+    if (m_links)
+        m_links->Clear();
+    if (m_ownerSignedOut)
+        m_ownerSignedOut();
 }
 
 void CServerSession::RequestRole(const std::string& roomId, UserRole role)
 {
-    if (roomId.empty() || role < kRoleGuest || role > kRoleMaster || !CheckEntered(roomId)) {
-        // The button the user clicked shows the role held again.
-        if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
-            panel->OnRoomListChanged();
-        return;
-    }
+    // What the role does not allow the server refuses, and the panel then
+    // shows the role held again.
+    QVL_ASSERT_AND_RETURN_IF(roomId.empty() || !m_client);
     if (m_client->ChangeUserRole(roomId.c_str(), role) < 0)
         ConnectionFailed();
 }
 
 void CServerSession::InviteUser(const std::string& roomId, const std::string& email)
 {
-    qvl::Ref<IUserInRoom> me;
-    if (!m_client || m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
-        return ShowMessageBox(m_content, tr("Error"), tr("Only members of the room may invite users to it"));
+    if (!m_client)
+        return;
     qvl::Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(email).Get());
     if (m_client->InviteUsersByEmail(roomId.c_str(), emails.Get()) < 0)
@@ -567,7 +700,8 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     if (roomId.empty() || !m_client)
         return -7;
     if (!FindRoomById(m_client.Get(), roomId)) {
-        QVL_LOG_ERROR(CSharedSession) << "Room does not exist or is not available to you";
+        LogSessionLine(qvl::LOG_ERROR, "CSharedSession::ConnectToRoom",
+                       "Room does not exist or is not available to you");
         return -1;
     }
     m_client->ClearUserToRoomNotification(roomId.c_str());
@@ -584,7 +718,7 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     }
     qvl::Ref<IUserInRoom> me;
     if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered()) {
-        ShowMessageBox(m_content, tr("Info"), tr("You are already entered to this room"));
+        ShowMessageBox(MessageParent(), tr("Info"), tr("You are already entered to this room"));
         return 1;
     }
     const int entered = m_enterRoom ? m_enterRoom(roomId) : m_client->EnterRoom(roomId.c_str());
@@ -597,12 +731,36 @@ void CServerSession::DisconnectFromRoom(const std::string& roomId)
 {
     if (roomId.empty() || !m_client)
         return;
+    // A linked tab is closed, which takes its link away and leaves the room.
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(TabOf(link.Get()).Get()) : qvl::Ref<vk::IViewTab>();
+    if (tab && m_tabsArea) {
+        m_tabsArea->RemoveTab(tab.Get());
+        return;
+    }
     const int left = m_leaveRoom ? m_leaveRoom(roomId) : m_client->LeaveRoom(roomId.c_str());
     if (left < 0)
         ConnectionFailed();
 }
 
-void CServerSession::ShowError(const QString& text) { ShowMessageBox(m_content, tr("Error"), text); }
+void CServerSession::DeleteRoomForThisUser(const std::string& roomId)
+{
+    QVL_ASSERT_AND_RETURN_IF(roomId.empty() || !m_client);
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(TabOf(link.Get()).Get()) : qvl::Ref<vk::IViewTab>();
+    if (tab && m_tabsArea)
+        m_tabsArea->RemoveTab(tab.Get());
+    if (m_client->RemoveMeFromRoom(roomId.c_str()) < 0)
+        ConnectionFailed();
+}
+
+QWidget* CServerSession::MessageParent() const { return m_messageParent ? m_messageParent.data() : m_content.data(); }
+
+void CServerSession::ShowError(const QString& text) { ShowMessageBox(MessageParent(), tr("Error"), text); }
 
 void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
 
@@ -613,28 +771,41 @@ void CServerSession::OnSignedUp(qvl::NotifyData&)
 
 void CServerSession::OnSignedIn(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        self->m_reconnecting = false;
-        self->m_storedLogin = self->m_login;
-        if (self->m_storeLogin)
-            self->m_storeLogin(self->m_login);
-        // Where no secret store runs, the password is simply not remembered.
-        self->m_secrets->StorePassword(QString::fromStdString(self->m_login),
-                                       QString::fromStdString(self->m_password.Read()));
-        self->ShowPanelPage(SessionPage::Rooms);
-    });
+    // An owner that takes the sign-in itself hands it on in its own turn.
+    if (m_signInThroughOwner)
+        return;
+    RunOnOwnerThread(this, [](CServerSession* self) { self->OnThisUserSignedIn(); });
+}
+
+void CServerSession::OnThisUserSignedIn()
+{
+    EndSignInWait();
+    m_reconnecting = false;
+    m_storedLogin = m_login;
+    if (m_storeLogin)
+        m_storeLogin(m_login);
+    // Where no secret store runs, the password is not remembered, and the
+    // panel says so.
+    m_secrets->StorePassword(
+        QString::fromStdString(m_login), QString::fromStdString(m_password.Read()), this,
+        [this](CSecretStore::Answer answer) { ShowPasswordNotRemembered(answer != CSecretStore::Answer::Done); });
+    ShowPanelPage(SessionPage::Rooms);
+    // What is made anew at each sign-in is made before the panel takes its
+    // first gesture.
+    if (m_ownerSignedIn)
+        m_ownerSignedIn();
 }
 
 void CServerSession::OnError(qvl::NotifyData& data)
 {
     const std::string message = MessageOf(data.argument);
     RunOnOwnerThread(this, [message](CServerSession* self) {
-        const QString text = QString::fromStdString(message);
-        if (auto* signIn = qobject_cast<signindialog*>(self->m_pageWidget.data()))
-            return signIn->ShowError(message);
-        if (auto* restore = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
-            return restore->ShowMessage(message, true);
-        self->ShowError(text);
+        // A refused sign-in is its answer.
+        self->EndSignInWait();
+        // A response without a message shows nothing.
+        if (message.empty())
+            return;
+        self->ShowError(QString::fromStdString(message));
         // A refused request leaves the room as it was: show it as it is.
         if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
             panel->OnRoomListChanged();
@@ -662,6 +833,8 @@ void CServerSession::OnWrongToken(qvl::NotifyData&)
     RunOnOwnerThread(this, [](CServerSession* self) {
         if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
             page->ShowError(tr("Wrong token!").toStdString());
+        else
+            self->ShowError(tr("Wrong token!"));
     });
 }
 

@@ -4,9 +4,9 @@
 // creation page after it, and the client calls behind their gestures.
 //
 // The password is remembered only in the desktop's secret store; the e-mail
-// address is remembered by the caller. What a role does not allow is refused
-// here before it is asked, and a refusal of the server is shown and the
-// panel re-read, so the role buttons show the role the server holds.
+// address is remembered by the caller. What a role does not allow the server
+// refuses: its refusal is shown and the panel re-read, so the role buttons
+// show the role the server holds.
 #pragma once
 
 #include "IDownloaderFromCooperativeServer.h"
@@ -24,10 +24,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+class QLabel;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -81,9 +84,9 @@ struct RoomTabs {
     std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
 };
 
-// Links the tab to the room (entering, with the room's data server) and asks
-// the server to enter; the link is dropped again when the server cannot be
-// asked. A room that has a link already is entered through that link.
+// Asks the server to enter the room and, once asked, links the tab (the one
+// given, or else a new one of tabs) to the room with the room's data server.
+// A room that has a link already is entered through that link.
 int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
                          const std::string& roomId, qvl::IObject* tab);
 // Drops the room's link and its data server, if any, and asks the server to
@@ -112,18 +115,26 @@ public:
     void SetStoredLogin(const std::string& login) { m_storedLogin = login; }
     const std::string& StoredLogin() const { return m_storedLogin; }
     void OnLoginStored(std::function<void(const std::string&)> store) { m_storeLogin = std::move(store); }
-    // Signs in with the remembered login when the secret store has its
-    // password; otherwise shows the start page. True when it signs in.
-    bool SignInWithRememberedLogin();
+    // Shows the start page and asks the secret store for the remembered
+    // login's password: with one, the sign-in page follows and signs in;
+    // without, otherwise runs (when the start page is still shown).
+    void SignInWithRememberedLogin(std::function<void()> otherwise = nullptr);
     // The page a room link opens with: sign-in for a registered user,
     // sign-up otherwise, the link's e-mail filled in; nothing without one.
     void ShowPageForRoomLink(const std::string& email, bool registered);
 
-    // Connects and signs in on a worker thread, the panel showing its
-    // progress meanwhile; the page's "Cancel" gives the connection up.
+    // Connects and signs in on a worker thread, then waits for the server's
+    // answer, the panel showing its progress meanwhile; the page's "Cancel"
+    // gives the connection up. A connection lost before the answer, or an
+    // answer that does not come in time, is told as a failed connection.
     void SignIn(const std::string& email, const std::string& password);
-    bool SigningIn() const { return m_signIn->Busy(); }
-    void SignOut(bool forgetPassword);
+    bool SigningIn() const { return m_signIn->Busy() || m_awaitingAnswer; }
+    // How long the server's answer to a sign-in is waited for.
+    void SetSignInAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
+    // Leaves the rooms of this station's tabs when asked, forgets the
+    // remembered password when asked, signs out at the server (only when
+    // leaving the rooms) and lets every link go.
+    void SignOut(bool forgetPassword, bool leaveRooms);
     // The key with which passwords are enciphered for the server, the same
     // one the server deciphers them with; empty: sent as typed.
     void SetServerKey(const std::string& key) { m_serverKey = key; }
@@ -132,13 +143,32 @@ public:
     // Enters the room by the road set with SetRoomEntry; the result of that
     // road, 1 when this user is inside already.
     int ConnectToRoom(const std::string& roomId);
+    // Closes the tab linked to the room, which leaves it; a room without a
+    // tab here is left at the server.
     void DisconnectFromRoom(const std::string& roomId);
+    // The room is no longer this user's: its tab closes and the server is
+    // asked to remove this user from it.
+    void DeleteRoomForThisUser(const std::string& roomId);
     // How a room is entered and left; the plug-in object links a tab.
     void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
     // Enters and leaves rooms through the station's room-tab links, and makes
     // the link of a room created for the active tab before the server is
     // asked; the links outlive the session.
     void UseRoomTabs(RoomTabs tabs);
+    // The downloader that the links made from now on hand their rooms' data
+    // servers (none while signed out).
+    void UseDownloader(IDownloaderFromCooperativeServer* downloader);
+    // The object that owns the session takes this user's sign-in itself and
+    // hands it on with OnThisUserSignedIn; signedIn runs once the rooms panel
+    // is built, and signedOut as the session's sign-out lets the links go.
+    // Without it the session follows the client's sign-in on its own.
+    void FollowSignInThroughOwner(std::function<void()> signedIn, std::function<void()> signedOut);
+    // The server signed this user in: the login is remembered, the rooms
+    // panel shown and the owner's sign-in steps run, in that order.
+    void OnThisUserSignedIn();
+    // The window that the session's message boxes stand over: the main
+    // window when one is given, else the panel.
+    void SetMessageParent(QWidget* window) { m_messageParent = window; }
     // The size the rooms panel's settings start from; the plug-in object
     // keeps it in the settings store.
     int MouseCursorsSize() const { return m_cursorSize; }
@@ -156,14 +186,25 @@ private:
     void BuildPasswordRestorePage();
     void OnCreateRoomOK();
     void ShowError(const QString& text);
+    QWidget* MessageParent() const;
     void ConnectionFailed();
     void ShowSigningIn(bool busy);
     // The sign-in request has been sent, or has failed (told in the
     // sign-in page, or in a box when another page is shown).
     void OnSignInSent(int result);
-    // True when this user has entered the room, which every role request
-    // needs; false and a message otherwise.
-    bool CheckEntered(const std::string& roomId);
+    // The server answered the sign-in (signed in or refused): the wait ends.
+    void EndSignInWait();
+    // No answer came, or the connection went first: the connection is given
+    // up and the failure told as when the request could not be sent.
+    void SignInFailed();
+    // Gives up a sign-in connecting or waiting for its answer.
+    void CancelSignIn();
+    // The page shows the remembered password once the store gives it, while
+    // the fields are still as they were built.
+    void FillRememberedPassword(QPointer<signindialog> page, const std::string& login);
+    // Tells the user below the page that the password is not remembered
+    // (no secret store runs), or hides that again.
+    void ShowPasswordNotRemembered(bool shown);
 
     void OnSignedUp(qvl::NotifyData& data);
     void OnSignedIn(qvl::NotifyData& data);
@@ -176,7 +217,8 @@ private:
     // A connection lost while signed in: the rooms' links go, the client
     // connects again and signs in with the session's login.
     void OnDisconnected(qvl::NotifyData& data);
-    void Reconnect();
+    // ended: the count of connections ended, this one included.
+    void Reconnect(unsigned ended);
     void OnReconnected(int result);
 
     qvl::Ref<ICooperativeClient> m_client;
@@ -187,7 +229,17 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_pageWidget;
     QWidget* m_signInProgress = nullptr;
+    QLabel* m_passwordNotice = nullptr;
     CRequestWorker* m_signIn = nullptr;
+    QTimer* m_answerTimer = nullptr;
+    bool m_awaitingAnswer = false;
+    // The server's answer to the sign-in under way has been handled.
+    bool m_signInAnswered = true;
+    // Connections of the client that have ended, and how many had when the
+    // sign-in request was handed over.
+    std::shared_ptr<std::atomic<unsigned>> m_disconnects = std::make_shared<std::atomic<unsigned>>(0);
+    std::shared_ptr<std::atomic<unsigned>> m_disconnectsAtSend = std::make_shared<std::atomic<unsigned>>(0);
+    int m_answerTimeoutMs = 20000;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
     bool m_reconnecting = false;  // after a lost connection, until signed in again
@@ -199,6 +251,13 @@ private:
     std::function<int(const std::string&)> m_leaveRoom;
     qvl::Ref<COpenedRooms> m_links;
     RoomTabs m_roomTabs;
+    // The owner's steps at sign-in and sign-out; with them the owner
+    // delivers the client's sign-in.
+    std::function<void()> m_ownerSignedIn;
+    std::function<void()> m_ownerSignedOut;
+    // Read on the client's network thread when its sign-in arrives.
+    std::atomic<bool> m_signInThroughOwner{false};
+    QPointer<QWidget> m_messageParent;
     qvl::Ref<qvl::IObject> m_pendingRoomTab;  // the tab a room is being created for
     std::string m_pendingRoomTitle;
     int64_t m_pendingRoomTime = 0;

@@ -7,6 +7,7 @@
 #include "RoomTabLink.h"
 #include "ServerSession.h"
 #include "SlotList.h"
+#include "panels/FormStyle.h"
 
 #include <config/IConfig.h>
 #include <vk/ILaunchArgs.h>
@@ -15,10 +16,12 @@
 #include <vk/client/ApplicationParts.h>
 #include <ViewUtils.h>
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -31,6 +34,8 @@ int CSharedSession::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
                                 qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IQVLPlugin::IID(), this),
                                 qvl::QueryPart<ISharedSession>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
 }
@@ -145,6 +150,17 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
     return 0;
 }
 
+namespace {
+
+// The scope of the lines that tell how this user's presence in a room changes
+// its link.
+const char* const kPresenceScope = "CSharedSession::ServerSlot_OnRoomUserPresenceChanged";
+
+// The client factory gave no client.
+constexpr int kClientRefused = -2;
+
+}  // namespace
+
 int CSharedSession::CreateClient()
 {
     qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
@@ -154,7 +170,7 @@ int CSharedSession::CreateClient()
     const int made = factory->CreateClient(m_logging, m_serverUrl.empty() ? kServerProduction : kServerCustom,
                                            m_serverUrl.c_str(), client.OutParam());
     if (made < 0 || !client)
-        return made < 0 ? made : -1;
+        return kClientRefused;
     m_client = client;
     SetClientOfStation(this, client.Get());
     m_clientEvents = client.Get();
@@ -209,11 +225,17 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
 
 void CSharedSession::StartSession()
 {
-    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingRoomAction)
+    if (!m_session)
         return;
-    bool registered = true;
-    m_pendingRoomAction->IsRegistered(&registered);
-    m_session->ShowPageForRoomLink(UserEmailOf(m_pendingRoomAction.Get()), registered);
+    // Without a remembered password the room link chooses the page.
+    QPointer<CSharedSession> self(this);
+    m_session->SignInWithRememberedLogin([self] {
+        if (!self || !self->m_session || !self->m_pendingRoomAction)
+            return;
+        bool registered = true;
+        self->m_pendingRoomAction->IsRegistered(&registered);
+        self->m_session->ShowPageForRoomLink(UserEmailOf(self->m_pendingRoomAction.Get()), registered);
+    });
 }
 
 int CSharedSession::Initialize()
@@ -225,19 +247,20 @@ int CSharedSession::Initialize()
     // without a client, so that the station behaves as without the
     // cooperative mode.
     m_cacheFolder = GetCacheFolder();
-    CreateClient();
+    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
+    // A factory that refuses the client is told; the views still leave the
+    // commits of their changes to this plug-in, which goes on routing them.
+    if (CreateClient() == kClientRefused)
+        ShowMessageBox(vk::MainWindowOf(application.Get()), tr("Error"),
+                       tr("Cannot create cooperative client instance"));
     CreateLocalStorage();
     WatchOpenedRooms();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     ReadMouseCursorsSize();
-    if (m_client) {
-        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
-        m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
-        // Closing the tab is done on this object's own thread.
-        m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
-                               qvl::DELIVERY_OWNER_THREAD);
+    if (application && m_client) {
+        m_application = application.Get();
+        m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
     }
-    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
@@ -272,16 +295,50 @@ int CSharedSession::Initialize()
     return 0;
 }
 
+void CSharedSession::onCreateManyRooms()
+{
+    if (!m_client)
+        return;
+    const std::string now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    const int64_t created = static_cast<int64_t>(std::time(nullptr));
+    const RGBColor white{255, 255, 255};
+    // No links are made: the rooms that come into view change nothing here.
+    for (int i = 0; i < 100; ++i)
+        m_client->CreateRoom(("Room " + now + " " + std::to_string(i)).c_str(), created, &white);
+}
+
+void CSharedSession::OnApplicationGUIClosing(qvl::NotifyData&)
+{
+    std::vector<std::string> roomIds;
+    m_links->LockForRead();
+    for (unsigned index = 0; index < m_links->GetCount(); ++index) {
+        qvl::Ref<IRoomTabLink> link;
+        if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
+            roomIds.push_back(RoomIdOf(link.Get()));
+    }
+    m_links->Unlock();
+    for (const std::string& roomId : roomIds) {
+        // Without a connection nobody is told: none is made for it.
+        if (m_client && m_client->IsConnected())
+            m_client->LeaveRoom(roomId.c_str());
+        qvl::Ref<IRoomTabLink> link;
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+        if (link)
+            link->ReleaseDataServer();
+        m_links->RemoveLinkByRoomId(roomId.c_str());
+    }
+}
+
 int CSharedSession::Uninitialize()
 {
-    // The main window closes: this station leaves every room its tabs show,
-    // so that the other members see it go.
-    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links()) {
-        const std::string roomId = RoomIdOf(link.Get());
-        if (m_client && !roomId.empty())
-            m_client->LeaveRoom(roomId.c_str());
-        link->ReleaseDataServer();
-    }
+    // What the closing main window left (an uninitialisation without it):
+    // the rooms still linked are left the same way.
+    qvl::NotifyData closing{};
+    OnApplicationGUIClosing(closing);
+    // Signed out as the window closes; the rooms are left already.
+    bool signedIn = false;
+    if (m_client && m_client->IsSignedIn(&signedIn) >= 0 && signedIn)
+        m_client->SignOut();
     m_links->Clear();
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
@@ -298,6 +355,7 @@ int CSharedSession::Uninitialize()
     // library does.
     m_localStorage.Reset();
     m_tabsArea = nullptr;
+    m_application = nullptr;
     m_clientEvents = nullptr;
     SetClientOfStation(this, nullptr);
     m_client.Reset();
@@ -414,10 +472,12 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
         return;
     const std::string roomId = RoomIdOf(link.Get());
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
     qvl::Ref<vk::IData> item;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(item.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(item.Get());
     qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-    if (!layer || layer->GetData(item.OutParam()) < 0 || !item || !server)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(server.Get());
     const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
     if (added == kUploadStopped) {
         LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded", "Upload cancelled by user -> delete new layer");
@@ -450,20 +510,53 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)
 {
-    // Raised on the client's network thread; the question is asked on the
-    // GUI thread, once, at the first sign-in.
+    // Raised on the client's network thread; the sign-in is followed on the
+    // GUI thread, in one turn: the panel's part, then what is made anew at
+    // each sign-in, then the room link of the command line.
     RunOnOwnerThread(this, [](CSharedSession* self) {
-        if (!self->m_pendingRoomAction || !self->m_client)
-            return;
-        // A link is followed once: the action leaves the plug-in first.
-        const qvl::Ref<vk::IOpenRoomAction> action = std::move(self->m_pendingRoomAction);
-        // The room is entered as from the panel: a tab of its own is linked
-        // to it and shows its files.
-        QPointer<CServerSession> session = self->m_session;
-        FollowOpenRoomAction(action.Get(), self->m_client.Get(), self->m_ask, [session](const std::string& roomId) {
-            return session ? session->ConnectToRoom(roomId) : -1;
-        });
+        if (self->m_session)
+            self->m_session->OnThisUserSignedIn();
+        else
+            self->OnSignInSteps();
     });
+}
+
+void CSharedSession::OnSignInSteps()
+{
+    if (!m_client)
+        return;
+    // The rooms of this sign-in are fetched and laid out by parts of their
+    // own: a downloader and a tab synchronizer in place of the last ones.
+    m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
+    if (m_session)
+        m_session->UseDownloader(m_downloader.Get());
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
+    // Closing the tab is done on this object's own thread.
+    m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
+                           qvl::DELIVERY_OWNER_THREAD);
+    // A link is followed once, at the first sign-in: the action leaves the
+    // plug-in first.
+    if (!m_pendingRoomAction)
+        return;
+    const qvl::Ref<vk::IOpenRoomAction> action = std::move(m_pendingRoomAction);
+    // The room is entered as from the panel: a tab of its own is linked to it
+    // and shows its files.
+    QPointer<CServerSession> session = m_session;
+    FollowOpenRoomAction(action.Get(), m_client.Get(), m_ask, [session](const std::string& roomId) {
+        return session ? session->ConnectToRoom(roomId) : -1;
+    });
+}
+
+void CSharedSession::OnSignOutSteps()
+{
+    if (m_downloader)
+        m_downloader->Stop();
+    m_downloader.Reset();
+    if (m_session)
+        m_session->UseDownloader(nullptr);
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = nullptr;
 }
 
 void CSharedSession::OnRoomChanged(qvl::NotifyData&)
@@ -490,6 +583,8 @@ void CSharedSession::UpdateLinks()
             !roomId.empty() && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
         if (!present && !roomId.empty()) {
             if (link->GetStatus() == kLinkConnected) {
+                LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                               "User disconnected from the room -> remove room-tab link");
                 link->ReleaseDataServer();
                 m_links->RemoveLink(link.Get());
             }
@@ -498,7 +593,11 @@ void CSharedSession::UpdateLinks()
             // server now.
             if (!CoopDataServerOf(link.Get()))
                 link->SetRoomId(roomId.c_str());
+            LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                           std::string("User entered to the room with role ") + me->GetRoleName());
             link->SetStatus(kLinkConnected);
+            // The tab synchronizer that is handed the link goes by its role.
+            link->SetRole(me->GetRole());
             OnEnteredRoom(link.Get(), me.Get());
         }
         if (link->GetStatus() == kLinkConnected && me)
@@ -541,6 +640,7 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
 {
     const std::string roomId = RoomIdOf(link);
     if (link->IsCreatedHere() && me->GetRole() == ROLE_MASTER) {
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope, "User created the room now -> change all room slots");
         // Nobody has followed the room yet: it gets the data the tab shows
         // and the tab's whole slot list at once, not only at the tab's next
         // change. A room that cannot hold the data is left.
@@ -559,6 +659,8 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         link->SetResyncPending(false);
     } else {
         // A room made before: the tab is laid out from its slots.
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                       "User connected to the early created room -> reopen all room slots");
         link->SetResyncPending(true);
     }
     if (m_synchronizer)
@@ -610,6 +712,19 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     auto* session = new CServerSession(m_client.Get(), m_links.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
+    // The sign-in reaches the session through this object, which makes the
+    // parts of each sign-in right after the rooms panel.
+    QPointer<CSharedSession> self(this);
+    session->FollowSignInThroughOwner(
+        [self] {
+            if (self)
+                self->OnSignInSteps();
+        },
+        [self] {
+            if (self)
+                self->OnSignOutSteps();
+        });
+    session->SetMessageParent(vk::MainWindowOf(Import<vk::IApplication>("Application").Get()));
     session->SetServerKey(m_serverKey);
     session->SetMouseCursorsSize(m_mouseCursorsSize);
     connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
@@ -652,11 +767,10 @@ void CSharedSession::ShowDockPanel(vk::IApplication* application)
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
 {
-    if (object == nullptr || role == nullptr || !m_initialized)
-        return -7;
+    QVL_CHECK_PRECOND(object != nullptr && role != nullptr && m_client && m_links);
     qvl::Ref<IRoomTabLink> link;
     m_links->FindLinkByObject(object, link.OutParam());
-    if (!link || link->GetStatus() != kLinkConnected || !m_client) {
+    if (!link || link->GetStatus() != kLinkConnected) {
         *role = ROLE_MASTER;
         return 0;
     }

@@ -21,6 +21,7 @@
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/QVLPluginImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IAccordion.h>
@@ -56,6 +57,7 @@ class CSharedSession : public QObject,
                        public qvl::Singleton<CSharedSession, ISharedSession>,
                        public qvl::ImportsContainerImpl<CSharedSession>,
                        public qvl::ConfigurableImpl<CSharedSession>,
+                       public qvl::QVLPluginImpl,
                        public qvl::ObjectImpl {
     Q_OBJECT
 public:
@@ -86,6 +88,7 @@ public:
     // when the plug-in starts.
     QString CacheFolder() const { return m_cacheFolder; }
     QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
+    QVL_IMPLEMENT_QVLPLUGIN()
     QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
     QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")
     int QueryInterface(const char* id, void** out) override;
@@ -105,7 +108,7 @@ public:
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     CStateRouter* StateRouter() const { return m_stateRouter.get(); }
-    // The room-file cache's downloader, null without a client.
+    // The room-file cache's downloader of this sign-in; null while signed out.
     CDownloader* Downloader() const { return m_downloader.Get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
@@ -120,6 +123,10 @@ public:
     void ShowDockPanel(vk::IApplication* application);
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
+
+private slots:
+    // A hundred rooms at once, to try a server out; invoked by name only.
+    void onCreateManyRooms();
 
 private:
     int CreateClient();
@@ -197,7 +204,16 @@ private:
     // had before and after dropping those of what left.
     void FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
+    // What is made anew at each sign-in (the downloader, the tab
+    // synchronizer), in place of the last ones, and the room link of the
+    // command line at the first; and what goes at the sign-out.
+    void OnSignInSteps();
+    void OnSignOutSteps();
     void OnRoomChanged(qvl::NotifyData& data);
+    // The main window closes, its tabs still there: every room a tab shows
+    // is left while the client is connected, and every link goes with its
+    // room's data server.
+    void OnApplicationGUIClosing(qvl::NotifyData& data);
     void UpdateLinks();
     // Subscribes to the registry's role changes and cancels.
     void WatchOpenedRooms();
@@ -222,13 +238,16 @@ private:
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
+    qvl::NotifyRef<vk::IApplication> m_application;
     qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
+    // Made at each sign-in, released at the sign-out.
     qvl::Ref<CDownloader> m_downloader;
-    // Told the link of the active tab and of each room entered.
+    // Told the link of the active tab and of each room entered; made at each
+    // sign-in, released at the sign-out.
     qvl::NotifyRef<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
     // The slots last sent for each room this station leads, to tell which

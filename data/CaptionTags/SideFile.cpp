@@ -1,5 +1,7 @@
 #include "SideFile.h"
 
+#include <qvl/utils/FileSystem.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,26 +64,13 @@ Line GetBoundedLine(std::istream& input, std::string& line, size_t& budget)
 
 std::string SideFilePathOf(const std::string& moviePath)
 {
-    size_t nameStart = moviePath.find_last_of("\\/");
-    std::string folder;
-    if (nameStart != std::string::npos) {
-        // A root separator, at the start or right after a drive, stays.
-        const bool root = nameStart == 0 || (nameStart == 2 && moviePath[1] == ':');
-        folder = moviePath.substr(0, root ? nameStart + 1 : nameStart);
-        ++nameStart;
-    } else if (moviePath.size() >= 2 && moviePath[1] == ':') {
-        folder = moviePath.substr(0, 2);
-        nameStart = 2;
-    } else {
-        nameStart = 0;
-    }
-    const std::string name = moviePath.substr(nameStart);
+    // Only "/" separates folders: a movie named "a\b.mp4" has its side file
+    // beside it, never in a folder "a".
+    const std::string folder = FileSystem::GetDirectory(moviePath);
+    const std::string name = FileSystem::GetFileName(moviePath);
     const size_t dot = name.rfind('.');
     const std::string stem = name == "." || name == ".." || dot == std::string::npos ? name : name.substr(0, dot);
-    std::string path = folder;
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && folder.back() != ':')
-        path += '/';
-    return path + stem + "_metadata.srt";
+    return FileSystem::MakePath(folder, stem + "_metadata.srt", "");
 }
 
 bool ReadEntry(std::istream& input, SrtEntry& entry, size_t& budget)

@@ -27,6 +27,19 @@ qvl::Ref<qvl::ISimpleMap> ReadMap(qvl::IDeserializer* deserializer, qvl::IDeseri
     return qvl::QueryRef<qvl::ISimpleMap>(object.Get());
 }
 
+// Whether the loaded document holds the member, asked without reading it;
+// a deserializer that cannot tell is taken to hold it.
+bool HasMember(qvl::IDeserializer* deserializer, const char* name)
+{
+    qvl::Ref<qvl::IDeserializerMembers> members = qvl::QueryRef<qvl::IDeserializerMembers>(deserializer);
+    return !members || members->FindMember(name) == qvl::STATUS_KEY_FOUND;
+}
+
+// What a metadata map is in a cue's JSON, for the log.
+const char* const kMapForm =
+    " (an object whose \"serid\" is \"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1\" and "
+    "whose \"Values\" list keys and values in turn)";
+
 }  // namespace
 
 bool CMetadataSRTReader::Open()
@@ -57,6 +70,12 @@ int CMetadataSRTReader::GetMovieMetadata(qvl::ISimpleMap** out)
     return 0;
 }
 
+void CMetadataSRTReader::LogCue(const SrtEntry& entry, const std::string& why) const
+{
+    QVL_LOG_WARN(CCaptionTagsFactory) << "Side file " << m_path << ": cue " << m_cuesRead << " (numbered "
+                                      << entry.number << ") " << why;
+}
+
 int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
 {
     if (m_frameIndex < 0)
@@ -79,6 +98,19 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
             SrtEntry entry;
             std::string document;
             const bool within = ReadEntry(m_input, entry, m_budget);
+            // Nothing is left: the file has no cue for this frame. Cues go by
+            // their order alone, so a file written for other times than the
+            // movie's frames runs out early; that is said once.
+            if (within && entry.timeLine.empty() && entry.text.empty() && m_input.eof()) {
+                if (!m_endLogged)
+                    QVL_LOG_WARN(CCaptionTagsFactory)
+                        << "Side file " << m_path << " has no cue for frame " << index << " (counted from 0): its "
+                        << m_cuesRead << " cues give the first " << m_cache.size()
+                        << " frames, one cue per frame in the order they stand; their numbers and times are not read";
+                m_endLogged = true;
+                return -1;
+            }
+            ++m_cuesRead;
             const uint64_t inflated = within && FindDocument(entry.text, &document)
                                           ? netvole::InflatedSize(document.data(), document.size())
                                           : 0;
@@ -86,20 +118,44 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
             // more than a side file may: the rest of it is not read.
             if (!within || inflated > m_budget) {
                 m_input.close();
+                QVL_LOG_WARN(CCaptionTagsFactory)
+                    << "Side file " << m_path << " is read no further than cue " << m_cuesRead
+                    << ": it has a line longer than " << (kMaxSideFileLineBytes >> 20) << " MiB or holds more than "
+                    << (kMaxSideFileBytes >> 20) << " MiB of metadata";
                 QVL_RETURN_FAIL_IF(true);
             }
             m_budget -= static_cast<size_t>(inflated);
-            if (document.empty())
+            if (document.empty()) {
+                LogCue(entry,
+                       "holds no JSON document: the text after its number and time lines is one JSON object "
+                       "whose \"FrameMetadata\" is the frame's metadata map; the cue gives no frame");
                 return -1;
+            }
             qvl::Ref<qvl::IString> text;
             strings->CreateString(document.c_str(), text.OutParam());
             if (!text)
                 return -1;
             textual->SetString(text.Get());
-            textual->Load();
-            if (m_cache.empty())
-                m_movieMetadata = ReadMap(deserializer.Get(), maps.Get(), "MovieMetadata");
-            qvl::Ref<qvl::ISimpleMap> frame = ReadMap(deserializer.Get(), maps.Get(), "FrameMetadata");
+            const bool loaded = textual->Load() >= 0;
+            if (!loaded)
+                LogCue(entry,
+                       "is not JSON that can be read (or names a format version other than 1.0); its frame "
+                       "has no metadata");
+            if (m_cache.empty()) {
+                const bool has = loaded && HasMember(deserializer.Get(), "MovieMetadata");
+                m_movieMetadata = has ? ReadMap(deserializer.Get(), maps.Get(), "MovieMetadata") : nullptr;
+                if (has && !m_movieMetadata)
+                    LogCue(entry, std::string("has a \"MovieMetadata\" that is not a metadata map") + kMapForm);
+            }
+            const bool has = loaded && HasMember(deserializer.Get(), "FrameMetadata");
+            qvl::Ref<qvl::ISimpleMap> frame = has ? ReadMap(deserializer.Get(), maps.Get(), "FrameMetadata") : nullptr;
+            if (loaded && !has)
+                LogCue(entry,
+                       "has no \"FrameMetadata\" member, which holds the frame's metadata map; its frame has "
+                       "no metadata");
+            else if (has && !frame)
+                LogCue(entry, std::string("has a \"FrameMetadata\" that is not a metadata map") + kMapForm +
+                                  "; its frame has no metadata");
             textual->Reset();
             m_cache.push_back(frame);
         }

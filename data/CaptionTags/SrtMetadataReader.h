@@ -29,6 +29,9 @@ public:
     int ReadFrame(qvl::ISimpleMap** out);
 
 private:
+    // Says in the log which cue of the file could not be read, and why.
+    void LogCue(const SrtEntry& entry, const std::string& why) const;
+
     std::deque<qvl::Ref<qvl::ISimpleMap>> m_cache;
     std::string m_path;
     int m_frameIndex = 0;
@@ -36,6 +39,9 @@ private:
     // What the file may still make the reader hold (SideFile.h).
     size_t m_budget = kMaxSideFileBytes;
     qvl::Ref<qvl::ISimpleMap> m_movieMetadata;
+    // Cues taken from the file so far, the unreadable ones included.
+    int m_cuesRead = 0;
+    bool m_endLogged = false;
 };
 
 class CSRTMetadataReaderWrapper : public vk::IMetadataReader1, public qvl::ObjectImpl {

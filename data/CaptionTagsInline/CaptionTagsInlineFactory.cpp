@@ -27,10 +27,8 @@ int CCaptionTagsInlineFactory::HasMetadata(const char* moviePath, bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
     QVL_CHECK_PRECOND(moviePath != nullptr);
-    // The side file goes with the folder at once.
-    PrivateFolder folder;
-    std::string sideFile;
-    *out = CMetadataSRTBuiltInReader::ExtractInternalMetadata(moviePath, &folder, &sideFile);
+    // The track's first bytes tell: nothing is written.
+    *out = CMetadataSRTBuiltInReader::ExtractInternalMetadata(moviePath, -1);
     return 0;
 }
 

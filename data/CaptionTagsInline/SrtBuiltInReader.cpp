@@ -1,49 +1,69 @@
 #include "SrtBuiltInReader.h"
 
+#include "AnsweringWait.h"
 #include "CaptionTagsInlineFactory.h"
 
 #include <vk/IMetadataFactory.h>
 
 #include <vk/MetadataQueries.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace CaptionTagsInline {
+
+namespace {
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 CMetadataSRTBuiltInReader::~CMetadataSRTBuiltInReader()
 {
     m_inner.Reset();
-    m_folder.Remove();
+    if (m_sideFd >= 0)
+        ::close(m_sideFd);
     m_movieMetadata.Reset();
 }
 
-bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& moviePath, PrivateFolder* folder,
-                                                        std::string* sideFile)
+bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& moviePath, int into)
 {
-    *folder = PrivateFolder();
-    if (!folder->IsValid()) {
-        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No temporary folder for the subtitle track";
-        return false;
-    }
-    const std::string path = folder->Path() + "/track.srt";
     std::string command;
-    const bool extracted = ExtractSubtitleTrack(moviePath, path, &command);
+    TrackExtraction extraction;
+    RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...",
+                 [&](const std::atomic<bool>& cancel) {
+                     extraction = ExtractSubtitleTrack(moviePath, into, &cancel, &command);
+                 });
     // The provider's log names this step whichever caller asked for it.
     ::qvl::internal::LogStream<CCaptionTagsInlineFactory>(
         "Main", ::qvl::LOG_DEBUG, std::string("CMetadataSRTBuiltInReader::ExtractInternalMetadata"), __FILE__, __LINE__)
             .Stream()
         << "Extract subtitles with command line: " << command;
-    if (!extracted) {
-        folder->Remove();
-        return false;
-    }
-    *sideFile = path;
-    return true;
+    if (!extraction.cut.empty())
+        QVL_LOG_WARN(CCaptionTagsInlineFactory)
+            << "The subtitle track of \"" << moviePath << "\" is cut at " << extraction.bytes << " bytes, as "
+            << extraction.cut << "; the entries before the cut are read";
+    return extraction.written;
 }
 
 bool CMetadataSRTBuiltInReader::Open()
 {
     // A second Open extracts afresh: the former side file goes first.
     m_inner.Reset();
-    if (!ExtractInternalMetadata(m_moviePath, &m_folder, &m_sideFile))
+    if (m_sideFd >= 0)
+        ::close(m_sideFd);
+    m_sideFd = ::memfd_create("facetdesk-subtitle-track", MFD_CLOEXEC);
+    if (m_sideFd < 0) {
+        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No memory file for the subtitle track";
+        m_sideFile.clear();
+        return false;
+    }
+    m_sideFile = "/proc/self/fd/" + std::to_string(m_sideFd);
+    if (!ExtractInternalMetadata(m_moviePath, m_sideFd))
         return false;
     qvl::Ref<vk::IMetadataFactoryDirectExternal> sideFiles = CCaptionTagsInlineFactory::SideFiles();
     if (!sideFiles)

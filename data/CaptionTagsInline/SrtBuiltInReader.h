@@ -1,7 +1,8 @@
 // The subtitle-track reader: ffmpeg copies the movie's first subtitle stream
-// into a private temporary side file, which the side-file reader of
-// CaptionTags then reads; the Quobe device's movie metadata lies under the
-// track's own.
+// into a side file that lives in memory only, with no name in any folder, so
+// that no way the program ends can leave it behind; the side-file reader of
+// CaptionTags then reads it. The Quobe device's movie metadata lies under
+// the track's own.
 #pragma once
 
 #include "SubtitleTrack.h"
@@ -23,17 +24,19 @@ public:
     bool Open();
     vk::IMetadataReader1* Inner() const { return m_inner.Get(); }
 
-    // Has ffmpeg copy the movie's first subtitle stream into a side file of
-    // a new private folder; true with the side file's path when it was
-    // written and is not empty. The folder goes with *folder.
-    static bool ExtractInternalMetadata(const std::string& moviePath, PrivateFolder* folder, std::string* sideFile);
+    // Has ffmpeg copy the movie's first subtitle stream into `into` (a new
+    // file open for writing, or -1 to learn only whether the movie has a
+    // track), within the extraction's limits and with the window answering;
+    // true when some of it was written. A cut track is logged.
+    static bool ExtractInternalMetadata(const std::string& moviePath, int into);
     qvl::ISimpleMap* MovieMetadata() const { return m_movieMetadata.Get(); }
 
 private:
     void MergeQuobeMetadata();
 
     std::string m_moviePath;
-    PrivateFolder m_folder;
+    // The side file's descriptor, and its name through /proc/self/fd.
+    int m_sideFd = -1;
     std::string m_sideFile;
     qvl::Ref<vk::IMetadataReader1> m_inner;
     qvl::Ref<qvl::ISimpleMap> m_movieMetadata;

@@ -8,9 +8,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +28,8 @@ namespace {
 
 std::mutex s_programLock;
 std::string s_program;
+uint64_t s_extractBytes = 0;
+std::chrono::milliseconds s_extractTime(0);
 
 std::string Joined(const std::vector<std::string>& arguments)
 {
@@ -76,6 +81,13 @@ void SetFfmpegProgram(const std::string& path)
     s_program = path;
 }
 
+void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time)
+{
+    std::lock_guard<std::mutex> guard(s_programLock);
+    s_extractBytes = bytes;
+    s_extractTime = time;
+}
+
 PrivateFolder::PrivateFolder()
 {
     std::error_code error;
@@ -116,18 +128,127 @@ void PrivateFolder::Remove()
     m_path.clear();
 }
 
-bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine)
+namespace {
+
+// "120 s", "0.3 s".
+std::string Seconds(std::chrono::milliseconds time)
+{
+    const long long ms = time.count();
+    return std::to_string(ms / 1000) + (ms % 1000 != 0 ? "." + std::to_string(ms % 1000 / 100) : "") + " s";
+}
+
+bool WriteAll(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
+                                     std::string* commandLine)
 {
     const std::vector<std::string> arguments = {
-        FfmpegProgram(), "-nostdin", "-v",   "error", "-y", "-i",  "file:" + moviePath, "-map", "0:s:0",
-        "-an",           "-vn",      "-c:s", "srt",   "-f", "srt", "file:" + sideFile};
+        FfmpegProgram(), "-nostdin", "-v",  "error", "-y",  "-i",    "file:" + moviePath, "-map", "0:s:0", "-an",
+        "-vn",           "-c:s",     "srt", "-f",    "srt", "pipe:1"};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
+    TrackExtraction result;
     // A movie that is no regular file is not handed to ffmpeg at all.
     if (FileSize(moviePath) < 0)
-        return false;
-    qvl::RunProgram(arguments, kExtractLimit);
-    return FileSize(sideFile) > 0;
+        return result;
+    uint64_t limitBytes = kExtractBytes;
+    std::chrono::milliseconds limitTime = kExtractLimit;
+    {
+        std::lock_guard<std::mutex> guard(s_programLock);
+        if (s_extractBytes > 0)
+            limitBytes = s_extractBytes;
+        if (s_extractTime.count() > 0)
+            limitTime = s_extractTime;
+    }
+    qvl::PipedProgram program;
+    if (!qvl::StartReadingProgram(arguments, program))
+        return result;
+    const auto deadline = std::chrono::steady_clock::now() + limitTime;
+    std::vector<char> buffer(1 << 16);
+    uint64_t kept = 0;
+    // The end of the last whole entry, after its empty line, and the line
+    // ends met since the last character of text.
+    uint64_t entryEnd = 0;
+    int lineEnds = 0;
+    bool ended = false;
+    for (;;) {
+        if (cancel != nullptr && cancel->load()) {
+            result.cut = "its extraction was cancelled";
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.cut = "its extraction took longer than " + Seconds(limitTime);
+            break;
+        }
+        // Short waits, so that a cancel is seen soon.
+        pollfd entry{program.outputFd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+        if (ready < 0 && errno != EINTR) {
+            ended = true;
+            break;
+        }
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(program.outputFd, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            ended = true;
+            break;
+        }
+        if (into < 0) {
+            kept = static_cast<uint64_t>(got);
+            break;
+        }
+        const size_t keep = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(got), limitBytes - kept));
+        for (size_t i = 0; i < keep; ++i) {
+            if (buffer[i] == '\n') {
+                if (++lineEnds == 2)
+                    entryEnd = kept + i + 1;
+            } else if (buffer[i] != '\r') {
+                lineEnds = 0;
+            }
+        }
+        if (!WriteAll(into, buffer.data(), keep)) {
+            result.cut = "it cannot be written (" + std::string(std::strerror(errno)) + ")";
+            break;
+        }
+        kept += keep;
+        if (keep < static_cast<size_t>(got)) {
+            result.cut = "it holds more than " + std::to_string(limitBytes) + " bytes";
+            break;
+        }
+    }
+    ::close(program.outputFd);
+    // Only our own child, by its id; one that has closed its output is let
+    // end by itself a little while.
+    if (!ended)
+        ::kill(program.pid, SIGKILL);
+    qvl::WaitProgram(program.pid, std::chrono::seconds(5));
+    if (into >= 0 && !result.cut.empty()) {
+        kept = entryEnd;
+        if (::ftruncate(into, static_cast<off_t>(kept)) != 0)
+            kept = 0;
+    }
+    result.bytes = kept;
+    result.written = kept > 0;
+    return result;
 }
 
 int MovieFrameRate(const std::string& moviePath)

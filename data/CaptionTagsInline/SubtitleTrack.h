@@ -4,7 +4,9 @@
 // protocol, so no name can pass for an option or another protocol.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace CaptionTagsInline {
@@ -13,6 +15,12 @@ namespace CaptionTagsInline {
 // movies takes far less.
 constexpr std::chrono::seconds kExtractLimit(120);
 constexpr std::chrono::seconds kPackLimit(900);
+// A track is extracted no further than its side-file reader reads: a movie
+// may list one sample a million times, which ffmpeg writes out as gigabytes
+// of text.
+constexpr uint64_t kExtractBytes = 64u << 20;
+// Tests make both limits smaller (0 restores the one above).
+void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time);
 
 // The ffmpeg program: beside the running executable when it is there, the
 // system's /usr/bin/ffmpeg otherwise; always an absolute path.
@@ -41,9 +49,21 @@ private:
     bool m_kept = false;
 };
 
-// Copies the first subtitle stream of the movie as SRT into sideFile; true
-// when the file was written and is not empty.
-bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine);
+struct TrackExtraction {
+    bool written = false;  // some text of the track was kept
+    uint64_t bytes = 0;    // the bytes kept
+    // Why the track was cut, as the end of a sentence ("it holds more than
+    // ..."); empty when it was kept whole.
+    std::string cut;
+};
+
+// Has ffmpeg copy the movie's first subtitle stream as SRT through a pipe
+// into `into`, a new file open for writing; with -1 the extraction ends at
+// the track's first bytes, which tell only that there is one. The limits,
+// or *cancel turning true, end it: the text is then cut after its last whole
+// entry. Nothing else is written anywhere.
+TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
+                                     std::string* commandLine);
 
 // The movie's frame rate rounded to whole frames per second; 0 when the
 // movie cannot be read or has no video.

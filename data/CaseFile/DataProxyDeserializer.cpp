@@ -6,9 +6,7 @@
 #include "MissingEntry.h"
 #include "ProjectPaths.h"
 
-#include <vk/IDataServer.h>
-#include <vk/IStorageHosts.h>
-
+#include <qvl/ObjectImpl.h>
 #include <qvl/utils/OptionalMembers.h>
 
 #include <filesystem>
@@ -20,41 +18,35 @@ namespace {
 
 std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
 
-Ref<vk::IDataServer2> OpenItemsServer(bool hasStorageHosts)
-{
-    if (!hasStorageHosts)
-        return Ref<vk::IDataServer2>();
-    Ref<vk::IStorageHosts> hosts = CDataProxyDeserializer::GetImport<vk::IStorageHosts>("StorageHosts");
-    if (!hosts)
-        return Ref<vk::IDataServer2>();
-    Ref<vk::IDataServer> server;
-    if (hosts->GetGenericServer(server.OutParam()) < 0)
-        return Ref<vk::IDataServer2>();
-    return QueryRef<vk::IDataServer2>(server.Get());
-}
+// What a project asks of the loads of its items: a project names more than a
+// view shows, so an item's bulk (a picture's pixels) stays in its file until
+// a view first shows it.
+class CProjectItemLoad : public vk::ILoadOptions, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CProjectItemLoad)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this),
+             QueryPart<vk::ILoadOptions>(IObject::IID(), this), QueryPart<vk::ILoadOptions>(IObjectBase::IID(), this)});
+    }
+    bool DefersContent() override { return true; }
+};
 
 }  // namespace
 
-Ref<vk::IData> CDataProxyDeserializer::FindOpen(const std::string& path)
+int CDataProxyDeserializer::LoadItem(const std::string& path, Ref<vk::IData>* item)
 {
-    Ref<CDataProxyDeserializer> self;
-    GetInstance(&self);
-    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
-    Ref<vk::IData> found;
-    if (server)
-        server->FindLoadedData(path.c_str(), found.OutParam());
-    return found;
-}
-
-Ref<vk::IData> CDataProxyDeserializer::FindOpenMulti(ICollection* paths)
-{
-    Ref<CDataProxyDeserializer> self;
-    GetInstance(&self);
-    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
-    Ref<vk::IData> found;
-    if (server)
-        server->FindLoadedMultiData(paths, found.OutParam());
-    return found;
+    Ref<vk::IIntakeHub4> hub = IntakeHub();
+    QVL_RETURN_FAIL_IF_NULL(hub.Get());
+    // An aggregator that takes no options loads as the item's loader does.
+    if (Ref<vk::IIntakeHub5> withOptions = QueryRef<vk::IIntakeHub5>(hub.Get())) {
+        Ref<CProjectItemLoad> options(new CProjectItemLoad);
+        return withOptions->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
+                                                item->OutParam());
+    }
+    return hub->LoadData(path.c_str(), item->OutParam());
 }
 
 int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
@@ -79,7 +71,6 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         // An item written under one number more than once (held by two
         // folders) is loaded once and keeps its identity.
         loader->GetDataById(id, item.OutParam());
-        bool opened = false;
         std::vector<std::string> missing;
         // The paths as the file gives them, kept for an item that cannot be
         // loaded so that saving writes its entry back unchanged.
@@ -104,10 +95,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             }
             QVL_FORWARD_FAILURE(reader->EndArray());
             if (missing.empty()) {
-                item = FindOpenMulti(paths.Get());
-                opened = static_cast<bool>(item);
                 Ref<vk::IIntakeHub4> hub = IntakeHub();
-                if (!item && hub && hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
+                if (!hub || hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(paths->GetCount() > 0 ? Text(paths->GetItemRef<IString>(0).Get()) : "");
@@ -120,17 +109,10 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
                 missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
             } else {
-                item = CCaseFileLoader::FindOpened(resolved);
-                if (!item)
-                    item = FindOpen(resolved);
-                opened = static_cast<bool>(item);
-                Ref<vk::IIntakeHub4> hub = IntakeHub();
-                if (!item && hub && hub->LoadData(resolved.c_str(), item.OutParam()) < 0)
+                if (LoadItem(resolved, &item) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(resolved);
-                else
-                    CCaseFileLoader::RememberOpened(resolved, item.Get());
             }
         }
         for (const std::string& path : missing)
@@ -140,8 +122,7 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         if (!item && !missing.empty())
             item = new CMissingEntry(Text(name.Get()), multiple, stored);
         if (item) {
-            if (!opened)
-                item->SetName(Text(name.Get()).c_str());
+            item->SetName(Text(name.Get()).c_str());
             loader->RegisterData(id, item.Get());
         }
         Ref<CDataProxy> proxy(new CDataProxy(item.Get(), -1));

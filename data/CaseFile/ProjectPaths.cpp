@@ -5,12 +5,7 @@
 
 namespace fs = std::filesystem;
 
-fs::path CProjectPaths::FromStored(const std::string& stored)
-{
-    std::string text = stored;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return fs::path(text);
-}
+fs::path CProjectPaths::FromStored(const std::string& stored) { return fs::path(stored); }
 
 std::string CProjectPaths::Relative(const fs::path& folder, const fs::path& file)
 {
@@ -33,9 +28,10 @@ std::string CProjectPaths::Relative(const fs::path& folder, const fs::path& file
     return result.string();
 }
 
-bool CProjectPaths::Resolve(const fs::path& folder, const std::string& stored, std::string* out)
+namespace {
+
+bool ResolvePath(const fs::path& folder, fs::path path, std::string* out)
 {
-    fs::path path = FromStored(stored);
     if (path.empty())
         return false;
     if (path.is_relative())
@@ -46,6 +42,19 @@ bool CProjectPaths::Resolve(const fs::path& folder, const std::string& stored, s
         return false;
     *out = canonical.string();
     return true;
+}
+
+}  // namespace
+
+bool CProjectPaths::Resolve(const fs::path& folder, const std::string& stored, std::string* out)
+{
+    if (ResolvePath(folder, FromStored(stored), out))
+        return true;
+    if (stored.find('\\') == std::string::npos)
+        return false;
+    std::string windows = stored;
+    std::replace(windows.begin(), windows.end(), '\\', '/');
+    return ResolvePath(folder, fs::path(windows), out);
 }
 
 std::string CProjectPaths::PlainFileName(const std::string& name)

@@ -46,7 +46,8 @@ void AppendByKeys(CIntakeHub::ProxyMap* map, IExportProxy* proxy, const std::vec
 int CIntakeHub::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
+                               {qvl::QueryPart<vk::IIntakeHub5>(vk::IIntakeHub5::IID(), this),
+                                qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
@@ -288,16 +289,21 @@ int CIntakeHub::LoadData(const char* path, IExportProxy* loader, vk::IData** out
     return qvl::STATUS_FAIL;
 }
 
+static void AnnounceLoaded(CIntakeHub* hub, const char* path, qvl::EventsContainer3Impl* events)
+{
+    Ref<qvl::IString> announced;
+    if (Ref<qvl::IStringFactory> strings = CIntakeHub::GetImport<qvl::IStringFactory>("StringFactory"))
+        strings->CreateString(path, announced.OutParam());
+    events->Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub*>(hub), announced.Get());
+}
+
 template <class Loader>
 static int LoadAndAnnounce(CIntakeHub* hub, const char* path, Loader* loader, vk::IData** out,
                            qvl::EventsContainer3Impl* events)
 {
     QVL_CHECK_PRECOND(path != nullptr && loader != nullptr && out != nullptr);
     QVL_FORWARD_FAILURE(loader->LoadData(path, out));
-    Ref<qvl::IString> announced;
-    if (Ref<qvl::IStringFactory> strings = CIntakeHub::GetImport<qvl::IStringFactory>("StringFactory"))
-        strings->CreateString(path, announced.OutParam());
-    events->Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub*>(hub), announced.Get());
+    AnnounceLoaded(hub, path, events);
     return qvl::STATUS_OK;
 }
 
@@ -309,6 +315,23 @@ int CIntakeHub::LoadDataWithLoader(const char* path, vk::IDataLoader* loader, vk
 int CIntakeHub::LoadDataWithLoader2(const char* path, vk::IDataLoader2* loader, vk::IData** out)
 {
     return LoadAndAnnounce(this, path, loader, out, &m_events);
+}
+
+int CIntakeHub::LoadDataWithOptions(const char* path, IObject* options, vk::IData** out)
+{
+    QVL_CHECK_PRECOND(path != nullptr && out != nullptr);
+    Ref<IExportProxy> proxy;
+    const std::string extension = intake::PathExtension(path);
+    GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(proxy.Get());
+    Ref<IObject> object;
+    proxy->GetObject(object.OutParam());
+    Ref<vk::IDataLoader3> third = qvl::QueryRef<vk::IDataLoader3>(object.Get());
+    if (!third)
+        return LoadData(path, proxy.Get(), out);
+    QVL_FORWARD_FAILURE(third->LoadDataWithOptions(path, options, out));
+    AnnounceLoaded(this, path, &m_events);
+    return qvl::STATUS_OK;
 }
 
 template <class Loader>
@@ -358,17 +381,24 @@ int CIntakeHub::LoadMultiDataAs(ICollection* paths, const char* interfaceId, vk:
     return LoadMultiByExtension(paths, interfaceId, out);
 }
 
+bool CIntakeHub::GetSaversProxiesByExtension(const std::string& extension, ProxyList* out)
+{
+    auto byExtension = m_saversByExtension.find(extension);
+    if (byExtension == m_saversByExtension.end()) {
+        QVL_LOG_WARN(CIntakeHub) << "Cannot find a data saver for extension \"" << extension << "\".";
+        return false;
+    }
+    *out = byExtension->second;
+    return true;
+}
+
 int CIntakeHub::SaveData(const char* path, vk::IData* data)
 {
     QVL_CHECK_PRECOND(path != nullptr && data != nullptr);
     const std::string extension = intake::PathExtension(path);
     ProxyList savers;
     bool byData = false;
-    auto byExtension = m_saversByExtension.find(extension);
-    if (byExtension != m_saversByExtension.end()) {
-        savers = byExtension->second;
-    } else {
-        QVL_LOG_WARN(CIntakeHub) << "Cannot find a data saver for extension \"" << extension << "\".";
+    if (!GetSaversProxiesByExtension(extension, &savers)) {
         Ref<ICollection> forData;
         QVL_FORWARD_FAILURE(GetSaverProxiesForData(data, forData.OutParam()));
         for (int i = 0; i < forData->GetCount(); ++i)

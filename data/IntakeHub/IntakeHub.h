@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class CIntakeHub : public vk::IIntakeHub4,
+class CIntakeHub : public vk::IIntakeHub5,
                    public vk::IIntakeHubInternal,
                    public qvl::IImportsContainer,
                    public qvl::Singleton<CIntakeHub, vk::IIntakeHub4>,
@@ -47,6 +47,8 @@ public:
     QVL_IMPLEMENT_EVENT(vk::IIntakeHub2, DataLoadedMulti, "DataLoadedMulti")
     int LoadData(const char* path, qvl::IExportProxy* loader, vk::IData** out) override;
     int LoadDataWithLoader2(const char* path, vk::IDataLoader2* loader, vk::IData** out) override;
+    // IIntakeHub5
+    int LoadDataWithOptions(const char* path, qvl::IObject* options, vk::IData** out) override;
     int LoadMultiWithLoader2(qvl::ICollection* paths, vk::IMultiDataLoader2* loader, vk::IData** out) override;
 
     // IIntakeHubInternal
@@ -62,6 +64,9 @@ private:
     static bool ParsePriorityOf(qvl::IExportProxy* proxy, int* out);
     static int Priority(qvl::IExportProxy* proxy);
     void SortByPriority(ProxyList* list);
+    // The savers of a lower-case extension in choice order; false, with a
+    // warning, when no saver declares it.
+    bool GetSaversProxiesByExtension(const std::string& extension, ProxyList* out);
     int LoadByExtension(const char* path, const char* interfaceId, vk::IData** out);
     int LoadMultiByExtension(qvl::ICollection* paths, const char* interfaceId, vk::IData** out);
     void ReadLastFolder();

@@ -1,5 +1,7 @@
 #include "LoaderMetadata.h"
 
+#include <qvl/utils/FileSystem.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -89,10 +91,10 @@ std::string PathExtension(const std::string& path)
 
 std::string WithExtension(const std::string& path, const std::string& extension)
 {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot + 1) + extension;
+    const std::string name = FileSystem::GetFileName(path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        return path.substr(0, path.size() - name.size() + dot + 1) + extension;
     return path + "." + extension;
 }
 

@@ -1,14 +1,11 @@
 #include "ItemFiles.h"
 
+#include <qvl/utils/FileSystem.h>
 #include <vk/IMetadataContainer.h>
 
 namespace vk {
 
-std::string LastElement(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string LastElement(const std::string& path) { return FileSystem::GetFileName(path); }
 
 int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::Ref<qvl::IConstImage>* out)
 {

@@ -5,7 +5,11 @@
 #include <exiv2/exiv2.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tiffio.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <new>
@@ -17,6 +21,34 @@ namespace {
 void FreeImageErrorHandler(FREE_IMAGE_FORMAT, const char* message)
 {
     QVL_LOG_INFO(CPictureKit) << "Free image error: " << (message != nullptr ? message : "");
+}
+
+std::string TiffText(const char* module, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format != nullptr ? format : "", arguments);
+    return std::string(module != nullptr ? module : "libtiff") + ": " + text;
+}
+
+// libtiff writes its warnings and errors to the console unless given a
+// handler. Reading a TIFF, the image library asks libtiff for every tag it
+// knows of, and libtiff reports each one this file does not use as an
+// "Internal error, unknown tag": a hundred lines of nothing a user can act on.
+// Those and the warnings go to the log at the debug level; another error is
+// the reason a picture cannot be read, and is kept at the level of the image
+// library's own errors.
+void TiffWarningHandler(const char* module, const char* format, va_list arguments)
+{
+    QVL_LOG_DEBUG(CPictureKit) << "libtiff warning: " << TiffText(module, format, arguments);
+}
+
+void TiffErrorHandler(const char* module, const char* format, va_list arguments)
+{
+    const std::string text = TiffText(module, format, arguments);
+    if (format != nullptr && std::strstr(format, "unknown tag") != nullptr)
+        QVL_LOG_DEBUG(CPictureKit) << "libtiff: " << text;
+    else
+        QVL_LOG_INFO(CPictureKit) << "libtiff error: " << text;
 }
 
 // Exiv2's XMP parser shares state between threads unless given a lock.
@@ -56,6 +88,8 @@ int CvDepth(int repres)
 CPictureKit::CPictureKit()
 {
     FreeImage_SetOutputMessage(FreeImageErrorHandler);
+    TIFFSetWarningHandler(TiffWarningHandler);
+    TIFFSetErrorHandler(TiffErrorHandler);
     Exiv2::XmpParser::initialize(LockXmp, &XmpLock());
     Exiv2::XmpProperties::registerNs("VelquorNamespace/", "velquor");
 }
@@ -69,7 +103,8 @@ CPictureKit::~CPictureKit() { Exiv2::XmpParser::terminate(); }
 int CPictureKit::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
+                               {qvl::QueryPart<IPictureKit4>(IPictureKit4::IID(), this),
+                                qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit2::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit1::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit::IID(), this),

@@ -21,7 +21,7 @@
 
 namespace PictureKit {
 
-class CPictureKit : public IPictureKit3,
+class CPictureKit : public IPictureKit4,
                     public qvl::Singleton<CPictureKit, IPictureKit3>,
                     public qvl::IImportsContainer,
                     public qvl::ImportsContainerImpl<CPictureKit>,
@@ -70,6 +70,7 @@ public:
     int GetConstImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format,
                               qvl::IConstImage** out) override;
     int GetImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IImage** out) override;
+    int ReadImageHeader(const char* path, int format, int* width, int* height, int* repres) override;
 
     // Runs the work of a file operation: its failures become the result, the
     // standard error stream and an ERROR log line.
@@ -95,9 +96,6 @@ private:
     void ReadSideBySideBody(const char* path, qvl::IImage** left, qvl::IImage** right, int format, int orientation);
     void WriteSideBySideBody(const char* path, qvl::IConstImage* left, qvl::IConstImage* right, int quality);
     void WriteImageBody(const char* path, qvl::IConstImage* image, int quality);
-    // The metadata step of a read: failures to read metadata do not cost the
-    // caller the pixels.
-    void ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed);
 
     std::string m_libraryFolder;
     CBitmapConverter m_converter;

@@ -3,6 +3,7 @@
 #include "PictureKit.h"
 
 #include "QvlException.h"
+#include "XmpPacket.h"
 
 #include <ItemText.h>
 #include <exiv2/exiv2.hpp>
@@ -67,23 +68,6 @@ int CPictureKit::WriteImageMetadata(const char* path, qvl::ISimpleMap* metadata,
     return RunInternalFunction([&] { WriteImageMetadataInternal(path, metadata, compressed, encrypted, key); });
 }
 
-void CPictureKit::ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed)
-{
-    // The pixels are what the caller came for: damaged or unreadable
-    // metadata is logged and leaves an empty map.
-    try {
-        ReadImageMetadataInternal(path, out, pelluxAllowed, "");
-        return;
-    } catch (const std::exception& e) {
-        QVL_LOG_WARN(CPictureKit) << "Cannot read the metadata of \"" << path << "\": " << e.what();
-    }
-    try {
-        *out = NewMap().Detach();
-    } catch (const std::exception&) {
-        *out = nullptr;
-    }
-}
-
 qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::string& path, const char* key)
 {
     // Exiv2 opens what it is given, a pipe as well: only regular files.
@@ -95,6 +79,15 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
         PK_POINTER(image.get());
+        // Reading the metadata parses the whole XMP packet: a packet past
+        // the limits leaves the file's XMP and EXIF metadata unread, and the
+        // device readers are asked as for a file without them.
+        const std::string refusal = XmpRefusal(*image);
+        if (!refusal.empty()) {
+            QVL_LOG_WARN(CPictureKit) << "The XMP and EXIF metadata of \"" << path << "\" are left out: " << refusal
+                                      << ".";
+            return qvl::Ref<qvl::ISimpleMap>();
+        }
         image->readMetadata();
         Exiv2::XmpData& xmp = image->xmpData();
         auto found = xmp.findKey(Exiv2::XmpKey(kXmpKey));
@@ -239,6 +232,11 @@ void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimp
     const std::string xmpText = SerializeImageMetadata(map.Get(), compressed, encrypted, key);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     PK_POINTER(image.get());
+    // Writing keeps the file's other metadata, which is read first; a packet
+    // past the limits is not parsed, so the file is left as it is.
+    const std::string refusal = XmpRefusal(*image);
+    if (!refusal.empty())
+        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot write metadata into \"" + path + "\": " + refusal + ".");
     image->readMetadata();
     // The comment belongs to the camera or the user unless there are device
     // entries to keep there.

@@ -30,6 +30,17 @@ inline std::string MakeMetadataMovie(const std::string& path, const std::string&
     return path;
 }
 
+// A movie whose subtitle track lists one sample of about 60 KB `count` times
+// (data/testing/repeated_sample_movie.py).
+inline std::string MakeRepeatedSampleMovie(const std::string& path, int count)
+{
+    const qvltest::CommandResult made = qvltest::RunCommand(
+        "/usr/bin/python3 " + ShellQuoted(qvltest::Env("QVL_SOURCE_DIR") + "/data/testing/repeated_sample_movie.py") +
+        " " + std::to_string(count) + " " + ShellQuoted(path) + " 2>&1");
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
 // ffprobe's CSV lines for the entries asked, e.g. "stream=codec_type".
 inline std::string ProbeMovie(const std::string& path, const std::string& entries)
 {

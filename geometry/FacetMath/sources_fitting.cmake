@@ -22,7 +22,10 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MaxCircleInPolygon.cpp
   src/fitting/MaxPolygonNR.cpp
   src/fitting/MaxEllipseByArea.cpp)
+# The thinnest cylinder's search (hidden in the library) is compiled into the tests as
+# well, so its radius output can be checked on its own.
 set(FACETMATH_FITTING_TESTS
+  src/fitting/ThinnestCylinder.cpp
   tests/fitting/DeepWalksTest.cpp
   tests/fitting/ThinnestCylinderTest.cpp
   tests/fitting/MomentsTest.cpp

@@ -1,6 +1,8 @@
 # Library frame and primitives: sources, tests and benchmarks (paths relative to this folder).
 set(FACETMATH_FRAME_SOURCES
   src/frame/Conform.cpp
+  src/frame/DbgPolyhedronErrorHandler.cpp
+  src/frame/ErrorReport.cpp
   src/frame/Face.cpp
   src/frame/KelpList.cpp
   src/frame/Library.cpp

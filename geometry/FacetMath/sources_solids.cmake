@@ -69,7 +69,7 @@ function(facetmath_solids_extras)
     SOURCES ${fm}/tests/solids/PolyStreamFuzz.cpp ${fm}/src/solids/LegacyPolyhedron.cpp ${fm}/src/frame/Library.cpp
             ${fm}/src/frame/VelPolyhedron.cpp ${fm}/src/frame/Face.cpp ${fm}/src/frame/Vectors.cpp
     FLAGS -I${fm}/include -I${fm}/src
-    # Counts stop at 65534 vertexes, edges and faces, about 1.5 MB of record.
+    # Counts stop at 65535 vertexes, edges and faces, about 1.5 MB of record.
     OPTIONS -max_len=2097152
     LABELS geometry)
 endfunction()

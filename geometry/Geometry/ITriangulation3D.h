@@ -25,6 +25,10 @@ enum TriangulationError : std::int32_t {
     kTriangulationFailed = 1,
 };
 
+// Both operations take a copy of the caller's record first: a null record, one whose
+// arrays disagree with its counts, or one with a face loop that does not close on its
+// vertices within vertexCount + 1 entries (read no further) is taken as empty and gives
+// null with error 1.
 class ITriangulation3D : public IPvxExport {
 public:
     // Welds vertices closer than 1e-10, splits every face in its plane and returns

@@ -51,6 +51,165 @@ Ray MakeRay(const VECTOR& origin, const VECTOR& direction)
     return Ray{length > 1e-10 ? direction / length : VECTOR(1, 0, 0), origin};
 }
 
+namespace {
+
+// Voorhies's triangle-cube test (Graphics Gems III) about the cube of side 1 centred at
+// the origin. Each point gets outcodes against the cube's six face planes, the twelve
+// planes that bevel its edges and the eight that bevel its corners; a triangle whose
+// three corners lie beyond one common plane misses the cube.
+std::uint32_t FaceOutcode(const VECTOR& p)
+{
+    std::uint32_t code = 0;
+    if (p.x > 0.5)
+        code |= 0x01;
+    if (p.x < -0.5)
+        code |= 0x02;
+    if (p.y > 0.5)
+        code |= 0x04;
+    if (p.y < -0.5)
+        code |= 0x08;
+    if (p.z > 0.5)
+        code |= 0x10;
+    if (p.z < -0.5)
+        code |= 0x20;
+    return code;
+}
+
+std::uint32_t EdgeOutcode(const VECTOR& p)
+{
+    std::uint32_t code = 0;
+    if (p.x + p.y > 1)
+        code |= 0x001;
+    if (p.x - p.y > 1)
+        code |= 0x002;
+    if (-p.x + p.y > 1)
+        code |= 0x004;
+    if (-p.x - p.y > 1)
+        code |= 0x008;
+    if (p.x + p.z > 1)
+        code |= 0x010;
+    if (p.x - p.z > 1)
+        code |= 0x020;
+    if (-p.x + p.z > 1)
+        code |= 0x040;
+    if (-p.x - p.z > 1)
+        code |= 0x080;
+    if (p.y + p.z > 1)
+        code |= 0x100;
+    if (p.y - p.z > 1)
+        code |= 0x200;
+    if (-p.y + p.z > 1)
+        code |= 0x400;
+    if (-p.y - p.z > 1)
+        code |= 0x800;
+    return code;
+}
+
+std::uint32_t CornerOutcode(const VECTOR& p)
+{
+    std::uint32_t code = 0;
+    if (p.x + p.y + p.z > 1.5)
+        code |= 0x01;
+    if (p.x + p.y - p.z > 1.5)
+        code |= 0x02;
+    if (p.x - p.y + p.z > 1.5)
+        code |= 0x04;
+    if (p.x - p.y - p.z > 1.5)
+        code |= 0x08;
+    if (-p.x + p.y + p.z > 1.5)
+        code |= 0x10;
+    if (-p.x + p.y - p.z > 1.5)
+        code |= 0x20;
+    if (-p.x - p.y + p.z > 1.5)
+        code |= 0x40;
+    if (-p.x - p.y - p.z > 1.5)
+        code |= 0x80;
+    return code;
+}
+
+// Whether the point at alpha along p1 -> p2 lies on the cube's faces named by mask.
+bool PointOnCubeFaces(const VECTOR& p1, const VECTOR& p2, double alpha, std::uint32_t mask)
+{
+    return (FaceOutcode(p1 + (p2 - p1) * alpha) & mask) == 0;
+}
+
+// Whether the segment p1 -> p2 pierces a face of the cube, trying only the face planes
+// that its two ends lie on different sides of (codes). Each crossing is tested
+// against the other five face planes only, so that rounding at its own plane cannot
+// put it outside.
+bool SegmentMeetsCube(const VECTOR& p1, const VECTOR& p2, std::uint32_t codes)
+{
+    if ((codes & 0x01) != 0 && PointOnCubeFaces(p1, p2, (0.5 - p1.x) / (p2.x - p1.x), 0x3e))
+        return true;
+    if ((codes & 0x02) != 0 && PointOnCubeFaces(p1, p2, (-0.5 - p1.x) / (p2.x - p1.x), 0x3d))
+        return true;
+    if ((codes & 0x04) != 0 && PointOnCubeFaces(p1, p2, (0.5 - p1.y) / (p2.y - p1.y), 0x3b))
+        return true;
+    if ((codes & 0x08) != 0 && PointOnCubeFaces(p1, p2, (-0.5 - p1.y) / (p2.y - p1.y), 0x37))
+        return true;
+    if ((codes & 0x10) != 0 && PointOnCubeFaces(p1, p2, (0.5 - p1.z) / (p2.z - p1.z), 0x2f))
+        return true;
+    if ((codes & 0x20) != 0 && PointOnCubeFaces(p1, p2, (-0.5 - p1.z) / (p2.z - p1.z), 0x1f))
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool TriangleMeetsUnitCube(const VECTOR& v1, const VECTOR& v2, const VECTOR& v3)
+{
+    // A corner inside the cube.
+    std::uint32_t t1 = FaceOutcode(v1), t2 = FaceOutcode(v2), t3 = FaceOutcode(v3);
+    if (t1 == 0 || t2 == 0 || t3 == 0)
+        return true;
+    // All three corners beyond one face, edge or corner plane.
+    if ((t1 & t2 & t3) != 0)
+        return false;
+    t1 |= EdgeOutcode(v1) << 8;
+    t2 |= EdgeOutcode(v2) << 8;
+    t3 |= EdgeOutcode(v3) << 8;
+    if ((t1 & t2 & t3) != 0)
+        return false;
+    t1 |= CornerOutcode(v1) << 24;
+    t2 |= CornerOutcode(v2) << 24;
+    t3 |= CornerOutcode(v3) << 24;
+    if ((t1 & t2 & t3) != 0)
+        return false;
+    // A side of the triangle through a face of the cube.
+    if ((t1 & t2) == 0 && SegmentMeetsCube(v1, v2, t1 | t2))
+        return true;
+    if ((t1 & t3) == 0 && SegmentMeetsCube(v1, v3, t1 | t3))
+        return true;
+    if ((t2 & t3) == 0 && SegmentMeetsCube(v2, v3, t2 | t3))
+        return true;
+    // The cube through the inside of the triangle: then one of the cube's four
+    // diagonals meets the triangle's plane inside the cube, at a point inside the
+    // triangle. A diagonal (nearly) parallel to the plane is left out; another one
+    // crosses it. The point is tested by a ray cast from it along the triangle's unit
+    // normal, as every ray of the tree has a unit direction: along the cross product
+    // itself the test's determinant would be the square of twice the area, and a
+    // triangle a twentieth of the box across that cuts off one of its corners would be
+    // taken for one that misses the box.
+    const VECTOR normal = (v1 - v2) & (v1 - v3);
+    const double length = normal.abs();
+    if (!(length > 0))
+        return false;
+    const VECTOR unitNormal = normal / length;
+    const double offset = normal | v1;
+    static const VECTOR kDiagonals[4] = {VECTOR(1, 1, 1), VECTOR(1, 1, -1), VECTOR(1, -1, 1), VECTOR(1, -1, -1)};
+    for (const VECTOR& diagonal : kDiagonals) {
+        const double denominator = normal | diagonal;
+        if (!(std::fabs(denominator) > kOverlapTolerance))
+            continue;
+        const double at = offset / denominator;
+        double ignored;
+        if (std::fabs(at) <= 0.5 + kOverlapTolerance &&
+            LineMeetsTriangle(v1, v2, v3, diagonal * at, unitNormal, kOverlapTolerance, ignored))
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------
 // TriangleKDTree
 
@@ -60,9 +219,8 @@ bool TriangleKDTree::Hit(const Triangle& t, const VECTOR& origin, const VECTOR& 
 }
 
 // The triangle is taken into the frame in which the box is the cube of side 1 about
-// the origin (each axis scaled by its rounded inverse extent) and tested against that
-// cube widened by the tolerance, by separating axes: the cube's axes, the triangle's
-// normal and the nine cross products of edges and axes.
+// the origin, each axis scaled by its rounded inverse extent, and tested against that
+// cube.
 bool TriangleKDTree::TriangleMeetsBox(const Triangle& t, const Box& box) const
 {
     double centre[3], scale[3];
@@ -75,27 +233,7 @@ bool TriangleKDTree::TriangleMeetsBox(const Triangle& t, const Box& box) const
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 3; ++i)
             v[k][i] = (m_vertices[corners[k]][i] - centre[i]) * scale[i];
-    const double half = 0.5 + kOverlapTolerance;
-    for (int i = 0; i < 3; ++i) {
-        const double lo = std::min({v[0][i], v[1][i], v[2][i]});
-        const double hi = std::max({v[0][i], v[1][i], v[2][i]});
-        if (lo > half || hi < -half)
-            return false;
-    }
-    const VECTOR edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
-    auto separates = [&](const VECTOR& axis) {
-        const double p0 = axis | v[0], p1 = axis | v[1], p2 = axis | v[2];
-        const double r = half * (std::fabs(axis.x) + std::fabs(axis.y) + std::fabs(axis.z));
-        return std::min({p0, p1, p2}) > r || std::max({p0, p1, p2}) < -r;
-    };
-    if (separates(edges[0] & edges[1]))
-        return false;
-    const VECTOR unit[3] = {VECTOR(1, 0, 0), VECTOR(0, 1, 0), VECTOR(0, 0, 1)};
-    for (const VECTOR& e : edges)
-        for (const VECTOR& u : unit)
-            if (separates(e & u))
-                return false;
-    return true;
+    return TriangleMeetsUnitCube(v[0], v[1], v[2]);
 }
 
 bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vector<Triangle>& triangles)
@@ -377,6 +515,7 @@ bool CKDTreeRayTracer::FindNearestHit(const Ray& ray, VECTOR* point, int* facet)
 
 bool CKDTreeRayTracer::FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets)
 {
+    facets->clear();
     if (!m_tree->Query(ray.origin, ray.direction, *points, m_hitTriangles)) {
         GeometryErrorLine(kUnit, 218);
         return false;

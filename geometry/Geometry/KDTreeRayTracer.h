@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+// Whether the triangle meets the cube of side 1 centred at the origin (Voorhies's
+// test), with the tree's overlap tolerance at the cube's diagonals.
+bool TriangleMeetsUnitCube(const VECTOR& a, const VECTOR& b, const VECTOR& c);
+
 class TriangleKDTree {
 public:
     struct Triangle {

@@ -48,18 +48,27 @@ bool POLYHEDRON::IsConsistent() const
     if ((vertices == nullptr) != (vertexCount == 0) || (faces == nullptr) != (faceCount == 0) ||
         (edges == nullptr) != (edgeCount == 0))
         return false;
-    for (int f = 0; f < faceCount; ++f) {
-        const std::uint16_t* loop = faces[f].loop;
-        if (loop == nullptr)
-            continue;
-        const int length = ClosedLength(loop, kMaxCount + 2);
-        if (length < 0)
+    for (int f = 0; f < faceCount; ++f)
+        if (faces[f].loop != nullptr && !LoopClosesOnVertices(faces[f].loop))
             return false;
-        for (int i = 0; i < length; ++i)
-            if (loop[i] >= vertexCount)
-                return false;
-    }
     return true;
+}
+
+bool POLYHEDRON::LoopClosesOnVertices(const std::uint16_t* loop) const
+{
+    // A loop carries no length of its own: only its closing entry ends it, so a loop
+    // that never closes can be found out only by reading past its end. The reading
+    // stops at the first entry that names no vertex of this record, and after
+    // vertexCount + 1 entries, as many as a loop of distinct corners can have.
+    if (loop[0] >= vertexCount)
+        return false;
+    for (int i = 1; i <= vertexCount; ++i) {
+        if (loop[i] >= vertexCount)
+            return false;
+        if (loop[i] == loop[0])
+            return true;
+    }
+    return false;
 }
 
 int POLYHEDRON::LoopLength(int face) const { return std::max(0, ClosedLength(faces[face].loop, kMaxCount + 2)); }

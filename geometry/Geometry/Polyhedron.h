@@ -31,7 +31,7 @@ public:
 
     POLYHEDRON();
     // A deep copy of source when it is not null and its arrays agree with its counts
-    // (and its loops name existing vertices); otherwise empty.
+    // (and its loops close on existing vertices); otherwise empty.
     explicit POLYHEDRON(const POLYHEDRON* source);
     POLYHEDRON(const POLYHEDRON& source);
     POLYHEDRON& operator=(const POLYHEDRON&) = delete;  // Assign says what it does
@@ -62,9 +62,13 @@ public:
     bool IsEmpty() const { return vertexCount == 0 && faceCount == 0; }
     bool GetBoundingBox(VECTOR& min, VECTOR& max) const;
 
-    // Arrays agree with counts, and every loop closes within the record's limits on
-    // indices of existing vertices.
+    // Arrays agree with counts, and every loop closes on indices of existing vertices
+    // within vertexCount + 1 entries.
     bool IsConsistent() const;
+    // Whether the loop names only vertices of this record and closes within
+    // vertexCount + 1 entries; reads no further than that, nor past its first entry
+    // that names no vertex.
+    bool LoopClosesOnVertices(const std::uint16_t* loop) const;
     // Entries of a face loop up to and including the repetition of its first index;
     // 0 for a face without loop.
     int LoopLength(int face) const;

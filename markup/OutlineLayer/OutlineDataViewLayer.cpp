@@ -1,6 +1,7 @@
 #include "OutlineDataViewLayer.h"
 
 #include "DefaultContourRenderFunction.h"
+#include "OddEvenFill.h"
 #include "OutlineDataViewLayerFactory.h"
 
 #include <qvl/helpers/Connect.h>
@@ -58,6 +59,21 @@ int MappedBounds(const vk::RectF& r, Map map, vk::RectF* out)
     }
     *out = vk::RectF{minX, minY, maxX - minX, maxY - minY};
     return STATUS_OK;
+}
+
+// The pixels of a framebuffer of width x height that the polygon's bounds
+// cover; points far outside, or no numbers, do not reach the integers.
+QRect CoveredPixels(const QPolygonF& polygon, int width, int height)
+{
+    const QRectF bounds = polygon.boundingRect();
+    const double left = std::max(0.0, std::floor(bounds.left()));
+    const double top = std::max(0.0, std::floor(bounds.top()));
+    const double right = std::min(static_cast<double>(width), std::ceil(bounds.right()));
+    const double bottom = std::min(static_cast<double>(height), std::ceil(bounds.bottom()));
+    if (!(left < right && top < bottom))
+        return QRect();
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
 }
 
 }  // namespace
@@ -527,9 +543,15 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
         }
         if (contour.Get() == m_selected.Get())
             brush = selection;
+        // The fill is scan-converted here rather than by the GL engine, which
+        // triangulates a polygon that crosses itself at a cost that grows
+        // with the square of its crossings; the engine draws the outline.
+        const QRect area = CoveredPixels(local, width, height);
+        if (brush.style() != Qt::NoBrush && !area.isEmpty())
+            painter.drawImage(area.topLeft(), FillOddEven(local, brush, area));
         painter.setPen(pen);
-        painter.setBrush(brush);
-        painter.drawPolygon(local, Qt::OddEvenFill);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(local);
     }
     painter.end();
     QVL_RETURN_FAIL_IF(!framebuffer.release());

@@ -1,5 +1,6 @@
 #include "PolyIntake.h"
 
+#include <qvl/utils/FileSystem.h>
 #include <vk/ITriModel.h>
 
 #include <osg/Geode>
@@ -124,14 +125,14 @@ int CPolyIntake::LoadData(const char* path, IData** out)
     if (!error.empty())
         QVL_LOG_WARN(CPolyIntake) << "File \"" << path << "\" is loaded in part: " << error << ".";
 
-    const char* name = path;
-    for (const char* at = path; *at != '\0'; ++at)
-        if (*at == '/' || *at == '\\')
-            name = at + 1;
+    // The text after the last backslash or slash.
+    const std::string full(path);
+    const size_t separator = full.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? full : full.substr(separator + 1);
     qvl::Ref<ITriModelFactory> factory = GetImport<ITriModelFactory>("TriModelFactory");
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
     qvl::Ref<ITriModel> model;
-    QVL_FORWARD_FAILURE(factory->Create(root.get(), name, model.OutParam()));
+    QVL_FORWARD_FAILURE(factory->Create(root.get(), name.c_str(), model.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(model.Get());
     qvl::Ref<IFileData> file;
     if (model->QueryInterface(IFileData::IID(), reinterpret_cast<void**>(file.OutParam())) >= 0 && file.Get())

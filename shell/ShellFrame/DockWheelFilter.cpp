@@ -3,6 +3,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -14,7 +15,7 @@ namespace {
 bool IsValueControl(QWidget* widget)
 {
     // Scroll bars are for the wheel.
-    return qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+    return qobject_cast<QAbstractSpinBox*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
            (qobject_cast<QAbstractSlider*>(widget) != nullptr && qobject_cast<QScrollBar*>(widget) == nullptr);
 }
 

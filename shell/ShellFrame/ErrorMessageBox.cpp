@@ -9,8 +9,12 @@
 ErrorMessageBox::ErrorMessageBox(const QString& text, QWidget* parent)
     : QMessageBox(QMessageBox::Warning, "Error", text, QMessageBox::Ok, parent,
                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_countTimer(new QTimer(this)),
       m_errors{text.toStdString()}
 {
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(kCountRefreshMs);
+    connect(m_countTimer, &QTimer::timeout, this, &ErrorMessageBox::ShowErrors);
     m_checkBox = new QCheckBox("Do not show this error again during current session", this);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_checkBox, 1, 0, 1, -1);
@@ -25,13 +29,8 @@ void ErrorMessageBox::AddError(const QString& text)
         ShowErrors();
         return;
     }
-    if (m_countPending)
-        return;
-    m_countPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_countPending = false;
-        ShowErrors();
-    });
+    if (!m_countTimer->isActive())
+        m_countTimer->start();
 }
 
 void ErrorMessageBox::ShowErrors()
@@ -40,6 +39,7 @@ void ErrorMessageBox::ShowErrors()
     if (m_errors.size() > kNamedErrors)
         shown += "; the log holds every one.";
     setText(QString::fromStdString(shown));
+    ++m_textUpdates;
 }
 
 bool ErrorMessageBox::IsSuppressChecked() const { return m_checkBox->isChecked(); }

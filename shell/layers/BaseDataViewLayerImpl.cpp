@@ -5,6 +5,7 @@
 
 #include <vk/IMetadataContainer.h>
 #include <vk/server/IFramePile.h>
+#include <vk/server/IFramePileFactory.h>
 
 #include <PictureKit/IPictureKit.h>
 
@@ -13,6 +14,7 @@
 #include <qvl/interfaces/ISimpleMap.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -196,7 +198,7 @@ int CBaseDataViewLayerImpl::RenderImage(vk::IContext* context, qvl::IImageBase**
 
 int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect, vk::RectF* clipRect)
 {
-    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render", qvl::LOG_DEBUG);
+    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render");
     QVL_RETURN_EPOINTER_IF_NULL(context);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(imageRect);
@@ -218,10 +220,7 @@ int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk:
     if (!converted)
         return qvl::STATUS_OK;
 
-    // The shift is read from the layer's own state object: a full copy of the
-    // state on every pass would cost a serializer round trip per layer.
-    qvl::Ref<vk::IDataViewLayerState1> state;
-    QVL_FORWARD_FAILURE(GetStateObject(state.OutParam()));
+    qvl::Ref<vk::IDataViewLayerState> state = GetStateRef();
     QVL_RETURN_EPOINTER_IF_NULL(state.Get());
     float shift[2] = {0, 0};
     QVL_FORWARD_FAILURE(state->GetRectShift(shift));
@@ -234,14 +233,15 @@ int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk:
     return qvl::STATUS_OK;
 }
 
+// A picture one pixel wide or high has no pixel span to divide by.
 bool CBaseDataViewLayerImpl::HasPlacement() const
 {
     return !(m_lastRenderRect.width < 0.01f || m_lastRenderRect.height < 0.01f || m_lastImageWidth < 1 ||
-             m_lastImageHeight < 1);
+             m_lastImageHeight < 1 || m_lastImageWidth == 1 || m_lastImageHeight == 1);
 }
 
-// W image pixels cover the width w that the render pass spreads them over:
-// pixel i spans [i, i + 1), so the image's far edge W lands on x + w.
+// Pixel indices 0 to W - 1 span the whole width w of the placement: the last
+// pixel lands on the far edge x + w.
 int CBaseDataViewLayerImpl::ImageToCanvas(vk::PointF point, float out[2])
 {
     if (!HasPlacement() || out == nullptr)
@@ -253,8 +253,8 @@ int CBaseDataViewLayerImpl::ImageToCanvas(vk::PointF point, float out[2])
     const double dy = point.y - H * 0.5;
     const double rx = dx * std::cos(theta) - dy * std::sin(theta) + W * 0.5;
     const double ry = dx * std::sin(theta) + dy * std::cos(theta) + H * 0.5;
-    out[0] = static_cast<float>(rx * m_lastRenderRect.width / W + m_lastRenderRect.x);
-    out[1] = static_cast<float>(ry * m_lastRenderRect.height / H + m_lastRenderRect.y);
+    out[0] = static_cast<float>(rx * m_lastRenderRect.width / (W - 1) + m_lastRenderRect.x);
+    out[1] = static_cast<float>(ry * m_lastRenderRect.height / (H - 1) + m_lastRenderRect.y);
     return qvl::STATUS_OK;
 }
 
@@ -265,8 +265,8 @@ int CBaseDataViewLayerImpl::CanvasToImage(vk::PointF point, float out[2])
     const double theta = -double(m_rotation) * M_PI / 180.0;
     const double W = m_lastImageWidth;
     const double H = m_lastImageHeight;
-    const double l = (point.x - m_lastRenderRect.x) * W / m_lastRenderRect.width - W * 0.5;
-    const double m = (point.y - m_lastRenderRect.y) * H / m_lastRenderRect.height - H * 0.5;
+    const double l = (point.x - m_lastRenderRect.x) * (W - 1) / m_lastRenderRect.width - W * 0.5;
+    const double m = (point.y - m_lastRenderRect.y) * (H - 1) / m_lastRenderRect.height - H * 0.5;
     out[0] = static_cast<float>(l * std::cos(theta) - m * std::sin(theta) + W * 0.5);
     out[1] = static_cast<float>(m * std::cos(theta) + l * std::sin(theta) + H * 0.5);
     return qvl::STATUS_OK;
@@ -286,8 +286,52 @@ int CBaseDataViewLayerImpl::SetRenderedFrame(vk::server::IFramePileBase* stack)
 int CBaseDataViewLayerImpl::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    std::shared_lock<std::shared_mutex> lock(m_frameLock);
-    *out = qvl::QueryRef<vk::server::IConstFramePile>(m_currentFrame.Get()).Detach();
+    *out = nullptr;
+    qvl::Ref<vk::server::IFramePileBase> current;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_frameLock);
+        current = m_currentFrame;
+    }
+    if (!current)
+        return qvl::STATUS_OK;
+    if (qvl::Ref<vk::server::IConstFramePile> frozen = qvl::QueryRef<vk::server::IConstFramePile>(current.Get())) {
+        *out = frozen.Detach();
+        return qvl::STATUS_OK;
+    }
+    // The render core hands back the pass pictures, which stay the view's
+    // own images: whoever asks for the frame gets read-only copies of them,
+    // made once for each rendered frame and only when asked for.
+    qvl::Ref<vk::server::IFramePile> pile = qvl::QueryRef<vk::server::IFramePile>(current.Get());
+    QVL_RETURN_FAIL_IF_NULL(pile.Get());
+    const int count = pile->GetCount();
+    QVL_RETURN_FAIL_IF(count < 1);
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    qvl::Ref<vk::server::IFramePileFactory2> piles =
+        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    qvl::Ref<qvl::IConstImage> copies[2];
+    for (int i = 0; i < std::min(count, 2); ++i) {
+        qvl::Ref<qvl::IImage> picture;
+        QVL_FORWARD_FAILURE(pile->GetImage(i, picture.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(picture.Get());
+        QVL_FORWARD_FAILURE(
+            kit->GetConstImageInFormat(pool.Get(), picture.Get(), picture->GetFormat(), copies[i].OutParam()));
+    }
+    qvl::Ref<vk::server::IConstFramePile> frozen;
+    if (count == 1)
+        QVL_FORWARD_FAILURE(piles->CreateConstStack(copies[0].Get(), nullptr, frozen.OutParam()));
+    else
+        QVL_FORWARD_FAILURE(
+            piles->CreateConstStereoStack(copies[0].Get(), copies[1].Get(), nullptr, frozen.OutParam()));
+    {
+        std::unique_lock<std::shared_mutex> lock(m_frameLock);
+        // A frame rendered meanwhile stays the current one.
+        if (m_currentFrame.Get() == current.Get())
+            m_currentFrame = qvl::Ref<vk::server::IFramePileBase>(frozen.Get());
+    }
+    *out = frozen.Detach();
     return qvl::STATUS_OK;
 }
 
@@ -461,10 +505,8 @@ int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
     const std::string expected = FormatIdOf(own.Get());
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<CLoadIntoCopy> loader(new CLoadIntoCopy(own.Get()));
-    if (expected.empty() || statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
-        SHELL_LOG_WARN << "Ignored a layer state that is not of format [" << expected << "]";
-        return qvl::STATUS_OK;
-    }
+    QVL_RETURN_FAIL_IF(expected.empty());
+    QVL_FORWARD_FAILURE(statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()));
     qvl::Ref<vk::IDataViewLayerState1> state = qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
     QVL_RETURN_EPOINTER_IF_NULL(state.Get());
 
@@ -491,12 +533,7 @@ int CBaseDataViewLayerImpl::GetMicronsInPixel(double* out)
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<vk::IData> data;
     QVL_FORWARD_FAILURE(GetData(data.OutParam()));
-    qvl::Ref<qvl::ISimpleMap> itemMap;
-    if (data.Get() != m_movieWithoutMetadata.Get()) {
-        itemMap = MetadataOf(data.Get());
-        if (!itemMap && qvl::QueryRef<vk::IVideoData>(data.Get()))
-            m_movieWithoutMetadata = data;
-    }
+    qvl::Ref<qvl::ISimpleMap> itemMap = MetadataOf(data.Get());
     double value = 0;
     if (ReadFirst(itemMap.Get(), {kMicronsInPixels}, &value)) {
         if (value > 0) {

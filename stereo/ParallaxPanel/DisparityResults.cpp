@@ -42,15 +42,14 @@ namespace {
 // drawn for.
 float ReferenceDiagonal() { return std::sqrt(2156800.0f); }
 
-// The height of a 16:9 display per unit of its diagonal.
+}  // namespace
+
 float SixteenByNineFactor() { return std::sin(std::atan(0.5625f)); }
 
 float FrameDiagonal(int frameWidth, int frameHeight)
 {
     return std::sqrt(static_cast<float>(frameWidth) * frameWidth + static_cast<float>(frameHeight) * frameHeight);
 }
-
-}  // namespace
 
 std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount)
 {
@@ -62,13 +61,10 @@ std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount)
     return list;
 }
 
-std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int verticalState,
-                                                    const std::vector<SScreenInfo>& screens, int frameWidth,
+std::vector<SDeviceDistance> CurrentDeviceDistances(float maxDisparity, const std::vector<SScreenInfo>& screens,
                                                     int frameHeight, bool stretched)
 {
     std::vector<SDeviceDistance> list;
-    if (verticalState == 4)
-        return list;
     const double m = maxDisparity;
     // A frame of unknown height cannot be stretched to a display.
     const bool canStretch = stretched && frameHeight > 0;
@@ -78,23 +74,6 @@ std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int vert
         if (canStretch)
             d = static_cast<float>(d * (static_cast<double>(screen.availableHeight) / frameHeight));
         list.push_back({d, "Current device"});
-    }
-
-    const float diagonal = FrameDiagonal(frameWidth, frameHeight);
-    const float e = SixteenByNineFactor();
-    const struct {
-        const char* name;
-        double divisor;
-        float pixelsPerInch;
-        float inches;
-    } kPresets[] = {{"TV 46'' 1280x720", 0.0528, 32.0f, 46.0f},
-                    {"TV 49'' 1280x720", 0.0495, 30.0f, 49.0f},
-                    {"TV 49'' 1920x1080", 0.07425, 45.0f, 49.0f}};
-    for (const auto& preset : kPresets) {
-        float d = static_cast<float>(m / preset.divisor);
-        if (stretched && diagonal > 0.0f)
-            d *= preset.pixelsPerInch / e * preset.inches / diagonal;
-        list.push_back({d * 2.54f, preset.name});
     }
     return list;
 }

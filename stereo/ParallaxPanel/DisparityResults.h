@@ -36,13 +36,18 @@ struct SScreenInfo {
 // presets, all at distance 0.
 std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount);
 
-// The distances for the largest vertical disparity `maxDisparity` (pixels)
-// of a frame of frameWidth x frameHeight pixels; empty when the vertical
-// grade is 4 (hard to answer). With `stretched` the frame is taken as filling
-// each display's height.
-std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int verticalState,
-                                                    const std::vector<SScreenInfo>& screens, int frameWidth,
+// The "Current device" entries for the largest vertical disparity
+// `maxDisparity` (pixels), one per screen: the distance at which it subtends
+// the comfort angle on that screen's pixels. With `stretched` the frame of
+// frameHeight pixels is taken as filling each screen's height.
+std::vector<SDeviceDistance> CurrentDeviceDistances(float maxDisparity, const std::vector<SScreenInfo>& screens,
                                                     int frameHeight, bool stretched);
+
+// The height of a 16:9 display per unit of its diagonal.
+float SixteenByNineFactor();
+
+// The diagonal of a frame in pixels.
+float FrameDiagonal(int frameWidth, int frameHeight);
 
 // The chart of the minimum viewing distance over the display diagonal for the
 // largest vertical disparity `maxDisparity` (pixels) of a frame of frameWidth

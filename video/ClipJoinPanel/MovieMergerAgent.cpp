@@ -18,12 +18,31 @@ MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolde
 {
 }
 
-bool MovieMergerAgent::Fail(MERGER_ERROR error)
+bool MovieMergerAgent::Fail(MERGER_ERROR error, const std::string& detail)
 {
     // The reason first, so that a reader who sees the failure finds it.
+    {
+        std::lock_guard<std::mutex> lock(m_detailLock);
+        m_errorDetail = detail;
+    }
     m_error = error;
     m_status = MS_FAILED;
     return false;
+}
+
+std::string MovieMergerAgent::GetErrorDetail() const
+{
+    std::lock_guard<std::mutex> lock(m_detailLock);
+    return m_errorDetail;
+}
+
+void MovieMergerAgent::ResetError()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_detailLock);
+        m_errorDetail.clear();
+    }
+    m_error = ME_NO_ERROR;
 }
 
 bool MovieMergerAgent::LoadMovies(const MergeParameters& p, std::vector<Cell>& cells)
@@ -134,7 +153,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         0) {
         merger.reset();
         m_stop = false;
-        return Fail(ME_UNKNOWN);
+        return Fail(ME_UNKNOWN, signals.Reason());
     }
 
     std::vector<qvl::IObject*> controllers;
@@ -147,7 +166,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         merger->Finish();
         merger.reset();
         m_stop = false;
-        return Fail(error);
+        return Fail(error, error == ME_USER_TERMINATED ? std::string() : signals.Reason());
     };
 
     for (int j = 0; j < framesPerPass; ++j) {
@@ -182,7 +201,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     const bool stopped = m_stop.exchange(false);
     // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)
-        return Fail(stopped && !signals.failed ? ME_USER_TERMINATED : ME_EXPORT);
+        return stopped && !signals.failed ? Fail(ME_USER_TERMINATED) : Fail(ME_EXPORT, signals.Reason());
     m_progress = 1.0;
     m_status = MS_FINISHED;
     return true;

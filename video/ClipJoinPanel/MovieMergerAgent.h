@@ -13,6 +13,7 @@
 #include <vk/IVideoData.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,13 @@ public:
     MERGER_STATUS GetStatus() const { return static_cast<MERGER_STATUS>(m_status.load()); }
     double GetProgress() const { return m_progress.load(); }
     MERGER_ERROR GetError() const { return static_cast<MERGER_ERROR>(m_error.load()); }
+    // What the failed stage could tell of the error's cause, in words for
+    // the operator ("the folder ... does not exist"); empty when it could
+    // tell nothing more.
+    std::string GetErrorDetail() const;
     void RequestStop() { m_stop = true; }
     void ResetStatus() { m_status = MS_IDLE; }
-    void ResetError() { m_error = ME_NO_ERROR; }
+    void ResetError();
 
     // Bytes the run may keep in memory; 0 (the default) takes half of what
     // the machine has free when the run starts.
@@ -59,7 +64,7 @@ private:
         qvl::Ref<qvl::IObject> controller;
     };
 
-    bool Fail(MERGER_ERROR error);
+    bool Fail(MERGER_ERROR error, const std::string& detail = std::string());
     bool LoadMovies(const MergeParameters& p, std::vector<Cell>& cells);
     bool Run(const MergeParameters& p, std::vector<Cell>& cells);
 
@@ -67,6 +72,8 @@ private:
     std::string m_libraryFolder;
     std::atomic<int> m_status{MS_IDLE};
     std::atomic<int> m_error{ME_NO_ERROR};
+    mutable std::mutex m_detailLock;
+    std::string m_errorDetail;
     std::atomic<double> m_progress{0.0};
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_memoryBudget{0};

@@ -106,10 +106,33 @@ bool MovieWriter::AddFrame(const uint8_t* pixels, int width, int height)
             return false;
         m_begun = true;
     }
-    if (!m_exporter->AddFrame(reelout::kFrameRgb, pixels, width * height * 3))
+    // The exporter takes raw frames bottom row first, as the system's
+    // pictures lie, and turns them upright.
+    const size_t row = static_cast<size_t>(width) * 3;
+    m_bottomUp.resize(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(m_bottomUp.data() + row * static_cast<size_t>(height - 1 - y), pixels + row * y, row);
+    if (!m_exporter->AddFrame(reelout::kFrameRgb, m_bottomUp.data(), width * height * 3))
         return false;
     ++m_frameCount;
     return true;
+}
+
+std::string MovieWriter::OutputFolderProblem() const
+{
+    if (m_outputPath.empty())
+        return std::string();
+    const std::filesystem::path folder = std::filesystem::path(m_outputPath).parent_path();
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder.empty() ? "." : folder, error);
+    if (!std::filesystem::exists(status))
+        return "the folder " + name + " does not exist";
+    if (!std::filesystem::is_directory(status))
+        return name + " is not a folder";
+    if (::access(name.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + name + " cannot be written";
+    return std::string();
 }
 
 void MovieWriter::Discard()

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MovieWriter {
 public:
@@ -34,6 +35,10 @@ public:
     bool Finish(bool keep);
 
     unsigned FramesWritten() const { return m_frameCount; }
+    // Why no movie can be written into the chosen file's folder, in words
+    // for the operator ("the folder ... does not exist"); empty when the
+    // folder is one that can be written, or before a movie was set up.
+    std::string OutputFolderProblem() const;
 
 private:
     int LoadExporter();
@@ -47,4 +52,6 @@ private:
     std::string m_partPath;
     bool m_begun = false;
     unsigned m_frameCount = 0;
+    // The frame in the exporter's row order.
+    std::vector<uint8_t> m_bottomUp;
 };

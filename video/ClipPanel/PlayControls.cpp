@@ -65,6 +65,10 @@ void CPlayControls::MakeActions(bool withKeys)
         m_playPause->setShortcut(QKeySequence(tr("Space")));
         m_frameForward->setShortcut(QKeySequence(tr("Ctrl+Right")));
     }
+}
+
+void CPlayControls::ConnectActions()
+{
     connect(m_frameBackward, &QAction::triggered, this, &CPlayControls::onFrameBackwardTriggered);
     connect(m_playPause, &QAction::triggered, this, &CPlayControls::onPlayPauseTriggered);
     connect(m_frameForward, &QAction::triggered, this, &CPlayControls::onFrameForwardTriggered);
@@ -73,13 +77,12 @@ void CPlayControls::MakeActions(bool withKeys)
 void CPlayControls::Connect()
 {
     using vk::IVideoDataController;
-    // Owner-thread delivery: the handlers write widgets.
     m_controller.Connect<IVideoDataController>(&IVideoDataController::FrameIndexChangedEvent, this,
-                                               &CPlayControls::OnFrameIndexChanged, qvl::DELIVERY_OWNER_THREAD);
+                                               &CPlayControls::OnFrameIndexChanged, qvl::DELIVERY_DIRECT);
     m_controller.Connect<IVideoDataController>(&IVideoDataController::FrameNumberChangedEvent, this,
-                                               &CPlayControls::OnFrameNumberChanged, qvl::DELIVERY_OWNER_THREAD);
+                                               &CPlayControls::OnFrameNumberChanged, qvl::DELIVERY_DIRECT);
     m_controller.Connect<IVideoDataController>(&IVideoDataController::SettingsStateChangedEvent, this,
-                                               &CPlayControls::OnSettingsStateChanged, qvl::DELIVERY_OWNER_THREAD);
+                                               &CPlayControls::OnSettingsStateChanged, qvl::DELIVERY_DIRECT);
     m_view.Connect<vk::IDataView2>(&vk::IDataView2::InvertModeChanged, this, &CPlayControls::OnInvertModeChanged,
                                    qvl::DELIVERY_OWNER_THREAD);
     m_wired = true;

@@ -5,8 +5,11 @@
 // command changes the layer's view state and hands it back, and what the
 // layer then does comes back as the controller's events.
 //
-// The controller raises its events on whatever thread changes it; they are
-// taken on the GUI thread, where the widgets live.
+// The controller's events are taken inside the call that raises them, which
+// in this program is always one on the GUI thread (a state applied, a frame
+// stepped): the controls show the new frame or state before that call
+// returns. The mutex and the updating flag keep what the handlers write from
+// coming back as commands.
 #pragma once
 
 #include <vk/IVideoDataController.h>
@@ -50,6 +53,8 @@ protected:
     bool Attach(vk::IDataView2* view, vk::IVideoDataViewLayer* layer);
     // The three actions; with keys the panel's shortcuts come with them.
     void MakeActions(bool withKeys);
+    // The actions' commands: until then the actions do nothing.
+    void ConnectActions();
     // Follows the controller and the view from now on.
     void Connect();
 

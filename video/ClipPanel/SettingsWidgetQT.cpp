@@ -76,11 +76,11 @@ SettingsWidgetQT::SettingsWidgetQT(vk::IDataView2* view, vk::IVideoDataViewLayer
     qvl::Ref<vk::IVideoDataViewState> state;
     if (controller->GetViewState(state.OutParam()) >= 0 && state)
         updateFromState(state.Get());
-    // The controller may change on any thread; the form is written on the GUI
-    // thread only.
+    // Taken inside the call that applies a state, on the GUI thread: the
+    // panel's own writes come back at once, and what the state kept of them
+    // (a clamped shift, Round off in half time) shows before the write ends.
     m_controller.Connect<vk::IVideoDataController>(&vk::IVideoDataController::SettingsStateChangedEvent, this,
-                                                   &SettingsWidgetQT::onSettingsStateChanged,
-                                                   qvl::DELIVERY_OWNER_THREAD);
+                                                   &SettingsWidgetQT::onSettingsStateChanged, qvl::DELIVERY_DIRECT);
 }
 
 SettingsWidgetQT::~SettingsWidgetQT()

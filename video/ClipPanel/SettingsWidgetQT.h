@@ -3,8 +3,8 @@
 // of the active view's video layer. It mirrors the settings in the "Video"
 // menu and follows every later change of that state.
 //
-// Half Time switches Round on, as the view state does; Round stays free to
-// be switched off again while Half Time is on.
+// Half Time and Round exclude each other here: switching Half Time on
+// switches Round off, and Round cannot be switched on while Half Time is on.
 #pragma once
 
 #include <vk/IVideoDataController.h>

@@ -41,6 +41,7 @@ CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLay
     m_labelFrame->setObjectName("labelFrame");
     m_labelFrame->setMinimumSize(50, 0);
     row->addWidget(m_labelFrame);
+    ConnectActions();
 
     qvl::Ref<vk::IVideoDataViewState> state;
     if (m_controller.Get() != nullptr && m_controller.Get()->GetViewState(state.OutParam()) >= 0)

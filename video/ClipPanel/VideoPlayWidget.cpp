@@ -11,6 +11,7 @@
 #include <QLCDNumber>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,14 +19,12 @@
 
 namespace {
 
-QToolButton* Button(QWidget* parent, const char* name, QAction* action)
+QToolButton* Button(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIconSize(QSize(24, 24));
     button->setText("...");
-    if (action != nullptr)
-        button->setDefaultAction(action);
     return button;
 }
 
@@ -61,7 +60,7 @@ VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* 
     m_slider->setMaximum(10);
     m_slider->setOrientation(Qt::Horizontal);
     first->addWidget(m_slider);
-    m_reset = Button(this, "toolButtonResetFrame", nullptr);
+    m_reset = Button(this, "toolButtonResetFrame");
     m_reset->setIcon(QIcon(":/Video/Resources/Video/Reset.png"));
     first->addWidget(m_reset);
     column->addLayout(first);
@@ -78,11 +77,13 @@ VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* 
     buttons->setObjectName("horizontalLayout_2");
     buttons->setSpacing(6);
     buttons->setContentsMargins(11, 11, 11, 11);
-    buttons->addWidget(Button(frame, "toolButtonFrameBackward", m_frameBackward));
-    QToolButton* play = Button(frame, "toolButtonPlayPause", m_playPause);
+    QToolButton* backward = Button(frame, "toolButtonFrameBackward");
+    buttons->addWidget(backward);
+    QToolButton* play = Button(frame, "toolButtonPlayPause");
     play->setCheckable(true);
     buttons->addWidget(play);
-    buttons->addWidget(Button(frame, "toolButtonFrameForward", m_frameForward));
+    QToolButton* forward = Button(frame, "toolButtonFrameForward");
+    buttons->addWidget(forward);
     second->addWidget(frame);
     m_lcd = new QLCDNumber(this);
     m_lcd->setObjectName("lcdNumber");
@@ -91,9 +92,14 @@ VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* 
     second->addWidget(m_lcd);
     column->addLayout(second);
 
-    // Without the menu the panel shows its controls, which do nothing.
+    // Without the menu the panel shows its controls, which do nothing: none
+    // of them is connected yet.
     QVL_ASSERT_AND_RETURN_IF_FAILED(createMenuEntries());
 
+    backward->setDefaultAction(m_frameBackward);
+    play->setDefaultAction(m_playPause);
+    forward->setDefaultAction(m_frameForward);
+    ConnectActions();
     connect(m_slider, &QSlider::sliderMoved, this, &VideoPlayWidget::onFrameSliderChanged);
     connect(m_slider, &QSlider::valueChanged, this, &VideoPlayWidget::onFrameSliderChanged);
     const int count = m_controller.Get()->GetFrameNumber();
@@ -157,11 +163,22 @@ void VideoPlayWidget::OnFrameIndex(int index)
 
 void VideoPlayWidget::OnFrameNumber(int count)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool blocked = blockSignals(true);
-    // A value clamped by the new bound reaches the layer through the slot.
-    m_slider->setMaximum(std::max(count - 1, 0));
-    blockSignals(blocked);
+    int clamped = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        const bool blocked = blockSignals(true);
+        const QSignalBlocker quiet(m_slider);
+        const int before = m_slider->value();
+        m_slider->setMaximum(std::max(count - 1, 0));
+        if (m_slider->value() != before)
+            clamped = m_slider->value();
+        blockSignals(blocked);
+    }
+    // A value clamped by the new bound reaches the layer as the slider's own
+    // change would, once the lock is free: the state it applies comes back
+    // here at once and takes the lock again.
+    if (clamped >= 0)
+        onFrameSliderChanged(clamped);
 }
 
 void VideoPlayWidget::onFrameSliderChanged(int value)

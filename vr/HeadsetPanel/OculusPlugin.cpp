@@ -83,6 +83,10 @@ void COculusPlugin::OnEnableOculusClicked()
     if (!headset)
         return;
     QVL_ASSERT_AND_RETURN_IF_FAILED(m_enabled ? headset->Start() : headset->Stop());
+    // A still picture or a model draws no new frame until something moves
+    // it: the headset starts with the frame the layer shows now.
+    if (m_enabled)
+        FeedCurrentFrame();
 }
 
 void COculusPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
@@ -101,9 +105,14 @@ void COculusPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
     }
     if (qvl::Ref<vk::oculus::IHeadsetFeed> headset = Headset())
         headset->SetFrameSize(GL_RGB, 400, 300);
+    // The newly selected layer's frame replaces the old one at once, rather
+    // than the blank pictures of the reset until that layer draws again.
+    FeedCurrentFrame();
 }
 
-void COculusPlugin::OnFrameChanged(qvl::NotifyData&)
+void COculusPlugin::OnFrameChanged(qvl::NotifyData&) { FeedCurrentFrame(); }
+
+void COculusPlugin::FeedCurrentFrame()
 {
     if (!m_enabled)
         return;

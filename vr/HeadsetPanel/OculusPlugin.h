@@ -43,6 +43,8 @@ public:
 
     void OnViewLayerSelected(qvl::NotifyData& data);
     void OnFrameChanged(qvl::NotifyData& data);
+    // The frame source's current frame to the headset, while it is enabled.
+    void FeedCurrentFrame();
     // Hands one frame to the headset; a frame it cannot show is skipped with a
     // check line.
     void FeedFrame(vk::server::IConstFramePile* frame);

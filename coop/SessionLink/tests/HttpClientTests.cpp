@@ -1,10 +1,14 @@
-// The form poster against small HTTP servers on loopback: an answer's body is
-// decoded by the charset its headers name (or in the code page of the user's
-// locale without one), and a post that cannot reach the server goes through
-// the proxy the user has configured.
+// The form poster against small HTTP servers on loopback: the request goes
+// out byte for byte as the server reads it, an answer's body is decoded by
+// the charset its headers name (or in the code page of the user's locale
+// without one), a post that cannot reach the server goes through the proxy
+// the user has configured, and one that gets no answer is tried three times.
 #include "HttpUtils.h"
+#include "WinHttpClient.h"
 
 #include "TestSupport.h"
+
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +68,8 @@ public:
     int Port() const { return m_port; }
     // The request lines received so far; read after the post has returned.
     std::vector<std::string> RequestLines() const { return m_lines; }
+    // The whole requests, header block and body.
+    std::vector<std::string> Requests() const { return m_requests; }
 
 private:
     void Serve()
@@ -85,7 +93,9 @@ private:
                 }
             }
             m_lines.push_back(request.substr(0, request.find("\r\n")));
-            send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+            m_requests.push_back(request);
+            if (!m_answer.empty())
+                send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
             close(peer);
         }
     }
@@ -95,6 +105,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::vector<std::string> m_lines;
+    std::vector<std::string> m_requests;
     std::thread m_thread;
 };
 
@@ -136,13 +147,11 @@ public:
         std::ofstream(m_folder / "a.json") << "{}";
     }
     ~PostedFile() { fs::remove_all(m_folder); }
-    coop::MultipartForm FormFor(int port) const
+    int Post(int port, coop::IHTTPResponse** reply) const
     {
-        coop::MultipartForm form;
-        form.address = "http://127.0.0.1:" + std::to_string(port) + "/files/uploads";
-        form.files.push_back({(m_folder / "a.json").string(), "file", "a.json"});
-        form.fields["groupId"] = "g";
-        return form;
+        return coop::PostMultipartForm("http://127.0.0.1:" + std::to_string(port) + "/files/uploads",
+                                       {(m_folder / "a.json").string()}, {"file"}, {"a.json"}, {{"groupId", "g"}},
+                                       reply);
     }
     fs::path Folder() const { return m_folder; }
 
@@ -206,7 +215,7 @@ TEST(HttpClient, TheReplyIsDecodedByTheCharsetItsHeadersName)
         SCOPED_TRACE(c.contentType);
         LoopbackServer server(Answer(c.contentType, c.body));
         Ref<coop::IHTTPResponse> reply;
-        ASSERT_EQ(coop::PostMultipartForm(posted.FormFor(server.Port()), reply.OutParam()), 0);
+        ASSERT_EQ(posted.Post(server.Port(), reply.OutParam()), 0);
         int status = 0;
         reply->GetStatusCode(&status);
         EXPECT_EQ(status, 201);
@@ -230,7 +239,7 @@ TEST(HttpClient, APostThatCannotReachTheServerGoesThroughTheUsersProxy)
         ScopedVariable none("http_proxy", "");
         ScopedVariable all("all_proxy", "");
         Ref<coop::IHTTPResponse> reply;
-        EXPECT_EQ(coop::PostMultipartForm(posted.FormFor(closedPort), reply.OutParam()), -1);
+        EXPECT_EQ(posted.Post(closedPort, reply.OutParam()), -1);
         EXPECT_FALSE(reply);
         EXPECT_TRUE(proxy.RequestLines().empty());
     }
@@ -239,7 +248,7 @@ TEST(HttpClient, APostThatCannotReachTheServerGoesThroughTheUsersProxy)
     {
         LoopbackServer direct(Answer("application/json; charset=utf-8", "{\"fileId\":\"f2\"}"));
         Ref<coop::IHTTPResponse> reply;
-        ASSERT_EQ(coop::PostMultipartForm(posted.FormFor(direct.Port()), reply.OutParam()), 0);
+        ASSERT_EQ(posted.Post(direct.Port(), reply.OutParam()), 0);
         EXPECT_EQ(ContentOf(reply.Get()), "{\"fileId\":\"f2\"}");
         EXPECT_EQ(direct.RequestLines(), std::vector<std::string>{"POST /files/uploads HTTP/1.1"});
         EXPECT_TRUE(proxy.RequestLines().empty());
@@ -247,7 +256,191 @@ TEST(HttpClient, APostThatCannotReachTheServerGoesThroughTheUsersProxy)
     // One that cannot: the first attempt fails, the second goes through the
     // proxy, which answers.
     Ref<coop::IHTTPResponse> reply;
-    ASSERT_EQ(coop::PostMultipartForm(posted.FormFor(closedPort), reply.OutParam()), 0);
+    ASSERT_EQ(posted.Post(closedPort, reply.OutParam()), 0);
     EXPECT_EQ(ContentOf(reply.Get()), "{\"fileId\":\"f1\"}");
     EXPECT_EQ(proxy.RequestLines(), std::vector<std::string>{"POST " + target + " HTTP/1.1"});
+}
+
+namespace {
+
+// The header block and the body of a request as the server read it.
+struct ReadRequest {
+    std::string line;
+    std::vector<std::string> headers;
+    std::string body;
+};
+
+ReadRequest Split(const std::string& request)
+{
+    ReadRequest read;
+    const size_t end = request.find("\r\n\r\n");
+    std::string head = request.substr(0, end);
+    read.body = end == std::string::npos ? std::string() : request.substr(end + 4);
+    for (size_t at = 0; at <= head.size();) {
+        size_t next = head.find("\r\n", at);
+        if (next == std::string::npos)
+            next = head.size();
+        (read.line.empty() ? read.line : read.headers.emplace_back()) = head.substr(at, next - at);
+        at = next + 2;
+    }
+    return read;
+}
+
+// The headers of the form's own, in the order the request carries them.
+std::vector<std::string> FormHeaders(const ReadRequest& request)
+{
+    std::vector<std::string> own;
+    for (const std::string& header : request.headers)
+        for (const char* name :
+             {"Cache-Control:", "Content-Length:", "Content-Type:", "Expires:", "Pragma:", "Expect:"})
+            if (header.compare(0, std::strlen(name), name) == 0)
+                own.push_back(header);
+    return own;
+}
+
+}  // namespace
+
+// What a server that reads the form as it is written gets: the field parts in
+// the order of their names, then the file parts, each name as given, the
+// file's bytes whole, the boundary made of 21 hyphens and the tick count,
+// and the form's five headers in the order of their names.
+TEST(HttpClient, TheServerReadsTheFormByteForByte)
+{
+    sltest::WireImports();
+    qvltest::ScratchFolder scratch;
+    const std::string empty = scratch.String() + "/a.json";
+    const std::string stone = scratch.String() + "/stone.JPG";
+    std::ofstream(empty, std::ios::binary);
+    const std::string stoneBytes("a\0b\r\n--\xFF", 8);
+    std::ofstream(stone, std::ios::binary) << stoneBytes;
+    const std::string q = "\"";
+    const struct {
+        std::string path;
+        std::string fileName;
+        std::map<std::string, std::string> fields;
+        // The body, "B" standing for the boundary.
+        std::string body;
+    } cases[] = {
+        {empty,
+         "a.json",
+         {{"groupId", "g"}},
+         "--B\r\nContent-Disposition: form-data; name=" + q + "groupId" + q + "\r\n\r\ng\r\n" +
+             "--B\r\nContent-Disposition: form-data; name=" + q + "file" + q + "; filename=" + q + "a.json" + q +
+             "\r\nContent-Type: application/json\r\n\r\n\r\n--B--\r\n"},
+        // The type comes from the path, whatever the name the server is told.
+        {stone,
+         "x.png",
+         {},
+         "--B\r\nContent-Disposition: form-data; name=" + q + "file" + q + "; filename=" + q + "x.png" + q +
+             "\r\nContent-Type: image/jpeg\r\n\r\n" + stoneBytes + "\r\n--B--\r\n"},
+        {empty,
+         "scan 1 – é.json",
+         {{"groupId", ""}, {"a", "1"}},
+         "--B\r\nContent-Disposition: form-data; name=" + q + "a" + q + "\r\n\r\n1\r\n" +
+             "--B\r\nContent-Disposition: form-data; name=" + q + "groupId" + q + "\r\n\r\n\r\n" +
+             "--B\r\nContent-Disposition: form-data; name=" + q + "file" + q + "; filename=" + q + "scan 1 – é.json" +
+             q + "\r\nContent-Type: application/json\r\n\r\n\r\n--B--\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        LoopbackServer server(Answer("application/json; charset=utf-8", "{}"));
+        const uint32_t before = coop::TickCount();
+        Ref<coop::IHTTPResponse> reply;
+        ASSERT_EQ(coop::PostMultipartForm("http://127.0.0.1:" + std::to_string(server.Port()) + "/files/uploads",
+                                          {c.path}, {"file"}, {c.fileName}, c.fields, reply.OutParam()),
+                  0);
+        const uint32_t after = coop::TickCount();
+        ASSERT_EQ(server.Requests().size(), 1u);
+        const ReadRequest request = Split(server.Requests()[0]);
+        EXPECT_EQ(request.line, "POST /files/uploads HTTP/1.1");
+        const std::vector<std::string> own = FormHeaders(request);
+        ASSERT_EQ(own.size(), 5u);
+        const std::string prefix = "Content-Type: multipart/form-data; boundary=";
+        ASSERT_EQ(own[2].compare(0, prefix.size(), prefix), 0) << own[2];
+        const std::string boundary = own[2].substr(prefix.size());
+        ASSERT_EQ(boundary.compare(0, 21, std::string(21, '-')), 0);
+        const std::string digits = boundary.substr(21);
+        ASSERT_FALSE(digits.empty());
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_NE(digits[0], '0');
+        const unsigned long tick = std::stoul(digits);
+        EXPECT_GE(tick, before);
+        EXPECT_LE(tick, after);
+        std::string expected = c.body;
+        for (size_t at; (at = expected.find("--B")) != std::string::npos;)
+            expected.replace(at, 3, "--" + boundary);
+        EXPECT_TRUE(request.body == expected) << request.body;
+        EXPECT_EQ(own, (std::vector<std::string>{"Cache-Control: no-cache, no-store, must-revalidate",
+                                                 "Content-Length: " + std::to_string(expected.size()),
+                                                 prefix + boundary, "Expires: 0", "Pragma: no-cache"}));
+    }
+
+    // A name that would end its quoted text or its header line early is
+    // refused before anything is sent, and so is a path that is no file.
+    const struct {
+        std::string path;
+        std::string fileName;
+        std::map<std::string, std::string> fields;
+    } refused[] = {
+        {empty, "a\"b.json", {}},
+        {empty, "a\r\nb.json", {}},
+        {empty, "a.json", {{"groupId", "g\r\n--x"}}},
+        {empty, "a.json", {{"group\"Id", "g"}}},
+        {scratch.String(), "a.json", {{"groupId", "g"}}},
+        {scratch.String() + "/missing.json", "a.json", {}},
+    };
+    LoopbackServer server(Answer("application/json", "{}"));
+    for (const auto& r : refused) {
+        Ref<coop::IHTTPResponse> reply;
+        EXPECT_EQ(coop::PostMultipartForm("http://127.0.0.1:" + std::to_string(server.Port()) + "/files/uploads",
+                                          {r.path}, {"file"}, {r.fileName}, r.fields, reply.OutParam()),
+                  -1)
+            << r.fileName;
+        EXPECT_FALSE(reply);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// The request client: three attempts at a server that takes the request
+// and closes without an answer; only "POST" in any letter case, to a given
+// address; a reply past a file record's size read as it came, up to the part
+// that is kept.
+TEST(HttpClient, ThreeAttemptsWithoutAnswerAndLongRepliesKept)
+{
+    sltest::WireImports();
+    PostedFile posted;
+    {
+        LoopbackServer mute("");
+        Ref<coop::IHTTPResponse> reply;
+        EXPECT_EQ(posted.Post(mute.Port(), reply.OutParam()), -1);
+        EXPECT_FALSE(reply);
+        EXPECT_EQ(mute.RequestLines(), std::vector<std::string>(3, "POST /files/uploads HTTP/1.1"));
+    }
+    {
+        LoopbackServer server(Answer("text/plain", "ok"));
+        const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+        EXPECT_FALSE(coop::WinHttpClient("").SendRequest("POST"));
+        EXPECT_FALSE(coop::WinHttpClient(address).SendRequest("PUT"));
+        EXPECT_TRUE(server.RequestLines().empty());
+        coop::WinHttpClient client(address);
+        ASSERT_TRUE(client.SendRequest("post"));
+        EXPECT_EQ(server.RequestLines(), std::vector<std::string>{"POST /x HTTP/1.1"});
+        EXPECT_EQ(client.GetStatusText(), "201");
+        EXPECT_EQ(client.GetContentText(), "ok");
+    }
+    const std::string record = "{\"fileId\":\"f\",\"fileName\":\"a\",\"groupId\":\"g\"}";
+    const struct {
+        size_t padding;
+        size_t kept;
+    } sizes[] = {{size_t(2) << 20, record.size() + (size_t(2) << 20)},
+                 {size_t(20) << 20, coop::WinHttpClient::kMaxReceivedBytes}};
+    for (const auto& s : sizes) {
+        LoopbackServer server(Answer("application/json", record + std::string(s.padding, ' ')));
+        Ref<coop::IHTTPResponse> reply;
+        ASSERT_EQ(posted.Post(server.Port(), reply.OutParam()), 0) << s.padding;
+        const std::string content = ContentOf(reply.Get());
+        EXPECT_EQ(content.size(), s.kept);
+        EXPECT_EQ(content.compare(0, record.size(), record), 0);
+        EXPECT_EQ(server.RequestLines().size(), 1u);
+    }
 }

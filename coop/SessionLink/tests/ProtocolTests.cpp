@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "HttpUtils.h"
+#include "RoomFile.h"
 #include "socket_io_client.h"
 
 #include <qvl/utils/TextEncoding.h>
@@ -169,7 +170,7 @@ TEST(SocketIoSession, ASendWithoutAConnectionReportsFailure)
     handler.close_session();  // nothing to close: says so and sends nothing
 }
 
-TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
+TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesCarryNamesUnchanged)
 {
     struct Case {
         const char* path;
@@ -187,15 +188,30 @@ TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
         const char* path;
         const char* name;
         const char* extension;
-    } paths[] = {{"C:\\data\\stone.JPG", "stone.JPG", "JPG"},
+    } paths[] = {{"/data/stone.JPG", "stone.JPG", "JPG"},
+                 {"/data/a\\stone.JPG", "a\\stone.JPG", "JPG"},  // one name: only "/" separates folders
                  {"archive.tar.gz", "archive.tar.gz", "gz"},
-                 {"dir.d\\noextension", "noextension", ""},
-                 {"a\\", "", ""}};
+                 {"dir.d/noextension", "noextension", ""},
+                 {"a/", "", ""}};
     for (const auto& p : paths) {
         EXPECT_EQ(coop::FileNameOfPath(p.path), p.name) << p.path;
         EXPECT_EQ(coop::ExtensionOfPath(p.path), p.extension) << p.path;
     }
 
-    EXPECT_EQ(coop::PercentEncode("scan 1/é?#.mp4"), "scan%201%2F%C3%A9%3F%23.mp4");
-    EXPECT_EQ(coop::PercentEncode("5a1-._~"), "5a1-._~");
+    // The file's address names its identifier and name as they are, the
+    // space included; a record without a group still has one.
+    sltest::WireImports();
+    qvl::Ref<coop::ICooperativeClient> client = sltest::MakeClient("127.0.0.1:3000");
+    const struct {
+        coop::CRoomFile* file;
+        int result;
+        const char* url;
+    } files[] = {{new coop::CRoomFile("5a1", "scan 1.mp4", "g"), 0, "http://127.0.0.1:3000/files/5a1/scan 1.mp4"},
+                 {new coop::CRoomFile("5a1", "é?#.mp4", ""), 0, "http://127.0.0.1:3000/files/5a1/é?#.mp4"}};
+    for (const auto& f : files) {
+        qvl::Ref<coop::IRoomFile> file(f.file);
+        qvl::Ref<qvl::IString> url;
+        EXPECT_EQ(client->GetFileURL(file.Get(), url.OutParam()), f.result);
+        EXPECT_EQ(sltest::Text(url.Get()), f.url);
+    }
 }

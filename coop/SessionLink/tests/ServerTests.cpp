@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "CooperativeClient.h"
+#include "CooperativeClientFactory.h"
 
 #include <qvl/utils/TextEncoding.h>
 
@@ -153,53 +154,86 @@ TEST_F(AgainstServer, ALostServerRaisesOneDisconnectionAndKeepsTheSignIn)
     EXPECT_EQ(station.client->SignIn(station.email.c_str(), "pass word"), -1);
 }
 
-TEST_F(AgainstServer, AnUploadedFileDownloadsBackByteForByte)
+namespace {
+
+// The address of a file as a tolerant URL parser makes a request of it: a
+// space or a byte past ASCII escaped.
+std::string Escaped(const std::string& address)
 {
-    SLTEST_START_SERVER(m_server, "normal");
-    qvltest::ScratchFolder scratch;
-    const std::string path = scratch.String() + "/scan.bin";
-    std::string bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
-    std::ofstream(path, std::ios::binary) << bytes;
-    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
-
-    const char* name = "scan 1 – é.bin";
-    Ref<IHTTPResponse> reply;
-    Ref<IRoomFile> file;
-    ASSERT_EQ(client->UploadFile(path.c_str(), "group-1", name, reply.OutParam(), file.OutParam()), 0);
-    bool success = false;
-    reply->IsSuccess(&success);
-    ASSERT_TRUE(success);
-    ASSERT_TRUE(file);
-    Ref<IString> fileName, groupId, url;
-    file->GetFileName(fileName.OutParam());
-    file->GetGroupId(groupId.OutParam());
-    EXPECT_EQ(Text(fileName.Get()), name);  // the UTF-8 reply is kept as it came
-    EXPECT_EQ(Text(groupId.Get()), "group-1");
-
-    ASSERT_EQ(client->GetFileURL(file.Get(), url.OutParam()), 0);
-    EXPECT_EQ(Text(url.Get()).find(' '), std::string::npos);
-    long status = 0;
-    const std::string downloaded = HttpGet(Text(url.Get()), &status);
-    EXPECT_EQ(status, 200);
-    EXPECT_TRUE(downloaded == bytes);
-
-    // A name with quotes and a line break stays one file name.
-    Ref<IRoomFile> quoted;
-    ASSERT_EQ(client->UploadFile(path.c_str(), nullptr, "a\"b\r\nc.bin", reply.OutParam(), quoted.OutParam()), 0);
-    reply->IsSuccess(&success);
-    ASSERT_TRUE(success);
-    quoted->GetFileName(fileName.OutParam());
-    EXPECT_EQ(Text(fileName.Get()), "a%22b%0D%0Ac.bin");
-
-    EXPECT_EQ(client->UploadFile((scratch.String() + "/missing.bin").c_str(), nullptr, nullptr, reply.OutParam(),
-                                 quoted.OutParam()),
-              -1);
-    EXPECT_EQ(client->UploadFile(scratch.String().c_str(), nullptr, nullptr, reply.OutParam(), quoted.OutParam()), -1);
+    std::string request;
+    char escape[4];
+    for (unsigned char c : address) {
+        if (c == ' ' || c >= 0x80) {
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            request += escape;
+        } else {
+            request += static_cast<char>(c);
+        }
+    }
+    return request;
 }
 
-TEST_F(AgainstServer, AnUploadThatLosesItsConnectionIsNotSentAgain)
+}  // namespace
+
+TEST_F(AgainstServer, AnUploadedFileDownloadsBackByteForByte)
+{
+    // A server whose replies run past a file record's size (2 MiB of blanks
+    // after it) stores the file all the same, and its record is read.
+    for (const char* mode : {"normal", "padded-reply"}) {
+        SCOPED_TRACE(mode);
+        SLTEST_START_SERVER(m_server, mode);
+        qvltest::ScratchFolder scratch;
+        const std::string path = scratch.String() + "/scan.bin";
+        std::string bytes;
+        for (int i = 0; i < 300000; ++i)
+            bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
+        std::ofstream(path, std::ios::binary) << bytes;
+        Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
+
+        const char* name = "scan 1 – é.bin";
+        Ref<IHTTPResponse> reply;
+        Ref<IRoomFile> file;
+        ASSERT_EQ(client->UploadFile(path.c_str(), "group-1", name, reply.OutParam(), file.OutParam()), 0);
+        bool success = false;
+        reply->IsSuccess(&success);
+        ASSERT_TRUE(success);
+        ASSERT_TRUE(file);
+        Ref<IString> fileName, groupId, url;
+        file->GetFileName(fileName.OutParam());
+        file->GetGroupId(groupId.OutParam());
+        EXPECT_EQ(Text(fileName.Get()), name);  // the UTF-8 reply is kept as it came
+        EXPECT_EQ(Text(groupId.Get()), "group-1");
+
+        ASSERT_EQ(client->GetFileURL(file.Get(), url.OutParam()), 0);
+        EXPECT_NE(Text(url.Get()).find(name), std::string::npos);
+        long status = 0;
+        const std::string downloaded = HttpGet(Escaped(Text(url.Get())), &status);
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(downloaded == bytes);
+
+        // Without a name given, the file's own goes.
+        Ref<IRoomFile> own;
+        ASSERT_EQ(client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), own.OutParam()), 0);
+        ASSERT_TRUE(own);
+        own->GetFileName(fileName.OutParam());
+        EXPECT_EQ(Text(fileName.Get()), "scan.bin");
+
+        // A name that would end its header early, a missing file and a
+        // folder are not sent.
+        Ref<IRoomFile> refused;
+        EXPECT_EQ(client->UploadFile(path.c_str(), nullptr, "a\"b\r\nc.bin", reply.OutParam(), refused.OutParam()), -1);
+        EXPECT_EQ(client->UploadFile((scratch.String() + "/missing.bin").c_str(), nullptr, nullptr, reply.OutParam(),
+                                     refused.OutParam()),
+                  -1);
+        EXPECT_EQ(client->UploadFile(scratch.String().c_str(), nullptr, nullptr, reply.OutParam(), refused.OutParam()),
+                  -1);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(HttpGet("http://" + m_server.Endpoint() + "/test/uploads", &status), "{\"uploads\":2}");
+        m_server.Kill();
+    }
+}
+
+TEST_F(AgainstServer, AnUploadThatLosesItsConnectionIsTriedThreeTimes)
 {
     SLTEST_START_SERVER(m_server, "drop-upload");
     qvltest::ScratchFolder scratch;
@@ -211,7 +245,7 @@ TEST_F(AgainstServer, AnUploadThatLosesItsConnectionIsNotSentAgain)
     EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
     EXPECT_FALSE(reply);
     long status = 0;
-    EXPECT_EQ(HttpGet("http://" + m_server.Endpoint() + "/test/uploads", &status), "{\"uploads\":1}");
+    EXPECT_EQ(HttpGet("http://" + m_server.Endpoint() + "/test/uploads", &status), "{\"uploads\":3}");
 }
 
 TEST_F(AgainstServer, ConnectGivesUpWhenTheWebsocketNeverOpens)
@@ -223,9 +257,22 @@ TEST_F(AgainstServer, ConnectGivesUpWhenTheWebsocketNeverOpens)
     EXPECT_EQ(client->Connect(), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     EXPECT_FALSE(client->IsConnected());
-    EXPECT_TRUE(m_logger->Logged("Parsing websocket uri..."));
+    EXPECT_TRUE(m_logger->LoggedFrom("coopLog", "socket_io_client|1||Parsing websocket uri..."));
     // The handshake body came after the header, in a later packet.
-    EXPECT_TRUE(m_logger->Logged("Session ID: late123"));
+    EXPECT_TRUE(m_logger->LoggedFrom("coopLog", "socket_io_client|1||Session ID: late123"));
+
+    // Without a logger the session's lines go to standard output.
+    Ref<coop::CCooperativeClientFactory> factory;
+    coop::CCooperativeClientFactory::GetInstance(&factory);
+    factory->ReleaseImports();
+    Ref<ICooperativeClient> unlogged = sltest::MakeClient(m_server.Endpoint(), true);
+    static_cast<CooperativeServer*>(unlogged.Get())->SetConnectTimeout(std::chrono::milliseconds(1500));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(unlogged->Connect(), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    m_logger = sltest::WireImports();
+    EXPECT_NE(printed.find("Parsing websocket uri...\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Session ID: late123\n"), std::string::npos) << printed;
 }
 
 TEST_F(AgainstServer, ConnectEndsAtOnceWhenTheWebsocketIsRefused)
@@ -488,10 +535,10 @@ TEST_F(AgainstServer, AHostileServersRepliesAndFramesEndInReportedFailures)
     events->Unwatch(client.Get());
 }
 
-// The same server's replies to uploads: an endless one fails the upload
-// instead of filling the memory, and one nested too deep for a file record
-// gives a record of empty texts.
-TEST_F(AgainstServer, AnUploadsReplyTooLongOrNestedTooDeepIsNoFileRecord)
+// The same server's replies to uploads: one that runs on for 64 MiB is read
+// up to the part that is kept, which gives the file record at its start,
+// and one nested too deep for a file record gives a record of empty texts.
+TEST_F(AgainstServer, AnUploadsLongReplyIsCutAndOneNestedTooDeepIsNoFileRecord)
 {
     SLTEST_START_SERVER(m_server, "hostile");
     Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
@@ -500,12 +547,14 @@ TEST_F(AgainstServer, AnUploadsReplyTooLongOrNestedTooDeepIsNoFileRecord)
     std::ofstream(path) << "{}";
     Ref<IHTTPResponse> reply;
     Ref<IRoomFile> file;
-    EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
-    EXPECT_FALSE(reply);
-    EXPECT_FALSE(file);
     ASSERT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), 0);
     ASSERT_TRUE(file);
     Ref<IString> id;
     file->GetFileId(id.OutParam());
+    EXPECT_EQ(Text(id.Get()), "f");
+    Ref<IRoomFile> nested;
+    ASSERT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), nested.OutParam()), 0);
+    ASSERT_TRUE(nested);
+    nested->GetFileId(id.OutParam());
     EXPECT_EQ(Text(id.Get()), "");
 }

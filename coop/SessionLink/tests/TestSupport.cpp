@@ -69,11 +69,12 @@ int CRecordingLogger::QueryInterface(const char* id, void** out)
                            QueryPart<ILogger>(IObjectBase::IID(), this)});
 }
 
-int CRecordingLogger::Log(const char* channel, int level, const char*, const char* function, const char*, int,
+int CRecordingLogger::Log(const char* channel, int level, const char* source, const char* function, const char*, int,
                           const char* message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.push_back(std::string(channel) + "|" + std::to_string(level) + "|" + function + "|" + message);
+    m_sources.push_back(source);
     return 0;
 }
 
@@ -89,6 +90,15 @@ std::vector<std::string> CRecordingLogger::Messages()
     return m_messages;
 }
 
+bool CRecordingLogger::LoggedFrom(const std::string& source, const std::string& part)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (size_t i = 0; i < m_messages.size(); ++i)
+        if (m_sources[i] == source && m_messages[i].find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 bool CRecordingLogger::Logged(const std::string& part)
 {
     for (const std::string& message : Messages())
@@ -101,6 +111,7 @@ void CRecordingLogger::Clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.clear();
+    m_sources.clear();
 }
 
 Ref<CRecordingLogger> WireImports()

@@ -30,11 +30,14 @@ public:
 
     std::vector<std::string> Messages();
     bool Logged(const std::string& part);
+    // A line holding the part that came with that source.
+    bool LoggedFrom(const std::string& source, const std::string& part);
     void Clear();
 
 private:
     std::mutex m_lock;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_sources;
 };
 
 // Wires the client factory's imports as the component manager would; the

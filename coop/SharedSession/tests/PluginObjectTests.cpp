@@ -121,14 +121,18 @@ TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
         Ref<CAppSettings> settings(new CAppSettings(store.Get()));
         qvltest::SetImport(session.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
         logger->Clear();
-        Ref<vk::IViewTab7> before = wiring.AddTab(2);
-        ASSERT_EQ(session->Initialize(), 0);
-        Ref<vk::IViewTab7> after = wiring.AddTab(1);
         const unsigned size = static_cast<unsigned>(c.size);
         // One overlay in each view, of the size the plug-in keeps.
         auto eachOf = [](vk::IViewTab* tab, unsigned each) {
             return Sizes(static_cast<size_t>(tab->GetViewsCount()), std::vector<unsigned>{each});
         };
+        Ref<vk::IViewTab7> before = wiring.AddTab(2);
+        ASSERT_EQ(session->Initialize(), 0);
+        // A tab opened before the plug-in started (a file of the command
+        // line) draws and sends cursors at once, before any tab or view comes:
+        // a room made for it later shows the members' cursors.
+        EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), size)) << c.size;
+        Ref<vk::IViewTab7> after = wiring.AddTab(1);
         ASSERT_GE(before->GetViewsCount(), 2);
         EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), size)) << c.size;
         EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), size)) << c.size;
@@ -180,9 +184,11 @@ TEST(PluginObject, TabsOutsideRoomsChangeAsWithoutThePlugin)
 
         EXPECT_TRUE(FollowsActivation(before.Get())) << withClient;
         EXPECT_TRUE(FollowsActivation(after.Get())) << withClient;
+        // A tab in no room is the user's own; without a client no role is
+        // known at all.
         int role = -1;
-        ASSERT_EQ(session->GetRoleOf(after.Get(), &role), 0);
-        EXPECT_EQ(role, ROLE_MASTER);
+        EXPECT_EQ(session->GetRoleOf(after.Get(), &role), withClient ? 0 : -7);
+        EXPECT_EQ(role, withClient ? ROLE_MASTER : -1);
 
         // A closed tab is no longer followed; the one left still is.
         ASSERT_EQ(wiring.area->RemoveTab(after.Get()), 0);

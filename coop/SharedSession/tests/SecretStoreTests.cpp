@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace coop;
 
@@ -28,11 +29,21 @@ TEST(SecretStore, WithoutADesktopStoreThePasswordIsNeitherKeptNorWritten)
 
     CSecretStore store(QStringLiteral("FacetDesk cooperative mode test"), 5000);
     const QString password = QStringLiteral("s3cret-Pa55word-x");
-    EXPECT_FALSE(store.StorePassword("anna@example.com", password));
-    bool found = true;
-    EXPECT_EQ(store.ReadPassword("anna@example.com", &found), "");
-    EXPECT_FALSE(found);
-    EXPECT_FALSE(store.StorePassword("", password));
+    QObject context;
+    std::vector<CSecretStore::Answer> answers;
+    QString read = QStringLiteral("unread");
+    // Each request returns at once; its answer comes from the event loop.
+    store.StorePassword("anna@example.com", password, &context,
+                        [&](CSecretStore::Answer answer) { answers.push_back(answer); });
+    store.ReadPassword("anna@example.com", &context, [&](CSecretStore::Answer answer, const QString& text) {
+        answers.push_back(answer);
+        read = text;
+    });
+    store.StorePassword("", password, &context, [&](CSecretStore::Answer answer) { answers.push_back(answer); });
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(sstest::RunUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, std::vector<CSecretStore::Answer>(3, CSecretStore::Answer::Unavailable));
+    EXPECT_EQ(read, "");
 
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path())) {
         if (!entry.is_regular_file())

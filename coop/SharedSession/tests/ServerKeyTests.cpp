@@ -88,6 +88,8 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
 
         // Sign in again from the page.
         station.Trigger("actionSignout");
+        ASSERT_TRUE(station.ReachesPage(SessionPage::Start));
+        station.Click("signInButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::SignIn));
         station.Type("lineEditPassword", QString::fromStdString(c.password));
         station.Click("okButton");
@@ -96,6 +98,8 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
 
         // A new password through the token "sent by e-mail".
         station.Trigger("actionSignout");
+        ASSERT_TRUE(station.ReachesPage(SessionPage::Start));
+        station.Click("signInButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::SignIn));
         station.Click("forgetPasswordButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::PasswordRestore));

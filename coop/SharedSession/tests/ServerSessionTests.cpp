@@ -1,7 +1,7 @@
 // The cooperative dock panel against the socket.io test server, driven as a
 // user drives it: sign up, sign in, create a room, invite a user, change a
 // role and restore a forgotten password; what a role does not allow is
-// stopped here and refused by the server. The filled panel is kept as a
+// refused by the server. The filled panel is kept as a
 // picture among the test artifacts.
 #include "Accounts.h"
 #include "LocalStorage.h"
@@ -58,9 +58,11 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -220,17 +222,26 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     // Sign out and in again; without a secret store no password is filled in.
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), kAnn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
-    EXPECT_FALSE(ann.session->SignInWithRememberedLogin());
+    bool notRemembered = false;
+    ann.session->SignInWithRememberedLogin([&] { notRemembered = true; });
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    EXPECT_TRUE(sstest::RunUntil([&] { return notRemembered; }));
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
     ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
     ann.Type("lineEditPassword", "wrong");
     ann.Click("okButton");
-    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label") == "Wrong e-mail or password"; }));
+    // The server's refusal is told in a box over the main window; the page
+    // stays for another try.
+    EXPECT_EQ(ann.TakeMessageBox(), "Wrong e-mail or password");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+    EXPECT_EQ(ann.Label("label"), "");
     ann.Type("lineEditPassword", "first");
     ann.Click("okButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
@@ -319,6 +330,8 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     // Restore the password with a token "sent by e-mail".
     ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     ann.Click("forgetPasswordButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::PasswordRestore));
@@ -352,10 +365,11 @@ TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
     ann.Panel()->SelectRoomById(roomId.c_str());
     EXPECT_FALSE(ann.Find<QAction>("actionRoleMaster")->isEnabled());
 
-    // Asked through the panel, the request never leaves this station.
+    // Asked through the panel before entering, the request is refused by
+    // the server, and the panel says so.
     ann.session->RequestRole(roomId, kRoleMaster);
-    EXPECT_EQ(ann.TakeMessageBox(), "Enter the room to change your role in it");
-    EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 0);
+    EXPECT_EQ(ann.TakeMessageBox(), "Not allowed for your role in the room");
+    EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 1);
 
     // Past the panel, what the role does not allow is refused by the
     // server: the panel says so, and the room keeps no file of Ann's.
@@ -488,12 +502,12 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_FALSE(link);
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
 
-    // With no tab, no room is asked for.
+    // With no tab, no room is asked for; the rooms panel has taken the
+    // creation page's place already.
     createRoom("Stone 7");
     EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
     EXPECT_EQ(links->GetCount(), 0u);
-    qobject_cast<QDialog*>(ann.Page())->reject();
-    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
 
     // For the active tab: the link is made (room being created) before the
     // server answers, then takes the room's id and enters it.
@@ -519,8 +533,7 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     // A tab that has a room gets no second one; the message names the room.
     createRoom("Stone 8");
     EXPECT_EQ(ann.TakeMessageBox(), "You are connecting to the room: Stone 7");
-    qobject_cast<QDialog*>(ann.Page())->reject();
-    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
     ASSERT_EQ(links->GetCount(), 1u);
     EXPECT_EQ(links->FindLinkByObjectRef(first.Get()).Get(), link.Get());
 
@@ -578,6 +591,8 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     EXPECT_EQ(ann.TakeMessageBox(), "You are unexpectedly disconnected from server.");
     EXPECT_EQ(links->GetCount(), 0u);
     ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == signIns + 1; }));
+    // Signed in again once the server has answered.
+    ASSERT_TRUE(sstest::RunUntil([&] { return !ann.session->SigningIn(); }));
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
     bool signedIn = false;
     EXPECT_EQ(ann.Client()->IsSignedIn(&signedIn), 0);
@@ -586,6 +601,31 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     server.Kill();
     EXPECT_EQ(ann.TakeMessageBox(), "Server have unexpectedly closed connection.\nPlease, try to sign in again.");
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+}
+
+// Signing out from the panel leaves the rooms of this station first, then
+// signs out at the server, lets every link go and shows the start page.
+TEST_F(ServerSession, SigningOutLeavesTheRoomsFirst)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const qvl::Ref<qvl::IObject> tab = NewTab("room tab");
+    ann.session->UseRoomTabs({{}, [] { return qvl::Ref<qvl::IObject>(); }, [&](const std::string&) { return tab; }});
+    const std::string bobs = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(bobs.empty());
+    ann.Panel()->SelectRoomById(bobs.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionConnect")->isEnabled(); }));
+    ann.Trigger("actionConnect");
+    ASSERT_EQ(ann.links->GetCount(), 1u);
+
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    EXPECT_EQ(ann.links->GetCount(), 0u);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-out") == 1; }));
+    const std::string received = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
+    const size_t left = received.rfind("\"name\":\"leave-room\"");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_LT(left, received.rfind("\"name\":\"sign-out\""));
 }
 
 namespace {
@@ -778,4 +818,92 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
     ASSERT_TRUE(ann->session->SigningIn());
     ann.reset();
     EXPECT_TRUE(sstest::RunUntil([&] { return later.ClientHungUp(); }));
+}
+
+namespace {
+
+// The deepest event loop that a timer of this thread found itself in, while
+// it lives: 0 while only the test's own loop runs.
+class LoopDepth {
+public:
+    LoopDepth()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_deepest = std::max(m_deepest, QThread::currentThread()->loopLevel()); });
+        m_timer.start(1);
+    }
+    int Deepest() const { return m_deepest; }
+
+private:
+    QTimer m_timer;
+    int m_deepest = 0;
+};
+
+}  // namespace
+
+// The desktop's secret store is asked without waiting for it: no event loop
+// runs inside the start-up, the sign-in page or the sign-in, and where no
+// store runs the panel says that the password is not remembered.
+TEST_F(ServerSession, TheSecretStoreIsAskedWithoutWaitingAndItsAbsenceIsTold)
+{
+    LoopDepth depth;
+    Station ann(server.Endpoint());
+    auto* notice = ann.session->Content()->findChild<QLabel*>("passwordNotRememberedLabel");
+    const auto told = [&] { return notice != nullptr && notice->isVisible(); };
+    SignUpAnn(ann);
+    EXPECT_TRUE(sstest::RunUntil(told));
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+
+    bool otherwise = false;
+    ann.session->SignInWithRememberedLogin([&] { otherwise = true; });
+    EXPECT_TRUE(sstest::RunUntil([&] { return otherwise; }));
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    ann.Type("lineEditPassword", "first");
+    ann.Click("okButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_TRUE(sstest::RunUntil(told));
+    EXPECT_EQ(depth.Deepest(), 0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Your password is not remembered: this desktop has no secret store.");
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    EXPECT_EQ(depth.Deepest(), 0);
+}
+
+// A sign-in whose request went out ends in "Connection failed" when the
+// server drops the connection instead of answering, or when no answer comes
+// in time; the connection is given up and the page takes input again.
+TEST(SignInAnswer, ALostConnectionOrNoAnswerIsToldAsAFailedConnection)
+{
+    sstest::EnsureApplication();
+    sltest::WireImports();
+    const struct {
+        const char* mode;
+        int answerTimeoutMs;
+    } cases[] = {{"sign-in-close", 5 * 60 * 1000}, {"sign-in-silent", 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        sltest::NodeServer server;
+        SLTEST_START_SERVER(server, c.mode);
+        Station ann(server.Endpoint());
+        ann.session->SetSignInAnswerTimeout(c.answerTimeoutMs);
+        StartSigningIn(ann);
+        ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == 1; }));
+        EXPECT_TRUE(
+            sstest::RunUntil([&] { return ann.Label("label") == "Connection failed. Please, try again later"; }));
+        EXPECT_FALSE(ann.session->SigningIn());
+        EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+        EXPECT_TRUE(ann.Find<QPushButton>("okButton")->isEnabled());
+        EXPECT_FALSE(ann.session->Content()->findChild<QWidget*>("signInProgress")->isVisible());
+        EXPECT_TRUE(sstest::RunUntil([&] { return !ann.Client()->IsConnected(); }));
+        bool signedIn = true;
+        ann.Client()->IsSignedIn(&signedIn);
+        EXPECT_FALSE(signedIn);
+    }
 }

@@ -236,3 +236,15 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
         return TextOf(filePath.Get()) == GroupIdOf(group.Get()) && slotList->GetCount() == 3;
     }));
 }
+
+// The plug-in's slot that makes a hundred rooms at once, invoked by name.
+TEST(TwoStations, AHundredRoomsAreAskedForAtOnce)
+{
+    PluginStation station;
+    SLTEST_START_SERVER(station.server, "normal");
+    ASSERT_TRUE(station.Start("many@example.com"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(station.session.Get(), "onCreateManyRooms"));
+    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(station.server, "create-room") == 100; }));
+    EXPECT_TRUE(sstest::RunUntil([&] { return station.events->Count("RoomAdded") == 100; }));
+    EXPECT_EQ(station.session->Links()->GetCount(), 0u);
+}

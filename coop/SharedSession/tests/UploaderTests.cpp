@@ -138,13 +138,16 @@ TEST_F(Uploads, CancelOrALostMasterRoleEndsTheRunBeforeTheNextFile)
     EXPECT_EQ(UploadsSeenByServer(), 0);
     EXPECT_TRUE(result.empty());
 
-    // After the first file another member takes over as master.
+    // After the first file another member, inside the room, takes over as
+    // master.
     sstest::Account other(m_server.Endpoint(), "other@example.com");
     ASSERT_TRUE(other.SignUpAndIn());
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(other.email).Get());
     ASSERT_EQ(m_client->InviteUsersByEmail(m_roomId.c_str(), emails.Get()), 0);
     ASSERT_TRUE(other.events->WaitFor("RoomAdded"));
+    ASSERT_EQ(other.client->EnterRoom(m_roomId.c_str()), 0);
+    ASSERT_TRUE(other.events->WaitFor("RoomUserPresenceChanged"));
     CRecordingReporter demoted;
     demoted.onProgress = [&](int) {
         ASSERT_EQ(other.client->ChangeUserRole(m_roomId.c_str(), kRoleMaster), 0);

@@ -5,6 +5,7 @@
 
 #include <BoundedChild.h>
 #include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 #include <ShellAndFiles.h>
 
 #include <gtest/gtest.h>
@@ -79,9 +80,12 @@ TEST(SideFileName, StandsBesideTheMovie)
         {"clip.take.mov", "clip.take_metadata.srt"},
         {"a.b.c.mp4", "a.b.c_metadata.srt"},
         {"/clip.avi", "/clip_metadata.srt"},
+        // Only "/" separates folders: a backslash or a colon is part of a name.
+        {"/F/a\\b.mp4", "/F/a\\b_metadata.srt"},
         {"C:\\clip.avi", "C:\\clip_metadata.srt"},
         {"C:clip.avi", "C:clip_metadata.srt"},
-        {"D:\\Stones\\L12.MP4", "D:\\Stones/L12_metadata.srt"},
+        {"D:\\Stones\\L12.MP4", "D:\\Stones\\L12_metadata.srt"},
+        {"/F/.hidden.mp4", "/F/.hidden_metadata.srt"},
         {"/movies/noext", "/movies/noext_metadata.srt"},
         {"/movies/..", "/movies/.._metadata.srt"},
     };
@@ -323,4 +327,51 @@ TEST_F(SideFiles, FactoryAnswersByMovieNameAndInterface)
         static_cast<qvl::IObjectBase*>(part)->Release();
     }
     EXPECT_EQ(m_factory->QueryInterface("com.velquor.vk.IMetadataFactory/1.2", &part), -3);
+}
+
+// A side file made by hand: each cue that gives its frame nothing is named
+// in the log with its reason, and once the cues run out the log says that
+// they go one per frame, whatever their times say. The well-formed cue, a
+// plain JSON object as a user may write it, is read.
+TEST_F(SideFiles, CuesThatCannotBeReadAreNamedInTheLog)
+{
+    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    m_factory->SetImport("Logger", testing_support::ProxyOf(static_cast<qvl::ILogger*>(logger.Get())).Get());
+    const std::string path = (m_folder / "own.srt").string();
+    WriteFile(path,
+              "1\n00:00:00,000 --> 00:00:01,000\nStage X=12.5\nNote=scratch\n\n"
+              "2\n00:00:01,000 --> 00:00:02,000\n{\"Stage X\": 12.5}\n\n"
+              "3\n00:00:02,000 --> 00:00:03,000\n{\"FrameMetadata\": {\"Stage X\": \"12.5\"}}\n\n"
+              "4\n00:00:03,000 --> 00:00:04,000\n{\"FrameMetadata\": {\"serid\": "
+              "\"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1\", \"Values\": [\"Stage X\", "
+              "\"12.5\"]}}\n\n");
+    qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
+    ASSERT_EQ(reader->Open(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), (Map{{"Stage X", "12.5"}}));
+    EXPECT_EQ(reader->SetFrameIndex(62), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+
+    std::vector<std::string> lines;
+    for (const auto& entry : logger->entries) {
+        EXPECT_EQ(entry.level, qvl::LOG_WARN) << entry.message;
+        lines.push_back(entry.message);
+    }
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    const std::string file = "Side file " + path;
+    EXPECT_EQ(lines[0].rfind(file + ": cue 1 (numbered 1) holds no JSON document", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind(file + ": cue 2 (numbered 2) has no \"FrameMetadata\" member", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind(file + ": cue 3 (numbered 3) has a \"FrameMetadata\" that is not a metadata map", 0), 0u)
+        << lines[2];
+    EXPECT_EQ(lines[3], file +
+                            " has no cue for frame 62 (counted from 0): its 4 cues give the first 3 frames, one "
+                            "cue per frame in the order they stand; their numbers and times are not read");
+    m_factory->SetImport("Logger", nullptr);
 }

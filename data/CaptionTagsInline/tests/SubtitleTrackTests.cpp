@@ -11,11 +11,24 @@
 #include <ServiceTestDoubles.h>
 #include <ShellAndFiles.h>
 
+#include <qvl/utils/BackgroundWorker.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 using CaptionTagsInline::CCaptionTagsInlineFactory;
 using Map = std::map<std::string, std::string>;
@@ -79,27 +92,40 @@ private:
 };
 const std::vector<Map> kFrames = {{{"Angle", "0"}}, {{"Angle", "1.5"}, {"Light", "ring"}}, {{"Angle", "3"}}};
 
+// The plug-in with the side-file plug-in and the maps it imports, and the
+// given logger.
+qvl::Ref<CCaptionTagsInlineFactory> WiredFactory(svctest::CRecordingLogger* logger)
+{
+    testing_support::WireCaptionTags();
+    qvl::Ref<CCaptionTagsInlineFactory> factory;
+    CCaptionTagsInlineFactory::GetInstance(&factory);
+    factory->ReleaseImports();
+    qvl::Ref<CaptionTags::CCaptionTagsFactory> sideFiles;
+    CaptionTags::CCaptionTagsFactory::GetInstance(&sideFiles);
+    factory->SetImport(
+        "SRTMetadata",
+        testing_support::ProxyOf(static_cast<vk::IMetadataFactoryDirectExternal*>(sideFiles.Get())).Get());
+    factory->SetImport("Map", testing_support::ProxyOf(testing_support::SimpleMaps().Get()).Get());
+    factory->SetImport("Logger", testing_support::ProxyOf(logger).Get());
+    CaptionTagsInline::SetFfmpegProgram("");
+    return factory;
+}
+
+// Where this program's child of the test below finds its movie.
+constexpr const char* kChildMovie = "CAPTIONTAGSINLINE_TEST_CHILD_MOVIE";
+
 class SubtitleTracks : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // The plug-in's temporary files go below this test's own folder.
         ::setenv("TMPDIR", m_temp.String().c_str(), 1);
-        testing_support::WireCaptionTags();
-        CCaptionTagsInlineFactory::GetInstance(&m_factory);
-        m_factory->ReleaseImports();
-        qvl::Ref<CaptionTags::CCaptionTagsFactory> sideFiles;
-        CaptionTags::CCaptionTagsFactory::GetInstance(&sideFiles);
-        m_factory->SetImport(
-            "SRTMetadata",
-            testing_support::ProxyOf(static_cast<vk::IMetadataFactoryDirectExternal*>(sideFiles.Get())).Get());
-        m_factory->SetImport("Map", testing_support::ProxyOf(testing_support::SimpleMaps().Get()).Get());
-        m_factory->SetImport("Logger", testing_support::ProxyOf(m_logger.Get()).Get());
-        CaptionTagsInline::SetFfmpegProgram("");
+        m_factory = WiredFactory(m_logger.Get());
     }
     void TearDown() override
     {
         CaptionTagsInline::SetFfmpegProgram("");
+        CaptionTagsInline::SetExtractLimits(0, std::chrono::milliseconds(0));
         m_factory->ReleaseImports();
     }
 
@@ -158,6 +184,15 @@ protected:
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_temp.Path()), {}));
     }
+    // The log's line on a cut track of the movie, "" when there is none.
+    std::string CutLine(const std::string& movie) const
+    {
+        for (const auto& entry : m_logger->entries) {
+            if (entry.message.rfind("The subtitle track of \"" + movie + "\" is cut at ", 0) == 0)
+                return entry.message;
+        }
+        return std::string();
+    }
 
     qvltest::ScratchFolder m_folder{"movies"};
     qvltest::ScratchFolder m_temp{"temporary"};
@@ -183,14 +218,18 @@ TEST_F(SubtitleTracks, WrittenMetadataIsAMovTextTrackThatReadsBack)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }
 
-// The writer used to time every entry one second long: without a rate from
-// its caller it takes the movie's.
+// The writer used to time every entry one second long, and the movie then
+// lasted as long as its track: a second per frame, whatever its pictures.
+// Without a rate from its caller (the stereo video writer gives none) it
+// takes the movie's, and the movie keeps its length.
 TEST_F(SubtitleTracks, EntriesAreTimedByTheMoviesFrameRate)
 {
     const std::string movie = MakeMovie("timed.mp4");
+    const std::string length = Probe(movie, "format=duration");
     Write(movie, kMovie, kFrames);
     const std::string times = Probe(movie, "packet=pts_time,duration_time -select_streams s");
     EXPECT_EQ(times, "0.000000,0.100000\n0.100000,0.100000\n0.200000,0.100000\n") << times;
+    EXPECT_EQ(Probe(movie, "format=duration"), length);
     const std::string other = MakeMovie("given.mp4");
     Write(other, kMovie, kFrames, 25);
     EXPECT_EQ(Probe(other, "packet=pts_time -select_streams s"), "0.000000\n0.040000\n0.080000\n");
@@ -371,4 +410,199 @@ TEST(ProgramRun, WaitsAreLimitedAndNoShellIsUsed)
     // Programs are named by absolute path only.
     EXPECT_FALSE(qvl::RunProgram({"true"}, std::chrono::seconds(10)).started);
     EXPECT_FALSE(qvl::RunProgram({"/no/such/program"}, std::chrono::seconds(10)).started);
+}
+
+namespace {
+
+// The state letter and the parent of a process, from /proc; false when the
+// process is gone.
+bool ProcessState(pid_t pid, char* state, pid_t* parent, std::string* name)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size())
+        return false;
+    if (name != nullptr)
+        *name = line.substr(open + 1, close - open - 1);
+    *state = line[close + 2];
+    *parent = static_cast<pid_t>(std::atol(line.c_str() + close + 4));
+    return true;
+}
+
+// A child of `parent` named `name`, as soon as there is one; -1 when none
+// comes within the limit.
+pid_t WaitForChildNamed(pid_t parent, const std::string& name, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string id = entry.path().filename().string();
+            if (id.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            char state = 0;
+            pid_t of = 0;
+            std::string called;
+            if (ProcessState(static_cast<pid_t>(std::atol(id.c_str())), &state, &of, &called) && of == parent &&
+                called == name)
+                return static_cast<pid_t>(std::atol(id.c_str()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// True once the process has ended (gone, or a zombie that no one reaps),
+// false when it still runs at the limit.
+bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        char state = 0;
+        pid_t parent = 0;
+        if (!ProcessState(pid, &state, &parent, nullptr) || state == 'Z' || state == 'X')
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+// A track that lists one sample of 60 KB a million times, which ffmpeg writes
+// out as 60 GB of text: its first bytes tell that there is a track, and its
+// extraction ends at its limit of bytes or of time, keeps the whole entries
+// before it, says that the track was cut, and leaves nothing behind.
+TEST_F(SubtitleTracks, ATrackOfOneSampleListedAMillionTimesIsCutAndSaidSo)
+{
+    const std::string movie = testing_support::MakeRepeatedSampleMovie((m_folder / "repeated.mp4").string(), 1000000);
+    bool found = false;
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(CutLine(movie), "");
+    const struct {
+        const char* what;
+        uint64_t bytes;
+        std::chrono::milliseconds time;
+        const char* reason;
+    } cases[] = {
+        {"at its size", 1u << 20, std::chrono::milliseconds(0), "as it holds more than 1048576 bytes"},
+        {"at its time", 0, std::chrono::milliseconds(2500), "as its extraction took longer than 2.5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_logger->entries.clear();
+        CaptionTagsInline::SetExtractLimits(c.bytes, c.time);
+        qvl::Ref<vk::IMetadataReader1> reader;
+        ASSERT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
+        const int opened = reader->Open();
+        const std::string line = CutLine(movie);
+        EXPECT_NE(line.find(std::string(c.reason) + "; the entries before the cut are read"), std::string::npos)
+            << line;
+        const std::string prefix = "The subtitle track of \"" + movie + "\" is cut at ";
+        const unsigned long long kept = line.empty() ? 0 : std::stoull(line.substr(prefix.size()));
+        if (c.bytes > 0) {
+            // A whole entry fits; a loaded machine may keep none within a time.
+            EXPECT_EQ(opened, 0);
+            EXPECT_GT(kept, 0u);
+            EXPECT_LE(kept, c.bytes);
+            EXPECT_EQ(reader->SetFrameIndex(0), 0);
+        }
+        EXPECT_EQ(TemporaryEntries(), 0u);
+    }
+}
+
+// Extracting such a track takes long: the GUI thread goes on with its events
+// meanwhile, and the progress dialog that comes up names the movie and
+// cancels the extraction, which then says that the track was cut.
+TEST_F(SubtitleTracks, TheWindowAnswersWhileATrackIsExtractedAndItsDialogCancelsIt)
+{
+    const std::string movie = testing_support::MakeRepeatedSampleMovie((m_folder / "repeated.mp4").string(), 1000000);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's runtime folder goes elsewhere than the temporary folder watched.
+    static qvltest::ScratchFolder runtime{"runtime"};
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.String().c_str(), 1);
+    static int argc = 1;
+    static char name[] = "CaptionTagsInlineTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+    int rounds = 0;
+    std::string shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++rounds;
+        if (auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())) {
+            if (auto* label = dialog->findChild<QLabel*>())
+                shown = label->text().toStdString();
+            dialog->reject();
+        }
+    });
+    timer.start(20);
+    qvl::Ref<vk::IMetadataReader1> reader;
+    ASSERT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
+    reader->Open();
+    timer.stop();
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(shown, "Reading the metadata in the subtitle track of \"repeated.mp4\"...");
+    EXPECT_NE(CutLine(movie).find("as its extraction was cancelled"), std::string::npos) << CutLine(movie);
+    EXPECT_EQ(TemporaryEntries(), 0u);
+}
+
+// This program started again to run only this: it opens the track of the
+// movie named in its environment until it is ended from outside.
+TEST(SubtitleTrackChild, DISABLED_OpensTheTrackOfTheMovieNamed)
+{
+    const char* movie = std::getenv(kChildMovie);
+    if (movie == nullptr)
+        GTEST_SKIP();
+    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    qvl::Ref<CCaptionTagsInlineFactory> factory = WiredFactory(logger.Get());
+    qvl::Ref<vk::IMetadataReader1> reader;
+    ASSERT_EQ(factory->CreateReader(movie, reader.OutParam()), 0);
+    reader->Open();
+}
+
+// The program ended by SIGTERM or SIGKILL while ffmpeg extracts a long track:
+// ffmpeg ends with it, and the temporary folder holds nothing of it.
+TEST_F(SubtitleTracks, AProgramEndedWhileItExtractsLeavesNoFfmpegAndNoFileBehind)
+{
+    const std::string movie = testing_support::MakeRepeatedSampleMovie((m_folder / "repeated.mp4").string(), 1000000);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        ::setenv(kChildMovie, movie.c_str(), 1);
+        qvl::PipedProgram child;
+        const bool started = qvl::StartReadingProgram(
+            {self, "--gtest_also_run_disabled_tests", "--gtest_filter=SubtitleTrackChild.*"}, child);
+        ::unsetenv(kChildMovie);
+        ASSERT_TRUE(started);
+        const pid_t ffmpeg = WaitForChildNamed(child.pid, "ffmpeg", std::chrono::seconds(120));
+        ASSERT_GT(ffmpeg, 0);
+        ::kill(child.pid, signal);
+        qvl::WaitProgram(child.pid, std::chrono::seconds(60));
+        ::close(child.outputFd);
+        const bool ended = WaitUntilEnded(ffmpeg, std::chrono::seconds(60));
+        EXPECT_TRUE(ended);
+        if (!ended)
+            ::kill(ffmpeg, SIGKILL);
+        EXPECT_EQ(TemporaryEntries(), 0u);
+    }
+}
+
+// A program started here ends with the thread that started it.
+TEST(ProgramRun, AProgramEndsWithTheThreadThatStartedIt)
+{
+    qvl::PipedProgram program;
+    std::thread starter([&] { ASSERT_TRUE(qvl::StartReadingProgram({"/bin/sleep", "60"}, program)); });
+    starter.join();
+    ASSERT_GT(program.pid, 0);
+    const qvl::ProgramResult result = qvl::WaitProgram(program.pid, std::chrono::seconds(30));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, -1);
+    ::close(program.outputFd);
 }

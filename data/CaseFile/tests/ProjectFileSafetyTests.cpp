@@ -7,6 +7,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -93,24 +95,41 @@ TEST_F(ProjectFileTest, SavingThroughALinkWritesItsTarget)
 }
 
 // A save killed between writing its temporary file and renaming it leaves the
-// temporary behind; the next save of that file removes it, and nothing else.
+// temporary behind; the next save of that file removes it once it is an hour
+// old, and nothing else: the user's own hidden copies beside the project
+// (".p.qvlprj.backup", six letters after the name) stay whatever their age.
 TEST_F(ProjectFileTest, TheNextSaveRemovesTemporariesOfAnUnfinishedOne)
 {
     fs::create_directories(work / "p");
     fs::create_directories(work / "t");
     File("t/real.qvlprj", "{}");
     fs::create_symlink("../t/real.qvlprj", work / "p" / "linked.qvlprj");
-    const std::vector<std::string> stale = {"p/.p.qvlprj.AbC123", "p/.p.qvlprj.000000", "t/.real.qvlprj.zZ9yY8"};
+    const std::vector<std::string> stale = {"p/.p.qvlprj.facetdesk-part-AbC123", "p/.p.qvlprj.facetdesk-part-000000",
+                                            "t/.real.qvlprj.facetdesk-part-zZ9yY8"};
     const std::vector<std::string> kept = {
-        "p/.p.qvlprj.ab-123", "p/.p.qvlprj.AbC1234",     "p/p.qvlprj.AbC123", "p/.q.qvlprj.AbC123",
-        "p/.p.qvlprj.AbC12",  "p/.linked.qvlprj.AbC123",  // beside the link, not the file written
+        "p/.p.qvlprj.backup",
+        "p/.p.qvlprj.x7Q2zA",
+        "p/.p.qvlprj.AbC123",
+        "p/.p.qvlprj.ab-123",
+        "p/.p.qvlprj.AbC1234",
+        "p/p.qvlprj.AbC123",
+        "p/.q.qvlprj.facetdesk-part-AbC123",
+        "p/.p.qvlprj.facetdesk-part-AbC12",
+        "p/.linked.qvlprj.facetdesk-part-AbC123",  // beside the link, not the file written
     };
-    for (const std::string& name : stale)
+    const auto aged = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const std::string& name : stale) {
         File(name, "half a project");
-    for (const std::string& name : kept)
+        fs::last_write_time(work / name, aged);
+    }
+    for (const std::string& name : kept) {
         File(name, "someone else's");
-    fs::create_symlink("p.qvlprj", work / "p" / ".p.qvlprj.XyZ789");
-    fs::create_directory(work / "p" / ".p.qvlprj.Dir456");
+        fs::last_write_time(work / name, aged);
+    }
+    // Written just now, as by a save of the same file in another FacetDesk.
+    File("p/.p.qvlprj.facetdesk-part-Fresh1", "being written");
+    fs::create_symlink("p.qvlprj", work / "p" / ".p.qvlprj.facetdesk-part-XyZ789");
+    fs::create_directory(work / "p" / ".p.qvlprj.facetdesk-part-Dir456");
 
     ASSERT_EQ(0, Save(NamedProject("A").Get(), work / "p" / "p.qvlprj"));
     ASSERT_EQ(0, Save(NamedProject("B").Get(), work / "p" / "linked.qvlprj"));
@@ -118,8 +137,9 @@ TEST_F(ProjectFileTest, TheNextSaveRemovesTemporariesOfAnUnfinishedOne)
         EXPECT_FALSE(fs::exists(fs::symlink_status(work / name))) << name;
     for (const std::string& name : kept)
         EXPECT_EQ("someone else's", Read(work / name)) << name;
-    EXPECT_TRUE(fs::is_symlink(work / "p" / ".p.qvlprj.XyZ789"));
-    EXPECT_TRUE(fs::is_directory(work / "p" / ".p.qvlprj.Dir456"));
+    EXPECT_EQ("being written", Read(work / "p" / ".p.qvlprj.facetdesk-part-Fresh1"));
+    EXPECT_TRUE(fs::is_symlink(work / "p" / ".p.qvlprj.facetdesk-part-XyZ789"));
+    EXPECT_TRUE(fs::is_directory(work / "p" / ".p.qvlprj.facetdesk-part-Dir456"));
 }
 
 // Only a regular file of a project's size is read: the open never waits on a

@@ -122,8 +122,11 @@ TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
     EXPECT_EQ(fs::canonical(work / "abs" / "x.stl").string(), AsTest(raw->GetItemRef<vk::IData>(2).Get())->files[0]);
     Ref<ICollection2> again = DataOf(SubFoldersOf(project.Get())->GetItemRef<vk::IDataFolder>(1).Get());
     ASSERT_EQ(1, again->GetCount());
-    EXPECT_EQ(root->GetItemRef<vk::IData>(0).Get(), again->GetItemRef<vk::IData>(0).Get());
-    EXPECT_EQ(1, std::count(wiring.hub->loads.begin(), wiring.hub->loads.end(),
+    // The same file under another number is loaded again, as an item of its
+    // own with its own name.
+    EXPECT_NE(root->GetItemRef<vk::IData>(0).Get(), again->GetItemRef<vk::IData>(0).Get());
+    EXPECT_EQ("Clip again", AsTest(again->GetItemRef<vk::IData>(0).Get())->name);
+    EXPECT_EQ(2, std::count(wiring.hub->loads.begin(), wiring.hub->loads.end(),
                             fs::canonical(work / "proj" / "clip.mp4").string()));
 
     Ref<ICollection2> links;
@@ -147,6 +150,44 @@ TEST_F(ProjectFileTest, MovedTogetherWithItsDataStillLoads)
     ASSERT_EQ(2, DataOf(loaded.Get())->GetCount());
     EXPECT_EQ(fs::canonical(work / "b/models/gem.osgb").string(),
               AsTest(DataOf(loaded.Get())->GetItemRef<vk::IData>(1).Get())->files[0]);
+}
+
+// Only "/" separates folders: a data file whose name holds a backslash is
+// stored and read back as that file, never as one in a folder of the part
+// before the backslash. A project written on Windows, which stores "\\",
+// still finds its files.
+TEST_F(ProjectFileTest, ABackslashIsPartOfAFileName)
+{
+    const std::string named = File("p/a\\b.dat", "named"), decoy = File("p/a/b.dat", "decoy");
+    Ref<vk::ICaseFile> project = NewProject();
+    DataOf(project.Get())->Add(Item("named", named)->Data());
+    ASSERT_EQ(0, Save(project.Get(), work / "p" / "p.qvlprj"));
+    EXPECT_STREQ("a\\b.dat", Parse(work / "p" / "p.qvlprj")["Data"]["data"]["data"][0]["path"].GetString());
+    Ref<vk::ICaseFile> loaded;
+    ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
+    ASSERT_EQ(1, DataOf(loaded.Get())->GetCount());
+    EXPECT_EQ(named, AsTest(DataOf(loaded.Get())->GetItemRef<vk::IData>(0).Get())->files[0]);
+
+    fs::remove(named);
+    loaded.Reset();
+    ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
+    ASSERT_EQ(1, DataOf(loaded.Get())->GetCount());
+    EXPECT_EQ(decoy, AsTest(DataOf(loaded.Get())->GetItemRef<vk::IData>(0).Get())->files[0]);
+}
+
+// A project names more than a view shows: its items are loaded with the
+// options that leave their bulk (a picture's pixels) in their files until a
+// view shows them.
+TEST_F(ProjectFileTest, ItemsAreReadWithTheirContentLeftInTheirFiles)
+{
+    Ref<vk::ICaseFile> project = NewProject();
+    DataOf(project.Get())->Add(Item("a", File("p/a.png"))->Data());
+    DataOf(project.Get())->Add(Item("b", File("p/b.png"))->Data());
+    ASSERT_EQ(0, Save(project.Get(), work / "p" / "p.qvlprj"));
+    Ref<vk::ICaseFile> loaded;
+    ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
+    ASSERT_EQ(2, DataOf(loaded.Get())->GetCount());
+    EXPECT_EQ((std::vector<bool>{true, true}), wiring.hub->deferringLoads);
 }
 
 TEST_F(ProjectFileTest, UnsavedItemsAreSavedFirstUnderPlainNames)

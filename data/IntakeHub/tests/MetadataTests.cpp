@@ -98,9 +98,9 @@ TEST(IntakeMetadata, TargetPathsOfSavesByData)
         const char* path;
         const char* target;
     } cases[] = {
-        {"/out/model.obj", "/out/model.stl"}, {"/out/model", "/out/model.stl"},
-        {"/out.d/model", "/out.d/model.stl"}, {"C:\\out.d\\model", "C:\\out.d\\model.stl"},
-        {"/out/model.", "/out/model.stl"},
+        {"/out/model.obj", "/out/model.stl"},       {"/out/model", "/out/model.stl"},
+        {"/out.d/model", "/out.d/model.stl"},       {"/out/a.d\\model", "/out/a.stl"},
+        {"/out.d/a\\model", "/out.d/a\\model.stl"}, {"/out/model.", "/out/model.stl"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.target, intake::WithExtension(c.path, "stl")) << c.path;

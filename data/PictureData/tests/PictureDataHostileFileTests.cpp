@@ -49,6 +49,24 @@ protected:
         vk::CImageLoader::GetInstance(&loader);
         return loader->LoadData(path.c_str(), data->OutParam());
     }
+    // As a project's item, whose pixels wait in the file: the header alone
+    // must refuse what the full read refuses.
+    static int LoadDeferred(const std::string& path, Ref<vk::IData>* data)
+    {
+        struct Deferring : vk::ILoadOptions, qvl::ObjectImpl {
+            QVL_IMPLEMENT_OBJECT(Deferring)
+            int QueryInterface(const char* id, void** out) override
+            {
+                return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this)});
+            }
+            bool DefersContent() override { return true; }
+        };
+        Ref<Deferring> options(new Deferring);
+        Ref<vk::CImageLoader> loader;
+        vk::CImageLoader::GetInstance(&loader);
+        return loader->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
+                                           data->OutParam());
+    }
     static int LoadPair(const std::string& path, Ref<vk::IData>* data)
     {
         Ref<vk::CStereoImageLoader> loader;
@@ -69,11 +87,33 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
         Ref<vk::IData> data;
         EXPECT_GT(0, LoadImage(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
+        EXPECT_GT(0, LoadDeferred(File(name), &data)) << name;
+        EXPECT_FALSE(data) << name;
     }
     for (const char* name : {"psd.pns", "xpm.pns", "huge.pns", "huge.jps", "pipe.jps"}) {
         Ref<vk::IData> data;
         EXPECT_GT(0, LoadPair(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
+    }
+}
+
+// The pixels read, but Exiv2 cannot read the damaged text chunk: a picture
+// whose metadata cannot be read opens as nothing, from a project too.
+TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpen)
+{
+    const struct {
+        const char* how;
+        int (*load)(const std::string&, Ref<vk::IData>*);
+        std::string path;
+    } cases[] = {
+        {"picture", &LoadImage, File("damaged_text.png")},
+        {"project item", &LoadDeferred, File("damaged_text.png")},
+        {"stereo pair", &LoadPair, File("damaged_text.pns")},
+    };
+    for (const auto& c : cases) {
+        Ref<vk::IData> data;
+        EXPECT_EQ(qvl::STATUS_FAIL, c.load(c.path, &data)) << c.how;
+        EXPECT_FALSE(data) << c.how;
     }
 }
 

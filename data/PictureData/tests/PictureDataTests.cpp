@@ -1,4 +1,6 @@
 #include "BasicImage.h"
+#include "BasicImageFactory.h"
+#include "BasicRAWImageFactory.h"
 #include "BasicRAWStereoImageFactory.h"
 #include "FramePileFactory2.h"
 #include "BasicRAWImage.h"
@@ -28,6 +30,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -108,6 +112,15 @@ TEST_F(PictureDataTest, LoadsAPictureAsAnImageItemWithBottomUpRgbRows)
     EXPECT_TRUE(metadata);
     Ref<vk::IData> none;
     EXPECT_LT(loader->LoadData((s_folder + "/missing.png").c_str(), none.OutParam()), 0);
+
+    // A backslash is part of the file's name: only "/" separates folders.
+    const std::string named = s_folder + "/a\\b.png";
+    std::filesystem::copy_file(path, named, std::filesystem::copy_options::overwrite_existing);
+    Ref<vk::IData> again;
+    ASSERT_EQ(0, loader->LoadData(named.c_str(), again.OutParam()));
+    Ref<qvl::IString> namedName;
+    again->GetName(namedName.OutParam());
+    EXPECT_STREQ("a\\b.png", namedName->GetString());
 }
 
 TEST_F(PictureDataTest, SavingToBmpKeepsThePictureWhenMetadataCannotGoThere)
@@ -456,6 +469,95 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
     }
 }
 
+// A string factory import that notes every text it is asked for.
+class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNotingStrings)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    using qvl::IStringFactory::CreateString;
+    int CreateString(const char* text, qvl::IString** out) override
+    {
+        texts.push_back(text != nullptr ? text : "(null)");
+        *out = qvl::String::Create(text);
+        return qvl::STATUS_OK;
+    }
+    std::vector<std::string> texts;
+};
+
+// Every picture kind hands out its name, type and file name through the
+// "String" import of the factory of its kind, also when a loader made it.
+TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
+{
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IConstImage> eight, sixteen;
+    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
+        Ref<qvl::IImage> made;
+        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
+        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
+    }
+    Ref<vk::CBasicImageFactory> plain;
+    vk::CBasicImageFactory::GetInstance(&plain);
+    Ref<vk::CBasicRAWImageFactory> raw;
+    vk::CBasicRAWImageFactory::GetInstance(&raw);
+    Ref<vk::CBasicStereoImageFactory> stereo;
+    vk::CBasicStereoImageFactory::GetInstance(&stereo);
+    Ref<vk::CBasicRAWStereoImageFactory> rawStereo;
+    vk::CBasicRAWStereoImageFactory::GetInstance(&rawStereo);
+    Ref<vk::server::CFramePileFactory2> stacks;
+    vk::server::CFramePileFactory2::GetInstance(&stacks);
+    Ref<CHalvingConverter> converter(new CHalvingConverter);
+    struct Kind {
+        qvl::IImportsContainer* factory;
+        Ref<qvl::IObject> item;
+        const char* name;
+        const char* type;
+    } kinds[] = {
+        {plain.Get(), Ref<qvl::IObject>(static_cast<vk::IPictureData*>(new vk::CBasicImage(eight.Get(), nullptr))),
+         "Image", "Mono"},
+        {raw.Get(),
+         Ref<qvl::IObject>(
+             static_cast<vk::IPictureData*>(new vk::CBasicRAWImage(sixteen.Get(), nullptr, converter.Get()))),
+         "Raw Image", "Mono"},
+        {stereo.Get(),
+         Ref<qvl::IObject>(
+             static_cast<vk::IStereoImage1*>(new vk::CStereoImage("pair.jps", eight.Get(), eight.Get(), nullptr))),
+         "pair.jps", "Stereo"},
+        {rawStereo.Get(),
+         Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(new vk::CRAWStereoImage(
+             "pair.pns", sixteen.Get(), sixteen.Get(), nullptr, stacks.Get(), converter.Get()))),
+         "pair.pns", "Stereo"},
+    };
+    for (Kind& kind : kinds) {
+        Ref<CNotingStrings> strings(new CNotingStrings());
+        ASSERT_EQ(0,
+                  kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get()));
+        Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(kind.item.Get());
+        ASSERT_TRUE(file);
+        ASSERT_EQ(0, file->SetFileName("/stones/a"));
+        Ref<qvl::IString> text;
+        EXPECT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_EQ(0, file->GetType(text.OutParam()));
+        EXPECT_EQ(0, file->GetFileName(text.OutParam()));
+        EXPECT_EQ(strings->texts, (std::vector<std::string>{kind.name, kind.type, "/stones/a"})) << kind.name;
+        // The lookup is made on every call: a factory put in its place serves the next text.
+        Ref<CNotingStrings> next(new CNotingStrings());
+        ASSERT_EQ(0, kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(next.Get())).Get()));
+        EXPECT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_EQ(next->texts, std::vector<std::string>{kind.name}) << kind.name;
+        EXPECT_EQ(3u, strings->texts.size()) << kind.name;
+        kind.factory->ReleaseImports();
+        // An item that outlives its factory's imports still names itself.
+        ASSERT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_STREQ(kind.name, text->GetString());
+    }
+}
+
 // Makes halving converters, under an export identifier of its own.
 class CConverterExport : public qvl::IFactory, public qvl::ObjectImpl {
 public:
@@ -538,3 +640,89 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
 }
 
 }  // namespace
+
+namespace {
+
+// The options of a project's loads: the content may wait in its file.
+class DeferringOptions : public vk::ILoadOptions, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(DeferringOptions)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this),
+                                    qvl::QueryPart<vk::ILoadOptions>(qvl::IObject::IID(), this)});
+    }
+    bool DefersContent() override { return true; }
+};
+
+Ref<qvl::IConstImage> ImageOf(vk::IData* data)
+{
+    Ref<qvl::IConstImage> image;
+    if (Ref<vk::IPictureData> picture = qvl::QueryRef<vk::IPictureData>(data))
+        picture->GetImage(image.OutParam());
+    return image;
+}
+
+}  // namespace
+
+// A picture of a project is read from its header: the item has its name,
+// size and metadata, and its pixels are read when first asked for, as they
+// would have been at once. Without those options, and for 16-bit samples,
+// which convert for display as they open, the pixels are read at once.
+TEST_F(PictureDataTest, APictureOfAProjectReadsItsPixelsWhenTheyAreFirstAskedFor)
+{
+    Ref<vk::CImageLoader> loader;
+    vk::CImageLoader::GetInstance(&loader);
+    const std::string path = s_folder + "/deferred.png";
+    std::filesystem::copy_file(s_folder + "/picture.png", path, std::filesystem::copy_options::overwrite_existing);
+    Ref<DeferringOptions> options(new DeferringOptions);
+    qvl::IObject* deferring = static_cast<vk::ILoadOptions*>(options.Get());
+    Ref<vk::IData> now, later;
+    ASSERT_EQ(0, loader->LoadData(path.c_str(), now.OutParam()));
+    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), deferring, later.OutParam()));
+    Ref<qvl::IString> name;
+    later->GetName(name.OutParam());
+    EXPECT_STREQ("deferred.png", name->GetString());
+    Ref<qvl::ISimpleMap> metadata;
+    qvl::QueryRef<vk::IMetadataContainer>(later.Get())->GetMetadata(metadata.OutParam());
+    EXPECT_TRUE(metadata);
+    Ref<qvl::IConstImage> read = ImageOf(now.Get()), waiting = ImageOf(later.Get());
+    ASSERT_TRUE(read && waiting);
+    EXPECT_FALSE(qvl::QueryRef<vk::IDeferredPixels>(read.Get()));
+    Ref<vk::IDeferredPixels> deferred = qvl::QueryRef<vk::IDeferredPixels>(waiting.Get());
+    ASSERT_TRUE(deferred);
+    EXPECT_FALSE(deferred->ArePixelsRead());
+    EXPECT_EQ(read->GetWidth(), waiting->GetWidth());
+    EXPECT_EQ(read->GetHeight(), waiting->GetHeight());
+    EXPECT_EQ(read->GetFormat(), waiting->GetFormat());
+    EXPECT_EQ(read->GetRepres(), waiting->GetRepres());
+    EXPECT_EQ(read->GetOrientation(), waiting->GetOrientation());
+    EXPECT_EQ(read->GetStride(), waiting->GetStride());
+    EXPECT_FALSE(deferred->ArePixelsRead()) << "the descriptor is no reason to read the pixels";
+    ASSERT_NE(nullptr, waiting->GetData());
+    EXPECT_TRUE(deferred->ArePixelsRead());
+    EXPECT_EQ(0, std::memcmp(read->GetData(), waiting->GetData(), size_t(read->GetStride()) * read->GetHeight()));
+
+    // Other options (the command line's) and none read the pixels at once.
+    Ref<vk::IData> plain;
+    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), nullptr, plain.OutParam()));
+    EXPECT_FALSE(qvl::QueryRef<vk::IDeferredPixels>(ImageOf(plain.Get()).Get()));
+    const std::string raw = s_folder + "/deferred16.png";
+    ASSERT_TRUE(cvref::Encode(Picture16(5, 3, 1), raw));
+    Ref<vk::IData> rawItem;
+    ASSERT_EQ(0, loader->LoadDataWithOptions(raw.c_str(), deferring, rawItem.OutParam()));
+    EXPECT_TRUE(qvl::QueryRef<vk::server::IRAWPictureData>(rawItem.Get()));
+
+    // What is no picture is refused at once; a picture whose file no longer
+    // reads once it is shown gives no pixels, and says so.
+    Ref<vk::IData> none;
+    EXPECT_LT(loader->LoadDataWithOptions((s_folder + "/missing.png").c_str(), deferring, none.OutParam()), 0);
+    Ref<vk::IData> changing;
+    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), deferring, changing.OutParam()));
+    std::ofstream(path, std::ios::trunc) << "no longer a picture";
+    Ref<qvl::IConstImage> gone = ImageOf(changing.Get());
+    EXPECT_EQ(nullptr, gone->GetData());
+    EXPECT_EQ(nullptr, gone->GetData());
+    EXPECT_TRUE(qvl::QueryRef<vk::IDeferredPixels>(gone.Get())->ArePixelsRead());
+}

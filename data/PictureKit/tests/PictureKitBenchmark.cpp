@@ -1,5 +1,7 @@
 // Decoding and encoding a 4000 x 3000 JPEG and a 16-bit PNG through the image
-// utilities, beside OpenCV's own imread and imwrite on the same files.
+// utilities, beside OpenCV's own imread and imwrite on the same files; and
+// reading a small PNG with its metadata whose XMP packet holds many
+// properties side by side, as a hostile file does.
 #include "PictureKit.h"
 
 #include <ImageFactory.h>
@@ -84,6 +86,35 @@ void WriteThroughOpenCv(benchmark::State& state, bool jpeg)
         cv::imwrite(out, picture, {cv::IMWRITE_JPEG_QUALITY, 90, cv::IMWRITE_PNG_COMPRESSION, 0});
 }
 
+// The picture with its metadata, as opening it in the program reads it.
+void ReadPictureWithManyXmpProperties(benchmark::State& state)
+{
+    Files& files = Shared();
+    const std::string path = "bench_xmp_" + std::to_string(state.range(0)) + ".png";
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    const std::string make = "/usr/bin/python3 '" + std::string(source != nullptr ? source : ".") +
+                             "/data/PictureKit/tests/picture_files.py' --xmp-png " + std::to_string(state.range(0)) +
+                             " '" + path + "'";
+    if (std::system(make.c_str()) != 0) {
+        state.SkipWithError("cannot make the picture (QVL_SOURCE_DIR?)");
+        return;
+    }
+    for (auto _ : state) {
+        qvl::Ref<qvl::IImage> image;
+        qvl::Ref<qvl::ISimpleMap> metadata;
+        files.kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(), qvl::IF_RGB,
+                                        qvl::IO_TOPLEFT);
+        benchmark::DoNotOptimize(metadata.Get());
+    }
+}
+
+BENCHMARK(ReadPictureWithManyXmpProperties)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPictureKit, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughOpenCv, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPictureKit, png16, false)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "QvlException.h"
 
 #include <BoundedChild.h>
+#include <ServiceTestDoubles.h>
 #include <ImageFactory.h>
 #include <PictureKitWiring.h>
 #include <ScratchFolder.h>
@@ -133,6 +134,55 @@ TEST_F(HostileFiles, SixteenBitPicturesAreBoundedByTheMemoryOfTheWholeRoad)
     if (qvltest::kMemoryIsMeasurable) {
         EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
     }
+}
+
+// XMP packets that Exiv2 took minutes to parse: they are measured from the
+// file's structure and left out, and the log says so; the picture and the
+// device readers' metadata still come, and no metadata is written into such
+// a file, which stays as it was.
+TEST_F(HostileFiles, XmpPacketsPastTheLimitsAreLeftOutAndToldInTheLog)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    const std::string manyProperties =
+        "its XMP packet of 50000 properties is more than the 5000 properties that are read.";
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"xmp-many.png", manyProperties},
+        {"xmp-many.tif", manyProperties},
+        {"xmp-long.png", "bytes is more than the 2097152 bytes that are read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.name);
+        logger->entries.clear();
+        Ref<qvl::IImage> image;
+        Ref<qvl::ISimpleMap> metadata, alone;
+        ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                                 qvl::IF_RGB, qvl::IO_TOPLEFT));
+        EXPECT_TRUE(metadata);
+        EXPECT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), alone.OutParam()));
+        EXPECT_TRUE(alone);
+        int told = 0;
+        for (const svctest::LogEntry& entry : logger->entries) {
+            const std::string& text = entry.message;
+            if (text.rfind("The XMP and EXIF metadata of \"" + path + "\" are left out: its XMP packet of ", 0) == 0 &&
+                text.size() > c.reason.size() &&
+                text.compare(text.size() - c.reason.size(), c.reason.size(), c.reason) == 0) {
+                EXPECT_EQ(4, entry.level);
+                ++told;
+            }
+        }
+        EXPECT_EQ(2, told);
+        const std::string before = qvltest::ReadFile(path);
+        Ref<qvl::ISimpleMap> written = alone;
+        written->SetString("VK/1.0\\Name", "x");
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->WriteImageMetadata(path.c_str(), written.Get()));
+        EXPECT_EQ(before, qvltest::ReadFile(path));
+    }
+    s_kit->SetImport("Logger", nullptr);
 }
 
 TEST_F(HostileFiles, PipesAndFoldersNamedLikePicturesAreRefusedWithoutWaiting)

@@ -1,6 +1,7 @@
 // Without the JPEG libraries beside the program every JPEG read fails: the
 // utilities say once, when they start, which library is missing and in which
-// folder they looked for it.
+// folder they looked for it. What libtiff says while a TIFF is read goes to
+// the log, not to the console.
 #include "PictureKitSuite.h"
 
 #include <FixedProxy.h>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,63 @@ TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
         s_kit->OnShutdown();
         s_kit->ReleaseImports();
     }
+}
+
+class TiffMessages : public picturekittest::PictureKitSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        MakeFolder("picturekit-tiff");
+        const std::string script = qvltest::Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
+        ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + File("pictures") + "'").c_str()));
+    }
+};
+
+// The image library asks libtiff for every tag it knows of, and libtiff
+// answers each one that the file lacks as an internal error: those lines go
+// to the log at the debug level; a file that libtiff cannot read leaves its
+// reason in the log. Nothing reaches the console.
+TEST_F(TiffMessages, LibtiffsMessagesGoToTheLogNotTheConsole)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    PictureKit::CPictureKit::GetInstance(&s_kit);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
+                                                 qvltest::Env("QVL_BIN_DIR")));
+    // A TIFF cut short after its first directory's entries.
+    {
+        std::ifstream whole(File("pictures/rgb16.tif"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(File("cut.tif"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    Ref<qvl::IImage> image;
+    const int whole =
+        s_kit->ReadImage(File("pictures/rgb16.tif").c_str(), image.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT);
+    Ref<qvl::IImage> cut;
+    s_kit->ReadImage(File("cut.tif").c_str(), cut.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, whole);
+    EXPECT_EQ(std::string::npos, errors.find("TIFF")) << errors;
+    EXPECT_EQ(std::string::npos, printed.find("TIFF")) << printed;
+
+    size_t unknownTags = 0, unknownTagsAboveDebug = 0, otherErrors = 0;
+    for (const svctest::LogEntry& entry : logger->entries) {
+        if (entry.message.find("unknown tag") != std::string::npos) {
+            ++unknownTags;
+            unknownTagsAboveDebug += entry.level > 2;
+        } else if (entry.message.find("libtiff error: ") != std::string::npos) {
+            ++otherErrors;
+        }
+    }
+    EXPECT_GT(unknownTags, 0u);
+    EXPECT_EQ(0u, unknownTagsAboveDebug);
+    EXPECT_GT(otherErrors, 0u) << "the cut file's reason";
+    s_kit->OnShutdown();
+    s_kit->ReleaseImports();
 }
 
 }  // namespace

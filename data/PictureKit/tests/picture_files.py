@@ -4,6 +4,7 @@ file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
 
   picture_files.py DIR
   picture_files.py DIR --fuzz-seeds   (the seeds of ImageFileFuzz instead)
+  picture_files.py --xmp-png COUNT PATH   (one PNG whose XMP holds COUNT properties)
 """
 import base64
 import os
@@ -77,6 +78,21 @@ def palette_bmp_bits(path, width, height, bits, rng):
         out.write(header + info + table + pixels)
 
 
+def xmp_packet(body):
+    """An XMP packet whose one description holds the body."""
+    return ('<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+            '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+            '<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/">' + body +
+            '</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>').encode()
+
+
+def with_xmp(png, packet):
+    """The PNG with the packet in an uncompressed iTXt chunk after its header."""
+    data = b"XML:com.adobe.xmp\0\0\0\0\0" + packet
+    text = struct.pack(">I", len(data)) + b"iTXt" + data + struct.pack(">I", zlib.crc32(b"iTXt" + data))
+    return png[:33] + text + png[33:]
+
+
 def hostile_files(folder, rng):
     """Files whose names promise pictures that their content does not keep."""
     def write(name, data):
@@ -148,6 +164,28 @@ def hostile_files(folder, rng):
     png = open(os.path.join(folder, "rgb8.png"), "rb").read()
     text = chunk(b"zTXt", b"Comment\0\0" + b"\x78\x9cno deflate data")
     write("damaged_text.png", png[:33] + text + png[33:])
+    pair = open(os.path.join(folder, "pair16.pns.png"), "rb").read()
+    write("damaged_text.pns", pair[:33] + text + pair[33:])
+    # XMP packets that take Exiv2 minutes to parse: 50,000 properties side by
+    # side in a PNG and in a TIFF, and 3 MiB of array items in a PNG.
+    many = xmp_packet("".join("<dc:p%d>v%d</dc:p%d>" % (i, i, i) for i in range(50000)))
+    items = xmp_packet("<dc:subject><rdf:Bag>" + "<rdf:li>item</rdf:li>" * 150000 + "</rdf:Bag></dc:subject>")
+    write("xmp-many.png", with_xmp(png, many))
+    write("xmp-long.png", with_xmp(png, items))
+    width, height = 4, 2
+    pixels = bytes(range(width * height * 3))
+    entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, 0), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, 0), (277, 3, 1, 3), (278, 3, 1, height), (279, 4, 1, len(pixels)), (700, 1, len(many), 0)]
+    ifd_at = 8
+    data_at = ifd_at + 2 + 12 * len(entries) + 4
+    bits_at, pixels_at, xmp_at = data_at, data_at + 6, data_at + 6 + len(pixels)
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        value = {258: bits_at, 273: pixels_at, 700: xmp_at}.get(tag, value)
+        inline = kind == 3 and count == 1
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if inline else struct.pack("<I", value))
+    write("xmp-many.tif", b"II*\0" + struct.pack("<I", ifd_at) + ifd + struct.pack("<I", 0) + struct.pack("<3H", 8, 8, 8) +
+          pixels + many)
     # A healthy picture of one format behind the extension of another.
     write("png.bmp", open(os.path.join(folder, "rgb8.png"), "rb").read())
     write("bmp.gif", open(os.path.join(folder, "rgb8.bmp"), "rb").read())
@@ -217,6 +255,13 @@ def fuzz_seeds(folder):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--xmp-png":
+        count = int(sys.argv[2])
+        ok, small = cv2.imencode(".png", np.zeros((8, 8, 3), np.uint8))
+        with open(sys.argv[3], "wb") as out:
+            out.write(with_xmp(small.tobytes(), xmp_packet("".join("<dc:p%d>v%d</dc:p%d>" % (i, i, i)
+                                                                   for i in range(count)))))
+        sys.exit(0)
     main()
     if "--fuzz-seeds" in sys.argv[2:]:
         fuzz_seeds(sys.argv[1])

@@ -90,9 +90,10 @@ TEST_F(GenericServerTest, AddedItemsGoToTheFrontOfTheDefaultProject)
 TEST_F(GenericServerTest, FindingLoadedFiles)
 {
     Ref<CTestData> clip = Item("clip", "/clips/a.mp4");
+    Ref<CTestData> named = Item("named", "/clips/a\\b.mp4");
     Ref<CTestData> single(new CTestData("one", {"/seq/x.jpg"}, true));
     Ref<CTestData> pair(new CTestData("two", {"/seq/x.jpg", "/seq/y.jpg"}, true));
-    for (auto* item : {clip.Get(), pair.Get(), single.Get()})
+    for (auto* item : {clip.Get(), named.Get(), pair.Get(), single.Get()})
         server->AddData(item->Data());
     auto find = [&](const char* path) {
         Ref<vk::IData> found;
@@ -104,8 +105,14 @@ TEST_F(GenericServerTest, FindingLoadedFiles)
         QueryRef<vk::IDataServer2>(object.Get())->FindLoadedMultiData(Paths(paths).Get(), found.OutParam());
         return found.Get();
     };
-    EXPECT_EQ(clip->Data(), find("\\clips\\a.mp4"));
-    EXPECT_EQ(clip->Data(), find("/clips/./a.mp4"));
+    // A backslash is part of a name, never a folder separator.
+    EXPECT_EQ(nullptr, find("\\clips\\a.mp4"));
+    EXPECT_EQ(named->Data(), find("/clips/a\\b.mp4"));
+    EXPECT_EQ(nullptr, find("/clips/a/b.mp4"));
+    // Names are compared as they are: another spelling of the path is
+    // another file.
+    EXPECT_EQ(nullptr, find("/clips/./a.mp4"));
+    EXPECT_EQ(nullptr, find("/clips//a.mp4"));
     EXPECT_EQ(nullptr, find("/Clips/a.mp4"));
     EXPECT_EQ(single->Data(), find("/seq/x.jpg"));
     EXPECT_EQ(pair->Data(), findMulti({"/seq/x.jpg", "/seq/y.jpg"}));

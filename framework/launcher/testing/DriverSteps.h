@@ -1,8 +1,8 @@
 // What every driver plug-in of the end-to-end tests does alike inside the
 // running program: its "REPORT" lines, waiting on the program's event loop
 // in bounded rounds, a watchdog that ends a scenario that hangs, finding
-// the tabs, views and widgets of the program and keeping screenshots where
-// the test asks.
+// the tabs, views and widgets of the program, and their pictures, kept as
+// screenshots where the test asks.
 #pragma once
 
 #include <qvl/helpers/Ref.h>
@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGLWidget>
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -193,12 +195,22 @@ inline QWidget* WidgetOf(vk::IDataView* view)
     return widget;
 }
 
-// What the screen shows where `widget` lies: the views draw with OpenGL,
-// which a grab of the widget itself leaves black.
-inline QImage ScreenShotOf(QScreen* screen, QWidget* widget)
+// What `widget` shows, drawn by the program itself rather than read from
+// the screen: on a display that other programs share (the tests run side by
+// side on one X server) their windows may lie over it, and the screen then
+// shows theirs. A view draws with OpenGL, which a grab of the widget leaves
+// black: a view gives the last frame it drew, from its own frame buffer,
+// and so does each view shown inside a widget that holds some.
+inline QImage PictureOf(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-    return screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+    if (auto* view = qobject_cast<QGLWidget*>(widget))
+        return view->grabFrameBuffer();
+    QImage picture = widget->grab().toImage();
+    QPainter painter(&picture);
+    for (QGLWidget* view : widget->findChildren<QGLWidget*>())
+        if (view->isVisible())
+            painter.drawImage(view->mapTo(widget, QPoint(0, 0)), view->grabFrameBuffer());
+    return picture;
 }
 
 // Saves `shot` as <name>.png in the folder the environment variable

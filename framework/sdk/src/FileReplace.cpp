@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
@@ -35,21 +37,53 @@ std::string WriteTarget(const std::string& path)
     return error ? path : resolved.string();
 }
 
-// Only our own names: "." + file name + "." + six mkstemp characters, regular
-// files of this user.
+// The mark in the name of every temporary that a replacement makes: "." +
+// file name + kTemporaryMark + six mkstemp characters, a name that only this
+// program gives. A bare "." + file name + "." + six letters or digits is no
+// sign of ours: people name their own copies so (".notes.txt.backup").
+const char kTemporaryMark[] = ".facetdesk-part-";
+constexpr size_t kRandomLength = 6;
+
+// A temporary this old is no longer written by any save: a muxer writes its
+// file as it goes, and a project or a model is written in one go.
+constexpr time_t kStaleSeconds = 60 * 60;
+
+// The temporary's name before its random part. A file name too long to take
+// the mark is cut, at a character's start, so that its temporary still fits
+// in a folder entry.
+std::string TemporaryPrefix(const fs::path& target)
+{
+    std::string name = target.filename().string();
+    const size_t room = NAME_MAX - 1 - (sizeof kTemporaryMark - 1) - kRandomLength;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return "." + name + kTemporaryMark;
+}
+
+// Removes what an earlier replacement of the same file left behind when it
+// was killed between writing and renaming: only a name with our mark, and
+// only a regular file of this user with no other name that nothing has
+// written for an hour, so that a save still running in another FacetDesk
+// keeps its temporary.
 void RemoveStaleTemporaries(const fs::path& target)
 {
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string prefix = TemporaryPrefix(target);
+    const time_t now = time(nullptr);
     std::error_code error;
     for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         bool ours = true;
         for (size_t i = prefix.size(); i < name.size(); ++i)
             ours = ours && std::isalnum(static_cast<unsigned char>(name[i]));
         struct stat info;
-        if (ours && lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+        if (ours && lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            info.st_nlink == 1 && now - info.st_mtime >= kStaleSeconds)
             unlink(it->path().c_str());
     }
 }
@@ -83,7 +117,7 @@ bool CFileReplacement::Open()
     const fs::path target(m_destination);
     RemoveStaleTemporaries(target);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (TemporaryPrefix(target) + std::string(kRandomLength, 'X'))).string();
     m_descriptor = mkostemp(&temporary[0], O_CLOEXEC);
     if (m_descriptor < 0)
         return false;

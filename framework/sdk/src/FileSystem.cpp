@@ -339,44 +339,42 @@ bool ElementMatches(const char* p, char c, int* length)
     return std::toupper(static_cast<unsigned char>(*p)) == std::toupper(static_cast<unsigned char>(c));
 }
 
+// A star tries the rest of the pattern from every character that is left and
+// takes the first answer that is not a mismatch. A 2 (the text ran out under
+// a star) ends the search at once: no later start could do better, which is
+// also what keeps many stars from trying every split of the text.
+int MatchFrom(const char* p, const char* t)
+{
+    for (;;) {
+        if (*p == '\0')
+            return *t == '\0' ? 1 : 0;
+        if (*p == '*') {
+            if (p[1] == '\0')
+                return 1;
+            if (*t == '\0')
+                return 2;
+            for (; *t != '\0'; ++t) {
+                const int result = MatchFrom(p + 1, t);
+                if (result != 0)
+                    return result;
+            }
+            return 2;
+        }
+        int length = 0;
+        if (*t == '\0' || !ElementMatches(p, *t, &length))
+            return 0;
+        p += length;
+        ++t;
+    }
+}
+
 }  // namespace
 
 int MatchWildcard(const char* pattern, const char* text)
 {
     if (pattern == nullptr || text == nullptr)
         return 0;
-    const char* p = pattern;
-    const char* t = text;
-    const char* afterStar = nullptr;  // pattern after the last "*" seen
-    const char* starText = nullptr;   // where that "*" began to take text
-    while (*t != '\0') {
-        if (*p == '*') {
-            while (*p == '*')
-                ++p;
-            if (*p == '\0')
-                return 1;
-            afterStar = p;
-            starText = t;
-            continue;
-        }
-        int length = 0;
-        if (*p != '\0' && ElementMatches(p, *t, &length)) {
-            p += length;
-            ++t;
-        } else if (afterStar != nullptr) {
-            // Only the last star needs to take one more character: earlier
-            // stars can never help a later failure (no backtracking blow-up).
-            p = afterStar;
-            t = ++starText;
-        } else {
-            return 0;
-        }
-    }
-    while (*p == '*')
-        ++p;
-    if (*p == '\0')
-        return 1;
-    return afterStar != nullptr ? 2 : 0;
+    return MatchFrom(pattern, text);
 }
 
 bool Matches(const std::string& path, const std::string& pattern)

@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +75,86 @@ private:
     bool m_raised = false;
 };
 
+// Starts the program with the given descriptors as its standard input,
+// output and error (each -1 for /dev/null), its signals at their defaults
+// and none blocked; the child's id, or -1 when the program cannot be
+// started. The child is killed when the thread that started it ends (or the
+// whole process, by any signal, SIGKILL too): a program that no one waits
+// for any more must not go on writing. Between fork and exec the child
+// makes only system calls, as a child of a threaded process must.
+pid_t Spawn(const std::vector<std::string>& arguments, int input, int output, int error)
+{
+    if (!IsAbsoluteProgram(arguments))
+        return -1;
+    std::vector<char*> argv = ArgumentVector(arguments);
+    char** environment = environ;
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return -1;
+    const int fds[3] = {input >= 0 ? input : null, output >= 0 ? output : null, error >= 0 ? error : null};
+    // The child tells a failed exec through this pipe, which a successful
+    // one closes.
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(null);
+        return -1;
+    }
+    // No handler of ours may run in the child before its signals are reset.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have gone before the death signal was asked for.
+        if (getppid() != parent)
+            _exit(127);
+        // Moved above the standard three first, so that no dup2 overwrites
+        // a descriptor that a later one still takes.
+        int moved[3];
+        for (int i = 0; i < 3; ++i) {
+            moved[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
+            if (moved[i] < 0)
+                _exit(127);
+        }
+        for (int i = 0; i < 3; ++i)
+            if (dup2(moved[i], i) < 0)
+                _exit(127);
+        struct sigaction defaults = {};
+        defaults.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            sigaction(signal, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), environment);
+        const int failure = errno;
+        while (write(report[1], &failure, sizeof failure) < 0 && errno == EINTR) {
+        }
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    close(report[1]);
+    close(null);
+    if (child < 0) {
+        close(report[0]);
+        return -1;
+    }
+    int failure = 0;
+    ssize_t got = 0;
+    while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return child;
+}
+
 }  // namespace
 
 std::string ProgramBesideExecutable(const std::string& name)
@@ -85,20 +165,9 @@ std::string ProgramBesideExecutable(const std::string& name)
 
 ProgramResult RunProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds limit)
 {
-    ProgramResult result;
-    if (!IsAbsoluteProgram(arguments))
-        return result;
-    std::vector<char*> argv = ArgumentVector(arguments);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
+    const pid_t child = Spawn(arguments, -1, -1, -1);
+    if (child < 0)
+        return ProgramResult();
     return WaitProgram(child, limit);
 }
 
@@ -116,31 +185,10 @@ bool StartPipedProgram(const std::vector<std::string>& arguments, PipedProgram& 
         CloseIfOpen(input[1]);
         return false;
     }
-    std::vector<char*> argv = ArgumentVector(arguments);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies the program keeps.
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    // The program starts with default signal handling whatever ours is.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = Spawn(arguments, input[0], output[1], output[1]);
     CloseIfOpen(input[0]);
     CloseIfOpen(output[1]);
-    if (spawned != 0) {
+    if (child < 0) {
         CloseIfOpen(input[1]);
         CloseIfOpen(output[0]);
         return false;
@@ -153,6 +201,23 @@ bool StartPipedProgram(const std::vector<std::string>& arguments, PipedProgram& 
     fcntl(input[1], F_SETPIPE_SZ, kPipeBytes);
     program.pid = child;
     program.inputFd = input[1];
+    program.outputFd = output[0];
+    return true;
+}
+
+bool StartReadingProgram(const std::vector<std::string>& arguments, PipedProgram& program)
+{
+    program = PipedProgram();
+    int output[2] = {-1, -1};
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = Spawn(arguments, -1, output[1], -1);
+    CloseIfOpen(output[1]);
+    if (child < 0) {
+        CloseIfOpen(output[0]);
+        return false;
+    }
+    program.pid = child;
     program.outputFd = output[0];
     return true;
 }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,11 +94,21 @@ std::string GetAppTempDirectory()
     const std::string base = GetTempDirectory() + GetExecutableName() + "-" + std::to_string(geteuid());
     if (qvl::internal::EnsurePrivateFolder(base))
         return base + kPathSeparator;
+    // Callers ask again and again for the one folder of the application:
+    // the folder made in its place is remembered for the process, so that
+    // they all get the same one and no new folder is left behind per call.
+    static std::mutex guard;
+    static std::map<std::string, std::string> madeInstead;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto made = madeInstead.find(base);
+    if (made != madeInstead.end() && qvl::internal::EnsurePrivateFolder(made->second))
+        return made->second + kPathSeparator;
     std::string pattern = base + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr)
         return std::string();
+    madeInstead[base] = name.data();
     return std::string(name.data()) + kPathSeparator;
 }
 

@@ -4,15 +4,17 @@
 #pragma once
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
 #include <vk/coopplugin/ISharedSession.h>
 
 #include <map>
 
 namespace qvltest {
 
-class CSharedSessionStandIn : public coop::ISharedSession, public qvl::ObjectImpl {
+class CSharedSessionStandIn : public coop::ISharedSession, public qvl::QVLPluginImpl, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CSharedSessionStandIn)
+    QVL_IMPLEMENT_QVLPLUGIN()
     int QueryInterface(const char* id, void** out) override
     {
         return qvl::QueryFromTable(id, out,

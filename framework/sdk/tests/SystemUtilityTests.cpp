@@ -13,6 +13,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
@@ -33,6 +35,12 @@ protected:
     void Link(const std::string& target, const std::string& relative) const
     {
         ASSERT_EQ(symlink(target.c_str(), Path(relative).c_str()), 0);
+    }
+    // Last written two hours ago, the link itself for a link.
+    void Age(const std::string& relative) const
+    {
+        const struct timespec times[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << relative;
     }
     static bool Exists(const std::string& path)
     {
@@ -76,6 +84,22 @@ TEST_F(Scratch, AppTempFolderIsPrivateAndNeverSomeoneElsesLink)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(folder.compare(0, root.size(), root), 0);
+
+    // Every later call gets that same folder: none piles up per call.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Utilities::GetAppTempDirectory(), folder);
+    std::vector<std::string> names;
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names, nullptr));
+    EXPECT_EQ(names.size(), 3u);  // elsewhere, the link and the one folder made instead
+
+    // Gone meanwhile, it is made again, once.
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    const std::string again = Utilities::GetAppTempDirectory();
+    EXPECT_EQ(ModeOf(again), 0700u);
+    EXPECT_EQ(Utilities::GetAppTempDirectory(), again);
+    names.clear();
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names, nullptr));
+    EXPECT_EQ(names.size(), 3u);
 
     // Our own folder, left open by an earlier run, is closed again.
     ASSERT_EQ(unlink(expected.substr(0, expected.size() - 1).c_str()), 0);
@@ -146,9 +170,11 @@ TEST_F(Scratch, AReplacedFileIsEitherWholeOrAsItWas)
     Touch("model.stl", "the old model");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     ASSERT_EQ(::link(file.c_str(), Path("old.stl").c_str()), 0);
-    // Left by a save that was killed before its rename; other names stay.
-    Touch(".model.stl.a1B2c3", "stale");
-    Touch(".model.stl.a1B2c", "not ours");
+    // Left by a save that was killed before its rename, an hour ago; the
+    // user's own file of a like name stays.
+    Touch(".model.stl.facetdesk-part-a1B2c3", "stale");
+    Age(".model.stl.facetdesk-part-a1B2c3");
+    Touch(".model.stl.a1B2c3", "not ours");
 
     // Out of room half way: the old file stays whole and nothing is left.
     const std::string big(256 * 1024, 'x');
@@ -163,7 +189,7 @@ TEST_F(Scratch, AReplacedFileIsEitherWholeOrAsItWas)
     EXPECT_EQ(result, FileSystem::ReplaceResult::NotWritten);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(Content(file), "the old model");
-    EXPECT_EQ(Others(root, {"model.stl", "old.stl"}), std::vector<std::string>{".model.stl.a1B2c"});
+    EXPECT_EQ(Others(root, {"model.stl", "old.stl"}), std::vector<std::string>{".model.stl.a1B2c3"});
 
     // A whole write replaces the file by a new one with the old permissions.
     ASSERT_EQ(FileSystem::ReplaceFile(file, big), FileSystem::ReplaceResult::Replaced);
@@ -182,7 +208,7 @@ TEST_F(Scratch, AReplacedFileIsEitherWholeOrAsItWas)
     // No temporary can be made where there is no folder.
     EXPECT_EQ(FileSystem::ReplaceFile(Path("none/model.stl"), "x"), FileSystem::ReplaceResult::NotCreated);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(Others(root, {"model.stl", "old.stl", "link.stl"}), std::vector<std::string>{".model.stl.a1B2c"});
+    EXPECT_EQ(Others(root, {"model.stl", "old.stl", "link.stl"}), std::vector<std::string>{".model.stl.a1B2c3"});
 }
 
 TEST_F(Scratch, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
@@ -198,7 +224,7 @@ TEST_F(Scratch, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
         ASSERT_EQ(write(replacement.Descriptor(), "half", 4), 4);
         const std::string name = replacement.TemporaryPath().substr(replacement.TemporaryPath().rfind('/') + 1);
         EXPECT_EQ(Others(root, {"clip.mov"}), std::vector<std::string>{name});
-        EXPECT_EQ(name.rfind(".clip.mov.", 0), 0u) << name;
+        EXPECT_EQ(name.rfind(".clip.mov.facetdesk-part-", 0), 0u) << name;
         if (abandon) {
             replacement.Abandon();
             EXPECT_EQ(replacement.Commit(), FileSystem::ReplaceResult::NotWritten);
@@ -224,6 +250,67 @@ TEST_F(Scratch, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
     FileSystem::CFileReplacement nowhere(Path("none/clip.mov"));
     EXPECT_FALSE(nowhere.Open());
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A replacement removes only the temporaries that an earlier one of the same
+// file left: never a file of the user's that looks like one (a backup named
+// ".x.backup", six letters after the name), nor one that a save in another
+// FacetDesk is still writing, nor anything that is not a plain file of ours.
+TEST_F(Scratch, AReplacementRemovesOnlyItsOwnStaleTemporaries)
+{
+    Touch("proj.qvlprj", "old");
+    const std::vector<std::string> stale = {".proj.qvlprj.facetdesk-part-a1B2c3", ".proj.qvlprj.facetdesk-part-000000"};
+    const std::vector<std::string> kept = {
+        ".proj.qvlprj.backup",                // the user's, as in the report
+        ".proj.qvlprj.x7Q2zA",                // the user's
+        ".proj.qvlprj.facetdesk-part-a1B2c",  // not our name: five characters
+        ".proj.qvlprj.facetdesk-part-a1B2c34",
+        ".proj.qvlprj.facetdesk-part-ab-123",
+        ".other.qvlprj.facetdesk-part-a1B2c3",  // another file's
+        ".proj.qvlprj.facetdesk-part-Linked",   // has a second name
+    };
+    for (const std::string& name : stale)
+        Touch(name, "half a project");
+    for (const std::string& name : kept)
+        Touch(name, "someone else's");
+    ASSERT_EQ(::link(Path(".proj.qvlprj.facetdesk-part-Linked").c_str(), Path("kept-copy").c_str()), 0);
+    Link("proj.qvlprj", ".proj.qvlprj.facetdesk-part-XyZ789");
+    Folder(".proj.qvlprj.facetdesk-part-Dir456");
+    for (const std::string& name : stale)
+        Age(name);
+    for (const std::string& name : kept)
+        Age(name);
+    Age(".proj.qvlprj.facetdesk-part-XyZ789");
+    // Written a moment ago: a save that is still going on.
+    Touch(".proj.qvlprj.facetdesk-part-Fresh1", "being written");
+
+    ASSERT_EQ(FileSystem::ReplaceFile(Path("proj.qvlprj"), "new"), FileSystem::ReplaceResult::Replaced);
+    EXPECT_EQ(Content(Path("proj.qvlprj")), "new");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(Exists(Path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(Content(Path(name)), "someone else's") << name;
+    EXPECT_EQ(Content(Path(".proj.qvlprj.facetdesk-part-Fresh1")), "being written");
+    EXPECT_TRUE(Exists(Path(".proj.qvlprj.facetdesk-part-XyZ789")));
+    EXPECT_TRUE(Exists(Path(".proj.qvlprj.facetdesk-part-Dir456")));
+
+    // A name too long to take the mark in full still gets a temporary, and
+    // its stale ones go too.
+    const std::string longName = std::string(NAME_MAX - 10, 'n') + ".stl";
+    Touch(longName, "old");
+    {
+        FileSystem::CFileReplacement replacement(Path(longName));
+        ASSERT_TRUE(replacement.Open());
+        const std::string temporary = replacement.TemporaryPath();
+        replacement.Abandon();
+        const std::string left = temporary.substr(temporary.rfind('/') + 1);
+        EXPECT_LE(left.size(), size_t(NAME_MAX));
+        Touch(left, "stale");
+        Age(left);
+        ASSERT_EQ(FileSystem::ReplaceFile(Path(longName), "new"), FileSystem::ReplaceResult::Replaced);
+        EXPECT_FALSE(Exists(temporary));
+    }
+    EXPECT_EQ(Content(Path(longName)), "new");
 }
 
 TEST_F(Scratch, CreateDirectoryRecursive)
@@ -404,13 +491,14 @@ TEST(FileSystem, WildcardsMatchWithoutBlowingUp)
         bool matches;
     } cases[] = {
         {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},      {"?", "", false},        {"*", "", true},
-        {"abc*", "abc", true},       {"abc**", "abc", true},        {"a?c", "abc", true},    {"a?c", "ac", false},
+        {"abc*", "abc", true},       {"abc**", "abc", false},       {"a?c", "abc", true},    {"a?c", "ac", false},
         {"*b*", "abc", true},        {"*.xml", "Config.XML", true}, {"a\\*", "a*", true},    {"a\\*", "ab", false},
         {"a\\", "a", false},         {"**x", "yx", true},           {"*a*b", "xaxxb", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileSystem::Matches(c.text, c.pattern), c.matches) << c.pattern << " ~ " << c.text;
     EXPECT_EQ(FileSystem::MatchWildcard("*.*", "README"), 2);
+    EXPECT_EQ(FileSystem::MatchWildcard("abc**", "abc"), 2);
     EXPECT_EQ(FileSystem::MatchWildcard("x", "y"), 0);
 
     // Many stars against a long text that almost matches: exponential

@@ -45,13 +45,10 @@ void ReplaceBaseFolder(std::string& path, const char* variable, const char* fall
 }
 }  // namespace
 
-// "~" at the start is the home folder; the user's base folders fall back to
-// their defaults; every other environment reference is expanded as it
-// stands.
+// The user's base folders fall back to their defaults; every other
+// environment reference is expanded as it stands.
 std::string CXMLConfigFactory::ExpandAppConfigPath(std::string path)
 {
-    if (path == "~" || path.rfind("~/", 0) == 0)
-        path.replace(0, 1, HomeFolder());
     ReplaceBaseFolder(path, "XDG_CONFIG_HOME", "/.config");
     ReplaceBaseFolder(path, "XDG_CACHE_HOME", "/.cache");
     ReplaceBaseFolder(path, "XDG_DATA_HOME", "/.local/share");

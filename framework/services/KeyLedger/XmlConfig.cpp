@@ -139,11 +139,10 @@ int CXmlConfig::ReadText(const char* key, int attribute, std::string* out)
 {
     QVL_CHECK_PRECOND(key != nullptr);
     bool noText = false;
-    // A key that is not there is the ordinary case of a setting still at its
-    // default: the caller learns it from the result, without a trace.
     const std::string* text = FindText(key, attribute, &noText);
-    if (text == nullptr)
+    if (noText)
         return qvl::STATUS_FAIL;
+    QVL_RETURN_FAIL_IF_FAILED(text != nullptr ? qvl::STATUS_OK : qvl::STATUS_FAIL);
     *out = *text;
     return qvl::STATUS_OK;
 }
@@ -496,19 +495,16 @@ int CXmlConfig::SaveConfig()
         QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
         return qvl::STATUS_FAIL;
     }
-    if (IsReadOnlyFile()) {
-        m_lastError =
-            "Settings file " + Quoted(m_path) + " is read-only; it is kept as it is and the changes are not saved.";
-        QVL_LOG_WARN(CXMLConfigFactory) << m_lastError;
-        return qvl::STATUS_FAIL;
-    }
-    if (m_fileUnreadable) {
+    if (m_fileUnreadable && !IsReadOnlyFile()) {
         if (!KeepUnreadableFile())
             return qvl::STATUS_FAIL;
         m_fileUnreadable = false;
     }
+    // The new text replaces the file by a rename, which a file without write
+    // permission does not stop: such a file fails here, as a write into it
+    // would.
     const TiXmlElement* root = m_document.RootElement();
-    if (root == nullptr || !WriteFileReplacing(XmlDocumentWriter::Write(*root))) {
+    if (root == nullptr || IsReadOnlyFile() || !WriteFileReplacing(XmlDocumentWriter::Write(*root))) {
         m_lastError = "Cannot save to file " + m_path + ".";
         QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
         return qvl::STATUS_FAIL;

@@ -65,7 +65,13 @@ bool CBasicCPURefracter::InsertOuterLayer(const POLYHEDRON* shape, double refrac
 bool CBasicCPURefracter::SetLayer(std::int32_t layer, const POLYHEDRON* shape, double refractiveIndex)
 {
     OnLayersChanged();
-    return m_context->SetLayer(layer, shape, refractiveIndex);
+    if (shape == nullptr)
+        return m_context->SetLayer(layer, nullptr, refractiveIndex);
+    // The caller's record gets the check that every record from outside gets: one
+    // whose arrays disagree with its counts, or whose loops do not close on its
+    // vertices, is taken as empty, and the layer's tracer then cannot be built.
+    const POLYHEDRON copy(shape);
+    return m_context->SetLayer(layer, &copy, refractiveIndex);
 }
 
 bool CBasicCPURefracter::RemoveLayer(std::int32_t layer)

@@ -322,6 +322,9 @@ bool CDuplicateCracksDetectorImpl::BuildProbeRays(std::vector<CrackRay>& rays)
 int CDuplicateCracksDetectorImpl::TraceCrackRay(const CrackRay& ray, LocalTracerCopy& tracers) const
 {
     const double n = m_refractiveIndex;
+    // Below an index of 1 there is no critical angle: every ray that meets a facet
+    // from inside leaves there (the arc sine of 1 / n would not be a number, and every
+    // comparison with it would reflect the ray).
     const double critical = std::asin(std::min(1.0, 1 / n));
     VECTOR point;
     int facet = -1;
@@ -359,8 +362,7 @@ int CDuplicateCracksDetectorImpl::TraceCrackRay(const CrackRay& ray, LocalTracer
 void CDuplicateCracksDetectorImpl::TraceProbeRays(const std::vector<CrackRay>& rays, std::vector<int>& rayTargets) const
 {
     rayTargets.assign(rays.size(), -1);
-    tbb::enumerable_thread_specific<LocalTracerCopy> local(
-        [this] { return LocalTracerCopy(m_stoneTracer, m_targetTracer); });
+    tbb::enumerable_thread_specific<LocalTracerCopy> local([this] { return MakeLocalTracerCopy(); });
     tbb::parallel_for(tbb::blocked_range<size_t>(0, rays.size()), [&](const tbb::blocked_range<size_t>& range) {
         LocalTracerCopy& tracers = local.local();
         for (size_t k = range.begin(); k != range.end(); ++k)

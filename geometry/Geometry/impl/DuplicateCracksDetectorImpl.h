@@ -63,6 +63,8 @@ private:
     bool BuildTargetPrisms();
     bool BuildProbeRays(std::vector<CrackRay>& rays);
     void TraceProbeRays(const std::vector<CrackRay>& rays, std::vector<int>& rayTargets) const;
+    // Clones of both tracers for one worker thread.
+    LocalTracerCopy MakeLocalTracerCopy() const { return LocalTracerCopy(m_stoneTracer, m_targetTracer); }
     int TraceCrackRay(const CrackRay& ray, LocalTracerCopy& tracers) const;
     static void SetTracer(IRayTracer*& slot, IRayTracer* tracer);
 

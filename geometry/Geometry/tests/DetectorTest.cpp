@@ -201,6 +201,27 @@ TEST_F(CrackedCube, DetectionIsTheSameOnOneThreadAndOnEight)
     }
 }
 
+// A stone of a lower index than its surroundings reflects no ray totally: light that
+// meets a facet from inside always passes into the denser medium. The probe's rays
+// enter the chopped cube's east facet rising westwards, would reach the west facet and,
+// reflected there, rise back through the prism of the crack seen from above; with an
+// index of 0.8 they leave at the west facet instead.
+TEST_F(CrackedCube, AStoneOfALowerIndexThanItsSurroundingsReflectsNothing)
+{
+    Detector detector;
+    const POLYHEDRON stone = ChoppedCube();
+    ASSERT_TRUE(detector.SetStone(&stone, 0.8));
+    const VECTOR down(0, 0, -1), y(0, 1, 0), z(0, 0, 1);
+    const auto target = Square(VECTOR(2, 2, 5), VECTOR(1, 0, 0), y, 0.5);
+    ASSERT_TRUE(detector.AddCrack(target.data(), 4, &down, true));
+    const VECTOR rising(-1, 0, 0.3);
+    const auto probe = Square(VECTOR(5, 2, 1.361), y, z, 0.05);
+    ASSERT_TRUE(detector.AddCrack(probe.data(), 4, &rising, false));
+    std::int32_t result = 9;
+    ASSERT_TRUE(detector.DetectDuplicates(&result));
+    EXPECT_EQ(result, -1);
+}
+
 // Many cracks around a round stone, seen from all sides: whatever the rays find after
 // their reflections, one thread and eight find the same.
 TEST(DuplicateCracks, ARoundStoneGivesTheSameResultsOnAnyNumberOfThreads)

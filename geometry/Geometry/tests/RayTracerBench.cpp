@@ -1,6 +1,7 @@
 // Ray queries on the KD tree of faceted round stones of about 2k and 10k faces,
 // beside CGAL's AABB tree over the same triangles: the nearest crossing of lines
-// through the stone, as the refraction and the cracks detector ask for it.
+// through the stone, as the refraction and the cracks detector ask for it; and the
+// build of the tree.
 #include "CgalMesh.h"
 #include "KDTreeRayTracer.h"
 #include "TestSolids.h"
@@ -50,6 +51,17 @@ void KdTreeNearest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rays.size()));
 }
 BENCHMARK(KdTreeNearest)->Arg(2000)->Arg(10000);
+
+// The tree's build, whose cost is the sorting of triangles into boxes.
+void KdTreeBuild(benchmark::State& state)
+{
+    const POLYHEDRON stone = Stone(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CKDTreeRayTracer tracer;
+        benchmark::DoNotOptimize(tracer.Build(stone));
+    }
+}
+BENCHMARK(KdTreeBuild)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void CgalAabbFirstHit(benchmark::State& state)
 {

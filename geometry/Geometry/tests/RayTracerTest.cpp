@@ -204,6 +204,119 @@ TEST(KDTreeRayTracer, TheTreeSplitsAtTenTrianglesAndItsTolerancesAreAbsolute)
     EXPECT_EQ(facet, -1);
 }
 
+// The tree sorts a triangle into a box by Voorhies's triangle-cube test on the cube of
+// side 1 that the box maps to. Against the triangle clipped to that cube: every
+// triangle that reaches more than a thousandth into the cube is taken, none that stays
+// a thousandth clear of it. Small triangles that cut off a corner of the cube, which
+// only the test's cube diagonals find, are the hard case.
+TEST(KDTreeRayTracer, TheOverlapTestAgreesWithClippingBeyondItsTolerance)
+{
+    // Whether anything of the triangle is left inside the cube [-h, h] on each axis.
+    auto clipped = [](const VECTOR(&corners)[3], double h) {
+        std::vector<VECTOR> polygon(corners, corners + 3);
+        for (int axis = 0; axis < 3; ++axis)
+            for (const double side : {-1.0, 1.0}) {
+                std::vector<VECTOR> kept;
+                for (size_t i = 0; i < polygon.size(); ++i) {
+                    const VECTOR& a = polygon[i];
+                    const VECTOR& b = polygon[(i + 1) % polygon.size()];
+                    const bool aIn = side * a[axis] <= h, bIn = side * b[axis] <= h;
+                    if (aIn)
+                        kept.push_back(a);
+                    if (aIn != bIn)
+                        kept.push_back(a + (b - a) * ((side * h - a[axis]) / (b[axis] - a[axis])));
+                }
+                polygon = kept;
+                if (polygon.empty())
+                    return false;
+            }
+        return true;
+    };
+    struct Kind {
+        const char* name;
+        double size;     // of the triangle, against the cube's side of 1
+        bool atACorner;  // placed about a corner or an edge of the cube
+    } kinds[] = {{"spanning", 2.5, false}, {"large", 0.5, true}, {"small", 0.05, true}, {"tiny", 0.01, true}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const Kind& kind : kinds) {
+        int taken = 0;
+        for (int i = 0; i < 100000; ++i) {
+            VECTOR centre = VECTOR(unit(random), unit(random), unit(random)) * 0.8;
+            if (kind.atACorner) {
+                for (int k = 0; k < 3; ++k)
+                    centre[k] = (unit(random) > 0 ? 0.5 : -0.5) + unit(random) * kind.size;
+                if (random() % 2 != 0)
+                    centre[random() % 3] = unit(random) * 0.5;
+            }
+            VECTOR corners[3];
+            for (VECTOR& corner : corners)
+                corner = centre + VECTOR(unit(random), unit(random), unit(random)) * kind.size;
+            const bool meets = TriangleMeetsUnitCube(corners[0], corners[1], corners[2]);
+            taken += meets ? 1 : 0;
+            if (clipped(corners, 0.5 - 1e-3)) {
+                ASSERT_TRUE(meets) << kind.name << " " << i;
+            }
+            if (!clipped(corners, 0.5 + 1e-3)) {
+                ASSERT_FALSE(meets) << kind.name << " " << i;
+            }
+        }
+        EXPECT_GT(taken, 1000) << kind.name;
+    }
+
+    // The cube is the cube itself, not one widened by the tolerance: a face lying
+    // 5e-5 beyond one of its faces misses it, one on the face meets it.
+    EXPECT_FALSE(
+        TriangleMeetsUnitCube(VECTOR(0.50005, -0.3, -0.3), VECTOR(0.50005, 0.3, -0.3), VECTOR(0.50005, 0, 0.3)));
+    EXPECT_TRUE(TriangleMeetsUnitCube(VECTOR(0.5, -0.3, -0.3), VECTOR(0.5, 0.3, -0.3), VECTOR(0.5, 0, 0.3)));
+    // A triangle around the whole cube, neither a corner nor a side inside it.
+    EXPECT_TRUE(TriangleMeetsUnitCube(VECTOR(-3, -3, 0.1), VECTOR(3, -3, 0.1), VECTOR(0, 3, 0.1)));
+}
+
+// Which boxes hold a triangle decides the order of the crossings, and so which of two
+// crossings at the same place counts as the nearest. The root box, [0, 1] widened,
+// splits at x = 0.5 into A beyond the plane and B before it, overlapping by 1e-5 on
+// either side. Facet 0 lies in the plane x = 0.5 - 2^-15, between B's overlap and
+// A's, so it belongs to B alone; facet 1 leaves the same edge for x = 1 and belongs to
+// both. A line along -x through that edge meets both at the same point: A, the near
+// box, is searched first and gives facet 1, then B gives facet 0.
+TEST(KDTreeRayTracer, CrossingsComeInTheOrderOfTheBoxesThatHoldThem)
+{
+    const double x = 0.5 - std::ldexp(1.0, -15);
+    std::vector<VECTOR> vertices{{x, 0.25, 0}, {x, 0.25, 1}, {x, 0, 0.5}, {1, 0.5, 0.5}};
+    std::vector<geometrytest::Loop> faces{{0, 1, 2}, {0, 1, 3}};
+    // Eight small triangles that the line misses, four in each box, to make the root
+    // split and to stretch the box to [0, 1] on every axis.
+    for (const double at : {0.0, 0.15, 0.8, 0.9}) {
+        const int first = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {{at, 0.9, 0.9}, {at + 0.1, 0.9, 0.9}, {at, 1, 0.9}});
+        vertices.insert(vertices.end(), {{at, 0.9, 0.7}, {at + 0.1, 0.9, 0.7}, {at, 1, 0.7}});
+        faces.push_back({first, first + 1, first + 2});
+        faces.push_back({first + 3, first + 4, first + 5});
+    }
+    CKDTreeRayTracer tracer;
+    ASSERT_TRUE(tracer.Build(MakeSolid(vertices, faces)));
+    ASSERT_FALSE(tracer.GetTree()->IsLeafRoot());
+    ASSERT_EQ(tracer.GetTree()->RootAxis(), 0);
+
+    const Ray ray = MakeRay(VECTOR(2, 0.25, 0.5), VECTOR(-1, 0, 0));
+    std::vector<VECTOR> points;
+    std::vector<int> facets;
+    ASSERT_TRUE(tracer.FindAllHits(ray, &points, &facets));
+    EXPECT_EQ(facets, (std::vector<int>{1, 0}));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].x, x);
+    EXPECT_EQ(points[1].x, x);
+
+    VECTOR point;
+    int facet = -2;
+    ASSERT_TRUE(tracer.FindNearestHit(ray, &point, &facet));
+    EXPECT_EQ(facet, 1);
+    // From the other side B is the near box, and facet 0 comes first.
+    ASSERT_TRUE(tracer.FindAllHits(MakeRay(VECTOR(-1, 0.25, 0.5), VECTOR(1, 0, 0)), &points, &facets));
+    EXPECT_EQ(facets, (std::vector<int>{0, 1}));
+}
+
 TEST(KDTreeRayTracer, RaysWithoutDirectionAndTracersWithoutTreeAreRefused)
 {
     const Ray zero = MakeRay(VECTOR(0, 0, 0), VECTOR(0, 0, 0));
@@ -219,11 +332,18 @@ TEST(KDTreeRayTracer, RaysWithoutDirectionAndTracersWithoutTreeAreRefused)
     ASSERT_TRUE(tracer.Build(Cube()));
     const Ray tiny{VECTOR(1e-6, 0, 0), VECTOR(0.5, 0.5, 0.5)};
     EXPECT_FALSE(tracer.FindNearestHit(tiny, &point, &facet));
+    // A refused query leaves both lists empty.
+    std::vector<VECTOR> points{VECTOR(1, 2, 3)};
+    std::vector<int> facets{7};
+    EXPECT_FALSE(tracer.FindAllHits(tiny, &points, &facets));
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(facets.empty());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 140\n"
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 140\n"
-              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 140\n");
+              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 140\n"
+              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 218\n");
 }
 
 // Clones share nothing: two threads trace the same lines at once, each through its

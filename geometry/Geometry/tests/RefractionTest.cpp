@@ -570,6 +570,29 @@ TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
     refracter->Release();
 }
 
+// A layer given with a loop that never closes is refused like an empty one, through
+// either layer operation, without reading past the loop (which ends in front of a page
+// that cannot be read).
+TEST(ImmersionRefracter, ALayerWhoseLoopNeverClosesIsRefused)
+{
+    const geometrytest::GuardedLoop loop({0, 2, 1, 0xFFFF});
+    const geometrytest::TetrahedronWithLoop tetra(loop.Entries());
+    auto* refracter = new CImmersionRefracter();
+    refracter->AddRef();
+    const POLYHEDRON cube = Cube();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(refracter->InsertOuterLayer(tetra.Get(), 1.5));
+    ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
+    EXPECT_FALSE(refracter->SetLayer(0, tetra.Get(), 1.5));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 72\n"
+              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
+              "ERROR: FILE - BasicModelingContext.cpp, LINE - 149\n"
+              "ERROR: FILE - BasicModelingContext.cpp, LINE - 120\n");
+    EXPECT_EQ(refracter->GetLayersCount(), 1);
+    refracter->Release();
+}
+
 class Solids final : public IPolyhedronList {
 public:
     explicit Solids(std::vector<const POLYHEDRON*> solids) : m_solids(std::move(solids)) {}

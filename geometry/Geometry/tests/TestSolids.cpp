@@ -2,7 +2,12 @@
 
 #include "PolyhedrEx.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace geometrytest {
 
@@ -96,5 +101,25 @@ POLYHEDRON Placed(const POLYHEDRON& p, double scale, const VECTOR& shift)
         loops[f].assign(p.faces[f].loop, p.faces[f].loop + p.LoopLength(f) - 1);
     return MakeSolid(vertices, loops);
 }
+
+GuardedLoop::GuardedLoop(const std::vector<std::uint16_t>& entries) : m_pageSize(sysconf(_SC_PAGESIZE))
+{
+    m_pages = mmap(nullptr, 2 * m_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m_pages == MAP_FAILED || mprotect(static_cast<char*>(m_pages) + m_pageSize, m_pageSize, PROT_NONE) != 0)
+        throw std::runtime_error("no guard page");
+    m_entries = reinterpret_cast<std::uint16_t*>(static_cast<char*>(m_pages) + m_pageSize) - entries.size();
+    std::memcpy(m_entries, entries.data(), entries.size() * sizeof(std::uint16_t));
+}
+
+GuardedLoop::~GuardedLoop() { munmap(m_pages, 2 * m_pageSize); }
+
+TetrahedronWithLoop::TetrahedronWithLoop(std::uint16_t* loop)
+    : m_record(MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}})),
+      m_own(m_record.faces[0].loop)
+{
+    m_record.faces[0].loop = loop;
+}
+
+TetrahedronWithLoop::~TetrahedronWithLoop() { m_record.faces[0].loop = m_own; }
 
 }  // namespace geometrytest

@@ -148,6 +148,27 @@ TEST_F(Triangulator, BadInputGivesNullAndErrorOne)
     EXPECT_TRUE(stays.IsEmpty());
 }
 
+// A caller's loop that never closes is refused without reading past what a loop of
+// the record's vertices can hold. The loop of a tetrahedron's face ends in front of a
+// page that cannot be read, after the entries that it names: {0, 2, 1} and two more
+// vertices (the five entries that a loop of four vertices can hold), or {0, 2, 1} and
+// an entry that is no vertex. Reading on to the closing entry that never comes stops
+// the program at the page.
+TEST_F(Triangulator, ALoopThatNeverClosesIsRefusedWithoutReadingPastIt)
+{
+    for (const std::vector<std::uint16_t>& entries :
+         {std::vector<std::uint16_t>{0, 2, 1, 3, 1}, std::vector<std::uint16_t>{0, 2, 1, 0xFFFF}}) {
+        const geometrytest::GuardedLoop loop(entries);
+        const geometrytest::TetrahedronWithLoop tetra(loop.Entries());
+        for (const bool welded : {true, false}) {
+            std::int32_t error = -1;
+            EXPECT_EQ(Run(welded, tetra.Get(), error), nullptr) << entries.size();
+            EXPECT_EQ(error, 1);
+        }
+        EXPECT_FALSE(tetra.Get()->IsConsistent());
+    }
+}
+
 // A face that cannot be split yields no triangle: the plain split leaves it out and
 // hands back the rest, whose edges are rebuilt as they stand; the welded road fails
 // with error 1. Neither writes a line.

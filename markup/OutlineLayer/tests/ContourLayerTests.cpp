@@ -20,6 +20,8 @@
 
 #include <QOpenGLContext>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 using namespace markuptest;
@@ -510,6 +512,51 @@ TEST_F(ContourLayerTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFi
     EXPECT_NEAR(100, PixelAt(image.Get(), 20, 10)[3], 2);
     EXPECT_NEAR(OutlineOver(100), PixelAt(image.Get(), 20, 20)[3], 2);
     EXPECT_EQ(0, PixelAt(image.Get(), 70, 8)[3]);
+}
+
+// A contour of many points that crosses itself everywhere, as a careless
+// or hostile markup file holds: drawing it once took gigabytes and minutes.
+// Pixels outside its points stay clear; within them the fill, or an outline
+// over it, is the contour's red.
+TEST_F(ContourLayerTest, AContourOfTwentyThousandPointsCrossingItselfEverywhereIsDrawn)
+{
+    std::vector<float> xy;
+    uint32_t seed = 12345;
+    auto next = [&seed](float from, float span) {
+        seed = seed * 1664525u + 1013904223u;
+        return from + span * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    // Canvas points that land on screen pixels 60..340 x 40..260.
+    for (int i = 0; i < 20000; ++i) {
+        xy.push_back(next(-40, 280));
+        xy.push_back(next(-10, 220));
+    }
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour(xy).Get());
+    markup->SetContainer(0, 0, container.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_EQ(0, result);
+    ASSERT_TRUE(image);
+    EXPECT_NEAR(280, image->GetWidth(), 1);
+    EXPECT_NEAR(220, image->GetHeight(), 1);
+    int red = 0, clear = 0, other = 0;
+    for (int y = 0; y < image->GetHeight(); y += 7) {
+        for (int x = 0; x < image->GetWidth(); x += 7) {
+            const std::vector<int> rgba = PixelAt(image.Get(), x, image->GetHeight() - y);
+            if (rgba[3] == 0)
+                ++clear;
+            else if (rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 0)
+                ++red;
+            else
+                ++other;
+        }
+    }
+    EXPECT_EQ(0, other);
+    EXPECT_GT(red, 0);
+    // Edges pass everywhere; each pixel is red but for the odd-even gaps.
+    EXPECT_GT(red, clear);
 }
 
 TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)

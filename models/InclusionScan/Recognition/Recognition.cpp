@@ -9,6 +9,7 @@
 #include <Eigen/Geometry>
 
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <new>
 
@@ -44,7 +45,7 @@ bool ReadSurface(const vel::POLYHEDRON& record, recognition::Points& vertices, s
     for (unsigned i = 0; i < record.nVertexes; ++i)
         vertices.emplace_back(record.vertexes[i].x, record.vertexes[i].y, record.vertexes[i].z);
     for (unsigned f = 0; f < record.nFaces; ++f) {
-        const unsigned* loop = record.faces[f].loop;
+        const std::uint16_t* loop = record.faces[f].loop;
         if (loop == nullptr)
             continue;
         const unsigned length = record.loopLength(f);

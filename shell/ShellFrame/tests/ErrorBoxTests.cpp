@@ -61,6 +61,29 @@ TEST(LoggedErrors, ABurstOfErrorsNamesTheFirstTenAndCountsTheRest)
     EXPECT_TRUE(text.endsWith("error 9\n\nand 9990 more; the log holds every one.")) << text.toStdString();
 }
 
+// Errors that come one per pass of the event loop, as the names of a long
+// command line that open nothing do: the box lays its text out a few times a
+// second, not once per error, and ends with the full count.
+TEST(LoggedErrors, ErrorsOnePerPassOfTheEventLoopAreCountedWithoutALayoutEach)
+{
+    TestApplication();
+    ErrorMessageBox box("error 0", nullptr);
+    box.show();
+    constexpr int kErrors = 3000;
+    int added = 1;
+    std::function<void()> next = [&] {
+        box.AddError(QString("error %1").arg(added));
+        if (++added < kErrors)
+            QTimer::singleShot(0, next);
+    };
+    QTimer::singleShot(0, next);
+    const QString end = QString("and %1 more; the log holds every one.").arg(kErrors - 10);
+    ASSERT_TRUE(ProcessUntil([&] { return added == kErrors && box.text().endsWith(end); })) << box.text().toStdString();
+    // Ten named errors, then a count now and then.
+    EXPECT_LT(box.TextUpdates(), 10 + kErrors / 10) << box.TextUpdates();
+    EXPECT_EQ(box.text().count("error "), 10);
+}
+
 bool AnErrorBoxIsOpen()
 {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -127,6 +127,25 @@ TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
     }
 }
 
+// A project names more pictures than a view shows: reading it reads their
+// headers, not their pixels, nor does the project list read them for
+// thumbnails; the picture opened in a view is read then, and it alone.
+TEST(FirstUse, AProjectReadsThePixelsOfThePictureAViewShowsAndNoOthers)
+{
+    Installation install("project-pixels");
+    const fs::path folder = install.Root() / "project";
+    const std::string make = "python3 '" + std::string(std::getenv("QVL_TEST_DATA")) + "/make_picture_project.py' '" +
+                             folder.string() + "' 4 4 320 240";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    CommandResult r = install.Run("project-pixels", "SHELL_TEST_WATCHDOG=150",
+                                  "'" + (folder / "many.qvlprj").string() + "'", kLoadedMachineSeconds);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> lines = Reports(r.output, "project-pixels");
+    ASSERT_EQ(lines.size(), 2u) << r.output;
+    EXPECT_EQ(lines[0].rfind("read pictures=4 read=0 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("shown pictures=4 read=1 ", 0), 0u) << lines[1];
+}
+
 // A list of pictures longer than the bound: as many tabs as the bound, one
 // message that names the first of the others, and the window's event loop
 // runs between the tabs as they open.

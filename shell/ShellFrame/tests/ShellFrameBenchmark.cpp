@@ -1,6 +1,8 @@
-// Start-up of the real program to its first painted main window, and the
-// latency of a worker thread's notification to the GUI thread beside a Qt
-// queued call in the same run.
+// Start-up of the real program to its first painted main window, the same
+// program reading a project of many large pictures (with the memory it then
+// holds) and telling of ten thousand damaged files named on its command
+// line, and the latency of a worker thread's notification to the GUI thread
+// beside a Qt queued call in the same run.
 #include "ExecTiming.h"
 #include "Installation.h"
 #include "NativeQVLFilter.h"
@@ -14,10 +16,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -53,6 +57,89 @@ void BM_ExecToFirstPaintedMainWindow(benchmark::State& state)
     exectiming::Measure(state, command, "REPORT painted");
 }
 BENCHMARK(BM_ExecToFirstPaintedMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first output line of the command that begins with marker, the command
+// run to its end; the seconds to it in *seconds, or -1 when it never came.
+std::string LineOf(const std::string& command, const std::string& marker, double* seconds)
+{
+    const Clock::time_point start = Clock::now();
+    *seconds = -1;
+    std::string found;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return found;
+    char line[8192];
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        if (*seconds < 0 && std::string(line).rfind(marker, 0) == 0) {
+            *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            found = line;
+        }
+    }
+    ::pclose(pipe);
+    return found;
+}
+
+std::string RunInside(const fs::path& root, const std::string& env, const std::string& args)
+{
+    return "cd '" + root.string() + "' && env XDG_CONFIG_HOME='" + root.string() + "/config' " + env +
+           " timeout 600 ./FacetDesk " + args + " 2>&1";
+}
+
+// A project of 60 different pictures of 3000 x 3000 pixels (its file some
+// 8 KB) named on the command line, timed to the end of its reading, with the
+// most memory the program has held by then (peak_MiB, the driver's own
+// account). No picture is shown.
+void BM_ProjectOfSixtyLargePicturesIsRead(benchmark::State& state)
+{
+    const fs::path root = Install();
+    const fs::path folder = root / "many-pictures";
+    if (!fs::exists(folder / "many.qvlprj")) {
+        const std::string make =
+            "python3 '" QVL_BENCHMARK_SCRIPTS_DIR "/make_picture_project.py' '" + folder.string() + "' 60 60 3000 3000";
+        if (std::system(make.c_str()) != 0) {
+            state.SkipWithError("the pictures could not be made");
+            return;
+        }
+    }
+    const std::string command = RunInside(root, "SHELL_TEST_SCENARIO=project-pixels SHELL_TEST_WATCHDOG=500",
+                                          "'" + (folder / "many.qvlprj").string() + "'");
+    double peak = 0;
+    for (auto _ : state) {
+        double seconds = -1;
+        const std::string line = LineOf(command, "REPORT project-pixels read ", &seconds);
+        const size_t at = line.find("peak-kib=");
+        if (seconds < 0 || at == std::string::npos) {
+            state.SkipWithError("the project was not read");
+            return;
+        }
+        peak = std::max(peak, std::atof(line.c_str() + at + 9) / 1024);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_ProjectOfSixtyLargePicturesIsRead)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Ten thousand empty files named like pictures on the command line, timed
+// to the error box that names the first ten with their reasons and counts
+// the others (each file's reader error and the File menu's summary).
+void BM_TenThousandDamagedPicturesAreToldInOneBox(benchmark::State& state)
+{
+    const fs::path root = Install();
+    const fs::path folder = root / "damaged";
+    fs::create_directories(folder);
+    constexpr int kFiles = 10000;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.jpg", i);
+        std::ofstream(folder / name).flush();
+    }
+    const std::string ends = "and " + std::to_string(kFiles + 1 - 10) + " more; the log holds every one.";
+    const std::string command =
+        RunInside(root, "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=500 SHELL_TEST_BOX_ENDS='" + ends + "'",
+                  "'" + folder.string() + "'/*.jpg");
+    exectiming::Measure(state, command, "REPORT errorbox ");
+}
+BENCHMARK(BM_TenThousandDamagedPicturesAreToldInOneBox)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 QApplication& App()
 {

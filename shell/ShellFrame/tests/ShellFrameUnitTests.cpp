@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +43,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -720,6 +724,52 @@ TEST(AccordionPanels, AContentThatGrowsGetsTheHeightItAsksFor)
     ASSERT_GT(wanted, first);
     EXPECT_TRUE(ProcessUntil([&] { return content->height() >= wanted; }, 2000))
         << content->height() << " < " << wanted;
+}
+
+// A panel drawn for a smaller font sets its groups' smallest and largest
+// heights below what their fields need here: the accordion gives each group
+// the room its layout needs, so that no field is squeezed, and leaves a
+// group that its fields fit alone.
+TEST(AccordionPanels, AGroupTooLowForItsFieldsGetsTheRoomItsLayoutNeeds)
+{
+    TestApplication();
+    Accordion accordion(nullptr);
+    accordion.resize(320, 700);
+    auto* content = new QWidget;
+    content->setMaximumSize(450, 60);
+    auto* column = new QVBoxLayout(content);
+    std::vector<QLineEdit*> fields;
+    std::vector<QGroupBox*> groups;
+    for (const char* title : {"Reference model:", "Compared model:"}) {
+        auto* group = new QGroupBox(title);
+        group->setMinimumSize(0, 20);
+        group->setMaximumSize(16777215, 20);
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(11, 11, 11, 11);
+        fields.push_back(new QLineEdit);
+        row->addWidget(fields.back());
+        column->addWidget(group);
+        groups.push_back(group);
+    }
+    auto* roomy = new QGroupBox("Roomy");
+    roomy->setMaximumSize(16777215, 500);
+    new QHBoxLayout(roomy);
+    roomy->layout()->addWidget(new QLabel("fits"));
+    column->addWidget(roomy);
+    accordion.AddPanel("Comparison", 0, content, true);
+    accordion.show();
+    EXPECT_TRUE(ProcessUntil(
+        [&] {
+            return std::all_of(fields.begin(), fields.end(), [](QLineEdit* field) {
+                return field->isVisible() && field->height() >= field->minimumSizeHint().height();
+            });
+        },
+        2000))
+        << fields[0]->height() << " < " << fields[0]->minimumSizeHint().height();
+    for (QGroupBox* group : groups)
+        EXPECT_EQ(group->minimumHeight(), group->minimumSizeHint().height()) << group->title().toStdString();
+    EXPECT_EQ(roomy->maximumHeight(), 500);
+    EXPECT_EQ(roomy->minimumHeight(), 0);
 }
 
 #include "ShellFrameUnitTests.moc"

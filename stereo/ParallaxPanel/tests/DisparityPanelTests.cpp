@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QTest>
@@ -31,8 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 using namespace toolstest;
 using paralleltest::CMicroscopeData;
@@ -196,7 +199,13 @@ TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
 TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
 {
     Check();
+    // Fired on the GUI thread, the state change discards the result at once;
+    // from another thread, at the next tick of the status timer.
     microscope->FireStateChanged();
+    EXPECT_EQ(0, plugin->CheckState());
+    EXPECT_TRUE(Draw()->rects.empty());
+    Check();
+    std::thread([&] { microscope->FireStateChanged(); }).join();
     ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 2000));
     EXPECT_TRUE(Draw()->rects.empty());
 
@@ -263,9 +272,15 @@ TEST_F(DisparityPanel, TheTimersLastUntilTheEndAndANewStartReplacesThem)
     EXPECT_EQ(2, timers().size());
 }
 
+// The iterations run on the GUI thread, the measurer in batch mode, each
+// measuring the frame that the live microscope delivers at that moment and
+// writing half the correction it finds; a check of the corrected geometry
+// follows and keeps its result, although every frame now records another
+// correction than the frames before the calibration.
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
+    layer->live = true;
     layer->NextFrame();
     Pump();
     auto* calibrate = Find<QPushButton>("Calibrate");
@@ -278,21 +293,36 @@ TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
         return std::fabs(shown.rotationDegrees) * 10.0 + std::hypot(shown.shiftX, shown.shiftY);
     };
     std::vector<double> residuals{residual()};
-    int writes = 0;
-    calibrate->click();
-    // The camera delivers frames as a live one would; each write shows in
-    // the frames that follow it.
-    ASSERT_TRUE(WaitFor([&] {
-        layer->NextFrame();
-        if (microscope->writes != writes) {
-            writes = microscope->writes;
+    microscope->written = [&] {
+        if (microscope->writes % 3 == 0)
             residuals.push_back(residual());
-        }
-        return plugin->CheckState() == 2;
-    })) << State().toStdString();
+    };
+    const size_t mark = logger->entries.size();
+    calibrate->click();
+    microscope->written = nullptr;
     ASSERT_EQ(4u, residuals.size()) << "three iterations of three writes each";
     for (size_t i = 1; i < residuals.size(); ++i)
         EXPECT_LT(residuals[i], residuals[i - 1] * 0.75) << "iteration " << i;
+    bool batchMode = true;
+    measurer->GetBatchMode(&batchMode);
+    EXPECT_FALSE(batchMode) << "the measurer's batch mode is given back";
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    const std::vector<std::string> log = CheckLog(mark);
+    ASSERT_GE(log.size(), 5u) << ::testing::PrintToString(log);
+    EXPECT_EQ(trace + "Start calibration geometry...", log[0]);
+    EXPECT_EQ(trace + "Prepare disparities measurements...", log[1]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(trace + "Calibration iteration: " + std::to_string(i), log[1 + i]);
+
+    ASSERT_TRUE(WaitFor([&] {
+        layer->NextFrame();
+        return plugin->CheckState() == 2;
+    })) << State().toStdString();
+    // More frames of the corrected microscope leave the result on show.
+    for (int i = 0; i < 5; ++i)
+        layer->NextFrame();
+    Pump();
+    EXPECT_EQ(2, plugin->CheckState());
     EXPECT_TRUE(microscope->autoMode);
 }
 
@@ -300,23 +330,55 @@ TEST_F(DisparityPanel, RefusedWriteEndsTheCalibrationAndGivesTheMicroscopeBack)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
     microscope->refuseWrites = true;
+    layer->live = true;
     layer->NextFrame();
     Pump();
+    Find<QSpinBox>("IterationNumber")->setValue(3);
+    const size_t mark = logger->entries.size();
     Find<QPushButton>("Calibrate")->click();
-    EXPECT_EQ(1, plugin->CheckState());
-    EXPECT_FALSE(microscope->autoMode);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            layer->NextFrame();
-            return plugin->CheckState() == 0;
-        },
-        20000))
-        << State().toStdString();
     EXPECT_EQ(0, plugin->CheckState());
     EXPECT_EQ(0.0, microscope->correction.shiftX);
+    EXPECT_EQ(0.0, microscope->correction.rotationDegrees);
     EXPECT_TRUE(microscope->autoMode);
+    EXPECT_EQ(host->installs, host->removals);
+    bool batchMode = true;
+    measurer->GetBatchMode(&batchMode);
+    EXPECT_FALSE(batchMode);
+    const std::vector<std::string> log = CheckLog(mark);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(0u, log.back().find(std::to_string(qvl::LOG_ERROR) + ":Calibration of stereo geometry was failed!\n"))
+        << log.back();
+    EXPECT_EQ(log.end(),
+              std::find(log.begin(), log.end(), std::to_string(qvl::LOG_TRACE) + ":Calibration iteration: 2"))
+        << "the first refused write ends it";
     // The operator can check again at once.
     Check();
+}
+
+// A microscope whose transform object takes no corrections: every iteration
+// succeeds without writing anything, and the check follows.
+TEST_F(DisparityPanel, WithoutAFrameTransformTheCalibrationWritesNothing)
+{
+    microscope->misalignment = {0.0, 4.0, -4.0};
+    microscope->correction = SGeometry{0.5, 1.0, 1.0};
+    microscope->withoutFrameTransform = true;
+    layer->live = true;
+    layer->NextFrame();
+    Pump();
+    Find<QSpinBox>("IterationNumber")->setValue(2);
+    const size_t mark = logger->entries.size();
+    Find<QPushButton>("Calibrate")->click();
+    EXPECT_EQ(0, microscope->writes);
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_NE(log.end(),
+              std::find(log.begin(), log.end(), std::to_string(qvl::LOG_TRACE) + ":Calibration iteration: 2"))
+        << ::testing::PrintToString(log);
+    for (const std::string& line : log)
+        EXPECT_NE(std::to_string(qvl::LOG_ERROR) + ":", line.substr(0, 2)) << line;
+    ASSERT_TRUE(WaitFor([&] {
+        layer->NextFrame();
+        return plugin->CheckState() == 2;
+    })) << State().toStdString();
 }
 
 TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
@@ -339,27 +401,6 @@ TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
     EXPECT_EQ(1, host->removals);
     QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_FALSE(blocks->isChecked());
-    EXPECT_TRUE(microscope->autoMode);
-}
-
-TEST_F(DisparityPanel, CalibrationMeasuresOnlyFramesThatShowItsCorrection)
-{
-    microscope->misalignment = {0.0, 4.0, -4.0};
-    layer->NextFrame();
-    Pump();
-    Find<QPushButton>("Calibrate")->click();
-    // The camera delivers no frame after the first write: the calibration
-    // waits for one, without holding the event loop, and then gives up.
-    QElapsedTimer clock;
-    clock.start();
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 30000));
-    EXPECT_EQ(3, microscope->writes) << "one correction, never measured again";
-    EXPECT_GT(ticks, clock.elapsed() / 20 / 2) << "the event loop ran all along";
-    EXPECT_EQ("No frame showed the corrected stereo geometry", State().toStdString());
     EXPECT_TRUE(microscope->autoMode);
 }
 
@@ -451,6 +492,26 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_FALSE(autoCheck->isChecked());
 }
 
+// Switched off while its check runs, the automatic check stops the measurer;
+// the measurer's word on the stopped measurement ends the check, once.
+TEST_F(DisparityPanel, SwitchingTheAutoCheckOffEndsItsRunningCheckOnce)
+{
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    ASSERT_NE(autoCheck, nullptr);
+    autoCheck->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 1; }));
+    const size_t mark = logger->entries.size();
+    autoCheck->setChecked(false);
+    EXPECT_EQ(0, plugin->CheckState());
+    const std::string canceled = std::to_string(qvl::LOG_TRACE) + ":Disparities measurements have been canceled";
+    ASSERT_TRUE(WaitFor([&] { return !CheckLog(mark).empty(); }, 10000));
+    RunTicks(50, 6);
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), canceled)) << ::testing::PrintToString(log);
+    EXPECT_FALSE(plugin->AutoCheckPending());
+    EXPECT_EQ(0, plugin->CheckState());
+}
+
 // A check that cannot start ends as cancelled at once, with the measurer's
 // or the stream's own answer: the panel is idle again, the operator has the
 // input and the microscope its automatic mode back, and the log says so.
@@ -487,7 +548,7 @@ TEST_F(DisparityPanel, ACheckThatCannotStartEndsCancelled)
 }
 
 // Every new frame of the followed stream is timed on the performance channel,
-// at the debug level: a live stream brings many in a second.
+// at the timer's level, INFO.
 TEST_F(DisparityPanel, EveryNewFrameIsTimed)
 {
     auto timings = [&] {
@@ -495,7 +556,7 @@ TEST_F(DisparityPanel, EveryNewFrameIsTimed)
         for (const auto& entry : logger->entries) {
             const std::string& text = entry.message;
             const std::string start = "Executed [CVerticalDisparityPlugin::OnNewFrame] in [";
-            if (entry.channel == "Performance" && entry.level == qvl::LOG_DEBUG &&
+            if (entry.channel == "Performance" && entry.level == qvl::LOG_INFO &&
                 entry.source == "com.velquor.vk.CVerticalDisparityPlugin/2.0" && text.rfind(start, 0) == 0 &&
                 text.size() > start.size() + 4 && text.compare(text.size() - 4, 4, " ms]") == 0)
                 ++count;
@@ -509,33 +570,101 @@ TEST_F(DisparityPanel, EveryNewFrameIsTimed)
     EXPECT_EQ(before + 3, timings());
 }
 
-// A frame that cannot be read (a damaged file's) is asked for once: the
-// status timer and the automatic check leave it alone until the frame or
-// the layer changes, and a readable frame brings the check back.
-TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+// Without a frame to read, a frame that fails (a damaged file's) or none at
+// all, each tick of the status timer asks the stream again, keeps "Check"
+// and "Clear" disabled and prints the failure's check lines; a readable
+// frame brings the check back.
+TEST_F(DisparityPanel, WithoutAFrameEachTickAsksAgainAndTellsTheFailure)
 {
     auto* check = Find<QPushButton>("Check");
-    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
-    ASSERT_TRUE(check && autoCheck);
+    ASSERT_NE(check, nullptr);
     ASSERT_TRUE(WaitFor([&] { return check->isEnabled(); }));
-    layer->unreadable = true;
-    layer->reads = 0;
-    autoCheck->setChecked(true);
-    RunTicks(200, 12);
-    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timers";
-    EXPECT_FALSE(check->isEnabled());
+    const qvl::Ref<vk::server::IConstFramePile> readable = layer->frame;
+    struct SCase {
+        const char* name;
+        bool unreadable;
+        // The line each tick prints where the frame is asked for its image.
+        const char* line;
+    } cases[] = {
+        {"a frame that fails", true, "QVL_FORWARD_FAILURE: ["},
+        {"no frame", false, "QVL_RETURN_FAIL_IF_NULL: ["},
+    };
+    for (const SCase& c : cases) {
+        layer->unreadable = c.unreadable;
+        if (!c.unreadable)
+            layer->frame = nullptr;
+        // The first tick without the frame disables the buttons; from then
+        // on the ticks are counted.
+        ASSERT_TRUE(WaitFor([&] { return !check->isEnabled(); })) << c.name;
+        layer->reads = 0;
+        ::testing::internal::CaptureStdout();
+        RunTicks(200, 10);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        size_t lines = 0;
+        for (size_t at = printed.find(c.line); at != std::string::npos; at = printed.find(c.line, at + 1))
+            ++lines;
+        // Ten ticks of the test's timer span at least eight of the panel's;
+        // each asks the stream for the count of images and for the size.
+        EXPECT_GE(layer->reads, 16) << c.name;
+        EXPECT_GE(lines, 8u) << c.name << "\n" << printed;
+        EXPECT_FALSE(check->isEnabled()) << c.name;
+        EXPECT_FALSE(Find<QPushButton>("Clear")->isEnabled()) << c.name;
 
-    // A new frame is asked for once more, and fails as well.
-    const int beforeChange = layer->reads;
-    layer->NextFrame();
-    RunTicks(200, 12);
-    EXPECT_GE(layer->reads - beforeChange, 1);
-    EXPECT_LE(layer->reads - beforeChange, 2);
+        layer->unreadable = false;
+        layer->frame = readable;
+        layer->NextFrame();
+        EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << c.name << ": a readable frame is taken up again";
+    }
+}
 
-    layer->unreadable = false;
-    layer->NextFrame();
-    EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << "a readable frame is taken up again";
-    autoCheck->setChecked(false);
+// The television presets follow the largest vertical disparity of a check,
+// and with "Distances for stretched image" the frame's size: the set's
+// height over the frame's diagonal.
+TEST_F(DisparityPanel, TheTelevisionPresetsFollowTheCheckAndTheStretch)
+{
+    const size_t screens = QGuiApplication::screens().size();
+    const char* names[] = {"TV 46'' 1280x720", "TV 49'' 1280x720", "TV 49'' 1920x1080"};
+    const double divisors[] = {0.0528, 0.0495, 0.07425};
+    const float stretch[] = {32.0f, 30.0f, 45.0f};
+    const float inches[] = {46.0f, 49.0f, 49.0f};
+
+    // Not wanted (a vertical grade that is hard to answer): nothing added.
+    const size_t before = plugin->DeviceDistances().size();
+    ASSERT_EQ(0, plugin->AddTvPresets(2.0f, false));
+    EXPECT_EQ(before, plugin->DeviceDistances().size());
+    ASSERT_EQ(0, plugin->AddTvPresets(2.0f, true));
+    ASSERT_EQ(before + 3, plugin->DeviceDistances().size());
+    EXPECT_NEAR(96.2, plugin->DeviceDistances()[before].distance, 0.05);
+
+    Check();
+    float maxVertical = 0.0f;
+    measurer->GetMaxDisparity(1, &maxVertical);
+    ASSERT_EQ(screens + 3, plugin->DeviceDistances().size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i], plugin->DeviceDistances()[screens + i].name);
+        EXPECT_NEAR(maxVertical / divisors[i] * 2.54, plugin->DeviceDistances()[screens + i].distance, 0.05)
+            << names[i];
+    }
+
+    QCheckBox* stretched = nullptr;
+    for (QCheckBox* box : plugin->Panel()->findChildren<QCheckBox*>())
+        if (box->text() == "Distances for stretched image")
+            stretched = box;
+    ASSERT_NE(stretched, nullptr);
+    const float plain = plugin->DeviceDistances()[screens].distance;
+    // Checking the box starts a new check.
+    stretched->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] {
+        return plugin->CheckState() == 2 && plugin->DeviceDistances().size() == screens + 3 &&
+               plugin->DeviceDistances()[screens].distance != plain;
+    }));
+    measurer->GetMaxDisparity(1, &maxVertical);
+    // The simulated microscope's frames are 960 x 720: a diagonal of 1200.
+    const float e = std::sin(std::atan(0.5625f));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(maxVertical / divisors[i] * (stretch[i] / e * inches[i] / 1200.0f) * 2.54,
+                    plugin->DeviceDistances()[screens + i].distance, 0.05)
+            << names[i];
 }
 
 TEST_F(DisparityPanel, TheDistanceChartDrawsTheComfortCurveAfterACheck)

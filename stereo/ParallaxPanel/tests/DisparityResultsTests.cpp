@@ -44,35 +44,25 @@ TEST(DisparityResults, InitialListNamesEachScreenThenTheTelevisions)
     }
 }
 
-TEST(DisparityResults, DistancesFollowTheComfortAngle)
+TEST(DisparityResults, EachScreensDistanceFollowsTheComfortAngle)
 {
-    const std::vector<SDeviceDistance> list =
-        ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}, {96.7, 1000}}, 1280, 720, false);
-    ASSERT_EQ(5u, list.size());
+    const std::vector<SDeviceDistance> list = CurrentDeviceDistances(2.0f, {{96.0, 1000}, {96.7, 1000}}, 720, false);
+    ASSERT_EQ(2u, list.size());
     EXPECT_EQ("Current device", list[0].name);
     EXPECT_NEAR(32.07, list[0].distance, 0.01);
+    EXPECT_EQ("Current device", list[1].name);
     EXPECT_NEAR(32.07, list[1].distance, 0.01) << "the dots per inch are taken whole";
-    EXPECT_EQ("TV 46'' 1280x720", list[2].name);
-    EXPECT_NEAR(96.2, list[2].distance, 0.05);
-    EXPECT_NEAR(2.0 / 0.0495 * 2.54, list[3].distance, 0.01);
-    EXPECT_NEAR(2.0 / 0.07425 * 2.54, list[4].distance, 0.01);
-
-    EXPECT_TRUE(ComputeDeviceDistances(2.0f, 4, {{96.0, 1000}}, 1280, 720, false).empty());
 }
 
 TEST(DisparityResults, StretchedDistancesScaleByTheTrueHeightRatio)
 {
-    const float plain = ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}}, 1024, 768, false)[0].distance;
+    const float plain = CurrentDeviceDistances(2.0f, {{96.0, 1000}}, 768, false)[0].distance;
     // 1000 / 768 is 1.30, not the whole 1.
-    EXPECT_NEAR(plain * 1000.0 / 768.0, ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}}, 1024, 768, true)[0].distance,
-                0.01);
+    EXPECT_NEAR(plain * 1000.0 / 768.0, CurrentDeviceDistances(2.0f, {{96.0, 1000}}, 768, true)[0].distance, 0.01);
     // A display lower than the frame shrinks the distance instead of zeroing it.
-    EXPECT_NEAR(plain * 700.0 / 768.0, ComputeDeviceDistances(2.0f, 1, {{96.0, 700}}, 1024, 768, true)[0].distance,
-                0.01);
+    EXPECT_NEAR(plain * 700.0 / 768.0, CurrentDeviceDistances(2.0f, {{96.0, 700}}, 768, true)[0].distance, 0.01);
     // A frame of unknown size is shown unstretched.
-    const std::vector<SDeviceDistance> unknown = ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}}, 0, 0, true);
-    EXPECT_EQ(plain, unknown[0].distance);
-    EXPECT_NEAR(96.2, unknown[1].distance, 0.05);
+    EXPECT_EQ(plain, CurrentDeviceDistances(2.0f, {{96.0, 1000}}, 0, true)[0].distance);
 }
 
 }  // namespace

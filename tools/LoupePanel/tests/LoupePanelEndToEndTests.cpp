@@ -1,6 +1,6 @@
 // The magnifier in the real program: every plug-in the build made, one image
 // made at test time, and a driver plug-in that presses M, moves the mouse
-// over the view and reads the inset off the screen.
+// over the view and reads the picture the inset drew.
 #include "Installation.h"
 #include "Reports.h"
 

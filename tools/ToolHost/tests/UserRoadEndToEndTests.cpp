@@ -1,7 +1,7 @@
 // The user's road through the real program under Xvfb, with a movie open and
 // the road driver clicking, dragging and turning the wheel as a user would:
 // the 2D ruler draws its line, the video mouse navigation moves the frame,
-// the wheel over the Tools dock scrolls it without changing its values, the
+// the wheel over the docks scrolls them without changing their values, the
 // distance chart's title stands whole, and the View dock's panels keep their
 // places as the selected layer changes.
 #include "Installation.h"
@@ -36,7 +36,7 @@ public:
         fs::create_directories(QVL_ARTIFACT_DIR);
         return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' ROAD_SCENARIO=" + scenario +
                              " ROAD_ARTIFACTS='" QVL_ARTIFACT_DIR "'",
-                         args, 170);
+                         args, 300);
     }
 };
 
@@ -100,12 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         // distance, at 16, and moves by the 16 pixels after its first move;
         // a turn of the wheel steps one frame forward.
         Road{"navigation", false, {{"navigation", "active=1 drag=16 wheel=1"}}},
-        // The wheel over a slider or spin box of the Tools dock scrolls the
-        // dock; with the focus the slider takes it. The distance chart's
-        // title shows its first word whole.
+        // The wheel over a slider or spin box of the Tools dock, or a combo
+        // box of the View dock, scrolls the dock; with the focus the slider
+        // takes it. The distance chart's title shows its first word whole.
         Road{"tools",
              false,
-             {{"tools-wheel", "slider-kept=1 focus=0 scrolled=1 spin-kept=1 focus=0 scrolled=1 focused-moved=1"},
+             {{"tools-wheel",
+               "slider-kept=1 focus=0 scrolled=1 spin-kept=1 focus=0 scrolled=1 combo-kept=1 focus=0 "
+               "scrolled=1 focused-moved=1"},
               {"chart", "first-line-whole=1"}}},
         // As the selected layer goes from one to the other, every panel
         // shown before and after stands where it stood: new ones come below

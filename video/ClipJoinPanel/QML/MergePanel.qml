@@ -143,6 +143,11 @@ Rectangle {
         id: grpInput
         objectName: "grpInput"
         title: "Input movies"
+        // Sized by its anchors. The size a group box asks for by itself
+        // comes from its contents, which are anchored to its edges or sized
+        // from its height: asking would go round in a loop.
+        implicitWidth: 0
+        implicitHeight: 0
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bottomPanel.top
                   margins: idConstants.marginNormal }
 
@@ -184,6 +189,10 @@ Rectangle {
             // The group box shows its title as written: one "&".
             title: "Drag&drop movies here or press '+' button to browse for a file"
             clip: true
+            // Sized by its anchors, like the group around it: the movies'
+            // grid is as high as this group.
+            implicitWidth: 0
+            implicitHeight: 0
             anchors { top: parent.top; left: txtRowCount.right; right: rightPanel.left; bottom: colCountPanel.top
                       margins: 2 }
 

@@ -152,3 +152,37 @@ TEST(MergeEndToEnd, ThePanelShowsItsControlsWholeAndBrowsesWhereTheOutputGoes)
     ASSERT_EQ(::stat(output.c_str(), &status), 0) << run.output;
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
+
+// A new user's merge goes to the proposed "~/Videos/MergedVideo.mov": where
+// that folder is missing, or is not a folder, the dialog says so.
+TEST(MergeEndToEnd, AMergeIntoAFolderThatCannotTakeItSaysWhy)
+{
+    struct Case {
+        const char* label;
+        bool videosIsAFile;
+        const char* reason;
+    } cases[] = {
+        {"no Videos folder", false, " does not exist"},
+        {"a file named Videos", true, " is not a folder"},
+    };
+    for (const Case& c : cases) {
+        qvltest::ScratchFolder scratch{"merge-e2e-folder"};
+        MergeInstallation install{scratch / "install"};
+        const std::string movie = mergetest::TestMovie(scratch / "a.mp4", 64, 48, 3);
+        const fs::path home = install.Root() / "home";
+        fs::create_directories(home);
+        if (c.videosIsAFile)
+            std::ofstream(home / "Videos") << "not a folder\n";
+        std::ofstream(install.Settings()) << "[MovieMerger]\nRows=1\nCols=1\nInputVideoType=0\nNaturalSize=1\n";
+        const qvltest::CommandResult run = install.Run(movie, "", "HOME='" + home.string() + "'");
+        const auto reports = qvltest::LastReports(run.output);
+        ASSERT_TRUE(reports.count("done")) << c.label << "\n" << run.output;
+        const std::string videos = (home / "Videos").string();
+        EXPECT_EQ(reports.at("proposed-folder"), videos) << c.label << "\n" << run.output;
+        const std::string what = c.videosIsAFile ? videos + c.reason : "the folder " + videos + c.reason;
+        EXPECT_EQ(reports.at("merged"), "ended=1 button=Merge error=Export error: " + what + " next=MergedVideo.mov")
+            << c.label << "\n"
+            << run.output;
+        EXPECT_FALSE(fs::exists(home / "Videos" / "MergedVideo.mov")) << c.label;
+    }
+}

@@ -35,22 +35,40 @@ public:
 
     qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
     {
-        return RunInside(
-            "XDG_CACHE_HOME='" + Root().string() + "/cache' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env, args,
-            150);
+        fs::create_directories(QVL_ARTIFACT_DIR);
+        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' CLIPPANEL_TEST_SCENARIO=" + scenario +
+                             " CLIPPANEL_ARTIFACTS='" QVL_ARTIFACT_DIR "' " + env,
+                         args, 150);
     }
 };
 
-// A movie of `frames` frames at 10 frames a second, each showing its number.
-std::string IndexMovie(const qvltest::ScratchFolder& folder, const std::string& name, int frames)
+// A movie of `frames` frames, each showing its number, at 10 frames a second
+// and 320 x 96 pixels unless given.
+std::string IndexMovie(const qvltest::ScratchFolder& folder, const std::string& name, int frames, int width = 320,
+                       int height = 96, int fps = 10)
 {
     const char* source = std::getenv("QVL_SOURCE_DIR");
     const char* python = std::getenv("CLIPPANEL_PYTHON");
     const std::string path = (folder / name).string();
     const std::string command = std::string(python != nullptr && *python ? python : "python3") + " '" +
                                 (source ? source : ".") + "/data/ClipSource/tests/make_index_movie.py' '" + path +
-                                "' 320 96 " + std::to_string(frames) + " 10";
+                                "' " + std::to_string(width) + " " + std::to_string(height) + " " +
+                                std::to_string(frames) + " " + std::to_string(fps);
     return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// The settings of a station whose File > Recent Files lists the movie.
+std::string SettingsWithRecentFile(const fs::path& movie)
+{
+    const std::string folder = movie.parent_path().string() + "/";
+    const std::string q = "&quot;";
+    const std::string list =
+        "{" + q + "FormatVer" + q + ":" + q + "1.0" + q + "," + q + "Data" + q + ":{" + q + "Recent Files" + q + ":{" +
+        q + "serid" + q + ":" + q + "com.velquor.vk.client.CRecentFiles/1.0" + q + "," + q + "RecentFiles" + q + ":[{" +
+        q + "serid" + q + ":" + q + "com.velquor.vk.client.CRecentFile/1.0" + q + "," + q + "Folder" + q + ":" + q +
+        folder + q + "," + q + "FileNames" + q + ":[" + q + movie.filename().string() + q + "]}]}}}";
+    return "<config version=\"1.0\">\n  <section name=\"GUI\">\n    <key name=\"RecentFiles\" value=\"" + list +
+           "\" />\n  </section>\n</config>\n";
 }
 
 class ClipPanelEndToEnd : public ::testing::Test {
@@ -87,9 +105,8 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     EXPECT_EQ(back.substr(label, text - 6 - label), back.substr(text, back.find(" back=") - text)) << back;
     EXPECT_EQ(back.substr(back.find(" back=")), " back=1 then-forward=1");
     EXPECT_EQ(reports["slider"], "index=7 lcd=8");
-    // Stepped on a worker thread: the panel learns of it on the GUI thread,
-    // after the step, not inside it.
-    EXPECT_EQ(reports["worker-step"], "lcd-before=8 lcd-after=9");
+    // The panel follows the controller inside the step that moves it.
+    EXPECT_EQ(reports["inside-step"], "lcd-before=8 lcd-after=9");
     EXPECT_EQ(reports["half"], "frames-before=30 frames=16 state-round=0 state-half=1 panel-round=0 round-enabled=0");
 }
 
@@ -113,6 +130,54 @@ TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
     // Modifiers or buttons leave the wheel alone; delta 0 steps back.
     EXPECT_EQ(reports["wheel"], "ctrl=10 button=10 zero=9h up=10h");
     EXPECT_EQ(reports["empty-tab"], "panel=0 toolbar=0 menu=0 visible=0");
+}
+
+// The user's road: an over-and-under movie of 640 x 720 opened from the
+// command line, the instrument chosen as a user chooses it, and the mouse
+// handed in through the window, which passes it to what lies under the
+// pointer. Screenshots of the tool bar and the window are kept.
+TEST_F(ClipPanelEndToEnd, MouseNavigationOnTheUsersRoad)
+{
+    const std::string movie = IndexMovie(scratch, "stone_OU.mp4", 160, 640, 720, 25);
+    ASSERT_FALSE(movie.empty());
+    const qvltest::CommandResult run = install.Run("road", "'" + movie + "'");
+    auto reports = qvltest::LastReports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    // Selecting the movie chose the instrument, and its button shows it:
+    // Start is then not offered, and a click on the button turns it off,
+    // which the button shows as well.
+    EXPECT_EQ(reports["chosen"], "active=1 start-enabled=0 text=1") << run.output;
+    EXPECT_EQ(reports["clicked"], "active=0 looks-different=1 start-enabled=1 drag-text=1");
+    EXPECT_EQ(reports["started"], "active=1 looks-chosen=1 start-enabled=0");
+    // A drag of 150 pixels starts past the view's drag distance of 10, at 20,
+    // and moves by the 130 pixels after its first move; two turns of the
+    // wheel step two frames forward.
+    EXPECT_EQ(reports["drag"], "index=130 text=131");
+    EXPECT_EQ(reports["wheel"], "index=132 text=133");
+}
+
+// Which way a movie plays, as the play controls and the playback say: a
+// movie plays on in the direction of its last step, passes its ends with
+// Round and turns at them without; of several movies named with --play the
+// one in front plays, since a movie stops when its tab goes to the back.
+TEST_F(ClipPanelEndToEnd, MoviesPlayInTheDirectionOfTheLastStep)
+{
+    const std::string first = IndexMovie(scratch, "first.mp4", 30);
+    const std::string second = IndexMovie(scratch, "second.mp4", 30);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    install.Write("config.xml", SettingsWithRecentFile(first));
+    const qvltest::CommandResult run = install.Run("direction", "--play '" + first + "' '" + second + "'");
+    auto reports = qvltest::LastReports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    EXPECT_EQ(reports["two-movies"], "front-plays=1 wrapped=1 front-back=0 behind-playing=0") << run.output;
+    EXPECT_EQ(reports["behind-in-front"], "paused=1 space-plays=1");
+    EXPECT_EQ(reports["step-back"], "index=29 back=1 plays-backward=1");
+    EXPECT_EQ(reports["step-forward"], "back=0 plays-forward=1");
+    EXPECT_EQ(reports["no-round"], "turned-at-end=1 turned-at-start=1");
+    EXPECT_EQ(reports["recent"], "start=0 back=0 plays-forward=1");
 }
 
 TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)

@@ -15,7 +15,6 @@
 #include <QSliderEx.h>
 #include <VariantFactory.h>
 
-#include <qvl/Delivery.h>
 #include <qvl/platform/Platform.h>
 
 #include <QAction>
@@ -23,11 +22,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -131,7 +130,6 @@ TEST_F(PlayPanel, SliderSeeksAndAShorterMovieClampsIt)
     VideoPlayWidget play(view->View(), Layer());
     EXPECT_EQ(play.FrameSlider()->maximum(), 29);
     play.FrameSlider()->setValue(20);
-    qvl::PumpNotificationMessages();
     EXPECT_EQ(controller->index, 20);
 
     // Half the frames: the slider's new bound clamps it, and the clamped
@@ -143,29 +141,55 @@ TEST_F(PlayPanel, SliderSeeksAndAShorterMovieClampsIt)
     controller->frames = 16;
     controller->Events().Fire(vk::IVideoDataController::IID(), "FrameNumberChanged",
                               static_cast<vk::IVideoDataController2*>(controller.Get()), count.Get());
-    qvl::PumpNotificationMessages();
     EXPECT_EQ(play.FrameSlider()->maximum(), 15);
     EXPECT_EQ(controller->index, 15);
 }
 
-// The controller announces frames from the player's thread; the panel's
-// widgets change only on the GUI thread, when its messages are run.
-TEST_F(PlayPanel, FramesAnnouncedOnThePlayersThreadReachTheWidgetsOnTheGuiThread)
+// The tool bar and the panel take the controller's events inside the call
+// that raises them: the frame and the state show before it returns, with
+// nothing left in the GUI thread's queue.
+TEST_F(PlayPanel, ControllerEventsReachTheControlsInsideTheRaisingCall)
 {
     VideoPlayWidget play(view->View(), Layer());
+    CVideoPlayToolbar toolbar(view->View(), Layer());
     ASSERT_EQ(play.FrameSlider()->value(), 0);
     Ref<qvl::VariantFactory> variants;
     qvl::VariantFactory::GetInstance(&variants);
     Ref<qvl::IVariant> index;
     variants->CreateInt(7, index.OutParam());
-    std::thread player([&] {
-        controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
-                                  static_cast<vk::IVideoDataController2*>(controller.Get()), index.Get());
-    });
-    player.join();
-    EXPECT_EQ(play.FrameSlider()->value(), 0);
-    qvl::PumpNotificationMessages();
+    controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
+                              static_cast<vk::IVideoDataController2*>(controller.Get()), index.Get());
     EXPECT_EQ(play.FrameSlider()->value(), 7);
+
+    Ref<vk::IVideoDataViewState> playing;
+    controller->GetViewState(playing.OutParam());
+    Ref<vk::IDataViewLayerState> copy;
+    qvl::QueryRef<vk::IDataViewLayerState>(playing.Get())->Clone(copy.OutParam());
+    qvl::QueryRef<vk::IVideoDataViewState>(copy.Get())->SetPlay(true);
+    layer->SetState(copy.Get());
+    EXPECT_TRUE(play.PlayPauseAction()->isChecked());
+    EXPECT_TRUE(toolbar.PlayPauseAction()->isChecked());
+}
+
+// Without a "Video" menu the panel shows its controls, but none of them is
+// connected: its buttons, keys and slider leave the layer alone.
+TEST_F(PlayPanel, WithoutAVideoMenuThePanelsControlsDoNothing)
+{
+    host->window = nullptr;
+    testing::internal::CaptureStdout();
+    VideoPlayWidget play(view->View(), Layer());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_NULL_IF: ["), std::string::npos) << printed;
+    EXPECT_FALSE(play.IsWired());
+    ASSERT_NE(play.FrameSlider(), nullptr);
+    for (QToolButton* button : play.findChildren<QToolButton*>())
+        button->click();
+    for (QAction* action : {play.PlayPauseAction(), play.FrameBackwardAction(), play.FrameForwardAction()})
+        action->trigger();
+    play.FrameSlider()->setValue(5);
+    EXPECT_EQ(layer->applied, 0);
+    EXPECT_EQ(controller->index, 0);
+    EXPECT_FALSE(controller->state->GetPlay());
 }
 
 TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)

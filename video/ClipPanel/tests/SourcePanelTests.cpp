@@ -1,7 +1,8 @@
 // The "Video Source" panel over a stand-in video layer with the real view
 // state: what a state shows in the form, what the controls write, and Half
-// Time and Round excluding each other. The panel learns of every
-// applied state through the GUI thread's queue, drained here.
+// Time and Round excluding each other. The panel learns of every applied
+// state inside the call that applies it: its own writes come back before
+// they return, with nothing waiting in the GUI thread's queue.
 #include "SettingsWidgetQT.h"
 #include "TestApplication.h"
 #include "TestViews.h"
@@ -9,7 +10,6 @@
 
 #include <QSliderEx.h>
 
-#include <qvl/Delivery.h>
 #include <qvl/platform/Platform.h>
 
 #include <QCheckBox>
@@ -42,7 +42,6 @@ protected:
         layer = new CLayer(controller.Get());
         panel = std::make_unique<SettingsWidgetQT>(view->View(), static_cast<vk::IVideoDataViewLayer1*>(layer.Get()));
     }
-    void Deliver() { qvl::PumpNotificationMessages(); }
     vk::IVideoDataViewState* State() { return controller->state.Get(); }
 
     Ref<tabstest::CTestView> view;
@@ -87,24 +86,20 @@ TEST_F(SourcePanel, ControlsWriteTheStateAndShowWhatItKept)
 {
     Open(21);
     panel->radFrameShift->click();
-    Deliver();
     EXPECT_EQ(State()->GetSplitType(), 2);
     EXPECT_TRUE(panel->widgetFramesShift->isEnabled());
 
     panel->sldFrameShift->setValue(-7);
-    Deliver();
     EXPECT_EQ(State()->GetMonoFramesShift(), -7);
     EXPECT_EQ(panel->lblFrameShift->text(), "-7");
     // 21 frames allow a shift of 20 at most: the state keeps 20 and the
     // slider and its label follow it.
     panel->sldFrameShift->setValue(30);
-    Deliver();
     EXPECT_EQ(State()->GetMonoFramesShift(), 20);
     EXPECT_EQ(panel->sldFrameShift->value(), 20);
     EXPECT_EQ(panel->lblFrameShift->text(), "20");
 
     panel->txtFPS->setValue(33);
-    Deliver();
     EXPECT_EQ(State()->GetFps(), 33);
 }
 
@@ -113,25 +108,21 @@ TEST_F(SourcePanel, HalfTimeAndRoundExcludeEachOther)
     Open(21, [](vk::IVideoDataViewState* s) { s->SetRound(true); });
     EXPECT_TRUE(panel->chkRound->isEnabled());
     panel->chkHalf->click();
-    Deliver();
     EXPECT_TRUE(State()->GetHalfTime());
     EXPECT_FALSE(State()->GetRound());
     EXPECT_FALSE(panel->chkRound->isChecked());
     EXPECT_FALSE(panel->chkRound->isEnabled());
     // A Round change that still arrives while half time is on writes round off.
     panel->chkRound->setChecked(true);
-    Deliver();
     EXPECT_FALSE(State()->GetRound());
     EXPECT_FALSE(panel->chkRound->isChecked());
     // Switching Half Time off leaves Round as it is, and Round can be
     // switched on again.
     panel->chkHalf->click();
-    Deliver();
     EXPECT_FALSE(State()->GetHalfTime());
     EXPECT_FALSE(State()->GetRound());
     EXPECT_TRUE(panel->chkRound->isEnabled());
     panel->chkRound->click();
-    Deliver();
     EXPECT_TRUE(State()->GetRound());
 }
 
@@ -148,7 +139,6 @@ TEST_F(SourcePanel, NothingIsWrittenOnceTheMenuEntriesAreGone)
     panel->removeMenuEntries();
     panel->radOverUnder->click();
     panel->chkHalf->click();
-    Deliver();
     EXPECT_EQ(layer->applied, 0);
 }
 

@@ -6,6 +6,9 @@
 //   node server.js stall      answers the handshake slowly, then never opens the websocket
 //   node server.js refuse-ws  answers the handshake, then refuses the websocket
 //   node server.js drop-upload closes every upload's connection without an answer
+//   node server.js padded-reply stores uploads and answers each with its record and 2 MiB of blanks
+//   node server.js sign-in-silent never answers a sign-in
+//   node server.js sign-in-close closes the connection upon a sign-in
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
 //   node server.js hostile    malformed replies and frames (hostile.js)
 'use strict';
@@ -77,6 +80,8 @@ app.post('/files/uploads', (req, res, next) => {
   const groupId = req.body.groupId || 'g' + crypto.randomBytes(4).toString('hex');
   const record = { fileId, fileName, groupId };
   files.set(fileId, Object.assign({ path: req.file.path }, record));
+  if (mode === 'padded-reply')
+    return res.status(201).type('application/json').send(JSON.stringify(record) + ' '.repeat(2 << 20));
   res.status(201).json(record);
 });
 
@@ -204,6 +209,8 @@ io.sockets.on('connection', (socket) => {
   });
 
   socket.on('sign-in', (data) => {
+    if (mode === 'sign-in-silent') return;
+    if (mode === 'sign-in-close') return socket.disconnect();
     const email = Buffer.from(data.email || '', 'base64').toString();
     const user = [...users.values()].find((u) => u.emailText === email && u.password === data.password);
     if (!user) return socket.emit('error', { msg: 'Wrong e-mail or password' });
@@ -253,14 +260,16 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-user-presence-changed');
   });
 
-  // A member takes over as master; the room's former master becomes a
-  // listener. Other role requests of members are only recorded; a request
-  // from outside the room, or for somebody else, is refused.
+  // A member inside the room takes over as master; the room's former master
+  // becomes a listener. Other role requests of members are only recorded; a
+  // request from outside the room, from a member who has not entered, or for
+  // somebody else, is refused.
   socket.on('change-user-role', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
     const member = memberOf(room, socket.userId);
-    if (!member || data.userId !== socket.userId || !roleNames.includes(data.role)) return refuse(socket);
+    if (!member || !member.entered || data.userId !== socket.userId || !roleNames.includes(data.role))
+      return refuse(socket);
     if (data.role !== 'master') return;
     for (const other of room.members) if (other.role === 'master') other.role = 'listener';
     member.role = 'master';

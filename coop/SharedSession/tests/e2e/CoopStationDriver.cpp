@@ -149,7 +149,7 @@ private:
     }
     int CountPixels(bool (*match)(QRgb))
     {
-        const QImage shot = qvldriver::ScreenShotOf(m_window->screen(), m_widget);
+        const QImage shot = qvldriver::PictureOf(m_widget);
         int count = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
@@ -161,7 +161,7 @@ private:
     // shows none.
     std::string SquareOnCanvas(bool (*match)(QRgb))
     {
-        const QImage shot = qvldriver::ScreenShotOf(m_window->screen(), m_widget);
+        const QImage shot = qvldriver::PictureOf(m_widget);
         auto filled = [&](int x, int y) {
             if (x < 0 || y < 0 || x + 3 > shot.width() || y + 3 > shot.height())
                 return false;
@@ -198,7 +198,7 @@ private:
     void Keep(const std::string& name)
     {
         QWidget* shown = m_widget != nullptr ? m_widget : m_window;
-        qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), shown), "COOP_E2E_ARTIFACTS", name);
+        qvldriver::KeepShot(qvldriver::PictureOf(shown), "COOP_E2E_ARTIFACTS", name);
     }
     // Tells the other station that this one has seen the step; the file
     // holds `text`, and appears only once it holds it whole.

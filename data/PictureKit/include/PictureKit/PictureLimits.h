@@ -17,6 +17,12 @@ constexpr uint64_t kMaxPictureFileBytes = 512ull << 20;
 // twice the bytes, and a RAW picture is kept beside the 8-bit picture shown
 // of it.
 constexpr uint64_t kMaxPictureRoadBytes = 1ull << 30;
+// The XMP packet of a picture that is parsed for its metadata. Exiv2 parses
+// a whole packet before any property can be read, at a cost that grows with
+// the square of the properties that stand side by side (50,000 took 15 s);
+// items of an array cost little, and are bounded by the packet's bytes.
+constexpr uint64_t kMaxXmpPacketBytes = 2ull << 20;
+constexpr uint64_t kMaxXmpProperties = 5000;
 
 // The bytes of that road for a picture whose decoded pixels take `bits`
 // bits, `sampleBytes` a sample: the decoded bitmap, the bitmap brought to

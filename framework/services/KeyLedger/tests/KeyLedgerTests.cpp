@@ -613,7 +613,7 @@ TEST_F(KeyLedgerTest, HostileFilesStartFromDefaults)
 }
 
 // A settings file that the user made read-only stays as it is, directly or
-// through a link; the save says why in the log and fails.
+// through a link: the save fails as a write into it would.
 TEST_F(KeyLedgerTest, ReadOnlyFileIsKept)
 {
     for (const bool throughLink : {false, true}) {
@@ -635,11 +635,10 @@ TEST_F(KeyLedgerTest, ReadOnlyFileIsKept)
         EXPECT_EQ(store->SaveConfig(), -1);
         EXPECT_EQ(ReadFile(file), before);
         EXPECT_EQ(List(folder).size(), throughLink ? 2u : 1u) << "no temporary left behind";
-        const std::string said =
-            "Settings file \"" + path + "\" is read-only; it is kept as it is and the changes are not saved.";
+        const std::string said = "Cannot save to file " + path + ".";
         EXPECT_EQ(LastError(store.Get()), said);
         ASSERT_FALSE(logger->entries.empty());
-        EXPECT_EQ(logger->entries.back().level, qvl::LOG_WARN);
+        EXPECT_EQ(logger->entries.back().level, qvl::LOG_ERROR);
         EXPECT_EQ(logger->entries.back().message, said);
 
         // Writable again, the next save goes through.
@@ -651,21 +650,43 @@ TEST_F(KeyLedgerTest, ReadOnlyFileIsKept)
     }
 }
 
-// A key at its default (not in the file) is the ordinary case: reading it
-// fails quietly, without a failure trace on standard output.
-TEST_F(KeyLedgerTest, AbsentKeyReadsQuietly)
+// A typed read that finds no text prints the check line of its failed read,
+// once; a clamp whose bounds cannot be read adds its own.
+TEST_F(KeyLedgerTest, FailedTypedReadsPrintTheirCheckLine)
 {
-    Ref<config::IConfig1> store = Open(dir + "/quiet.xml");
+    Ref<config::IConfig1> store = Open(dir + "/absent.xml");
+    ASSERT_EQ(store->SetString("GUI\\Present", "3"), 0);
+    const auto lines = [](const std::string& output) {
+        size_t count = 0;
+        for (size_t at = output.find("QVL_RETURN_FAIL_IF_FAILED: ["); at != std::string::npos;
+             at = output.find("QVL_RETURN_FAIL_IF_FAILED: [", at + 1))
+            ++count;
+        return count;
+    };
     int number = 7;
     bool flag = true;
     double real = 1.5;
     testing::internal::CaptureStdout();
     EXPECT_EQ(store->GetInt("GUI\\Absent", &number, 0), -1);
     EXPECT_EQ(store->GetBool("GUI\\Absent", &flag, 0), -1);
-    EXPECT_EQ(store->GetDouble("GUI\\Absent", &real, 0), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(store->GetDouble("GUI\\Present", &real, 3), -1);
+    EXPECT_EQ(lines(testing::internal::GetCapturedStdout()), 3u);
     EXPECT_EQ(number, 7);
-    EXPECT_EQ(LastError(store.Get()), "Key \"GUI\\Absent\" is not presented in config.");
+    EXPECT_EQ(flag, true);
+    EXPECT_EQ(real, 1.5);
+    EXPECT_EQ(LastError(store.Get()), "Default-attribute is not presented for key \"GUI\\Present\" in config.");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store->ClampInt("GUI\\Present", &number), -1);
+    const std::string clamp = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines(clamp), 2u) << clamp;
+    EXPECT_NE(clamp.find("framework/services/KeyLedger/XmlConfig.cpp:"), std::string::npos) << clamp;
+    EXPECT_EQ(number, 7);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store->GetInt("GUI\\Present", &number, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(number, 3);
 }
 
 // What the store saves, it reads again: a key whose path would nest deeper
@@ -775,9 +796,9 @@ TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
     ExpectAppConfigPaths(cases);
 }
 
-// The user's folders: "~" is the home folder, and a base folder that is
-// unset or relative (which the XDG rules ignore) stands for its default
-// under the home folder, never for the root folder.
+// The user's folders: a base folder that is unset or relative (which the XDG
+// rules ignore) stands for its default under the home folder, never for the
+// root folder; "~" is no reference and stays as it is.
 TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
 {
     const std::string home = dir + "/home";
@@ -788,11 +809,17 @@ TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
     ExpectAppConfigPaths({
         {"$XDG_CONFIG_HOME/FacetDesk/config.xml", home + "/.config/FacetDesk/config.xml"},
         {"$XDG_CACHE_HOME/FacetDesk/config.xml", home + "/.cache/FacetDesk/config.xml"},
-        {"~/FacetDesk/config.xml", home + "/FacetDesk/config.xml"},
         {"$XDG_CONFIG_HOMEX/config.xml", "/config.xml"},
     });
     const std::string tildeInside = dir + "/~/config.xml";
     ExpectAppConfigPaths({{tildeInside.c_str(), tildeInside}});
+    // A relative path, kept as it is: its folder is made below the current
+    // folder, here the test's own.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ExpectAppConfigPaths({{"~/FacetDesk/config.xml", "~/FacetDesk/config.xml"}});
+    std::filesystem::current_path(started);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/~/FacetDesk"));
     ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", "", 1);
     ExpectAppConfigPaths({

@@ -8,7 +8,8 @@ namespace vel {
 
 class FACETMATH_API IPolyhedronErrorHandler {
 public:
-    enum PolyhedronErrorCode : unsigned {
+    // Signed: a negative code is an unknown one.
+    enum PolyhedronErrorCode : int {
         EulerCharacteristic = 0,
         EdgeVertex0OutOfRange = 1,
         EdgeVertex1OutOfRange = 2,

@@ -11,17 +11,23 @@ namespace vel {
 
 class FACETMATH_API StdPolyhedronErrorHandler : public IPolyhedronErrorHandler {
 public:
+    // The size in wide characters of the buffer one message is formatted in.
+    static constexpr unsigned cBufLen = 256;
+
     // The checks of the Euler characteristic and of the edges' vertex indices are
     // switched on, the others off; all three tolerances are set to tolerance.
     explicit StdPolyhedronErrorHandler(double tolerance = 1e-9);
     StdPolyhedronErrorHandler(const StdPolyhedronErrorHandler& o);
+    StdPolyhedronErrorHandler(StdPolyhedronErrorHandler&& o);
     StdPolyhedronErrorHandler& operator=(const StdPolyhedronErrorHandler& o);
-    virtual ~StdPolyhedronErrorHandler();
+    StdPolyhedronErrorHandler& operator=(StdPolyhedronErrorHandler&& o);
+    ~StdPolyhedronErrorHandler();
 
     // True when no defect was reported, unknown codes included.
     bool isOk() override;
     bool needCheck(PolyhedronErrorCode code) const override;
     double getTolerance(PolyhedronToleranceType type) const override;
+    // Codes 13 and 14 take the face in ints[0] and the vertex in ints[1].
     void putError(PolyhedronErrorCode code, const unsigned* ints, const double* doubles) override;
 
     // Empties counters and messages; checks and tolerances are kept.
@@ -43,8 +49,7 @@ public:
     unsigned maxDistanceVertex, maxDistanceFace;
 
 protected:
-    // The summary line of one code (empty for codes without a line of their own).
-    std::wstring errorHeader(PolyhedronErrorCode code) const;
+    // Writes the summary line of one code (nothing for a code without a line of its own).
     void outputErrorHeader(PolyhedronErrorCode code) const;
     // Writes text in pieces of at most 4000 characters.
     void outputMsg(const wchar_t* text) const;

@@ -11,16 +11,6 @@ namespace vel {
 
 namespace {
 
-class SumCost : public Func2::MathFunc2<double, double, double> {
-public:
-    double operator()(double a, double b) const override { return a + b; }
-};
-
-class ProductCost : public Func2::MathFunc2<double, double, double> {
-public:
-    double operator()(double a, double b) const override { return a * b; }
-};
-
 // Point where the line through p1 along d1 meets the line through p2 along d2.
 bool meet(const Vector2& p1, const Vector2& d1, const Vector2& p2, const Vector2& d2, Vector2& x)
 {
@@ -106,8 +96,8 @@ void rectangleByCalipers(const PolygonRef& poly, const Func2::MathFunc2<double, 
 
 Def<Rectangle2> minRectangleAroundConvexPolygon(const PolygonRef& poly, FigureProperty prop)
 {
-    SumCost sum;
-    ProductCost product;
+    const Func2::Sum<double> sum;
+    const Func2::Mul<double> product;
     const Func2::MathFunc2<double, double, double>* cost;
     if (prop == Perimeter)
         cost = &sum;

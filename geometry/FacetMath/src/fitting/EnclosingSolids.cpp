@@ -17,7 +17,7 @@ namespace vel {
 
 namespace {
 
-using Polytope9 = VertexPolytope<9>;
+using Polytope9 = VertexPolytope<9, true>;
 
 double score(const double* p) { return p[0] * p[3] * p[5]; }
 
@@ -142,8 +142,6 @@ Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, Figu
     e.b = 1 / std::sqrt(lam[1]);
     e.c = 1 / std::sqrt(lam[2]);
     Vector3 v0(V[0][0], V[1][0], V[2][0]), v1(V[0][1], V[1][1], V[2][1]), v2(V[0][2], V[1][2], V[2][2]);
-    if ((v0 % v1) * v2 < 0)
-        v2 = -v2;  // keep the frame right-handed
     e.spin = Spin3(v0, v1, v2);
     e.o = o;
     return Def<Ellipsoid3>(e);
@@ -172,19 +170,6 @@ Def<Cylinder3> minCylinderAroundPoints(const Vector3* points, unsigned n)
 
 namespace {
 
-class ProductCost : public Func2::MathFunc2<double, double, double> {
-public:
-    double operator()(double w, double h) const override { return w * h; }
-};
-
-// Half the surface of a box of sides w, h and depth.
-class HalfSurfaceCost : public Func2::MathFunc2<double, double, double> {
-public:
-    explicit HalfSurfaceCost(double d) : depth(d) {}
-    double operator()(double w, double h) const override { return (w + h) * depth + w * h; }
-    double depth;
-};
-
 double absSum(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
 struct BoxSearch {
@@ -203,8 +188,8 @@ struct BoxSearch {
         VelPolygon hull;
         convexHull_NlogN(flat.data(), solid.nVertexes, hull);
         double depth = hi - lo;
-        ProductCost product;
-        HalfSurfaceCost surface(depth);
+        const Func2::Mul<double> product;
+        const MathFuncA surface(depth);
         Vector2 u, v;
         double u0, u1, v0, v1;
         rectangleByCalipers(hull,

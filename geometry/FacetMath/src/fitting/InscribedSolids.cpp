@@ -143,7 +143,7 @@ bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp
         const Plane3& p = solid.faces[f].plane;
         planes[f] = Plane3(p.norm, s * p.dist + s * (p.norm * m));  // value at x' = s (value at x)
     }
-    VertexPolytope<6> P;
+    VertexPolytope<6, true> P;
     P.initSimplex(14);
     const double shift[6] = {-2, -2, halfSpaceOfA ? 0.0 : -2.0, -2, -2, -2};
     for (int id : P.order())

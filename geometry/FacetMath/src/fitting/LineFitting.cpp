@@ -81,8 +81,10 @@ Def<Line2> approximateLineNorm1(const Vector2* p, const double* w, unsigned n)
                              [](const std::pair<double, unsigned>& a, const std::pair<double, unsigned>& b) {
                                  return a.first < b.first;
                              });
-            for (unsigned s = 0; s + 1 < n; ++s) {
+            for (unsigned s = 0; s < n; ++s) {
                 unsigned k = keys[s].second;
+                if (k == c)
+                    continue;
                 const Vector2& vk = v[k];
                 if (vk.x == 0 && vk.y == 0)
                     continue;
@@ -154,11 +156,8 @@ Def<Plane3> thinnestSlabOf4(const Vector3* p)
                 t[k++] = &p[i];
         if (*t[0] == *t[1] || *t[1] == *t[2] || *t[0] == *t[2])
             continue;
-        Vector3 normal = (*t[1] - *t[0]) % (*t[2] - *t[0]);
-        double len = normal.length();
-        if (!(len > 0))
-            continue;  // three collinear points span no face
-        consider(normal / len);
+        // Three collinear points still give a normal (one across their line).
+        consider(Plane3(*t[0], *t[1], *t[2]).norm);
     }
     if (best == cUnset)
         return Def<Plane3>();

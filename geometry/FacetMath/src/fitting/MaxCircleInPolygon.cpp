@@ -280,9 +280,9 @@ private:
                     if (!touchesWithin(k, X.o))
                         continue;
                 }
+                if (!touchesWithin(s, X.o))
+                    continue;
             }
-            if (!touchesWithin(s, X.o))
-                continue;
             if (admit(advance(X.o), X.r, bestAdv, have)) {
                 best = X;
                 M = k;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "FacetMath/Line2.h"
+#include "FacetMath/numeric/GaussJordan.h"
 
 namespace vel {
 
@@ -22,6 +22,7 @@ struct EllipseForm {
 struct Edge {
     Line2 line;
     unsigned prev, next;
+    unsigned pos;  // place in the pre-reduction heap
 };
 
 constexpr double cTouch = 0.99999999999999;
@@ -55,49 +56,14 @@ void dualRow(const Line2& L, double* row)
     row[0] = a * a, row[1] = a * b, row[2] = b * b, row[3] = a * c, row[4] = b * c, row[5] = c * c;
 }
 
-// Gauss elimination with complete pivoting over the first five columns of rows x 6;
-// perm[r] receives the unknown of row r, perm[rows..4] the free ones.
-bool eliminate(double (*m)[6], unsigned rows, unsigned* perm)
-{
-    for (unsigned c = 0; c < 5; ++c)
-        perm[c] = c;
-    for (unsigned r = 0; r < rows; ++r) {
-        unsigned br = r, bc = r;
-        for (unsigned i = r; i < rows; ++i)
-            for (unsigned j = r; j < 5; ++j)
-                if (std::fabs(m[i][perm[j]]) > std::fabs(m[br][perm[bc]]))
-                    br = i, bc = j;
-        if (m[br][perm[bc]] == 0)
-            return false;
-        std::swap(m[r], m[br]);
-        std::swap(perm[r], perm[bc]);
-        double piv = m[r][perm[r]];
-        for (unsigned j = 0; j < 6; ++j)
-            m[r][j] /= piv;
-        for (unsigned i = 0; i < rows; ++i) {
-            if (i == r)
-                continue;
-            double f = m[i][perm[r]];
-            if (f == 0)
-                continue;
-            for (unsigned j = 0; j < 6; ++j)
-                m[i][j] -= f * m[r][j];
-        }
-    }
-    return true;
-}
-
 Def<EllipseForm> ellipseOf5Lines(const Line2* const* L)
 {
-    double m[5][6];
+    double m[5 * 6];
     for (unsigned i = 0; i < 5; ++i)
-        dualRow(*L[i], m[i]);
-    unsigned perm[5];
-    if (!eliminate(m, 5, perm))
-        return Def<EllipseForm>();
+        dualRow(*L[i], m + 6 * i);
     double w[5];
-    for (unsigned r = 0; r < 5; ++r)
-        w[perm[r]] = m[r][5];
+    if (!slu_gauss(m, w, 5, 6))
+        return Def<EllipseForm>();
     return fromDual(w);
 }
 
@@ -105,16 +71,18 @@ Def<EllipseForm> ellipseOf5Lines(const Line2* const* L)
 // largest area: det P(t) is a cubic in t, take its local maximum.
 Def<EllipseForm> maxInellipseOf4Lines(const Line2* const* L)
 {
-    double m[4][6];
+    double m[4 * 6];
     for (unsigned i = 0; i < 4; ++i)
-        dualRow(*L[i], m[i]);
-    unsigned perm[5];
-    if (!eliminate(m, 4, perm))
+        dualRow(*L[i], m + 6 * i);
+    // Complete pivoting over the five unknowns; the c^2 column is the right-hand side.
+    // Row r then gives unknown perm[r] through the one free unknown perm[4].
+    unsigned perm[6];
+    if (!slu_gauss(m, 4, 6, 5, perm, 6))
         return Def<EllipseForm>();
     double g[5], h[5];
     const unsigned f = perm[4];
     for (unsigned r = 0; r < 4; ++r)
-        g[perm[r]] = m[r][5], h[perm[r]] = m[r][f];
+        g[perm[r]] = m[6 * r + 5], h[perm[r]] = m[6 * r + f];
     g[f] = 0, h[f] = -1;
     // Polynomials in t (ascending powers) of the entries of P for w(t) = g - t h.
     using Poly = double[4];
@@ -157,12 +125,22 @@ Def<EllipseForm> maxInellipseOf4Lines(const Line2* const* L)
     return fromDual(w);
 }
 
+// a x + b y = -c for both lines, eliminated with the line of the larger |a| as pivot.
 bool meet(const Line2& p, const Line2& q, Vector2& x)
 {
-    double det = p.norm.x * q.norm.y - p.norm.y * q.norm.x;
-    if (det == 0)
+    double a1 = p.norm.x, b1 = p.norm.y, c1 = -p.dist, a2 = q.norm.x, b2 = q.norm.y, c2 = -q.dist;
+    if (std::fabs(a2) > std::fabs(a1)) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        std::swap(c1, c2);
+    }
+    if (a1 == 0 || a1 * b2 - a2 * b1 == 0)
         return false;
-    x = Vector2((-p.dist * q.norm.y + q.dist * p.norm.y) / det, (-p.norm.x * q.dist + q.norm.x * p.dist) / det);
+    const double f = a2 / a1, bb = b2 - f * b1;
+    if (bb == 0)
+        return false;
+    x.y = (c2 - f * c1) / bb;
+    x.x = (c1 - b1 * x.y) / a1;
     return true;
 }
 
@@ -212,27 +190,57 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<Edge>& ed)
     const unsigned n = static_cast<unsigned>(ed.size());
     if (n == 3)
         return inellipseOf3Lines(ed[0].line, ed[1].line, ed[2].line);
-    // Drop lines whose neighbours already close the polygon across them.
+    // Drop lines whose neighbours already close the polygon across them: a 1-based
+    // min-heap on the turn across each line.
     std::vector<double> key(n);
-    std::set<std::pair<double, unsigned>> heap;
-    for (unsigned i = 0; i < n; ++i)
-        heap.emplace(key[i] = pseudoAngle(ed, i), i);
-    unsigned remaining = n, top = heap.begin()->second;
-    while (heap.begin()->first < 1.999999) {
-        if (remaining < 4)
+    std::vector<unsigned> heap(n + 1);
+    unsigned size = 0;
+    auto place = [&](unsigned at, unsigned line) {
+        heap[at] = line;
+        ed[line].pos = at;
+    };
+    auto up = [&](unsigned at) {
+        while (at > 1 && key[heap[at]] < key[heap[at / 2]]) {
+            const unsigned parent = heap[at / 2];
+            place(at / 2, heap[at]);
+            place(at, parent);
+            at /= 2;
+        }
+    };
+    auto down = [&](unsigned at) {
+        for (;;) {
+            const unsigned l = 2 * at, r = l + 1;
+            if (l > size)
+                return;
+            const unsigned c = (r <= size && key[heap[r]] < key[heap[l]]) ? r : l;
+            if (!(key[heap[c]] < key[heap[at]]))
+                return;
+            const unsigned child = heap[c];
+            place(c, heap[at]);
+            place(at, child);
+            at = c;
+        }
+    };
+    for (unsigned i = 0; i < n; ++i) {
+        key[i] = pseudoAngle(ed, i);
+        place(++size, i);
+        up(size);
+    }
+    while (key[heap[1]] < 1.999999) {
+        if (size < 4)
             return Def<EllipseForm>();
-        top = heap.begin()->second;
-        heap.erase(heap.begin());
-        --remaining;
-        unsigned p = ed[top].prev, q = ed[top].next;
+        const unsigned top = heap[1];
+        place(1, heap[size--]);
+        down(1);
+        const unsigned p = ed[top].prev, q = ed[top].next;
         ed[p].next = q;
         ed[q].prev = p;
         for (unsigned k : {p, q}) {
-            heap.erase({key[k], k});
-            heap.emplace(key[k] = pseudoAngle(ed, k), k);
+            key[k] = pseudoAngle(ed, k);
+            down(ed[k].pos);
         }
     }
-    top = heap.begin()->second;
+    const unsigned remaining = size, top = heap[1];
     unsigned L1 = ed[top].next, L2 = ed[L1].next, L3 = ed[L2].next;
     Def<EllipseForm> E;
     std::vector<unsigned> active;
@@ -252,9 +260,9 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<Edge>& ed)
     if (!(D > 0))
         return Def<EllipseForm>();
 
-    // Each step strictly shrinks the ellipse among finitely many bases; the cap only
-    // guards against rounding cycling between two of them.
-    for (unsigned iter = 0; iter < 20 * n + 100; ++iter) {
+    // No step limit: each step strictly shrinks the ellipse (grows D), over finitely
+    // many bases.
+    for (;;) {
         unsigned S = 0;
         double worst = 0;
         for (unsigned i = 0; i < n; ++i) {
@@ -328,7 +336,6 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<Edge>& ed)
         D = X.value.det();
         active = next;
     }
-    return Def<EllipseForm>();
 }
 
 }  // namespace
@@ -352,7 +359,7 @@ Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, FigurePropert
         if (!(len > 0))
             return Def<Ellipse2>(none, DefUndefined);
         Vector2 nrm(d.y / len, -d.x / len);
-        ed[i] = Edge{Line2(nrm, -(nrm * p)), i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1};
+        ed[i] = Edge{Line2(nrm, -(nrm * p)), i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1, i};
     }
     Def<EllipseForm> E = maxInellipseOfLines(ed);
     if (!E)

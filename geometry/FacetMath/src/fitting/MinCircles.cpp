@@ -61,11 +61,16 @@ Disc discOf3(const Vector2& a, const Vector2& b, const Vector2& c)
 
 // Incremental construction in a fixed scrambled order (no randomness between calls):
 // the safety net behind the exchange search, which can stop on a circle that does
-// not hold every point.
+// not hold every point. It works relative to its first point, so that a small set far
+// from the origin keeps the digits the circumcentre needs.
 Circle2 welzlCircle(const Vector2* p, unsigned n)
 {
     const std::vector<unsigned> order = scrambledOrder(n);
-    auto P = [&](unsigned i) -> const Vector2& { return p[order[i]]; };
+    const Vector2 base = p[order[0]];
+    std::vector<Vector2> rel(n);
+    for (unsigned i = 0; i < n; ++i)
+        rel[i] = p[order[i]] - base;
+    auto P = [&](unsigned i) -> const Vector2& { return rel[i]; };
     Disc d{P(0), 0};
     for (unsigned i = 1; i < n; ++i) {
         if (d.holds(P(i)))
@@ -80,7 +85,7 @@ Circle2 welzlCircle(const Vector2* p, unsigned n)
                     d = discOf3(P(i), P(j), P(k));
         }
     }
-    return Circle2(d.o, std::sqrt(d.r2));
+    return Circle2(d.o + base, std::sqrt(d.r2));
 }
 
 // Exchange search over support sets of two or three points.
@@ -231,7 +236,7 @@ Def<Circle2> minCircleAroundCircles(const Circle2* c, unsigned n)
     unsigned used = 2;
     for (;;) {
         unsigned A = slot[0];
-        double af = farDistance(cur.o, c[A]);
+        double af = 0;
         for (unsigned i = 0; i < n; ++i) {
             double f = farDistance(cur.o, c[i]);
             if (f > af) {
@@ -292,7 +297,8 @@ namespace {
 
 // Every line is parallel to line 0 or to line i: along each of the two normals the
 // best offset is the middle of the extreme offsets, and the centre is where the two
-// middle lines meet.
+// middle lines meet. Lines of one direction that all coincide leave the centre free
+// to slide along them: no single centre, undefined.
 Def<Circle2> circleOfTwoDirections(const Line2* lines, unsigned n, unsigned i)
 {
     const Vector2 dirs[2] = {lines[0].norm, lines[i].norm};
@@ -307,6 +313,8 @@ Def<Circle2> circleOfTwoDirections(const Line2* lines, unsigned n, unsigned i)
         lo[side] = std::min(lo[side], offset);
         hi[side] = std::max(hi[side], offset);
     }
+    if (!(lo[0] < hi[0] && lo[1] < hi[1]))
+        return Def<Circle2>();
     double t0 = (lo[0] + hi[0]) / 2, t1 = (lo[1] + hi[1]) / 2;
     double det = cross(dirs[0], dirs[1]);
     Vector2 p((t0 * dirs[1].y - t1 * dirs[0].y) / det, (dirs[0].x * t1 - dirs[1].x * t0) / det);
@@ -342,7 +350,8 @@ Def<Circle2> minCircleAroundLines(const Line2* lines, unsigned n)
     while (j < n && !(apart(lines[0], lines[j]) && apart(lines[i], lines[j])))
         ++j;
     // Lines of only two directions (the sides of a box) form no starting triangle, yet
-    // the problem splits into two independent one-dimensional ones.
+    // the problem splits into two independent one-dimensional ones, one strip across
+    // each direction.
     if (j >= n)
         return circleOfTwoDirections(lines, n, i);
     Line2 L[3] = {lines[0], lines[i], lines[j]};

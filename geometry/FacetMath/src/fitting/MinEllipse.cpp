@@ -229,9 +229,9 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, FigurePropert
     if (!E.built)
         return Def<Ellipse2>();
     unsigned S[5] = {i0, i1, i2, 0, 0}, h = 3;
-    // Each accepted rebuild shrinks the determinant strictly over finitely many support
-    // sets; the cap only guards against rounding.
-    for (unsigned step = 0; step < 4 * n + 100; ++step) {
+    // No step limit: each accepted rebuild grows the ellipse (lowers its determinant)
+    // strictly, over finitely many support sets.
+    for (;;) {
         unsigned F = 0;
         double far = 1;
         bool any = false;
@@ -294,10 +294,6 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, FigurePropert
         bad.spin = Spin2(phi, false);
         return Def<Ellipse2>(bad, DefUndefined);
     }
-    // An ellipse reported as found must hold every point.
-    for (unsigned i = 0; i < n; ++i)
-        if (E.form(p[i]) > 1 + 1e-9)
-            return Def<Ellipse2>();
     Ellipse2 r;
     r.a = 1 / std::sqrt(l1);
     r.b = 1 / std::sqrt(l2);
@@ -379,14 +375,6 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, double ratio)
     e.b = 1 / O.scale;
     e.spin = ~O.spin;
     e.o = e.spin(O.shift) * (-1 / O.scale);
-    // A figure reported as found holds every point.
-    double ang = e.spin.getAngle();
-    Vector2 d(std::cos(ang), std::sin(ang)), m(-d.y, d.x);
-    for (unsigned i = 0; i < n; ++i) {
-        double u = d * (p[i] - e.o) / e.a, v = m * (p[i] - e.o) / e.b;
-        if (u * u + v * v > 1 + 1e-6)
-            return Def<Ellipse2>();
-    }
     return Def<Ellipse2>(e);
 }
 

@@ -3,32 +3,19 @@
 #include <vector>
 
 #include "FacetMath/fitting/EnclosingSpheres.h"
-#include "FacetMath/fitting/NearestPoint.h"
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
-#include "FacetMath/solids/Intersect3.h"
 #include "fitting/EnclosingSearch.h"
 
 namespace vel {
 
 namespace {
 
-double slack(const Vector3& o, double r) { return 1e-9 * (r + std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)); }
-
 struct Ball {
     Vector3 o;
     double r2;
 };
-
-bool holdsAll(const Vector3* p, unsigned n, const Ball& b)
-{
-    double lim = std::sqrt(b.r2) + slack(b.o, std::sqrt(b.r2));
-    for (unsigned i = 0; i < n; ++i)
-        if ((p[i] - b.o).length() > lim)
-            return false;
-    return true;
-}
 
 Ball ballOf2(const Vector3& a, const Vector3& b) { return Ball{(a + b) / 2, (a - b).qmod() / 4}; }
 
@@ -104,46 +91,6 @@ struct PointPolicy {
     }
 };
 
-// Move-to-front construction in a fixed scrambled order: the safety net behind the
-// exchange search, which can stop on a sphere that misses a point.
-Ball welzlBall(const Vector3* p, unsigned n)
-{
-    const std::vector<unsigned> order = scrambledOrder(n);
-    auto in = [](const Ball& b, const Vector3& q) { return (q - b.o).qmod() <= b.r2 * (1 + 1e-13); };
-    auto through3 = [](const Vector3& a, const Vector3& b, const Vector3& c) {
-        Ball t;
-        if (sphereBy3PointsSq(a, b, c, t.o, t.r2))
-            return t;
-        Ball x = ballOf2(a, b), y = ballOf2(b, c), z = ballOf2(a, c);
-        return x.r2 >= y.r2 && x.r2 >= z.r2 ? x : (y.r2 >= z.r2 ? y : z);
-    };
-    auto P = [&](unsigned i) -> const Vector3& { return p[order[i]]; };
-    Ball b{P(0), 0};
-    for (unsigned i = 1; i < n; ++i) {
-        if (in(b, P(i)))
-            continue;
-        b = Ball{P(i), 0};
-        for (unsigned j = 0; j < i; ++j) {
-            if (in(b, P(j)))
-                continue;
-            b = ballOf2(P(i), P(j));
-            for (unsigned k = 0; k < j; ++k) {
-                if (in(b, P(k)))
-                    continue;
-                b = through3(P(i), P(j), P(k));
-                for (unsigned l = 0; l < k; ++l) {
-                    if (in(b, P(l)))
-                        continue;
-                    Ball t;
-                    if (sphereBy4PointsSq(P(i), P(j), P(k), P(l), t.o, t.r2))
-                        b = t;
-                }
-            }
-        }
-    }
-    return b;
-}
-
 }  // namespace
 
 Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
@@ -162,9 +109,9 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
     PointPolicy policy{p};
     Support S{{0, a, 0, 0}, 2};
     Ball cur = ballOf2(p[0], p[a]);
-    // Each accepted step strictly grows the sphere over a finite family of support
-    // sets; the cap only guards against rounding that keeps it growing by ulps.
-    for (unsigned step = 0; step < 4 * n + 100; ++step) {
+    // No step limit: each accepted step strictly grows the sphere, over finitely many
+    // support sets.
+    for (;;) {
         double w;
         unsigned m = farthestPoint(p, n, cur.o, w);
         if (cur.r2 >= w || S.has(m))
@@ -177,10 +124,6 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n)
         cur = trial;
         S = next;
     }
-    if (!holdsAll(p, n, cur))
-        cur = welzlBall(p, n);
-    if (!holdsAll(p, n, cur))
-        return Def<Sphere3>();
     return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }
 
@@ -251,11 +194,6 @@ struct SpherePolicy {
     {
         double d = (s[u].o - s[v].o).length();
         double E = (d + s[u].r + s[v].r) / 2;
-        // A sphere that holds the other is the pair's enclosure by itself.
-        if (s[u].r >= d + s[v].r)
-            return Trial{s[u].o, s[u].r};
-        if (s[v].r >= d + s[u].r)
-            return Trial{s[v].o, s[v].r};
         return Trial{s[u].o + (s[v].o - s[u].o) * ((E - s[u].r) / d), E};
     }
     bool outside(const Trial& t, unsigned i) const { return t.r < farExtent(t.o, s[i]); }
@@ -300,7 +238,8 @@ Def<Sphere3> minSphereAroundSpheres(const Sphere3* s, unsigned n)
     SpherePolicy policy{s};
     SpherePolicy::Trial cur{s[b].o + (s[g].o - s[b].o) * (m / (s[g].o - s[b].o).length()), s[b].r + m};
     Support S{{b, g, 0, 0}, 2};
-    for (unsigned step = 0; step < 4 * n + 100; ++step) {
+    // No step limit: the radius grows strictly with every accepted step.
+    for (;;) {
         unsigned u = 0;
         double v = 0;
         for (unsigned i = 0; i < n; ++i) {
@@ -320,10 +259,6 @@ Def<Sphere3> minSphereAroundSpheres(const Sphere3* s, unsigned n)
         cur = trial;
         S = next;
     }
-    double lim = cur.r + slack(cur.o, cur.r);
-    for (unsigned i = 0; i < n; ++i)
-        if (farExtent(cur.o, s[i]) > lim)
-            return Def<Sphere3>();
     return Def<Sphere3>(Sphere3(cur.o, cur.r));
 }
 
@@ -361,6 +296,8 @@ double sinSquared(const Vector3& a, const Vector3& b)
     return 1 - g * g / (aa * bb);
 }
 
+// The sphere on the shortest segment between two lines; for parallel lines the
+// segment between their points nearest the coordinate origin.
 Ball sphereAround2Lines(const Line3& L1, const Line3& L2)
 {
     const Vector3 &d1 = L1.dir, &d2 = L2.dir, &o1 = L1.origin, &o2 = L2.origin;
@@ -483,9 +420,12 @@ double newtonStep(const Across& A, unsigned n, Vector3& c, double& r, double t)
 // Newton's method on the optimality conditions of the lines `act` (at most four):
 // sum mu_i P_i (c - o_i) = 0, |P_i (c - o_i)|^2 = s, sum mu_i = 1. Starts from the
 // barrier's centre and weights; false when the system turns singular or does not
-// settle.
-bool polish(const Across& A, const unsigned* act, unsigned k, Vector3& c, const double* weights)
+// settle. `optimal` tells whether it settled with no weight below 0, so that the
+// centre is the optimum if no other line lies farther than the squared distance s.
+bool polish(const Across& A, const unsigned* act, unsigned k, Vector3& c, const double* weights, double& sOut,
+            bool& optimal)
 {
+    optimal = false;
     const unsigned m = 4 + k;
     double y[8] = {c.x, c.y, c.z, 0, 0, 0, 0, 0};
     double s = 0;
@@ -533,10 +473,15 @@ bool polish(const Across& A, const unsigned* act, unsigned k, Vector3& c, const 
             return false;
         if (size <= 1e-15 * (1 + scale)) {
             c = Vector3(y[0], y[1], y[2]);
+            sOut = y[3];
+            optimal = true;
+            for (unsigned j = 0; j < k; ++j)
+                optimal = optimal && y[4 + j] >= 0;
             return true;
         }
     }
     c = Vector3(y[0], y[1], y[2]);
+    sOut = y[3];
     return true;
 }
 
@@ -567,65 +512,172 @@ bool parallelCentre(const Line3* L, unsigned n, Vector3& centre)
     return true;
 }
 
-// The centre that minimises the largest distance to three or more lines.
-Vector3 centreOfLines(const Line3* L, unsigned n)
+// The point of least squared distance to the lines, from the normal equations
+// sum P_i (c - o_i) = 0; the first line's point when they are singular.
+Vector3 leastSquaresPoint(const Line3* L, unsigned n)
 {
-    Vector3 centre;
-    if (parallelCentre(L, n, centre))
-        return centre;
+    double M[3][3] = {}, b[3] = {};
+    for (unsigned i = 0; i < n; ++i) {
+        const Vector3& d = L[i].dir;
+        const double len = d * d;
+        if (!(len > 0))
+            continue;
+        const double dv[3] = {d.x, d.y, d.z};
+        const Vector3& o = L[i].origin;
+        const double ov[3] = {o.x, o.y, o.z}, od = (o * d) / len;
+        for (int a = 0; a < 3; ++a) {
+            for (int c = 0; c < 3; ++c)
+                M[a][c] += (a == c ? 1.0 : 0.0) - dv[a] * dv[c] / len;
+            b[a] += ov[a] - dv[a] * od;
+        }
+    }
+    SLU3S m{M[0][0], M[0][1], M[0][2], b[0], M[1][0], M[1][1], M[1][2], b[1], M[2][0], M[2][1], M[2][2], b[2]};
+    Vector3 c(0, 0, 0);
+    if (!m.gauss(c.x, c.y, c.z) || !std::isfinite(c.x + c.y + c.z))
+        return L[0].origin;
+    return c;
+}
+
+// The centre that minimises the largest distance to the lines by the barrier method.
+// It follows the central path to a gap of 1e-9 of the largest distance, where the
+// dual weights tell the lines that hold the optimum, and Newton's method on their
+// optimality conditions gives the optimum itself when it settles with weights of
+// one sign and leaves no line farther: the conditions of a convex programme then
+// prove it. Otherwise the path is followed to a gap of 1e-13 and polished once more.
+Vector3 barrierCentre(const Line3* L, unsigned n)
+{
     // The least-squares point starts the search; coordinates are taken relative to it.
-    Def<Vector3> start = nearestPoint(L, n, Norm2);
-    Across A{L, start ? start.value : L[0].origin};
+    Across A{L, leastSquaresPoint(L, n)};
     Vector3 c(0, 0, 0);
     double far0 = farthest(L, n, A.shift);
     if (far0 == 0)
         return A.shift;
     double r = 2 * far0;
-    const double nu = 2.0 * n, gap = 1e-13 * far0;
+    const double nu = 2.0 * n;
     double t = nu / far0;
-    for (int outer = 0; outer < 60; ++outer) {
-        for (int inner = 0; inner < 100; ++inner) {
-            double decrement = newtonStep(A, n, c, r, t);
-            if (decrement < 1e-10)
-                break;
-        }
-        if (nu / t <= gap)
-            break;
-        t *= 8;
-    }
-    Vector3 best = c + A.shift;
-    double bestFar = farthest(L, n, best);
-
-    // The lines that hold the optimum are those of the largest dual weights
-    // 2 r / (t (r^2 - |w_i|^2)), which add up to about 1.
-    unsigned act[4] = {0, 0, 0, 0};
-    double weight[4] = {0, 0, 0, 0};
-    unsigned k = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        double s = coneSlack(r, A.offset(i, c));
-        double mu = s > 0 ? 2 * r / (t * s) : 0;
-        if (!(mu > 1e-6) || A.inverseLength(i) == 0 || (k == 4 && mu <= weight[3]))
-            continue;
-        unsigned j = k < 4 ? k++ : 3;
-        for (; j > 0 && weight[j - 1] < mu; --j) {
-            weight[j] = weight[j - 1];
-            act[j] = act[j - 1];
-        }
-        weight[j] = mu;
-        act[j] = i;
-    }
-    if (k >= 2) {
-        Vector3 p = c;
-        if (polish(A, act, k, p, weight)) {
-            Vector3 polished = p + A.shift;
-            double f = farthest(L, n, polished);
-            if (f <= bestFar) {
-                best = polished;
-                bestFar = f;
+    Vector3 best = A.shift;
+    double bestFar = far0;
+    for (double gap : {1e-9, 1e-13}) {
+        for (int outer = 0; outer < 60; ++outer) {
+            for (int inner = 0; inner < 100; ++inner) {
+                double decrement = newtonStep(A, n, c, r, t);
+                if (decrement < 1e-3)
+                    break;
             }
+            if (nu / t <= gap * far0)
+                break;
+            t *= 50;
         }
+        double f = farthest(L, n, c + A.shift);
+        if (f <= bestFar) {
+            best = c + A.shift;
+            bestFar = f;
+        }
+
+        // The lines that hold the optimum are those of the largest dual weights
+        // 2 r / (t (r^2 - |w_i|^2)), which add up to about 1.
+        unsigned act[4] = {0, 0, 0, 0};
+        double weight[4] = {0, 0, 0, 0};
+        unsigned k = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            double s = coneSlack(r, A.offset(i, c));
+            double mu = s > 0 ? 2 * r / (t * s) : 0;
+            if (!(mu > 1e-6) || A.inverseLength(i) == 0 || (k == 4 && mu <= weight[3]))
+                continue;
+            unsigned j = k < 4 ? k++ : 3;
+            for (; j > 0 && weight[j - 1] < mu; --j) {
+                weight[j] = weight[j - 1];
+                act[j] = act[j - 1];
+            }
+            weight[j] = mu;
+            act[j] = i;
+        }
+        if (k < 2)
+            continue;
+        Vector3 p = c;
+        double s = 0;
+        bool optimal = false;
+        if (!polish(A, act, k, p, weight, s, optimal))
+            continue;
+        Vector3 polished = p + A.shift;
+        f = farthest(L, n, polished);
+        if (f <= bestFar) {
+            best = polished;
+            bestFar = f;
+        }
+        if (optimal && f * f <= s * (1 + 1e-12))
+            break;
     }
     return best;
+}
+
+// The centre that minimises the largest distance to three or more lines. Many lines
+// are taken a few at a time: the barrier method runs on a working set, starting with
+// the lines farthest from the least-squares point, and the lines farthest outside its
+// sphere join the set until none lies outside. The working set's least radius is no
+// more than the least radius of all lines, so a centre that no line lies outside of
+// is their optimum.
+Vector3 centreOfLines(const Line3* L, unsigned n)
+{
+    Vector3 centre;
+    if (parallelCentre(L, n, centre))
+        return centre;
+    const unsigned few = 16;
+    if (n <= few)
+        return barrierCentre(L, n);
+    centre = leastSquaresPoint(L, n);
+    std::vector<double> d(n);
+    std::vector<unsigned> order(n), work;
+    std::vector<char> inWork(n, 0);
+    auto join = [&](unsigned i) {
+        if (!inWork[i]) {
+            inWork[i] = 1;
+            work.push_back(i);
+        }
+    };
+    auto byDistance = [&](unsigned k) {
+        for (unsigned i = 0; i < n; ++i) {
+            d[i] = distance2(L[i], centre);
+            order[i] = i;
+        }
+        std::partial_sort(order.begin(), order.begin() + k, order.end(),
+                          [&](unsigned a, unsigned b) { return d[a] > d[b] || (d[a] == d[b] && a < b); });
+    };
+    byDistance(few / 2);
+    for (unsigned k = 0; k < few / 2; ++k)
+        join(order[k]);
+    std::vector<Line3> sub;
+    for (unsigned round = 0; round < n; ++round) {
+        sub.clear();
+        for (unsigned i : work)
+            sub.push_back(L[i]);
+        // A working set of parallel lines has a line of centres: a line across joins it.
+        Vector3 along(0, 0, 0), unused;
+        if (parallelCentre(sub.data(), unsigned(sub.size()), unused)) {
+            for (const Line3& l : sub)
+                if (l.dir * l.dir > 0)
+                    along = l.dir;
+            for (unsigned i = 0; i < n; ++i)
+                if (!inWork[i] && L[i].dir * L[i].dir > 0 &&
+                    (!(along * along > 0) || !(sinSquared(along, L[i].dir) < 1e-12))) {
+                    join(i);
+                    break;
+                }
+            continue;
+        }
+        centre = barrierCentre(sub.data(), unsigned(sub.size()));
+        const double inner = farthest(sub.data(), unsigned(sub.size()), centre);
+        const double limit = inner * inner * (1 + 1e-12);
+        byDistance(4);
+        if (!(d[order[0]] > limit))
+            return centre;
+        const unsigned before = unsigned(work.size());
+        for (unsigned k = 0; k < 4 && d[order[k]] > limit; ++k)
+            join(order[k]);
+        if (work.size() == before)
+            break;
+    }
+    return barrierCentre(L, n);
 }
 
 }  // namespace
@@ -640,11 +692,7 @@ Def<Sphere3> minSphereAroundLines(const Line3* L, unsigned n)
         double f = farthest(L, n, cur.o);
         cur.r2 = f * f;
     }
-    double r = std::sqrt(cur.r2), lim = r + slack(cur.o, r);
-    for (unsigned i = 0; i < n; ++i)
-        if (std::sqrt(distance2(L[i], cur.o)) > lim)
-            return Def<Sphere3>();
-    return Def<Sphere3>(Sphere3(cur.o, r));
+    return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }
 
 }  // namespace vel

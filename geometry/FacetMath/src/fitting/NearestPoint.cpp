@@ -194,9 +194,9 @@ Def<Vector2> nearestPointNorm1(const Vector2* p, unsigned n, double eps)
     const double tol = std::max(h * 1e-9, eps);
     Vector2 P = m, A = m, Gprev(0, 0), s(0, 0);
     double B = cUnset;
-    // Each halving shortens the step by two, so the loop ends after about 60 halvings
-    // past the last improvement; the cap guards against a sum that never settles.
-    for (unsigned iter = 0; iter < 100000; ++iter) {
+    // Every accepted point lowers the sum strictly and every halving shortens the step,
+    // so the descent ends once the step is below the tolerance.
+    for (;;) {
         double D = 0;
         Vector2 G(0, 0);
         for (unsigned i = 0; i < n; ++i) {

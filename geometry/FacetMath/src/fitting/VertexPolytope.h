@@ -13,7 +13,10 @@
 
 namespace vel {
 
-template <unsigned D>
+// A new vertex lies where the cut meets an edge; it is interpolated from the end the
+// edge walk starts at, or with AnchorKept from the end that stays (the two agree up to
+// rounding; the searches in space use the second).
+template <unsigned D, bool AnchorKept = false>
 class VertexPolytope {
 public:
     struct Vertex {
@@ -111,14 +114,16 @@ public:
                 Vertex& w = store_[wid];
                 const Vertex& v = store_[vid];
                 const Vertex& s = store_[sid];
-                double t = s.dist / (v.dist - s.dist);
+                int keptId = fromRemoved ? sid : vid, goneId = fromRemoved ? vid : sid;
+                const Vertex& from = AnchorKept ? store_[goneId] : v;
+                const Vertex& to = AnchorKept ? store_[keptId] : s;
+                double t = to.dist / (from.dist - to.dist);
                 for (unsigned k = 0; k < D; ++k)
-                    w.coor[k] = s.coor[k] + (s.coor[k] - v.coor[k]) * t;
+                    w.coor[k] = to.coor[k] + (to.coor[k] - from.coor[k]) * t;
                 for (unsigned k = 0, m = 0; k < D; ++k)
                     if (k != i)
                         w.face[m++] = v.face[k];
                 w.face[D - 1] = nextFace_;
-                int keptId = fromRemoved ? sid : vid, goneId = fromRemoved ? vid : sid;
                 w.nb[D - 1] = keptId;
                 Vertex& kv = store_[keptId];
                 for (unsigned k = 0; k < D; ++k)

@@ -106,8 +106,6 @@ void LUDecomposition::factor()
     for (unsigned i = 0; i < n; ++i)
         znorm += std::fabs(y[i]);
     cond = std::max(1.0, anorm * znorm / ynorm);
-    if (!(cond == cond))
-        cond = 1e32;  // a NaN estimate cannot vouch for the matrix
 }
 
 void LUDecomposition::solveScaled(double* dst) const

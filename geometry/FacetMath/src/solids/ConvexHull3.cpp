@@ -728,17 +728,52 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
     result.resizeVertexes(unsigned(order.size()), false);
     for (unsigned k = 0; k < order.size(); ++k)
         result.vertexes[k] = in.vertexes[order[k]];
-    unsigned nFaces = unsigned(kept.size());
+    // Every face, kept whole or a hull triangle, is numbered by its lowest-numbered edge
+    // on its boundary (edge j of triangle t being 3t + j) and starts where that edge does.
+    struct Out {
+        std::uint64_t edge;
+        unsigned kept;  // place in kept, or cNoIndex for the triangle edge / 3
+    };
+    std::vector<Out> faceOrder;
+    std::vector<unsigned> firstVertex(kept.size(), cNoIndex);
+    for (unsigned k = 0; k < kept.size(); ++k) {
+        const Face& face = in.faces[kept[k].first];
+        std::unordered_map<std::uint64_t, char> boundary;
+        for (unsigned j = 0; j < face.count; ++j)
+            boundary[pairKey(face.index[j], face.index[(j + 1) % face.count])] = 1;
+        std::uint64_t lowest = ~std::uint64_t(0);
+        for (unsigned t : kept[k].second)
+            for (unsigned j = 0; j < 3; ++j)
+                if (boundary.count(pairKey(m.tri[t][j], m.tri[t][(j + 1) % 3])) && 3ull * t + j < lowest) {
+                    lowest = 3ull * t + j;
+                    firstVertex[k] = m.tri[t][j];
+                }
+        faceOrder.push_back({lowest, k});
+    }
     for (unsigned t = 0; t < m.tri.size(); ++t)
-        nFaces += owner[t] == cNoIndex;
-    result.resizeFaces(nFaces, false);
+        if (owner[t] == cNoIndex)
+            faceOrder.push_back({3ull * t, cNoIndex});
+    std::sort(faceOrder.begin(), faceOrder.end(), [](const Out& x, const Out& y) { return x.edge < y.edge; });
+    result.resizeFaces(unsigned(faceOrder.size()), false);
     unsigned f = 0;
-    for (auto& k : kept) {
-        const Face& face = in.faces[k.first];
+    for (const Out& entry : faceOrder) {
         Face& o = result.faces[f++];
+        if (entry.kept == cNoIndex) {
+            const unsigned t = unsigned(entry.edge / 3);
+            const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
+            o.copyFrom(loop, 3);
+            o.plane = m.plane[t];
+            continue;
+        }
+        const auto& k = kept[entry.kept];
+        const Face& face = in.faces[k.first];
+        unsigned start = 0;
+        while (start < face.count && face.index[start] != firstVertex[entry.kept])
+            ++start;
+        start %= face.count;
         o.resize(face.count, false);
         for (unsigned j = 0; j < face.count; ++j)
-            o.index[j] = number[face.index[j]];
+            o.index[j] = number[face.index[(start + j) % face.count]];
         // The plane of the best-conditioned triangle of the face.
         double best = -1;
         for (unsigned t : k.second) {
@@ -747,13 +782,6 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
             if (q > best)
                 best = q, o.plane = m.plane[t];
         }
-    }
-    for (unsigned t = 0; t < m.tri.size(); ++t) {
-        if (owner[t] != cNoIndex)
-            continue;
-        const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
-        result.faces[f].copyFrom(loop, 3);
-        result.faces[f++].plane = m.plane[t];
     }
     result.initEdges();
     swap(result, out);

@@ -278,8 +278,9 @@ std::vector<unsigned> twinGroups(const std::vector<Plane3>& planes)
 // with a head that moves, and each face visits the faces of its group alone.
 }  // namespace
 
-std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked)
+std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked, bool& anyTwins)
 {
+    anyTwins = false;
     std::vector<std::unique_ptr<Gran>> R;
     std::vector<std::unique_ptr<Gran>> C;
     // Parked planes sorted by the normal's x, so that twins are looked for in a window.
@@ -308,6 +309,7 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
             R.push_back(std::make_unique<Gran>(std::move(g)));
         return R;
     }
+    anyTwins = true;
     std::vector<Plane3> planes;
     for (const auto& g : C)
         planes.push_back(g->plane);

@@ -98,8 +98,12 @@ inline unsigned findRoot(std::vector<unsigned>& parent, unsigned f)
     return f;
 }
 
-// The faces of both passes, those of one plane merged; consumes both lists.
-std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked);
+// The faces of both passes, those of one plane merged; consumes both lists. faces are
+// taken in their order, each into the candidates when a parked face is its twin, else
+// into the result; the parked faces follow in their order, each after its first twin
+// among the candidates or else into the result; the candidates, merged, follow. Without
+// candidates the parked faces follow whole and anyTwins is false.
+std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked, bool& anyTwins);
 
 }  // namespace intersection
 }  // namespace vel

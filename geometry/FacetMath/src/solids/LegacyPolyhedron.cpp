@@ -10,12 +10,6 @@
 namespace vel {
 namespace {
 
-constexpr std::uint16_t cNone16 = 0xFFFF;
-
-std::uint16_t to16(unsigned v) { return v == cNoIndex ? cNone16 : std::uint16_t(v); }
-unsigned from16(std::uint16_t v) { return v == cNone16 ? cNoIndex : v; }
-bool fits16(unsigned v) { return v == cNoIndex || v <= POLYHEDRON::cStreamLimit; }
-
 // Little-endian helpers: the format is little-endian whatever the host.
 bool readU16(PolyStream& s, std::uint16_t& v)
 {
@@ -64,7 +58,7 @@ void putF64(std::vector<std::uint8_t>& o, double v)
 
 // The plane of a loop: the fan normal sum, scaled to length 1, through the mean of the
 // loop's vertexes.
-Plane3 loopPlane(const Vector3* v, const unsigned* loop, unsigned n)
+Plane3 loopPlane(const Vector3* v, const std::uint16_t* loop, unsigned n)
 {
     Vector3 sum(0, 0, 0), centre(0, 0, 0);
     for (unsigned k = 2; k < n; ++k)
@@ -100,16 +94,16 @@ bool MemoryPolyStream::write(const void* buffer, std::size_t n)
 
 POLYHEDRON::POLYHEDRON(int nv, int ne, int nf)
 {
-    nVertexes = unsigned(std::max(nv, 0));
-    nEdges = unsigned(std::max(ne, 0));
-    nFaces = unsigned(std::max(nf, 0));
+    nVertexes = std::uint16_t(nv);
+    nEdges = std::uint16_t(ne);
+    nFaces = std::uint16_t(nf);
     vertexes = velAllocateArray<Vector3>(nVertexes);
     edges = velAllocateArray<LegacyEdge>(nEdges);
     faces = velAllocateArray<LegacyFace>(nFaces);
     for (unsigned i = 0; i < nVertexes; ++i)
         new (vertexes + i) Vector3();
     for (unsigned i = 0; i < nEdges; ++i)
-        edges[i] = LegacyEdge{cNoIndex, cNoIndex, cNoIndex, cNoIndex};
+        edges[i] = LegacyEdge{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     for (unsigned i = 0; i < nFaces; ++i)
         new (faces + i) LegacyFace{nullptr, Plane3()};
 }
@@ -141,7 +135,7 @@ void POLYHEDRON::swap(POLYHEDRON& o)
 
 unsigned POLYHEDRON::loopLength(unsigned f) const
 {
-    const unsigned* loop = faces[f].loop;
+    const std::uint16_t* loop = faces[f].loop;
     if (!loop)
         return 0;
     unsigned k = 1;
@@ -152,8 +146,6 @@ unsigned POLYHEDRON::loopLength(unsigned f) const
 
 std::uint64_t POLYHEDRON::byteSize() const
 {
-    if (nVertexes > cStreamLimit + 1 || nEdges > cStreamLimit + 1 || nFaces > cStreamLimit + 1)
-        return 0;
     std::uint64_t sum = 0;
     for (unsigned f = 0; f < nFaces; ++f)
         sum += loopLength(f) + 1;
@@ -162,20 +154,11 @@ std::uint64_t POLYHEDRON::byteSize() const
 
 bool POLYHEDRON::save(PolyStream& stream) const
 {
-    // Counts are stored in 16 bits; indices too, with 0xFFFF for "none".
-    if (nVertexes > 0xFFFF || nEdges > 0xFFFF || nFaces > 0xFFFF)
-        return false;
-    for (unsigned e = 0; e < nEdges; ++e)
-        if (!fits16(edges[e].vertex0) || !fits16(edges[e].vertex1) || !fits16(edges[e].face0) ||
-            !fits16(edges[e].face1))
-            return false;
+    // A face's length with its closing entry is stored in 16 bits, from 2 upwards.
     for (unsigned f = 0; f < nFaces; ++f) {
         const unsigned c = loopLength(f) + 1;
-        if (c < 2 || c > 0xFFFF)
+        if (!faces[f].loop || c > 0xFFFF)
             return false;
-        for (unsigned k = 0; k + 1 < c; ++k)
-            if (faces[f].loop[k] > cStreamLimit)
-                return false;
     }
     std::vector<std::uint8_t> out;
     out.reserve(std::size_t(byteSize()));
@@ -188,10 +171,10 @@ bool POLYHEDRON::save(PolyStream& stream) const
         putF64(out, vertexes[i].z);
     }
     for (unsigned e = 0; e < nEdges; ++e) {
-        putU16(out, to16(edges[e].vertex0));
-        putU16(out, to16(edges[e].vertex1));
-        putU16(out, to16(edges[e].face0));
-        putU16(out, to16(edges[e].face1));
+        putU16(out, edges[e].vertex0);
+        putU16(out, edges[e].vertex1);
+        putU16(out, edges[e].face0);
+        putU16(out, edges[e].face1);
     }
     if (nFaces) {
         putU32(out, 0);
@@ -216,17 +199,13 @@ bool POLYHEDRON::load(PolyStream& s)
         if (!readF64(s, r.vertexes[i].x) || !readF64(s, r.vertexes[i].y) || !readF64(s, r.vertexes[i].z))
             return false;
     for (unsigned e = 0; e < ne; ++e) {
-        std::uint16_t v[4];
-        for (auto& x : v)
-            if (!readU16(s, x))
-                return false;
         LegacyEdge& edge = r.edges[e];
-        edge = LegacyEdge{from16(v[0]), from16(v[1]), from16(v[2]), from16(v[3])};
-        // An index beyond its array is refused; "none" is allowed.
-        if ((edge.vertex0 != cNoIndex && edge.vertex0 >= nv) || (edge.vertex1 != cNoIndex && edge.vertex1 >= nv) ||
-            (edge.face0 != cNoIndex && edge.face0 >= nf) || (edge.face1 != cNoIndex && edge.face1 >= nf))
+        if (!readU16(s, edge.vertex0) || !readU16(s, edge.vertex1) || !readU16(s, edge.face0) ||
+            !readU16(s, edge.face1))
             return false;
     }
+    // A loop entry beyond the vertexes is refused: the planes below are computed from the
+    // loops' vertexes.
     bool legacy = false;
     if (nf > 0) {
         std::uint32_t w;
@@ -237,14 +216,11 @@ bool POLYHEDRON::load(PolyStream& s)
                 std::uint16_t c;
                 if (!readU16(s, c) || c < 2)
                     return false;
-                unsigned* loop = velAllocateArray<unsigned>(c);
+                std::uint16_t* loop = velAllocateArray<std::uint16_t>(c);
                 r.faces[f].loop = loop;
-                for (unsigned k = 0; k + 1 < c; ++k) {
-                    std::uint16_t v;
-                    if (!readU16(s, v) || v >= nv)
+                for (unsigned k = 0; k + 1 < c; ++k)
+                    if (!readU16(s, loop[k]) || loop[k] >= nv)
                         return false;
-                    loop[k] = v;
-                }
                 loop[c - 1] = loop[0];
             }
         } else {
@@ -265,15 +241,13 @@ bool POLYHEDRON::load(PolyStream& s)
                 std::uint32_t n;
                 if (!readU32(s, n) || n < 2 || n > 0x10000u)
                     return false;
-                unsigned* loop = velAllocateArray<unsigned>(n + 1);
+                std::uint16_t* loop = velAllocateArray<std::uint16_t>(n + 1);
                 r.faces[f].loop = loop;
-                for (unsigned k = 0; k < n; ++k) {
-                    std::uint16_t v;
-                    if (!readU16(s, v) || v >= nv)
+                for (unsigned k = 0; k < n; ++k)
+                    if (!readU16(s, loop[k]) || loop[k] >= nv)
                         return false;
-                    loop[k] = v;
-                }
-                // A closing copy after the stored entries keeps the length scan inside the loop.
+                // A closing copy after the stored entries keeps the length scan inside the
+                // loop when the stream's loop does not close.
                 loop[n] = loop[0];
             }
         }
@@ -292,18 +266,20 @@ bool POLYHEDRON::load(PolyStream& s)
 void POLYHEDRON::assign(const VelPolyhedron& p)
 {
     POLYHEDRON r(int(p.nVertexes), int(p.nEdges), int(p.nFaces));
-    std::copy(p.vertexes, p.vertexes + p.nVertexes, r.vertexes);
-    for (unsigned e = 0; e < p.nEdges; ++e)
-        r.edges[e] = LegacyEdge{p.edges[e].vertex0, p.edges[e].vertex1, p.edges[e].face0, p.edges[e].face1};
-    for (unsigned f = 0; f < p.nFaces; ++f) {
+    std::copy(p.vertexes, p.vertexes + r.nVertexes, r.vertexes);
+    for (unsigned e = 0; e < r.nEdges; ++e)
+        r.edges[e] = LegacyEdge{std::uint16_t(p.edges[e].vertex0), std::uint16_t(p.edges[e].vertex1),
+                                std::uint16_t(p.edges[e].face0), std::uint16_t(p.edges[e].face1)};
+    for (unsigned f = 0; f < r.nFaces; ++f) {
         const Face& face = p.faces[f];
         r.faces[f].plane = face.plane;
         if (face.count == 0)
             continue;  // a loop without entries stays null
-        unsigned* loop = velAllocateArray<unsigned>(face.count + 1u);
+        std::uint16_t* loop = velAllocateArray<std::uint16_t>(face.count + 1u);
         r.faces[f].loop = loop;
-        std::copy(face.index, face.index + face.count, loop);
-        loop[face.count] = face.index[0];
+        for (unsigned k = 0; k < face.count; ++k)
+            loop[k] = std::uint16_t(face.index[k]);
+        loop[face.count] = loop[0];
     }
     swap(r);
 }
@@ -318,7 +294,10 @@ void POLYHEDRON::toVelPolyhedron(VelPolyhedron& p) const
         r.edges[e] = Edge(edges[e].vertex0, edges[e].vertex1, edges[e].face0, edges[e].face1);
     r.resizeFaces(nFaces, false);
     for (unsigned f = 0; f < nFaces; ++f) {
-        r.faces[f].copyFrom(faces[f].loop, faces[f].loop ? loopLength(f) : 0);
+        const unsigned n = faces[f].loop ? loopLength(f) : 0;
+        r.faces[f].resize(n, false);
+        for (unsigned k = 0; k < n; ++k)
+            r.faces[f].index[k] = faces[f].loop[k];
         r.faces[f].plane = faces[f].plane;
     }
     vel::swap(r, p);

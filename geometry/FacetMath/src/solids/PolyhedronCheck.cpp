@@ -7,24 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace vel {
 
 using Code = IPolyhedronErrorHandler::PolyhedronErrorCode;
-
-bool DbgPolyhedronErrorHandler::needCheck(PolyhedronErrorCode code) const { return code < ErrorCodeCount; }
-
-void DbgPolyhedronErrorHandler::output() const
-{
-    const std::wstring text = report();
-    for (size_t at = 0; at < text.size(); at += 4000) {
-        const std::wstring piece = text.substr(at, 4000);
-        std::fprintf(stderr, "%ls", piece.c_str());
-    }
-}
 
 namespace {
 
@@ -215,7 +203,8 @@ bool repairPolyhedron(VelPolyhedron& P, IPolyhedronErrorHandler& h)
         for (unsigned k = 0; k < P.faces[i].count; ++k)
             if (P.faces[i].index[k] < V)
                 used[P.faces[i].index[k]] = 1;
-    // New index of every vertex: its rank among the kept ones.
+    // New index of every vertex: its rank among the kept ones. An entry beyond the
+    // vertexes moves down by all the removed ones, as every entry does by those below it.
     std::vector<unsigned> renumber(V);
     unsigned kept = 0;
     for (unsigned v = 0; v < V; ++v)
@@ -225,8 +214,7 @@ bool repairPolyhedron(VelPolyhedron& P, IPolyhedronErrorHandler& h)
         for (unsigned i = 0; i < P.nFaces; ++i)
             for (unsigned k = 0; k < P.faces[i].count; ++k) {
                 unsigned& a = P.faces[i].index[k];
-                if (a < V)
-                    a = renumber[a];
+                a = a < V ? renumber[a] : a - (V - kept);
             }
         for (unsigned v = 0; v < V; ++v)
             if (used[v])

@@ -1,7 +1,9 @@
 // The polyhedron doctor: half-edges are paired face by face; what stays open is closed
 // with triangles cut from the holes' boundaries, edges split on one side only are
 // stitched by inserting the missing vertexes, and the surface is rebuilt through the
-// linked solid and its clean-up passes. Indices are 32-bit throughout.
+// linked solid and its clean-up passes. The work record has 16-bit indices, as the
+// compact record it comes back in: a polyhedron of more than 65,535 vertexes, edges or
+// faces comes out empty.
 #include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/VertList.h"
 #include "solids/PointWeld.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,11 +33,23 @@ struct Seg {
 };
 using SegList = std::list<Seg>;
 
+// The compact record: each loop is its entries up to the first repetition of its first
+// one, the form of a loop closed by repeating its first entry, with 16-bit indices.
 struct Record {
     std::vector<Vector3> vertexes;
-    std::vector<std::vector<unsigned>> loops;  // not closed by a repeat
+    std::vector<std::vector<std::uint16_t>> loops;
     std::vector<Plane3> planes;
 };
+
+// What a closed 16-bit loop holds of these entries: up to the first repetition of the
+// first one.
+std::vector<std::uint16_t> closedLoop(const std::vector<std::uint16_t>& entries)
+{
+    std::size_t n = entries.empty() ? 0 : 1;
+    while (n < entries.size() && entries[n] != entries[0])
+        ++n;
+    return std::vector<std::uint16_t>(entries.begin(), entries.begin() + long(n));
+}
 
 Vector3 dir(const Record& r, const Seg& s) { return r.vertexes[s.to] - r.vertexes[s.from]; }
 
@@ -175,12 +190,20 @@ SegList takeCollinearChain(SegList& open, const Record& r)
     return SegList();
 }
 
-// Puts x into the face's loop right after the step a -> b.
-void insertLoopVertex(std::vector<unsigned>& loop, unsigned a, unsigned b, unsigned x)
+// Puts x into the face's loop right after the step a -> b. The first entry closes the
+// loop, so it must stay unique: when x is the first entry, the loop starts one place
+// later first, and again while its new first entry recurs in it.
+void insertLoopVertex(std::vector<std::uint16_t>& loop, unsigned a, unsigned b, unsigned x)
 {
+    if (!loop.empty() && loop[0] == x)
+        for (std::size_t turns = 0; turns < loop.size(); ++turns) {
+            std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+            if (std::find(loop.begin() + 1, loop.end(), loop[0]) == loop.end())
+                break;
+        }
     for (std::size_t k = 0; k < loop.size(); ++k)
         if (loop[k] == a && loop[(k + 1) % loop.size()] == b) {
-            loop.insert(loop.begin() + long(k) + 1, x);
+            loop.insert(loop.begin() + long(k) + 1, std::uint16_t(x));
             return;
         }
 }
@@ -199,9 +222,11 @@ void weld(Record& r)
     std::vector<Waiting> waiting;
     std::vector<unsigned> head(nv, cNoIndex), tail(nv, cNoIndex);
     for (unsigned f = 0; f < nFaces; ++f) {
-        const std::vector<unsigned>& loop = r.loops[f];
+        const std::vector<std::uint16_t>& loop = r.loops[f];
         for (std::size_t k = 0; k < loop.size(); ++k) {
             const unsigned a = loop[k], b = loop[(k + 1) % loop.size()];
+            // A step from a vertex to itself has no direction: as a half-edge it would give
+            // the stitching a cosine of 0 / 0.
             if (a == b)
                 continue;
             unsigned* link = &head[b];
@@ -241,19 +266,23 @@ void weld(Record& r)
             break;
         splitIntoTriangles(chain, r, pieces);
     }
-    std::unordered_multimap<std::uint64_t, SegList::iterator> byEnds;
+    // The open half-edges by their ends, each pair's in the order of the list, so that
+    // the first of them in the list is the one found.
+    std::unordered_map<std::uint64_t, std::list<SegList::iterator>> byEnds;
     for (auto it = open.begin(); it != open.end(); ++it)
-        byEnds.emplace(key(it->from, it->to), it);
+        byEnds[key(it->from, it->to)].push_back(it);
     for (Piece& piece : pieces) {
         const unsigned f = unsigned(r.loops.size());
         std::vector<Seg> matched, unmatched;
         for (Seg& s : piece.segs) {
             auto found = byEnds.find(key(s.to, s.from));
             if (found != byEnds.end()) {
-                Seg m = *found->second;
+                Seg m = *found->second.front();
                 m.id = f;
-                open.erase(found->second);
-                byEnds.erase(found);
+                open.erase(found->second.front());
+                found->second.pop_front();
+                if (found->second.empty())
+                    byEnds.erase(found);
                 matched.push_back(m);
             } else {
                 s.face = f;
@@ -263,14 +292,17 @@ void weld(Record& r)
         if (matched.size() == 3 && matched[0].face == matched[1].face && matched[1].face == matched[2].face &&
             r.loops[matched[0].face].size() == 3) {
             // The piece is the other side of a lone triangle: both go.
-            r.loops[matched[0].face][1] = r.loops[matched[0].face][0];
+            std::vector<std::uint16_t>& loop = r.loops[matched[0].face];
+            loop[1] = loop[0];
+            loop = closedLoop(loop);
             continue;
         }
         for (const Seg& s : unmatched) {
             open.push_back(s);
-            byEnds.emplace(key(s.from, s.to), std::prev(open.end()));
+            byEnds[key(s.from, s.to)].push_back(std::prev(open.end()));
         }
-        r.loops.push_back({piece.segs[0].from, piece.segs[0].to, piece.segs[1].to});
+        r.loops.push_back(
+            {std::uint16_t(piece.segs[0].from), std::uint16_t(piece.segs[0].to), std::uint16_t(piece.segs[1].to)});
         r.planes.push_back(piece.plane);
     }
 
@@ -314,8 +346,16 @@ void weld(Record& r)
     }
 }
 
-// Merges vertexes closer than 1e-9 in every coordinate; the loops are renumbered.
-// False when nothing was merged.
+}  // namespace
+
+void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyhedron(in, out, 0); }
+
+namespace {
+
+// Merges vertexes closer than 1e-9 in every coordinate; the loops are renumbered. Faces
+// that meet at equal points under different numbers (a triangle soup, as STL gives)
+// would otherwise pair nothing: every triangle is then closed by its own reverse, and
+// both go, so the whole surface would be lost. False when nothing was merged.
 bool weldVertexes(Record& r)
 {
     intersection::PointWeld weld(false);
@@ -325,133 +365,77 @@ bool weldVertexes(Record& r)
     if (weld.points.size() == r.vertexes.size())
         return false;
     for (auto& loop : r.loops)
-        for (unsigned& i : loop)
-            i = to[i];
+        for (std::uint16_t& i : loop)
+            i = std::uint16_t(to[i]);
     r.vertexes.swap(weld.points);
     return true;
 }
 
-// Faces whose loops are the same cycle run the other way lie back to back: both go.
-void dropBackToBackPairs(Record& r)
-{
-    // A loop is found by its smallest vertex and that vertex's two neighbours in the
-    // loop; the same cycle run the other way has the neighbours swapped.
-    auto at = [](const std::vector<unsigned>& v) {
-        return std::size_t(std::min_element(v.begin(), v.end()) - v.begin());
-    };
-    auto signature = [](unsigned m, unsigned next, unsigned prev) {
-        return (std::uint64_t(m) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(next) << 32) ^ prev;
-    };
-    auto sameReversed = [](const std::vector<unsigned>& x, std::size_t i, const std::vector<unsigned>& y,
-                           std::size_t j) {
-        if (x.size() != y.size())
-            return false;
-        const std::size_t n = x.size();
-        for (std::size_t k = 0; k < n; ++k)
-            if (x[(i + k) % n] != y[(j + n - k) % n])
-                return false;
-        return true;
-    };
-    // The loops still unpaired under each signature, the newest first, in lists through
-    // one array that an open table of the signatures heads.
-    constexpr unsigned cNone = 0xFFFFFFFFu;
-    std::size_t size = 16;
-    while (size < 2 * r.loops.size())
-        size *= 2;
-    struct Slot {
-        std::uint64_t signature;
-        unsigned head;  // cNone: an empty slot
-    };
-    std::vector<Slot> table(size, Slot{0, cNone});
-    std::vector<unsigned> next(r.loops.size(), cNone);
-    std::vector<char> used(size, 0);
-    auto slotOf = [&](std::uint64_t key) {
-        std::size_t i = std::size_t(key ^ (key >> 29)) & (size - 1);
-        while (used[i] && table[i].signature != key)
-            i = (i + 1) & (size - 1);
-        return i;
-    };
-    std::vector<char> gone(r.loops.size(), 0);
-    for (std::size_t i = 0; i < r.loops.size(); ++i) {
-        const std::vector<unsigned>& v = r.loops[i];
-        if (v.size() < 3)
-            continue;
-        const std::size_t m = at(v), n = v.size();
-        const unsigned nx = v[(m + 1) % n], pv = v[(m + n - 1) % n];
-        const std::size_t found = slotOf(signature(v[m], pv, nx));
-        bool paired = false;
-        if (used[found])
-            for (unsigned* link = &table[found].head; *link != cNone; link = &next[*link]) {
-                const std::size_t j = *link;
-                if (sameReversed(v, m, r.loops[j], at(r.loops[j]))) {
-                    gone[i] = gone[j] = 1;
-                    *link = next[j];
-                    paired = true;
-                    break;
-                }
-            }
-        if (!paired) {
-            const std::size_t to = slotOf(signature(v[m], nx, pv));
-            if (!used[to]) {
-                used[to] = 1;
-                table[to].signature = signature(v[m], nx, pv);
-            }
-            next[i] = table[to].head;
-            table[to].head = unsigned(i);
-        }
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < r.loops.size(); ++i)
-        if (!gone[i]) {
-            r.loops[kept].swap(r.loops[i]);
-            r.planes[kept] = r.planes[i];
-            ++kept;
-        }
-    r.loops.resize(kept);
-    r.planes.resize(kept);
-}
-
-}  // namespace
-
-void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyhedron(in, out, 0); }
-
-namespace {
+constexpr unsigned cMax16 = POLYHEDRON::cMaxCount;
 
 // The repair of a record: pairs, closes and stitches, then rebuilds through the linked
-// solid and its clean-up passes.
+// solid and its clean-up passes; the compact record the solid becomes is written into out.
 void repairRecord(Record& r, VelPolyhedron& out, double tolerance)
 {
     weldVertexes(r);
-    dropBackToBackPairs(r);
     weld(r);
     VertList solid;
-    buildSolid(r.vertexes, r.loops, r.planes, solid);
+    {
+        std::vector<std::vector<unsigned>> loops(r.loops.size());
+        for (std::size_t f = 0; f < r.loops.size(); ++f)
+            if (r.loops[f].size() >= 2)
+                loops[f].assign(r.loops[f].begin(), r.loops[f].end());
+        buildSolid(r.vertexes, loops, r.planes, solid);
+    }
     r = Record();
     solid.dissolveBackToBack(1e-9);
     if (tolerance > 0)
         solid.collapseSmallTriangles(tolerance);
     solid.removeDegenerateSides();
     solid.removeDegreeTwoVertices();
-    solid.toPolyhedron(out);
+    // An empty record when the solid has outgrown 16-bit numbers.
+    std::unique_ptr<POLYHEDRON> record(makePOLYHEDRON(solid));
+    solid.clear();
+    record->toVelPolyhedron(out);
+}
+
+// A polyhedron without faces: its vertexes, and its edge numbers cut to 16 bits and
+// widened again.
+void withoutFaces(const Vector3* vertexes, unsigned nVertexes, const Edge* edges, unsigned nEdges, VelPolyhedron& out)
+{
+    VelPolyhedron r;
+    r.resizeVertexes(nVertexes, false);
+    std::copy(vertexes, vertexes + nVertexes, r.vertexes);
+    r.resizeEdges(nEdges, false);
+    for (unsigned e = 0; e < nEdges; ++e)
+        r.edges[e] = Edge(std::uint16_t(edges[e].vertex0), std::uint16_t(edges[e].vertex1),
+                          std::uint16_t(edges[e].face0), std::uint16_t(edges[e].face1));
+    swap(r, out);
 }
 
 }  // namespace
 
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
+    // 16-bit indices cannot name more vertexes: cut short, they would join faces to the
+    // wrong vertexes.
+    if (in.nVertexes > cMax16) {
+        out.clear();
+        return;
+    }
     if (in.nFaces == 0) {
-        if (&in != &out)
-            out = in;
+        withoutFaces(in.vertexes, in.nVertexes, in.edges, in.nEdges, out);
         return;
     }
     Record r;
     r.vertexes.assign(in.vertexes, in.vertexes + in.nVertexes);
+    std::vector<std::uint16_t> entries;
     for (unsigned f = 0; f < in.nFaces; ++f) {
-        std::vector<unsigned> loop;
+        entries.clear();
         for (unsigned k = 0; k < in.faces[f].count; ++k)
             if (in.faces[f].index[k] < in.nVertexes)
-                loop.push_back(in.faces[f].index[k]);
-        r.loops.push_back(std::move(loop));
+                entries.push_back(std::uint16_t(in.faces[f].index[k]));
+        r.loops.push_back(closedLoop(entries));
         r.planes.push_back(in.faces[f].plane);
     }
     repairRecord(r, out, tolerance);
@@ -460,15 +444,24 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
 void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
                  std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance)
 {
-    if (loops.empty()) {
+    if (vertexes.size() > cMax16) {
         out.clear();
-        out.resizeVertexes(unsigned(vertexes.size()), false);
-        std::copy(vertexes.begin(), vertexes.end(), out.vertexes);
+        return;
+    }
+    if (loops.empty()) {
+        // No face: the rebuilt solid meets none of the vertexes either.
+        out.clear();
         return;
     }
     Record r;
     r.vertexes = std::move(vertexes);
-    r.loops = std::move(loops);
+    r.loops.resize(loops.size());
+    std::vector<std::uint16_t> entries;
+    for (std::size_t f = 0; f < loops.size(); ++f) {
+        entries.assign(loops[f].begin(), loops[f].end());
+        r.loops[f] = closedLoop(entries);
+    }
+    std::vector<std::vector<unsigned>>().swap(loops);
     r.planes = std::move(planes);
     repairRecord(r, out, tolerance);
 }

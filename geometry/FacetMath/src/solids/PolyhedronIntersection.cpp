@@ -1,7 +1,7 @@
 // Intersection of two polyhedra, face by face: every face of one solid is clipped in
 // its own plane by the other solid's section by that plane; faces of the two passes
-// lying in one plane with the same outward side are merged; the vertexes are welded
-// and the loops written with 32-bit indices.
+// lying in one plane with the same outward side are merged; the vertexes are welded and
+// the loops written, as 16-bit indices go, into the repair that pairs and cleans them.
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
@@ -36,9 +36,8 @@ using intersection::Gran;
 using intersection::granFrom;
 using intersection::Projection;
 
-// From this many faces in the two solids together each face is clipped by the other
-// solid's section near it; smaller pairs take the whole section by the face's plane.
-constexpr std::size_t cLocalFaces = 32768;
+// From this many faces in the two solids together the face boxes are searched through trees.
+constexpr std::size_t cTreeFaces = 32768;
 // Up to this many pairs of faces of the two solids the boxes are searched without trees.
 constexpr double cSearchedPairs = 1e6;
 
@@ -458,110 +457,6 @@ private:
     std::vector<unsigned> leaves_;
 };
 
-// Whether a point lies inside a closed solid: the winding number of the solid's faces
-// (fans of triangles) about the point, counted along a segment from the point to beyond
-// the solid with exact orientation signs. A segment that passes through an edge or a
-// vertex, or a point on a face's plane inside it, is tried again in another direction;
-// -1 when every direction met such a case (the point lies on the surface).
-class SolidSide {
-public:
-    SolidSide(const VelPolyhedron& S, const FaceBoxTree& tree) : S_(S), tree_(tree)
-    {
-        Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-        for (unsigned v = 0; v < S.nVertexes; ++v) {
-            const Vector3& p = S.vertexes[v];
-            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-        }
-        if (S.nVertexes) {
-            centre_ = (lo + hi) / 2;
-            radius_ = (hi - lo).length();
-            lo_ = lo;
-            hi_ = hi;
-        }
-        margin_ = 1e-9 * (1 + radius_ + std::max({std::fabs(centre_.x), std::fabs(centre_.y), std::fabs(centre_.z)}));
-    }
-
-    int operator()(const Vector3& p) const
-    {
-        // Directions with no simple ratios, so that lattices of vertexes rarely lie on them.
-        static const Vector3 directions[] = {{0.5773, 0.6129, 0.5395},   {-0.7071, 0.3119, 0.6346},
-                                             {0.2113, -0.8466, 0.4886},  {-0.3321, -0.5129, -0.7917},
-                                             {0.8819, -0.1553, -0.4451}, {-0.1234, 0.9311, -0.3431}};
-        // The winding number is the same along every segment to a point outside that
-        // meets no edge or vertex: the directions are tried by the shortest way out of
-        // the solid's box, each segment ending a little beyond it, where it meets the
-        // fewest faces.
-        const double past = 4 * margin_ + 1e-3 * radius_;
-        std::pair<double, unsigned> ways[6];
-        for (unsigned i = 0; i < 6; ++i) {
-            const Vector3& d = directions[i];
-            double t = 1e300;
-            for (int k = 0; k < 3; ++k) {
-                const double dk = k == 0 ? d.x : k == 1 ? d.y : d.z, pk = k == 0 ? p.x : k == 1 ? p.y : p.z;
-                const double bound = dk > 0 ? (k == 0   ? hi_.x
-                                               : k == 1 ? hi_.y
-                                                        : hi_.z)
-                                            : (k == 0   ? lo_.x
-                                               : k == 1 ? lo_.y
-                                                        : lo_.z);
-                t = std::min(t, (bound - pk) / dk);
-            }
-            ways[i] = {std::max(t, 0.0) + past, i};
-        }
-        std::sort(ways, ways + 6);
-        for (const auto& way : ways) {
-            const Vector3 q = p + directions[way.second] * way.first;
-            int winding = 0;
-            bool degenerate = false;
-            tree_.forEachOnSegment(p, q, margin_, [&](unsigned f) {
-                if (!degenerate)
-                    degenerate = !crossings(S_.faces[f], p, q, winding);
-            });
-            if (!degenerate)
-                return winding != 0 ? 1 : 0;
-        }
-        return -1;
-    }
-
-private:
-    // Adds the signed crossings of p-q with the face's fan to winding; false when one is
-    // degenerate.
-    bool crossings(const Face& face, const Vector3& p, const Vector3& q, int& winding) const
-    {
-        for (unsigned j = 0; j < face.count; ++j)
-            if (face.index[j] >= S_.nVertexes)
-                return true;
-        for (unsigned j = 1; j + 1 < face.count; ++j) {
-            const Vector3 &a = S_.vertexes[face.index[0]], &b = S_.vertexes[face.index[j]],
-                          &c = S_.vertexes[face.index[j + 1]];
-            const int sp = exact::orient3(a, b, c, p), sq = exact::orient3(a, b, c, q);
-            if (sp * sq > 0)
-                continue;
-            if (sp == 0 && sq == 0) {
-                // A fan triangle of no area adds nothing; a segment in a triangle's plane may
-                // run along it.
-                const Vector3 n = (b - a) % (c - a);
-                if (n.x == 0 && n.y == 0 && n.z == 0)
-                    continue;
-                return false;
-            }
-            const int e0 = exact::orient3(p, q, a, b), e1 = exact::orient3(p, q, b, c), e2 = exact::orient3(p, q, c, a);
-            if ((e0 > 0 || e1 > 0 || e2 > 0) && (e0 < 0 || e1 < 0 || e2 < 0))
-                continue;
-            if (e0 == 0 || e1 == 0 || e2 == 0 || sp == 0 || sq == 0)
-                return false;
-            winding += sp;
-        }
-        return true;
-    }
-
-    const VelPolyhedron& S_;
-    const FaceBoxTree& tree_;
-    Vector3 centre_{0, 0, 0}, lo_{0, 0, 0}, hi_{0, 0, 0};
-    double radius_ = 0, margin_ = 0;
-};
-
 double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p)
 {
     const Vector2 d = b - a;
@@ -666,7 +561,7 @@ struct PlaneSection {
 void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const FaceBoxTree& currentTree,
              const FaceBoxTree& tree, std::vector<Gran>& faces)
 {
-    // Built at the first full clip: large pairs clip most faces locally and may need none.
+    // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
     double extent = 0;
     for (unsigned v = 0; v < current.nVertexes; ++v)
@@ -885,227 +780,6 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return done(2);
     };
-    // Large pairs: each face is clipped by the section of the other solid near it alone,
-    // in a box a little wider than the face, closed along the box's sides where they lie
-    // inside; a face away from the other surface is placed by a point-in-solid test. The
-    // whole section by every face's plane grows with both solids, so the full clip is
-    // kept for what this cannot settle.
-    const bool local = std::size_t(current.nFaces) + other.nFaces >= cLocalFaces;
-    const SolidSide side(other, tree);
-    // What one local clip works in, one for each core.
-    struct ClipScratch {
-        std::vector<double> values;
-        std::vector<unsigned> nearby;
-        std::vector<Vector2> scratch;
-    };
-    auto clipLocal = [&](unsigned k, ClipScratch& ws, std::vector<Gran>& out) -> bool {
-        std::vector<double>& values = ws.values;
-        std::vector<unsigned>& nearby = ws.nearby;
-        std::vector<Vector2>& scratch = ws.scratch;
-        if (values.size() != other.nVertexes)
-            values.resize(other.nVertexes);
-        const Face& F = current.faces[k];
-        for (unsigned j = 0; j < F.count; ++j)
-            if (F.index[j] >= current.nVertexes)
-                return false;
-        const Plane3& P = F.plane;
-        const Projection pr(P.norm);
-        Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
-        for (unsigned j = 1; j < F.count; ++j) {
-            const Vector3& p = current.vertexes[F.index[j]];
-            const Vector2 q = pr(p);
-            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
-            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
-        }
-        // The box: wider by an odd fraction, so that its sides rarely meet a vertex or run
-        // along a chord, which sends the face to the full clip.
-        const double size = std::max(hi.x - lo.x, hi.y - lo.y);
-        const double widen = 0.0371 * size + margin;
-        const Vector2 blo(lo.x - widen, lo.y - widen), bhi(hi.x + widen, hi.y + widen);
-        const double W = bhi.x - blo.x, H = bhi.y - blo.y;
-        const double tiny = 1e-7 * size + cEps;
-        const Vector2 corners[4] = {blo, Vector2(bhi.x, blo.y), bhi, Vector2(blo.x, bhi.y)};
-        // The plane above the box is the parallelogram of the corners lifted: the faces of
-        // other whose boxes meet its box hold every chord that crosses the box.
-        Vector3 qlo = pr.lift(corners[0], P), qhi = qlo;
-        for (int i = 1; i < 4; ++i) {
-            const Vector3 c = pr.lift(corners[i], P);
-            qlo = Vector3(std::min(qlo.x, c.x), std::min(qlo.y, c.y), std::min(qlo.z, c.z));
-            qhi = Vector3(std::max(qhi.x, c.x), std::max(qhi.y, c.y), std::max(qhi.z, c.z));
-        }
-        const Vector3 reach(margin, margin, margin);
-        nearby.clear();
-        tree.forEach(qlo - reach, qhi + reach, [&](unsigned g) { nearby.push_back(g); });
-        std::sort(nearby.begin(), nearby.end(), std::greater<unsigned>());
-        OList chords;
-        for (unsigned g : nearby) {
-            const Face& G = other.faces[g];
-            const Vector3 w = P.norm % G.plane.norm;
-            if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
-                continue;
-            for (unsigned j = 0; j < G.count; ++j)
-                if (G.index[j] < other.nVertexes)
-                    values[G.index[j]] = P.value(other.vertexes[G.index[j]]);
-            faceChords(other, G, values, pr(w), pr, scratch, chords);
-        }
-        // Where the box's boundary, run counter-clockwise, meets the chords: an exit turns
-        // it inside, an entry outside.
-        auto around = [&](const Vector2& p, int sideOf) {
-            return sideOf == 0   ? p.x - blo.x
-                   : sideOf == 1 ? W + (p.y - blo.y)
-                   : sideOf == 2 ? W + H + (bhi.x - p.x)
-                                 : 2 * W + H + (bhi.y - p.y);
-        };
-        struct Event {
-            double at;
-            Vector2 point;
-            bool exit;
-        };
-        std::vector<Event> events;
-        OList pieces;
-        auto nearSide = [&](const Vector2& p) {
-            if (p.x < blo.x - tiny || p.x > bhi.x + tiny || p.y < blo.y - tiny || p.y > bhi.y + tiny)
-                return false;
-            return std::fabs(p.x - blo.x) < tiny || std::fabs(p.x - bhi.x) < tiny || std::fabs(p.y - blo.y) < tiny ||
-                   std::fabs(p.y - bhi.y) < tiny;
-        };
-        for (const SL::KelpItem* it = chords.first; it; it = it->next) {
-            const Otrezok* c = static_cast<const Otrezok*>(it);
-            if (nearSide(c->a) || nearSide(c->b))
-                return false;
-            const Vector2 d = c->b - c->a;
-            double t0 = 0, t1 = 1;
-            int s0 = -1, s1 = -1;
-            // The sides in the order of around(): bottom, right, top, left.
-            const double num[4] = {c->a.y - blo.y, bhi.x - c->a.x, bhi.y - c->a.y, c->a.x - blo.x};
-            const double den[4] = {-d.y, d.x, d.y, -d.x};
-            bool outside = false;
-            for (int i = 0; i < 4 && !outside; ++i) {
-                if (den[i] == 0) {
-                    if (std::fabs(num[i]) < tiny)
-                        return false;
-                    outside = num[i] < 0;
-                    continue;
-                }
-                const double t = num[i] / den[i];
-                if (den[i] < 0) {
-                    if (t > t0)
-                        t0 = t, s0 = i;
-                } else if (t < t1) {
-                    t1 = t, s1 = i;
-                }
-            }
-            if (outside || t0 >= t1)
-                continue;
-            auto onSide = [&](double t, int i) {
-                Vector2 p = c->a + d * t;
-                // Exactly on the side, so that the arcs along it start where the chord ends.
-                if (i == 0)
-                    p.y = blo.y;
-                else if (i == 1)
-                    p.x = bhi.x;
-                else if (i == 2)
-                    p.y = bhi.y;
-                else
-                    p.x = blo.x;
-                return p;
-            };
-            const Vector2 a = s0 >= 0 ? onSide(t0, s0) : c->a, b = s1 >= 0 ? onSide(t1, s1) : c->b;
-            if ((b - a).length() < tiny)
-                return false;
-            if (s0 >= 0)
-                events.push_back({around(a, s0), a, false});
-            if (s1 >= 0)
-                events.push_back({around(b, s1), b, true});
-            pieces.append(new Otrezok(a, b));
-        }
-        const double cornerAt[4] = {0, W, W + H, 2 * W + H};
-        auto cornerSide = [&](int i) {
-            const Vector3 corner = pr.lift(corners[i], P);
-            const int state = side(corner);
-            if (state >= 0)
-                return state;
-            // The corner lies on a face of other in the plane, which the section takes as
-            // the solid just below the plane (a vertex on it counts with an edge that falls
-            // from it): the side is the one a little below, if the same at two depths.
-            const double depth = 1e-6 * size + cEps;
-            const int below = side(corner - P.norm * depth);
-            return below == side(corner - P.norm * (2 * depth)) ? below : -1;
-        };
-        if (events.empty()) {
-            // The boundary lies wholly on one side.
-            int state = -1;
-            for (int i = 0; i < 4 && state < 0; ++i)
-                state = cornerSide(i);
-            if (state < 0)
-                return false;
-            if (state)
-                for (int i = 0; i < 4; ++i)
-                    pieces.append(new Otrezok(corners[i], corners[(i + 1) % 4]));
-        } else {
-            std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.at < y.at; });
-            const std::size_t n = events.size();
-            // The first corner lies inside when the boundary's last event before it is an
-            // exit; the solid must agree, or the chords near the face are not what they seem.
-            const int first = cornerSide(0);
-            if (first >= 0 && first != int(events[n - 1].exit))
-                return false;
-            for (std::size_t i = 0; i < n; ++i) {
-                const Event &e = events[i], &f = events[(i + 1) % n];
-                if (e.exit == f.exit || (i + 1 < n ? f.at - e.at : f.at + 2 * (W + H) - e.at) < tiny)
-                    return false;
-                if (!e.exit)
-                    continue;
-                // The arc from an exit to the next entry, through the corners between.
-                Vector2 from = e.point;
-                const double end = f.at < e.at ? f.at + 2 * (W + H) : f.at;
-                for (int r = 0; r < 8; ++r) {
-                    const double at = cornerAt[r % 4] + (r >= 4 ? 2 * (W + H) : 0);
-                    if (at > e.at && at < end) {
-                        pieces.append(new Otrezok(from, corners[r % 4]));
-                        from = corners[r % 4];
-                    }
-                }
-                pieces.append(new Otrezok(from, f.point));
-            }
-        }
-        OList polygon, kept;
-        for (unsigned j = 0; j < F.count; ++j)
-            polygon.append(
-                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
-        PlaneSection ps;
-        if (!ps.chain(pieces))
-            return false;
-        ps.clip(polygon, lo, hi, kept);
-        ZOListList contours;
-        buildFaceContours(contours, kept);
-        for (const SL::KelpItem* it = contours.first; it; it = it->next)
-            out.push_back(granFrom(*static_cast<const ZOList*>(it), P));
-        return true;
-    };
-    // The local clips run on all cores, each into faces of its own, taken in face order
-    // below; a clip reads only the solids and the trees.
-    std::vector<unsigned> clipped(current.nFaces, cNoIndex);
-    std::vector<std::vector<Gran>> clips;
-    std::vector<char> clipOk;
-    if (local) {
-        for (unsigned k = 0; k < current.nFaces; ++k)
-            if (near[k] && current.faces[k].count >= 3) {
-                clipped[k] = unsigned(clips.size());
-                clips.emplace_back();
-            }
-        clipOk.assign(clips.size(), 0);
-        std::vector<unsigned> order;
-        for (unsigned k = 0; k < current.nFaces; ++k)
-            if (clipped[k] != cNoIndex)
-                order.push_back(k);
-        tbb::enumerable_thread_specific<ClipScratch> clipScratch;
-        solidwork::forRanges(order.size(), 8, [&](std::size_t begin, std::size_t end) {
-            ClipScratch& ws = clipScratch.local();
-            for (std::size_t i = begin; i != end; ++i)
-                clipOk[i] = clipLocal(order[i], ws, clips[i]);
-        });
-    }
     auto whole = [&](const Face& F) {
         Gran g;
         g.plane = F.plane;
@@ -1119,24 +793,10 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
         if (F.count < 2)
             continue;
         if (near[k]) {
-            const unsigned c = clipped[k];
-            if (c != cNoIndex && clipOk[c])
-                for (Gran& g : clips[c])
-                    faces.push_back(std::move(g));
-            else
-                clipFace(k);
+            clipFace(k);
             continue;
         }
         signed char& group = inside[findRoot(parent, k)];
-        if (group < 0 && local && F.count >= 3 && F.index[0] < current.nVertexes) {
-            const int state = side(current.vertexes[F.index[0]]);
-            if (state >= 0) {
-                group = static_cast<signed char>(state);
-                if (state)
-                    whole(F);
-                continue;
-            }
-        }
         if (group < 0) {
             const int status = clipFace(k);
             if (status != 2)
@@ -1168,11 +828,34 @@ std::vector<unsigned> cleanLoop(std::vector<unsigned> loop)
                     break;
                 }
         }
-        if (loop.size() >= 3 || saved.empty())
+        if (loop.size() >= 2 || saved.empty())
             return loop;
         loop = std::move(saved.back());
         saved.pop_back();
     }
+}
+
+// The faces in the order they are written. With twins the merge's list ends on the last
+// face it took in, and the writing walks it backwards. Without, the parked faces were
+// appended behind the first pass's faces (taken from the last one), and the list stays on
+// the first of these: it is written, then the parked faces after it, then the rest of the
+// first pass's faces, backwards from the end.
+void writeOrder(std::vector<std::unique_ptr<Gran>>& list, std::size_t nFaces, bool twins)
+{
+    if (twins) {
+        std::reverse(list.begin(), list.end());
+        return;
+    }
+    if (nFaces == 0)
+        return;  // the parked faces alone, the list on the last of them
+    std::vector<std::unique_ptr<Gran>> order;
+    order.reserve(list.size());
+    order.push_back(std::move(list[nFaces - 1]));
+    for (std::size_t i = list.size(); i-- > nFaces;)
+        order.push_back(std::move(list[i]));
+    for (std::size_t i = nFaces - 1; i-- > 0;)
+        order.push_back(std::move(list[i]));
+    list.swap(order);
 }
 
 }  // namespace
@@ -1180,7 +863,12 @@ std::vector<unsigned> cleanLoop(std::vector<unsigned> loop)
 bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPolyhedron& out)
 {
     VelPolyhedron result;
-    if (a.nFaces > 0 && b.nFaces > 0) {
+    // The working copies have 16-bit indices: cut short, larger ones would join faces to
+    // the wrong vertexes. Such inputs give an empty solid, as a result too large does.
+    const unsigned cMaxInput = 0x10000;
+    const bool fits =
+        a.nVertexes <= cMaxInput && a.nFaces <= cMaxInput && b.nVertexes <= cMaxInput && b.nFaces <= cMaxInput;
+    if (fits && a.nFaces > 0 && b.nFaces > 0) {
         std::vector<Gran> parked, faces;
         // The boxes of each solid's faces serve both passes: to find the faces of the
         // other solid near one, and the faces of the solid near the other's faces.
@@ -1189,13 +877,21 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         // the boxes of the faces one by one; large pairs clip locally through the trees.
         std::unique_ptr<FaceBoxTree> treeA, treeB;
         const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
-        const bool deep = work >= cLocalFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
+        const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
         solidwork::both(
             work, [&] { treeA = std::make_unique<FaceBoxTree>(a, deep); },
             [&] { treeB = std::make_unique<FaceBoxTree>(b, deep); });
         solidwork::both(
             work, [&] { cutPass(b, a, *treeB, *treeA, parked); }, [&] { cutPass(a, b, *treeA, *treeB, faces); });
-        std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked);
+        // Each pass leaves its face list on its last face, and the merge walks both lists
+        // from there: the result list it builds is walked from its own current face when
+        // the faces are written, moving on to the next face, or back when none follows.
+        const std::size_t nFaces = faces.size();
+        std::reverse(faces.begin(), faces.end());
+        std::reverse(parked.begin(), parked.end());
+        bool twins = false;
+        std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked, twins);
+        writeOrder(merged, nFaces, twins);
         intersection::PointWeld index(true);
         std::vector<std::vector<unsigned>> loops;
         std::vector<Plane3> planes;
@@ -1204,7 +900,7 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
             for (const Vector3& p : g->points)
                 loop.push_back(index.find(p));
             loop = cleanLoop(std::move(loop));
-            if (loop.size() < 3)
+            if (loop.size() < 2)
                 continue;
             loops.push_back(std::move(loop));
             planes.push_back(g->plane);

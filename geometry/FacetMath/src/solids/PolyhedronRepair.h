@@ -13,8 +13,7 @@ namespace vel {
 // meet within the tolerance of the triangle's own plane are collapsed to that point.
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance);
 // The same for the polyhedron of these vertexes, loops (indices below the vertex count)
-// and planes, taken over without copying; out is the polyhedron itself when it has no
-// loop.
+// and planes, taken over without copying; out is empty when there is no loop.
 void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
                  std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance);
 

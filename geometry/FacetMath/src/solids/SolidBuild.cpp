@@ -211,6 +211,10 @@ void buildSolid(const vel::POLYHEDRON& p, VertList& solid)
 
 vel::POLYHEDRON* makePOLYHEDRON(VertList& solid)
 {
+    if (unsigned(solid.verts.count) > vel::POLYHEDRON::cMaxCount ||
+        unsigned(solid.bones.count) > vel::POLYHEDRON::cMaxCount ||
+        unsigned(solid.sides.count) > vel::POLYHEDRON::cMaxCount)
+        return new vel::POLYHEDRON();
     vel::VelPolyhedron indexed;
     solid.toPolyhedron(indexed);
     vel::POLYHEDRON* record = new vel::POLYHEDRON();

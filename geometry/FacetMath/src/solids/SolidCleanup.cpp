@@ -541,16 +541,36 @@ void VertList::dissolveBackToBack(double tolerance)
             }
             if (!(std::fabs(s->area()) < 0.999 * std::fabs(n->area())))
                 continue;
-            if (loop[(k + 1) % 3]->across() == n || loop[(k + 2) % 3]->across() == n)
-                continue;
-            // Cut the triangle out of the neighbour, if what remains is one clean loop.
-            BonePtr* q = otherOf(loop[k]);
+            // Cut the triangle out of the neighbour, if what remains is one clean loop: the
+            // neighbour's run along the triangle's edges on it (one, or two in a row, the
+            // neighbour running them backwards) gives way to the triangle's other edges.
+            std::size_t first = k;  // the triangle's first edge on n, in its own order
+            while (loop[(first + 2) % 3]->across() == n && first != (k + 1) % 3)
+                first = (first + 2) % 3;
+            const std::size_t shared = loop[(first + 1) % 3]->across() == n ? 2 : 1;
+            std::vector<BonePtr*> run;  // n's incidences of those edges, in n's order
+            for (std::size_t j = shared; j-- > 0;)
+                run.push_back(otherOf(loop[(first + j) % 3]));
             std::vector<BonePtr*> rest = other;
-            auto at = std::find(rest.begin(), rest.end(), q);
+            auto at = std::find(rest.begin(), rest.end(), run[0]);
             if (at == rest.end())
                 continue;
-            at = rest.erase(at);
-            rest.insert(at, {loop[(k + 1) % 3], loop[(k + 2) % 3]});
+            if (shared == 2) {
+                // The run may wrap round the end of n's list.
+                if (at + 1 == rest.end()) {
+                    std::rotate(rest.begin(), rest.end() - 1, rest.end());
+                    at = rest.begin();
+                }
+                if (at[1] != run[1])
+                    continue;
+                at = rest.erase(at, at + 2);
+            } else {
+                at = rest.erase(at);
+            }
+            std::vector<BonePtr*> replacement;
+            for (std::size_t j = shared; j < 3; ++j)
+                replacement.push_back(loop[(first + j) % 3]);
+            rest.insert(at, replacement.begin(), replacement.end());
             Vector3 u, w;
             planeAxes(n->plane.norm, u, w);
             std::vector<Vector2> points;
@@ -563,9 +583,11 @@ void VertList::dissolveBackToBack(double tolerance)
             s->init();
             for (BonePtr* p : loop)
                 p->setOwner(nullptr);
-            q->setOwner(nullptr);
+            for (BonePtr* q : run)
+                q->setOwner(nullptr);
             relink(n, rest);
-            eraseBone(*this, loop[k]->bone);
+            for (std::size_t j = 0; j < shared; ++j)
+                eraseBone(*this, loop[(first + j) % 3]->bone);
             eraseSide(*this, s);
             break;
         }

@@ -450,10 +450,10 @@ void VertList::cut(const Plane3& plane, VertList* pool)
             continue;
         (loopArea(loop, unit) < 0 ? holes : outer).push_back(std::move(loop));
     }
-    std::sort(outer.begin(), outer.end(),
-              [&](const auto& x, const auto& y) { return loopArea(x, unit) < loopArea(y, unit); });
-    std::sort(holes.begin(), holes.end(),
-              [&](const auto& x, const auto& y) { return loopArea(x, unit) > loopArea(y, unit); });
+    std::stable_sort(outer.begin(), outer.end(),
+                     [&](const auto& x, const auto& y) { return loopArea(x, unit) < loopArea(y, unit); });
+    std::stable_sort(holes.begin(), holes.end(),
+                     [&](const auto& x, const auto& y) { return loopArea(x, unit) > loopArea(y, unit); });
     Vector3 u, w;
     planeAxes(unit, u, w);
     for (auto& hole : holes) {

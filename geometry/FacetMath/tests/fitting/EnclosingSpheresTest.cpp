@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace vel;
 
 namespace {
@@ -177,7 +179,7 @@ double farthestLine(const std::vector<Line3>& lines, const Vector3& c)
 // start for all problems; empty when python3 with scipy cannot run.
 std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& problems)
 {
-    std::string path = ::testing::TempDir() + "fitting_lines.txt";
+    std::string path = ::testing::TempDir() + "fitting_lines_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(path);
         f.precision(17);
@@ -204,8 +206,8 @@ std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& proble
         path, problems.size());
 }
 
-// The four lines that once gave r = 7.0901, where the centre (0.9513, 0.1316, 2.1984)
-// already meets every line with 5.2416.
+// Four lines on which an exchange over support lines ends with r = 7.0901, where the
+// centre (0.9513, 0.1316, 2.1984) already meets every line with 5.2416.
 std::vector<Line3> fourSkewLines()
 {
     return {Line3(Vector3(-0.27743, -0.86304, -0.42214), Vector3(1, -1, -4)),
@@ -214,37 +216,61 @@ std::vector<Line3> fourSkewLines()
             Line3(Vector3(0.47922, 0.64125, -0.59929), Vector3(-1, -1, 3))};
 }
 
+// Six lines that send that exchange round a cycle of support sets for ever.
+std::vector<Line3> cyclingLines()
+{
+    auto unit = [](double x, double y, double z) { return Vector3(x, y, z).normalize(); };
+    return {Line3(unit(1, 3, -1), Vector3(-6, 3, -9)),  Line3(unit(5, 9, 6), Vector3(-4, -9, -4)),
+            Line3(unit(4, -6, -9), Vector3(1, -3, -1)), Line3(unit(-1, -2, -1), Vector3(-6, -8, -6)),
+            Line3(unit(-6, -9, 4), Vector3(-4, 0, 7)),  Line3(unit(1, -2, 4), Vector3(-2, 9, 5))};
+}
+
 // The radius is the least largest distance: the same as an independent minimisation
-// finds, and no small move of the centre lowers the largest distance.
+// finds, no small move of the centre lowers the largest distance, and the sphere
+// meets every line. Under L-infinity the nearest point to the lines is that centre.
 TEST(MinSphere, LinesAgainstScipyMinimize)
 {
-    std::vector<std::vector<Line3>> problems{fourSkewLines()};
+    std::vector<std::vector<Line3>> problems{fourSkewLines(), cyclingLines()};
     std::mt19937 gen(207);
     std::normal_distribution<double> g(0, 1);
-    for (int trial = 0; trial < 24; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         std::vector<Line3> l;
-        for (int i = 0; i < 3 + trial; ++i) {
+        for (int i = 0; i < 3 + trial % 20; ++i) {
             Vector3 d(g(gen), g(gen), g(gen));
             d.normalize();
             l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)) + Vector3(10, -20, 5));
         }
         if (trial % 3 == 1)  // a parallel pair
             l.emplace_back(l[0].dir, l[0].origin + Vector3(g(gen), g(gen), g(gen)));
-        if (trial % 3 == 2)  // a nearly concurrent bundle
+        if (trial % 9 == 2)  // a nearly concurrent bundle
             for (auto& q : l)
                 q.origin = Vector3(1, 2, 3) + q.dir * g(gen) + 0.01 * Vector3(g(gen), g(gen), g(gen));
         problems.push_back(l);
     }
-    for (auto& l : problems) {
+    // Many lines, taken a few at a time; and many parallel lines with one across them,
+    // the parallel ones farthest from the least-squares point.
+    std::vector<Line3> many, across;
+    for (int i = 0; i < 300; ++i) {
+        Vector3 d(g(gen), g(gen), g(gen));
+        d.normalize();
+        many.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+    }
+    for (int i = 0; i < 40; ++i)
+        across.emplace_back(Vector3(0, 0, 1), Vector3(5 * g(gen), 5 * g(gen), g(gen)));
+    across.emplace_back(Vector3(1, 0, 0), Vector3(0, 1, 2));
+    problems.push_back(many);
+    problems.push_back(across);
+    for (size_t k = 0; k < problems.size(); ++k) {
+        const auto& l = problems[k];
         auto s = minSphereAroundLines(l.data(), unsigned(l.size()));
-        ASSERT_EQ(s.status, 0);
+        ASSERT_EQ(s.status, 0) << k;
         auto far = [&](const Vector3& c) { return farthestLine(l, c); };
-        EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12 * (1 + s.value.r));
+        EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12 * (1 + s.value.r)) << k;
         expectLocalMinimum(far, s.value.o, 1e-6, 1e-12);
-        // Under L-infinity the nearest point to the lines is that centre.
         auto p = nearestPoint(l.data(), unsigned(l.size()), NormInf);
-        ASSERT_EQ(p.status, 0);
-        EXPECT_NEAR(far(p.value), s.value.r, 1e-12 * (1 + s.value.r));
+        ASSERT_EQ(p.status, 0) << k;
+        EXPECT_EQ(p.value.x, s.value.o.x) << k;
+        EXPECT_EQ(p.value.z, s.value.o.z) << k;
     }
     EXPECT_LT(minSphereAroundLines(problems[0].data(), 4).value.r, 5.2416);
     auto ref = slsqpLineRadii(problems);
@@ -384,7 +410,7 @@ TEST(MinSphere, PlanesOfABrilliant)
 // Debian's own python3 carries python3-scipy. Empty when it cannot run.
 std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problems)
 {
-    std::string path = ::testing::TempDir() + "fitting_planes.txt";
+    std::string path = ::testing::TempDir() + "fitting_planes_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(path);
         f.precision(17);

@@ -86,8 +86,20 @@ TEST(MinCircle, SmallCases)
         EXPECT_NEAR(r.value.r, c.r, 1e-12);
     }
     EXPECT_EQ(minCircleAroundPoints(nullptr, 0).status, DefUndefined);
+    Def<Circle2> r;
+    // A small triangle (one corner twice) far from the origin: the circumcentre formula
+    // of the exchange works on squares of the coordinates and loses the circle, which
+    // would leave a corner outside by half a percent of the radius.
+    Vector2 far[4] = {{944.01638404163748, 488.71153365056233},
+                      {944.01638404163748, 488.71153365056233},
+                      {944.01658136210744, 488.71156164860116},
+                      {944.01645845485962, 488.71171853412142}};
+    r = minCircleAroundPoints(far, 4);
+    ASSERT_EQ(r.status, 0);
+    for (auto& q : far)
+        EXPECT_LE((q - r.value.o).length(), r.value.r * (1 + 1e-9));
     Vector2 acute[3] = {{0, 0}, {2, 0}, {1, 1.5}};
-    auto r = minCircleAroundPoints(acute, 3);
+    r = minCircleAroundPoints(acute, 3);
     for (auto& q : acute)
         EXPECT_NEAR((q - r.value.o).length(), r.value.r, 1e-12);
 }
@@ -103,6 +115,12 @@ TEST(MinCircle, AroundCircles)
     ASSERT_EQ(r.status, 0);
     EXPECT_NEAR(r.value.o.x, 2, 1e-12);
     EXPECT_NEAR(r.value.r, 3, 1e-12);
+    // Three small circles far from the origin, where the exchange ends on a circle that
+    // misses one of them: no circle is reported rather than one that does not hold them.
+    Circle2 small[3] = {Circle2(Vector2(363.07622978750317, 928.49869444092997), 0),
+                        Circle2(Vector2(363.07643632637115, 928.49887931422165), 1.6003795173559227e-05),
+                        Circle2(Vector2(363.07617295197002, 928.49896574548234), 3.2007590347118453e-05)};
+    EXPECT_EQ(minCircleAroundCircles(small, 3).status, DefUndefined);
     // Random sets: a defined result holds every circle; radius-0 circles are points and
     // must agree with the point search.
     std::mt19937 gen(5);
@@ -141,11 +159,11 @@ TEST(MinCircle, AroundLines)
     EXPECT_NEAR(r.value.r, 1, 1e-12);
     EXPECT_NEAR(r.value.o.x, 0, 1e-12);
     Line2 parallel[3] = {Line2(Vector2(1, 0), 0), Line2(Vector2(1, 0), -1), Line2(Vector2(0, 1), 0)};
-    // Two of three lines parallel: still a solution, half way between them.
-    r = minCircleAroundLines(parallel, 3);
-    ASSERT_EQ(r.status, 0);
-    EXPECT_NEAR(r.value.o.x, 0.5, 1e-15);
-    EXPECT_NEAR(r.value.r, 0.5, 1e-15);
+    // The first two of three lines parallel: no starting triangle, and the centre could
+    // slide along the third line.
+    EXPECT_EQ(minCircleAroundLines(parallel, 3).status, DefUndefined);
+    Line2 firstTwoApart[3] = {parallel[0], parallel[2], parallel[1]};
+    EXPECT_EQ(minCircleAroundLines(firstTwoApart, 3).status, DefUndefined);
     Line2 allParallel[3] = {Line2(Vector2(1, 0), 0), Line2(Vector2(1, 0), -1), Line2(Vector2(-1, 0), 3)};
     EXPECT_EQ(minCircleAroundLines(allParallel, 3).status, DefUndefined);
     EXPECT_EQ(minCircleAroundLines(parallel, 2).status, DefUndefined);

@@ -150,6 +150,16 @@ TEST(PlaneFit, LeastSquaresAndSlabs)
     Vector3 line[3] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
     EXPECT_EQ(approximatePlane(line, 3, NormInf).status, DefUndefined);
     EXPECT_EQ(approximatePlane(line, 2, NormInf).status, DefUndefined);
+    // Four points, the last three on a line: their face plane counts too, with the
+    // normal the three-point plane gives across the line, and it comes first among the
+    // planes of width 0.
+    Vector3 corner[4] = {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    auto flat4 = approximatePlane(corner, 4, NormInf);
+    ASSERT_EQ(flat4.status, 0);
+    EXPECT_EQ(flat4.value.norm.x, 0);
+    EXPECT_EQ(flat4.value.norm.y, 1);
+    EXPECT_EQ(flat4.value.norm.z, 0);
+    EXPECT_EQ(flat4.value.dist, 0);
 }
 
 // Random points in a thin tilted slab: the maximum-norm plane's half width is not
@@ -273,8 +283,9 @@ TEST(PolygonFigures, EllipseAndRectangleOfPolygon)
 
 // The thinnest cylinder's radius is the least, over axis directions, of the smallest
 // circle around the projected points: OpenCV's minEnclosingCircle over a fine set of
-// directions bounds it from above (in floats, so only within 1%). The exact comparison
-// with a fine scan is ThinnestCylinderTest's.
+// directions bounds it from above (in floats, so only within 1%). The support search
+// need not end with a cylinder, nor always with the thinnest; on these clouds it does
+// whenever it ends with one.
 TEST(LineFit, MaxNormLineInSpaceIsTheThinnestCylinder)
 {
     std::mt19937 gen(106);

@@ -1,5 +1,5 @@
-// The thinnest cylinder (maximum-norm line fit) of elongated gaussian clouds: the
-// support search plus the polish over directions on the hull's corners.
+// The thinnest cylinder (maximum-norm line fit) of elongated gaussian clouds by the
+// support search.
 #include "FacetMath/fitting/Fitting.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 // The standard polyhedron error handler and the wide string.
+#include "FacetMath/DbgPolyhedronErrorHandler.h"
 #include "FacetMath/StdPolyhedronErrorHandler.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,9 @@ TEST(StdPolyhedronErrorHandler, FreshHandlerChecksEulerAndEdgeVertexesOnly)
 
 TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport)
 {
+    // Vertex 3 of face 7, in the order the check passes them: the face, then the vertex.
     StdPolyhedronErrorHandler h;
-    const unsigned ints[] = {3, 7};
+    const unsigned ints[] = {7, 3};
     const double doubles[] = {0.5};
     h.putError(H::VertexOffPlane, ints, doubles);
     EXPECT_FALSE(h.isOk());
@@ -85,7 +87,7 @@ TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport)
               L"1 errors: Vertex is not in plane (5.000000e-01 - max distance for vertex 3 face 7)\n"
               L"Error info:\n"
               L"Vertex 3 is not on face 7 plane: distance 5.000000e-01\n");
-    const unsigned smaller[] = {4, 8};
+    const unsigned smaller[] = {8, 4};
     const double less[] = {0.25};
     h.putError(H::VertexOffPlane, smaller, less);
     EXPECT_EQ(h.maxDistanceVertex, 3u);
@@ -134,6 +136,40 @@ TEST(StdPolyhedronErrorHandler, UnknownCodesAreNeverReportedAsOk)
     h.putError(H::PolyhedronErrorCode(25), nullptr, nullptr);
     EXPECT_FALSE(h.isOk());
     EXPECT_EQ(h.report(), L"VelPolyhedron::check: FAILED\n1 errors: Unknown\nError info:\n");
+    // Codes are signed: a negative one is unknown too, and no switch answers it.
+    h.putError(H::PolyhedronErrorCode(-1), nullptr, nullptr);
+    EXPECT_EQ(h.unknownCount, 2u);
+    h.checkCode(H::PolyhedronErrorCode(-1), true);
+    EXPECT_FALSE(h.needCheck(H::PolyhedronErrorCode(-1)));
+}
+
+TEST(DbgPolyhedronErrorHandler, ChecksEveryCodeAndReportsLikeTheStandardOne)
+{
+    DbgPolyhedronErrorHandler d(0.25);
+    for (int c = -1; c <= 20; ++c)
+        EXPECT_EQ(d.needCheck(H::PolyhedronErrorCode(c)), c >= 0 && c < 20) << c;
+    EXPECT_EQ(d.getTolerance(H::OffsetTolerance), 0.25);
+    EXPECT_EQ(d.getTolerance(H::PolyhedronToleranceType(3)), 1e300);
+    EXPECT_EQ(DbgPolyhedronErrorHandler::cBufLen, 256u);
+    EXPECT_EQ(StdPolyhedronErrorHandler::cBufLen, 256u);
+    StdPolyhedronErrorHandler s;
+    const unsigned ints[] = {7, 3};
+    const double doubles[] = {0.5};
+    for (IPolyhedronErrorHandler* h :
+         {static_cast<IPolyhedronErrorHandler*>(&d), static_cast<IPolyhedronErrorHandler*>(&s)})
+        h->putError(H::VertexOffPlane, ints, doubles);
+    EXPECT_EQ(d.report(), s.report());
+    EXPECT_EQ(d.maxDistanceVertex, 3u);
+    EXPECT_EQ(d.maxDistanceFace, 7u);
+    DbgPolyhedronErrorHandler copy(d);
+    d.reset();
+    EXPECT_TRUE(d.isOk());
+    EXPECT_EQ(d.maxDistanceVertex, cNoIndex);
+    EXPECT_FALSE(copy.isOk());
+    testing::internal::CaptureStderr();
+    copy.output();
+    const std::wstring ref = copy.report();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(ref.begin(), ref.end()));
 }
 
 TEST(StdPolyhedronErrorHandler, ResetCopyAndOutput)

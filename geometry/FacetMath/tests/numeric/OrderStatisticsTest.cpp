@@ -152,4 +152,13 @@ TEST(OrderStatistics, WeightedQuantileEdgeCases)
     EXPECT_NE(vel::orderStatistic(v, equal, 0, 0.5).status, 0);
     EXPECT_EQ(vel::orderStatistic(v, equal, 5, 0.0).value, 1u);
     EXPECT_EQ(vel::orderStatistic(v, equal, 5, 1.0).value, 0u);
+    // A fraction that is not a number names no quantile.
+    EXPECT_EQ(vel::orderStatistic(v, equal, 5, std::nan("")).status, vel::DefUndefined);
+    // q = 1 with weights whose partial sums round above the total: the larger side the
+    // search would go on with is empty, and the answer is the pivot of the largest value.
+    const double ties[5] = {3, 0, 5, 5, 3};
+    const double tenths[5] = {0.1 * 6, 0.1 * 1, 0.1 * 4, 0.1 * 3, 0.1 * 7};
+    const auto top = vel::orderStatistic(ties, tenths, 5, 1.0);
+    ASSERT_EQ(top.status, 0);
+    EXPECT_EQ(ties[top.value], 5);
 }

@@ -130,6 +130,10 @@ TEST(Polynomials, WorkedExamples)
     EXPECT_EQ(im[0], 1);
     EXPECT_EQ(im[1], -1);
     EXPECT_FALSE(vel::solvePolynomN(0, c, re, im));
+    // A coefficient that is not finite has no root to scale into [1, 2]: the cubic
+    // answers (with no number) instead of scaling for ever.
+    ASSERT_EQ(vel::solvePolynom3low(1, -INFINITY, x), 3u);
+    EXPECT_TRUE(std::isnan(x[0]));
 }
 
 TEST(Polynomials, RealRootsMatchGsl)

@@ -1,6 +1,7 @@
 #include "FacetMath/VelPolygon.h"
 #include "FacetMath/planar/Hull2.h"
 #include "PlanarTestData.h"
+#include "frame/ExactOrientation.h"
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -8,6 +9,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 
@@ -94,6 +96,34 @@ TEST(Hull2, GiftWrappingKnownCases)
     VelPolygon withInner(Points{{0, 0}, {0.5, 0.5}, {2, 0}, {1, 0}, {0, 2}}.data(), 5);
     convexHull_MN(withInner);
     EXPECT_EQ(asSet(points(withInner)), asSet(Points{{0, 0}, {2, 0}, {0, 2}}));
+}
+
+// Points within 1e-8 of the sides of a triangle: a wrap that picks the next corner by the
+// squared cosine to the last direction cannot tell such turns apart (a squared cosine
+// near 1 keeps the square of the angle) and leaves points outside its hull in nearly
+// every such cloud. The wrap must hold every point on or inside each hull edge.
+TEST(Hull2, GiftWrappingHoldsPointsNearlyOnItsEdges)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const Vector2 corner[3] = {{-1, -0.9}, {1.1, -1}, {0.1, 1}};
+    for (int round = 0; round < 50; ++round) {
+        const double eps = round % 2 ? 1e-8 : 1e-11;
+        Points p(corner, corner + 3);
+        for (int i = 0; i < 60; ++i) {
+            const Vector2 a = corner[i % 3], b = corner[(i + 1) % 3];
+            p.push_back(a + (b - a) * ((u(rng) + 1) / 2) + Vector2(u(rng), u(rng)) * eps);
+        }
+        VelPolygon wrapped(p.data(), unsigned(p.size()));
+        convexHull_MN(wrapped);
+        const Points h = points(wrapped);
+        unsigned outside = 0;
+        for (size_t i = 0; i < h.size(); ++i)
+            for (const Vector2& q : p)
+                outside += exact::orient2(h[i], h[(i + 1) % h.size()], q) < 0;
+        EXPECT_EQ(outside, 0u) << round;
+        EXPECT_TRUE(counterClockwiseStrict(h)) << round;
+    }
 }
 
 TEST(Hull2, PolygonHullKnownCases)

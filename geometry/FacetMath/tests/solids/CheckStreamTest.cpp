@@ -1,4 +1,5 @@
 // Polyhedron check and repair, and the "POL1" record stream.
+#include "FacetMath/PolyhedronTopology.h"
 #include "FacetMath/solids/LegacyPolyhedron.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronCheck.h"
@@ -17,6 +18,10 @@ namespace {
 std::vector<unsigned> counts(const StdPolyhedronErrorHandler& h)
 {
     return std::vector<unsigned>(std::begin(h.counts), std::end(h.counts));
+}
+std::vector<unsigned> counts(const DbgPolyhedronErrorHandler& h)
+{
+    return std::vector<unsigned>(std::begin(h.errorCounts), std::end(h.errorCounts));
 }
 std::vector<unsigned> only(unsigned code, unsigned n = 1)
 {
@@ -115,6 +120,40 @@ TEST(PolyhedronCheckTest, MessagesAndSwitches)
     EXPECT_FALSE(checkPolyhedron(q, 1e-9, PolyhedronCheckMode(2)));
 }
 
+// The check hands codes 13 and 14 the face first and the vertex second; the messages and
+// the largest-distance summary must name each where it belongs.
+TEST(PolyhedronCheckTest, OffPlaneAndDoubleVertexNameTheirVertexAndFace)
+{
+    VelPolyhedron box;
+    makeParallelepiped(box, 0.5, 0.5, 0.5);
+    ASSERT_EQ(box.faces[3].plane.norm, Vector3(1, 0, 0));
+    ASSERT_TRUE(faceHasVertex(box.faces[3], 5));
+    // Along face 3's normal: vertex 5 stays in the planes of its two other faces.
+    box.vertexes[5].x += 0.25;
+    StdPolyhedronErrorHandler h;
+    h.checkCode(H::VertexOffPlane, true);
+    EXPECT_FALSE(checkPolyhedron(box, h));
+    EXPECT_EQ(counts(h), only(13));
+    EXPECT_EQ(h.maxDistanceVertex, 5u);
+    EXPECT_EQ(h.maxDistanceFace, 3u);
+    EXPECT_EQ(h.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"1 errors: Vertex is not in plane (2.500000e-01 - max distance for vertex 5 face 3)\n"
+              L"Error info:\n"
+              L"Vertex 5 is not on face 3 plane: distance 2.500000e-01\n");
+
+    VelPolyhedron twice;
+    makeParallelepiped(twice, 0.5, 0.5, 0.5);
+    const unsigned loop[5] = {twice.faces[2][0], twice.faces[2][1], twice.faces[2][2], twice.faces[2][3],
+                              twice.faces[2][3]};
+    twice.faces[2].copyFrom(loop, 5);
+    StdPolyhedronErrorHandler g;
+    g.checkCode(H::DoubleVertex, true);
+    EXPECT_FALSE(checkPolyhedron(twice, g));
+    EXPECT_EQ(std::wstring(g.messages[H::DoubleVertex].c_str()),
+              L"Double vertex " + std::to_wstring(loop[4]) + L" in face 2\n");
+}
+
 TEST(PolyhedronCheckTest, RepairRemovesUnusedVertexes)
 {
     VelPolyhedron p;
@@ -173,20 +212,46 @@ TEST(PolyStreamTest, SizesAndRoundTrip)
     EXPECT_EQ(out.edges[3].face1, tet.edges[3].face1);
 }
 
-TEST(PolyStreamTest, TooLargeForTheFormatFailsClearly)
+// A stream whose first face word is not 0 holds the face records as they lay in memory
+// (a pointer slot, then the plane), then each loop with a 32-bit count and its closing
+// entry: its planes are taken as stored, and no tag follows.
+TEST(PolyStreamTest, LegacyLayoutKeepsItsPlanes)
 {
-    POLYHEDRON big(70000, 0, 0);
-    for (unsigned i = 0; i < big.nVertexes; ++i)
-        big.vertexes[i] = Vector3(i, 0, 0);
-    MemoryPolyStream s;
-    EXPECT_FALSE(big.save(s));
-    EXPECT_TRUE(s.bytes.empty());
-    EXPECT_EQ(big.byteSize(), 0u);
-    // The record itself keeps every vertex and index.
-    EXPECT_EQ(big.nVertexes, 70000u);
-    POLYHEDRON withIndex(4, 1, 0);
-    withIndex.edges[0] = LegacyEdge{0, 1, 0xFFFFu, cNoIndex};  // 0xFFFF would read back as "none"
-    EXPECT_FALSE(withIndex.save(s));
+    std::vector<std::uint8_t> b;
+    auto u16 = [&](unsigned v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto f64 = [&](double v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            b.push_back(std::uint8_t(u >> (8 * i)));
+    };
+    u16(3), u16(1), u16(1);
+    for (double c : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
+        f64(c);
+    u16(0), u16(1), u16(0), u16(0xFFFF);
+    u32(0x12345678), u32(0x9ABCDEF0);       // the pointer slot
+    for (double c : {0.0, 0.0, -1.0, 7.0})  // a plane no loop would give
+        f64(c);
+    u32(4), u16(0), u16(1), u16(2), u16(0);
+    MemoryPolyStream s(b.data(), b.size());
+    POLYHEDRON rec;
+    ASSERT_TRUE(rec.load(s));
+    EXPECT_EQ(s.position, b.size());
+    ASSERT_EQ(rec.nFaces, 1u);
+    EXPECT_EQ(rec.loopLength(0), 3u);
+    EXPECT_EQ(rec.faces[0].plane, Plane3(Vector3(0, 0, -1), 7));
+    EXPECT_EQ(rec.edges[0].face1, 0xFFFFu);
+    // Written again it takes the present layout, whose planes come from the loops.
+    MemoryPolyStream again;
+    ASSERT_TRUE(rec.save(again));
+    EXPECT_EQ(again.bytes.size(), rec.byteSize());
+    POLYHEDRON back;
+    ASSERT_TRUE(back.load(again));
+    EXPECT_EQ(back.faces[0].plane.norm, Vector3(0, 0, 1));
 }
 
 TEST(PolyStreamTest, DamagedStreamsAreRefused)
@@ -205,14 +270,20 @@ TEST(PolyStreamTest, DamagedStreamsAreRefused)
         EXPECT_FALSE(target.load(s)) << cut;
         EXPECT_EQ(target.nFaces, 6u);
     }
-    // A loop entry beyond the vertexes, an edge face beyond the faces, a loop length of 1.
+    // A loop entry beyond the vertexes, a loop length of 1.
     const size_t facesAt = 6 + 24 * 8 + 8 * 12 + 4;
-    for (auto spoil : {std::pair<size_t, std::uint8_t>{facesAt + 2, 40}, {6 + 24 * 8 + 4, 9}, {facesAt, 1}}) {
+    for (auto spoil : {std::pair<size_t, std::uint8_t>{facesAt + 2, 40}, {facesAt, 1}}) {
         MemoryPolyStream s = good;
         s.bytes[spoil.first] = spoil.second;
         s.bytes[spoil.first + 1] = 0;
         EXPECT_FALSE(target.load(s)) << spoil.first;
     }
+    // The edge records are the stream's, as they stand.
+    MemoryPolyStream s = good;
+    s.bytes[6 + 24 * 8 + 4] = 9;
+    s.bytes[6 + 24 * 8 + 5] = 0;
+    ASSERT_TRUE(target.load(s));
+    EXPECT_EQ(target.edges[0].face0, 9u);
 }
 
 }  // namespace
@@ -278,15 +349,26 @@ TEST(PolyhedronDoctorTest, RepairsOpenSplitAndDoubledSurfaces)
     }
 }
 
-// More than 65,535 faces pass whole: indices are 32-bit.
-TEST(PolyhedronDoctorTest, LargeMeshKeepsAllFaces)
+// The repair goes through 16-bit records: a result of more than 65,535 vertexes, edges or
+// faces comes out empty, and so does an input of more vertexes than 16 bits can number.
+TEST(PolyhedronDoctorTest, MoreThan65535FacesGiveAnEmptyOutput)
 {
     VelPolyhedron big, out;
     makeEllipsoid(big, 40000, 3, 2, 1);
     ASSERT_GT(big.nFaces, 65535u);
+    ASSERT_LT(big.nVertexes, 65536u);
+    makeParallelepiped(out, 1, 1, 1);
+    doctorPolyhedron(big, out);
+    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    makeEllipsoid(big, 70000, 3, 2, 1);
+    makeParallelepiped(out, 1, 1, 1);
+    doctorPolyhedron(big, out);
+    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    // Below the limit every face comes through.
+    makeEllipsoid(big, 20000, 3, 2, 1);
+    ASSERT_LT(big.nEdges, 65536u);
     doctorPolyhedron(big, out);
     EXPECT_EQ(out.nFaces, big.nFaces);
-    EXPECT_EQ(out.nVertexes, big.nVertexes);
     EXPECT_TRUE(isClosed(out));
     EXPECT_NEAR(out.volume(), big.volume(), 1e-9 * big.volume());
 }

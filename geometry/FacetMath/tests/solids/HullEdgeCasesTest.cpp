@@ -1,6 +1,12 @@
 // The 3D hull on clouds where rounding decides: thin slabs, integer grids with points
 // inside the hull faces, flat boxes. The reference is CGAL's convex_hull_3 over exact
 // predicates; convexity is checked point by point with CGAL's exact orientation.
+//
+// A hull built by splitting the farthest triangle and flipping edges, with sides decided
+// by refitted planes within 1e-12 of the extent, fails these: a slab 1e-10 thick loses
+// some of its corners and leaves points outside by ten times that tolerance (the result
+// fails isConvex), one 2e-12 thick loses most corners, and on the grids a point inside a
+// face of the hull, taken on a tie of distances, stays a vertex.
 #include "CgalReference.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"

@@ -2,10 +2,11 @@
 // search structures speed it up: every vertex, loop and plane of the intersections of
 // the solid tests' pairs and of a few hundred random non-convex pairs is folded into one
 // digest per family and compared with the digest recorded for the plain face-by-face
-// search. With FACETMATH_INTERSECTION_RECORD naming a file, the digest of every case is
-// written there, so that two builds can be compared case by case; that run also records
-// (without a digest to compare) larger pairs of the benchmark and pairs of convex hulls,
-// whose inputs change whenever the hull does.
+// search, its faces written in the order the walk of the merged face list gives. With
+// FACETMATH_INTERSECTION_RECORD naming a file, the digest of every case is written
+// there, so that two builds can be compared case by case; that run also records (without
+// a digest to compare) larger pairs of the benchmark and pairs of convex hulls, whose
+// inputs change whenever the hull does.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
@@ -66,7 +67,7 @@ struct Family {
 TEST(IntersectionRecord, ResultsStayBitIdentical)
 {
     const std::vector<Family> families = {
-        {"boxes", 18361227302187056088ull,
+        {"boxes", 11279791436788820236ull,
          [](const auto& add) {
              // The boxes of the intersection tests, both orders.
              const std::vector<std::pair<Vector3, Vector3>> boxes = {
@@ -83,7 +84,7 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
                  add(box(s, s + Vector3(1, 1, 1)), box({0, 0, 0}, {1, 1, 1}));
              }
          }},
-        {"bumpy spheres", 15606318466732149552ull,
+        {"bumpy spheres", 14443311675171790859ull,
          [](const auto& add) {
              std::mt19937 rng(54);
              for (int i = 0; i < 150; ++i) {
@@ -101,7 +102,7 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
              add(solidtest::bumpySphere(32, 33, 0, Vector3(0, 0, 0)),
                  solidtest::bumpySphere(33, 32, 0.7, Vector3(0.35, 0.2, 0.1)));
          }},
-        {"star prisms", 15873072474305338256ull,
+        {"star prisms", 11428085267423581283ull,
          [](const auto& add) {
              std::mt19937 rng(55);
              for (int i = 0; i < 100; ++i) {
@@ -115,7 +116,7 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
                  add(a, b);
              }
          }},
-        {"staircases", 9484978899123819977ull,
+        {"staircases", 49768625863077237ull,
          [](const auto& add) {
              std::mt19937 rng(56);
              for (int i = 0; i < 60; ++i) {

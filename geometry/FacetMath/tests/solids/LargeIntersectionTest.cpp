@@ -1,6 +1,5 @@
-// Intersections of large non-convex pairs, which clip each face by the other solid's
-// section near it alone, against CGAL's corefinement: the volume and the surface of the
-// common solid, every output vertex inside both solids or on their surfaces (by CGAL's
+// Intersections of large non-convex pairs against CGAL's corefinement: the volume and
+// the surface of the common solid, every output vertex inside both solids or on their surfaces (by CGAL's
 // exact side test and distance), every edge between two faces, and every face a piece
 // of an input face in that face's plane. A couple of pairs run by default; with
 // FACETMATH_LARGE_PAIRS=n, n random pairs of the five kinds from 20k to 64k faces follow
@@ -109,7 +108,7 @@ void check(const solidtest::IntersectionPair& pair, const std::string& name)
     }
 }
 
-TEST(LargeIntersection, LocalClipsMatchCorefinement)
+TEST(LargeIntersection, LargePairsMatchCorefinement)
 {
     // Bumps crossing everywhere, and staircases whose faces share planes by the thousand.
     const struct {

@@ -7,13 +7,17 @@
 // rounds alternated in fresh processes), as a share of CGAL's time on all cores and on
 // one: the bumpy 20k pair 0.72 and 0.79, the bumpy 20k by 64k pair 0.71 and 0.90, the
 // bumps crossing everywhere 0.3 to 0.6, the smooth grazing spheres 0.13 to 0.3, the
-// staircases 0.4 to 0.5 and the 20k sphere in a box 0.9. The large pairs clip their
-// faces near the other surface on all cores; a pair below 32,768 faces clips by whole
-// sections. The repair that ends every intersection
+// staircases 0.4 to 0.5 and the 20k sphere in a box 0.9. Those figures were taken when
+// pairs of 32,768 faces and more clipped each face by the other solid's section near it
+// alone; every face is now clipped by the whole section by its plane, which makes the
+// bumpy 20k pair about 4 times as slow, the pairs of 20k and 64k triangles 1 to 6 times
+// and the growth to 64k triangles up to 40 times (bumps crossing everywhere), while
+// the pairs below 32,768 faces are unchanged. The repair that ends every intersection
 // takes about half the time on one core: its linked solid is followed pointer by
 // pointer through faces listed in no spatial order, so its passes wait on memory. The
 // 64k sphere in a box is at 1.7: the box's faces keep long contours, and most of the
-// sphere passes through the repair whole.
+// sphere passes through the repair whole. Results of more than 65,535 vertexes, edges or
+// faces come out empty.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 

@@ -163,6 +163,24 @@ TEST(BuildersTest, StandardSolidsAndTransforms)
     EXPECT_TRUE(isConvex(p));
 }
 
+// A generator whose vectors all lie on the hull already can never give the polyhedron
+// more vertexes: the growth gives up instead of drawing for ever.
+TEST(BuildersTest, RandomConvexPolyhedronEndsWhenNoPointLiesOutside)
+{
+    struct SixDirections : RandVector3 {
+        unsigned k = 0;
+        Vector3 operator()() override
+        {
+            static const Vector3 d[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+            return d[k++ % 6];
+        }
+    } gen;
+    VelPolyhedron p;
+    makeRandomConvexPolyhedron(p, 10, gen);
+    EXPECT_EQ(p.nVertexes, 6u);
+    EXPECT_EQ(p.nFaces, 8u);
+}
+
 TEST(BuildersTest, SplitIntoParts)
 {
     VelPolyhedron one, two, both;
@@ -301,12 +319,40 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
     convexHull(split, out);
     EXPECT_EQ(out.nVertexes, 8u);
     ASSERT_EQ(out.nFaces, 7u);  // five squares kept whole, the top as two triangles
+    // The faces come in the order of their lowest-numbered edge among the hull's
+    // triangles (edge j of triangle t being 3t + j), each starting where that edge does.
+    VelPolyhedron tri;
+    convexHull(split.vertexes, split.nVertexes, tri);
+    ASSERT_EQ(tri.nVertexes, out.nVertexes);
+    unsigned previous = 0;
+    for (unsigned f = 0; f < out.nFaces; ++f) {
+        const Face& face = out.faces[f];
+        unsigned lowest = cNoIndex, from = cNoIndex;
+        for (unsigned t = 0; t < tri.nFaces; ++t)
+            for (unsigned j = 0; j < 3; ++j)
+                for (unsigned k = 0; k < face.count; ++k)
+                    if (tri.faces[t][j] == face[k] && tri.faces[t][(j + 1) % 3] == face[(k + 1) % face.count] &&
+                        3 * t + j < lowest)
+                        lowest = 3 * t + j, from = face[k];
+        ASSERT_NE(lowest, cNoIndex) << f;
+        EXPECT_TRUE(f == 0 || lowest > previous) << f;
+        EXPECT_EQ(face[0], from) << f;
+        previous = lowest;
+    }
     unsigned squares = 0;
     for (unsigned f = 0; f < out.nFaces; ++f)
         squares += out.faces[f].count == 4;
     EXPECT_EQ(squares, 5u);
     EXPECT_NEAR(out.volume(), 8.0, 1e-12);
     EXPECT_TRUE(isConvex(out));
+    // A polyhedron given without faces has every edge of its faces on the hull, none: it
+    // comes back as the hull of its vertexes, not as it was.
+    VelPolyhedron points;
+    points.resizeVertexes(8, false);
+    std::copy(cube.vertexes, cube.vertexes + 8, points.vertexes);
+    convexHull(points, out);
+    EXPECT_EQ(out.nFaces, 12u);
+    EXPECT_NEAR(out.volume(), 8.0, 1e-12);
     EXPECT_TRUE(isConvex(VelPolyhedron()));
     VelPolyhedron bad = cube;
     bad.edges[0].face1 = 17;

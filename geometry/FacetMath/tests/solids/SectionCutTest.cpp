@@ -421,4 +421,34 @@ TEST(PolyhedronIntersectionTest, Boxes)
     EXPECT_EQ(out.nVertexes, 0u);
 }
 
+// The faces are written as the walk of the merged face list meets them: with no coplanar
+// faces and nothing of the first solid's faces left, that walk runs from the last parked
+// face back to the first, so the faces of a solid wholly inside the other come out in
+// reverse order.
+TEST(PolyhedronIntersectionTest, FacesOfASolidInsideComeOutInReverseOrder)
+{
+    const VelPolyhedron a = box(0, 0, 0, 3, 3, 3), b = box(1, 1, 1, 2, 2, 2);
+    VelPolyhedron out;
+    ASSERT_TRUE(intersectPolyhedrons(a, b, out));
+    ASSERT_EQ(out.nFaces, b.nFaces);
+    for (unsigned f = 0; f < b.nFaces; ++f)
+        EXPECT_EQ(out.faces[f].plane, b.faces[b.nFaces - 1 - f].plane) << f;
+}
+
+// The work goes through 16-bit indices: an input of more vertexes or faces than they can
+// number, or a result of more than 65,535 vertexes, edges or faces, comes out empty.
+TEST(PolyhedronIntersectionTest, BeyondSixteenBitsTheOutputIsEmpty)
+{
+    VelPolyhedron fine, out;
+    makeEllipsoid(fine, 70000, 0.6, 0.5, 0.4);
+    ASSERT_GT(fine.nVertexes, 65536u);
+    ASSERT_TRUE(intersectPolyhedrons(fine, box(-1, -1, -1, 1, 1, 1), out));
+    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    makeEllipsoid(fine, 40000, 0.6, 0.5, 0.4);
+    ASSERT_LE(fine.nVertexes, 65536u);
+    ASSERT_GT(fine.nEdges, 65535u);
+    ASSERT_TRUE(intersectPolyhedrons(fine, box(-1, -1, -1, 1, 1, 1), out));
+    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+}
+
 }  // namespace

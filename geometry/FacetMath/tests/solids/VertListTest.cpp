@@ -7,6 +7,7 @@
 #include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/VertList.h"
 #include "SolidFixtures.h"
+#include "solids/SolidLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,22 @@ TEST(VertListTest, OutlineAndLoops)
     VelPolygon q(square, 4);
     EXPECT_EQ(removeLoops(q), 0u);
     EXPECT_EQ(q.count, 4u);
+}
+
+// The outline's edges, chained into loops: a chain that the next pair continues and
+// that another chain continues in turn is joined to that one at once. Handing the other
+// chain's pairs back to the end of the queue instead makes the three chains of this
+// hexagon, given in this order, take each other apart in turn for ever.
+TEST(VertListTest, OutlineChainsOfAHexagonClose)
+{
+    using Pair = solidloops::Pair<int>;
+    const std::vector<Pair> pairs = {{0, 1}, {1, 2}, {4, 5}, {5, 0}, {2, 3}, {3, 4}};
+    std::vector<std::vector<Pair>> loops;
+    solidloops::splitIntoLoopsFree(pairs, loops);
+    ASSERT_EQ(loops.size(), 1u);
+    ASSERT_EQ(loops[0].size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(loops[0][k].second, loops[0][(k + 1) % 6].first) << k;
 }
 
 bool isClosed(const VelPolyhedron& p)

@@ -41,12 +41,14 @@ enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // to disk, given the permissions of the file it replaces (a new file gets
 // those of any new document) and renamed over the path only after every byte
 // was written. A path that is a symbolic link keeps the link and the file it
-// points to is replaced. Temporaries that an earlier replacement of the same
-// file left behind (the program was killed between writing and renaming) go
-// first. NotCreated: no temporary could be made beside the file (a missing or
-// read-only folder); NotWritten: a write, flush or rename failed. In both
-// cases the file at path is as it was, no temporary is left and errno tells
-// why.
+// points to is replaced. The temporary is named "." + file name +
+// ".facetdesk-part-" + six random characters; such temporaries that an
+// earlier replacement of the same file left behind (the program was killed
+// between writing and renaming) go first, once no one has written them for an
+// hour. No other file is ever removed. NotCreated: no temporary could be
+// made beside the file (a missing or read-only folder); NotWritten: a write,
+// flush or rename failed. In both cases the file at path is as it was, no
+// temporary is left and errno tells why.
 ReplaceResult ReplaceFile(const std::string& path, const std::string& content);
 // The same replacement for a writer that makes its file piece by piece (a
 // movie's muxer): Open makes the temporary beside the file (false, errno set,
@@ -106,7 +108,9 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>& names
 
 // "*" any run, "?" one character, "\x" the character x; letters compare
 // without case. 1 match, 0 mismatch, 2 mismatch after the text ran out under
-// a "*". Linear in pattern times text.
+// a "*", which ends the search. Stars are not merged: a star takes only
+// starting points that still have a character, so "abc**" does not match
+// "abc".
 int MatchWildcard(const char* pattern, const char* text);
 bool Matches(const std::string& path, const std::string& pattern);
 

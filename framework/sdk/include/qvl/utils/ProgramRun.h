@@ -1,7 +1,10 @@
 // Runs an outside program from its absolute path with an argument list (no
 // shell ever sees the arguments) and waits for it at most a given time,
 // either with its standard streams on /dev/null or with its input and its
-// joined output on pipes that the caller drives.
+// joined output on pipes that the caller drives. A program started here is
+// killed when the thread that started it ends, and so when the process ends
+// in any way: start it on a thread that outlives it (the GUI thread, or the
+// thread that waits for it).
 #pragma once
 
 #include <chrono>
@@ -38,6 +41,10 @@ struct PipedProgram {
 
 // False, and nothing left open, when the program cannot be started.
 bool StartPipedProgram(const std::vector<std::string>& arguments, PipedProgram& program);
+
+// A program started with its standard output alone on a pipe (input and
+// error on /dev/null); inputFd stays -1. Our end is close-on-exec.
+bool StartReadingProgram(const std::vector<std::string>& arguments, PipedProgram& program);
 
 // Waits for the program to end, at most the limit; kills and reaps it then.
 ProgramResult WaitProgram(pid_t pid, std::chrono::milliseconds limit);

@@ -22,7 +22,8 @@ std::string GetTempDirectory();
 // The application's own temporary folder: in the temporary folder, named
 // after the executable and the user id, created private to the user (mode
 // 0700) and refused when it is a link or belongs to someone else, in which
-// case a fresh private folder is made instead. "" when none can be made.
+// case a private folder of a random name is made in its place, once per
+// process: every later call gets that same folder. "" when none can be made.
 std::string GetAppTempDirectory();
 // The log folder, without a final separator: $QVL_LOG_DIR, else FacetDesk in
 // the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). Not created here.

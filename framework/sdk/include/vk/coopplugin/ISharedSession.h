@@ -2,7 +2,7 @@
 // the room that a view tab is linked to, and when that role changes.
 #pragma once
 
-#include <qvl/interfaces/IObject.h>
+#include <qvl/interfaces/IPlugin.h>
 
 namespace coop {
 
@@ -12,7 +12,8 @@ constexpr const char* kSharedSessionContract = "com.velquor.vk.ISharedSessionCon
 // This station's role in a room.
 enum UserRole : int { ROLE_NONE = 0, ROLE_GUEST = 1, ROLE_LISTENER = 2, ROLE_MASTER = 3 };
 
-struct ISharedSession : qvl::IObject {
+// The plug-in's manifest metadata comes first, as for every plug-in object.
+struct ISharedSession : qvl::IQVLPlugin {
     QVL_INTERFACE_ID("com.velquor.vk.coopplugin.ISharedSession/1.0")
     // "RoleChanged": this station's role in a room linked to a view tab
     // changed; the argument is that tab.

@@ -6,8 +6,19 @@
 #include "FacetMath/Figures.h"
 #include "FacetMath/VelPolyhedron.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
+#include "FacetMath/numeric/MathFunc.h"
 
 namespace vel {
+
+// Half the surface of a box whose base has the sides w and h and whose depth is d: the
+// cost by which the box of least area picks its base.
+class FACETMATH_API MathFuncA : public Func2::MathFunc2<double, double, double> {
+public:
+    explicit MathFuncA(double depth) : d(depth) {}
+    double operator()(double w, double h) const override { return (w + h) * d + w * h; }
+
+    double d;
+};
 
 // Volume only (DefNotOffered otherwise).
 FACETMATH_API Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned count, FigureProperty prop);

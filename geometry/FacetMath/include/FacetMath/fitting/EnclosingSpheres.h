@@ -1,6 +1,6 @@
 // Smallest spheres around points and spheres, and meeting every line or plane of a
-// set. A defined result encloses (meets) every input element within a relative
-// tolerance of 1e-9; otherwise the result is undefined.
+// set. A defined sphere around lines meets every line, its radius the largest
+// distance from its centre.
 #pragma once
 
 #include "FacetMath/Def.h"

@@ -9,7 +9,6 @@ namespace vel {
 
 class FACETMATH_API InnerObject {
 public:
-    virtual ~InnerObject() = default;
     // A point of the shape extreme in direction d.
     virtual Vector2& supportPoint(Vector2& out, const Vector2& d) const = 0;
     // Order of the shape's rotational symmetry about its origin.
@@ -17,6 +16,11 @@ public:
     // The largest similar copy inside a convex counter-clockwise polygon, within 1e-7 of
     // the polygon's larger extent; out is written only on success.
     bool maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) const;
+
+protected:
+    // Shapes live on their caller's stack and are destroyed through their own type, so
+    // the table of virtual operations holds the two above and nothing else.
+    ~InnerObject() = default;
 };
 
 }  // namespace vel

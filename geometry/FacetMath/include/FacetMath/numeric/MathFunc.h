@@ -22,6 +22,20 @@ class FACETMATH_API MathFunc2 {
 public:
     virtual R operator()(A a, B b) const = 0;
 };
+
+// The measures of a figure from two of its sizes: the sum (a perimeter, up to a
+// factor) and the product (an area).
+template <class T>
+class Sum : public MathFunc2<T, T, T> {
+public:
+    T operator()(T a, T b) const override { return a + b; }
+};
+
+template <class T>
+class Mul : public MathFunc2<T, T, T> {
+public:
+    T operator()(T a, T b) const override { return a * b; }
+};
 }  // namespace Func2
 
 namespace Func3 {

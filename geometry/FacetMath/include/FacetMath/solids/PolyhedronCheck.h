@@ -1,27 +1,14 @@
 // Structural check of a polyhedron against the twenty defects of the error handler's
-// code table, the repair of unused vertexes, and the debug handler.
+// code table and the repair of unused vertexes.
 #pragma once
 
+#include "FacetMath/DbgPolyhedronErrorHandler.h"
 #include "FacetMath/StdPolyhedronErrorHandler.h"
 #include "FacetMath/VelPolyhedron.h"
 
 namespace vel {
 
 enum PolyhedronCheckMode : int { DebugOutput = 0, ConsoleOutput = 1 };
-
-// Looks for every defect; its report goes to the standard error stream, the nearest
-// thing to a debugger channel here.
-class FACETMATH_API DbgPolyhedronErrorHandler : public StdPolyhedronErrorHandler {
-public:
-    static constexpr unsigned cBufLen = 256;
-
-    explicit DbgPolyhedronErrorHandler(double tolerance = 1e-9) : StdPolyhedronErrorHandler(tolerance) {}
-
-    // Every code 0..19 is looked for; the switches of the standard handler take no part.
-    bool needCheck(PolyhedronErrorCode code) const override;
-    // Writes the report to standard error in pieces of at most 4000 characters.
-    void output() const;
-};
 
 // Runs the checks the handler asks for and returns its isOk; the handler is not reset.
 FACETMATH_API bool checkPolyhedron(const VelPolyhedron& p, IPolyhedronErrorHandler& handler);

@@ -2,19 +2,20 @@
 // closed with triangles cut from their boundaries, edges split on one side only are
 // stitched by putting the missing vertexes into the other side's loop, and the surface
 // is rebuilt through the linked solid (faces back to back dissolved, slivers absorbed
-// into coplanar neighbours, vertexes between two collinear edges dropped). Indices are
-// 32-bit throughout, so no size limit applies beyond memory.
+// into coplanar neighbours, vertexes between two collinear edges dropped). The work goes
+// through the compact record of 16-bit indices.
 #pragma once
 
 #include "FacetMath/VelPolyhedron.h"
 
 namespace vel {
 
-// out is replaced by the repaired polyhedron (out may be in). Vertexes closer than
-// 1e-9 in every coordinate are welded first; loop entries not below the vertex count
-// are dropped from their loops; two faces running round the same cycle in opposite
-// directions both go. Vertexes no edge meets are left out. An input without faces
-// comes out unchanged.
+// out is replaced by the repaired polyhedron (out may be in). Vertexes closer than 1e-9
+// in every coordinate are welded first; a loop ends where its first entry recurs; loop
+// entries not below the vertex count are dropped from their loops; vertexes no edge
+// meets are left out. More than 65,535 vertexes, or a result of more than 65,535
+// vertexes, edges or faces, give an empty polyhedron. An input without faces comes out
+// with its vertexes and its edge numbers cut to 16 bits.
 FACETMATH_API void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out);
 
 }  // namespace vel

@@ -7,8 +7,9 @@ namespace vel {
 
 // out receives the intersection of a and b (possibly empty: all counts 0) with its
 // edge table built; out may be one of the inputs. Both inputs must be closed, with
-// outward normals, current planes and edge tables. Indices are 32-bit throughout, so
-// no size limit applies beyond memory.
+// outward normals, current planes and edge tables. The work goes through 16-bit indices:
+// inputs of more than 65,536 vertexes or faces, and results of more than 65,535 vertexes,
+// edges or faces, give an empty out.
 FACETMATH_API bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPolyhedron& out);
 
 }  // namespace vel

@@ -122,7 +122,8 @@ FACETMATH_API unsigned removeLoops(vel::VelPolygon& polygon);
 // The indexed polyhedron as a linked solid (faces back to back are removed).
 FACETMATH_API void buildSolid(const vel::VelPolyhedron& p, VertList& solid);
 FACETMATH_API void buildSolid(const vel::POLYHEDRON& p, VertList& solid);
-// A new record of the solid, owned by the caller; 32-bit indices, so any size fits.
+// A new record of the solid, owned by the caller; an empty one when the solid has more
+// vertexes, edges or faces than the record's 16 bits can number (65,535).
 FACETMATH_API vel::POLYHEDRON* makePOLYHEDRON(VertList& solid);
 
 namespace vel {
