@@ -6,6 +6,7 @@
 #include "ErrorMessageBox.h"
 #include "ModelKeeperWidget.h"
 
+#include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/QtUtils.h>
 
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
         m_tabsArea.Connect(&IViewTabsArea::TabActivated, this, &VKServerMainFrame::OnTabActivated);
         m_tabsArea.Connect(&IViewTabsArea1::TabTitleChanged, this, &VKServerMainFrame::OnTabTitleChanged);
         m_tabsArea.Connect(&IViewTabsArea1::TabColorChanged, this, &VKServerMainFrame::OnTabColorChanged);
+        m_tabsArea.Connect(&IViewTabsArea6::TabBarVisibilityChanged, this,
+                           &VKServerMainFrame::OnTabBarVisibilityChanged);
         m_tabsArea.Connect(&IViewTabsArea9::TabIconTypeChanged, this, &VKServerMainFrame::OnTabIconTypeChanged,
                            qvl::DELIVERY_OWNER_THREAD);
     }
@@ -434,6 +437,15 @@ void VKServerMainFrame::OnTabColorChanged(qvl::NotifyData& data)
             color = QColor(int(red * 255), int(green * 255), int(blue * 255), 255);
         m_tabWidget->SetTabColor(index, color);
     });
+}
+
+void VKServerMainFrame::OnTabBarVisibilityChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
+    bool visible = false;
+    if (!value || value->GetBool(&visible) < 0 || !m_tabWidget)
+        return;
+    m_tabWidget->tabBar()->setVisible(visible);
 }
 
 void VKServerMainFrame::OnTabIconTypeChanged(qvl::NotifyData& data)
