@@ -66,10 +66,7 @@ CToolbarRow::CToolbarRow(QWidget* left, QWidget* right)
     connect(m_forward, &QToolButton::clicked, this, [this] { Scroll(1); });
 }
 
-QSize CToolbarRow::sizeHint() const
-{
-    return QSize(m_content->sizeHint().width(), kHeight);
-}
+QSize CToolbarRow::sizeHint() const { return QSize(m_content->sizeHint().width(), kHeight); }
 
 QSize CToolbarRow::minimumSizeHint() const
 {
