@@ -44,7 +44,6 @@ int CCaseFileLoader::QueryInterface(const char* id, void** out)
 
 void CCaseFileLoader::Clear()
 {
-    m_opened.clear();
     m_numbers.clear();
     m_projectFolder.clear();
 }
@@ -55,21 +54,6 @@ void CCaseFileLoader::ReportMissing(const std::string& path)
     if (loader != nullptr)
         loader->m_missing.push_back(path);
     QVL_LOG_WARN(CCaseFileFactory) << "Cannot load the data file \"" << path << "\" of the project.";
-}
-
-Ref<vk::IData> CCaseFileLoader::FindOpened(const std::string& path)
-{
-    CCaseFileLoader* loader = Peek();
-    if (loader == nullptr)
-        return Ref<vk::IData>();
-    auto found = loader->m_opened.find(path);
-    return found == loader->m_opened.end() ? Ref<vk::IData>() : found->second;
-}
-
-void CCaseFileLoader::RememberOpened(const std::string& path, vk::IData* data)
-{
-    if (CCaseFileLoader* loader = Peek())
-        loader->m_opened[path] = data;
 }
 
 int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out)

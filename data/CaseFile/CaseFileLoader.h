@@ -39,10 +39,6 @@ public:
 
     // A data file of the project being read that could not be opened.
     static void ReportMissing(const std::string& path);
-    // Items opened so far by the project being read, by canonical path, so
-    // that one file named twice is opened once.
-    static qvl::Ref<vk::IData> FindOpened(const std::string& path);
-    static void RememberOpened(const std::string& path, vk::IData* data);
 
 private:
     void Clear();
@@ -50,5 +46,4 @@ private:
     std::vector<std::pair<int, qvl::Ref<vk::IData>>> m_numbers;
     std::string m_projectFolder;
     std::vector<std::string> m_missing;
-    std::map<std::string, qvl::Ref<vk::IData>> m_opened;
 };

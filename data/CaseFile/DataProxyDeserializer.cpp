@@ -6,9 +6,6 @@
 #include "MissingEntry.h"
 #include "ProjectPaths.h"
 
-#include <vk/IDataServer.h>
-#include <vk/IStorageHosts.h>
-
 #include <qvl/ObjectImpl.h>
 #include <qvl/utils/OptionalMembers.h>
 
@@ -20,45 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
-
-Ref<vk::IDataServer2> OpenItemsServer(bool hasStorageHosts)
-{
-    if (!hasStorageHosts)
-        return Ref<vk::IDataServer2>();
-    Ref<vk::IStorageHosts> hosts = CDataProxyDeserializer::GetImport<vk::IStorageHosts>("StorageHosts");
-    if (!hosts)
-        return Ref<vk::IDataServer2>();
-    Ref<vk::IDataServer> server;
-    if (hosts->GetGenericServer(server.OutParam()) < 0)
-        return Ref<vk::IDataServer2>();
-    return QueryRef<vk::IDataServer2>(server.Get());
-}
-
-}  // namespace
-
-Ref<vk::IData> CDataProxyDeserializer::FindOpen(const std::string& path)
-{
-    Ref<CDataProxyDeserializer> self;
-    GetInstance(&self);
-    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
-    Ref<vk::IData> found;
-    if (server)
-        server->FindLoadedData(path.c_str(), found.OutParam());
-    return found;
-}
-
-Ref<vk::IData> CDataProxyDeserializer::FindOpenMulti(ICollection* paths)
-{
-    Ref<CDataProxyDeserializer> self;
-    GetInstance(&self);
-    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
-    Ref<vk::IData> found;
-    if (server)
-        server->FindLoadedMultiData(paths, found.OutParam());
-    return found;
-}
-
-namespace {
 
 // What a project asks of the loads of its items: a project names more than a
 // view shows, so an item's bulk (a picture's pixels) stays in its file until
@@ -113,7 +71,6 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         // An item written under one number more than once (held by two
         // folders) is loaded once and keeps its identity.
         loader->GetDataById(id, item.OutParam());
-        bool opened = false;
         std::vector<std::string> missing;
         // The paths as the file gives them, kept for an item that cannot be
         // loaded so that saving writes its entry back unchanged.
@@ -138,10 +95,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             }
             QVL_FORWARD_FAILURE(reader->EndArray());
             if (missing.empty()) {
-                item = FindOpenMulti(paths.Get());
-                opened = static_cast<bool>(item);
                 Ref<vk::IIntakeHub4> hub = IntakeHub();
-                if (!item && hub && hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
+                if (!hub || hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(paths->GetCount() > 0 ? Text(paths->GetItemRef<IString>(0).Get()) : "");
@@ -154,16 +109,10 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
                 missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
             } else {
-                item = CCaseFileLoader::FindOpened(resolved);
-                if (!item)
-                    item = FindOpen(resolved);
-                opened = static_cast<bool>(item);
-                if (!item && LoadItem(resolved, &item) < 0)
+                if (LoadItem(resolved, &item) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(resolved);
-                else
-                    CCaseFileLoader::RememberOpened(resolved, item.Get());
             }
         }
         for (const std::string& path : missing)
@@ -173,8 +122,7 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         if (!item && !missing.empty())
             item = new CMissingEntry(Text(name.Get()), multiple, stored);
         if (item) {
-            if (!opened)
-                item->SetName(Text(name.Get()).c_str());
+            item->SetName(Text(name.Get()).c_str());
             loader->RegisterData(id, item.Get());
         }
         Ref<CDataProxy> proxy(new CDataProxy(item.Get(), -1));

@@ -17,27 +17,8 @@ public:
 
     int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override;
 
-    int SetImport(const char* property, qvl::IObject* object) override
-    {
-        if (property != nullptr && std::string(property) == "StorageHosts")
-            m_hasStorageHosts = object != nullptr;
-        return CDeserializerBase<CDataProxyDeserializer>::SetImport(property, object);
-    }
-    int ReleaseImports() override
-    {
-        m_hasStorageHosts = false;
-        return CDeserializerBase<CDataProxyDeserializer>::ReleaseImports();
-    }
-
     static qvl::Ref<vk::IIntakeHub4> IntakeHub() { return GetImport<vk::IIntakeHub4>("IntakeHub"); }
-    // The item already open from this file, asked of the registry's
-    // in-memory server when the optional "StorageHosts" import is there.
-    static qvl::Ref<vk::IData> FindOpen(const std::string& path);
-    static qvl::Ref<vk::IData> FindOpenMulti(qvl::ICollection* paths);
     // Loads a project's item from its file through the aggregator, with the
     // options that leave its bulk in the file until it is shown.
     static int LoadItem(const std::string& path, qvl::Ref<vk::IData>* item);
-
-private:
-    bool m_hasStorageHosts = false;
 };

@@ -83,10 +83,6 @@ bool GetImageInfo(const char* path, int* width, int* height, int* bitsPerPixel, 
         const uint64_t rowBytes = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
         bytesPerPixel = static_cast<uint32_t>(rowBytes / w);
     }
-    // Palette indices of 1, 2 or 4 bits are one channel, like those of 8:
-    // the division above rounds them to none.
-    if (bits < 8)
-        bytesPerPixel = 1;
     if (width == nullptr || height == nullptr || bitsPerPixel == nullptr || channels == nullptr)
         return false;
     *width = static_cast<int>(w);

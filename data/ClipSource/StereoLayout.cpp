@@ -130,13 +130,7 @@ int StereoLayout::ReadBool(qvl::ISimpleMap* metadata, const char* key, bool* fou
     QVL_FORWARD_FAILURE(ReadInt(metadata, key, found, &read));
     if (!*found)
         return 0;
-    if (read != 0 && read != 1) {
-        // One bad optional value must not refuse the whole video.
-        CLIPSOURCE_LOG(qvl::LOG_WARN, "CVideoDataLoader::ReadBoolFromVideoMetadata")
-            << "Movie metadata value " << read << " of " << key << " is no boolean and is ignored";
-        *found = false;
-        return 0;
-    }
+    QVL_RETURN_FAIL_IF(read != 0 && read != 1);
     *value = read == 1;
     return 0;
 }
@@ -303,12 +297,7 @@ int StereoLayout::Apply(qvl::IObject* video, int defaultSplitType, qvl::IObject*
     QVL_RETURN_EPOINTER_IF_NULL(data.Get());
 
     qvl::Ref<qvl::ISimpleMap> metadata;
-    // A movie without metadata is not asked for it: that would be a failed
-    // check on an ordinary start.
-    clipsource::CVideoData* ours = dynamic_cast<clipsource::CVideoData*>(video);
-    qvl::Ref<vk::IMetadataContainer> container = ours == nullptr || ours->HasMetadata()
-                                                     ? qvl::QueryRef<vk::IMetadataContainer>(video)
-                                                     : qvl::Ref<vk::IMetadataContainer>();
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(video);
     if (container) {
         if (container->GetMetadata(metadata.OutParam()) < 0)
             metadata.Reset();

@@ -43,7 +43,8 @@ public:
     static bool HalfTimeFromName(const std::string& fileName);
 
     // Readers of one metadata key; *found false when the map lacks it. A
-    // boolean key holding anything but 0 or 1 counts as absent (logged).
+    // boolean key holding anything but 0 or 1 fails the read (-1), and with
+    // it the load.
     static int ReadInt(qvl::ISimpleMap* metadata, const char* key, bool* found, int* value);
     static int ReadBool(qvl::ISimpleMap* metadata, const char* key, bool* found, bool* value);
     static int ReadText(qvl::ISimpleMap* metadata, const char* key, bool* found, std::string* value);

@@ -406,8 +406,7 @@ int CVideoData::GetFrameMetadata(unsigned index, qvl::ISimpleMap** out)
         return qvl::STATUS_OK;
     }
     qvl::Ref<qvl::ISimpleMap> map;
-    if (HasFrameMetadata())
-        GetFrameMetadataInternal(index, map.OutParam());
+    GetFrameMetadataInternal(index, map.OutParam());
     if (!map) {
         qvl::Ref<qvl::IFactory> maps = CVideoDataLoader::SimpleMaps();
         QVL_RETURN_FAIL_IF_NULL(maps);

@@ -149,13 +149,6 @@ public:
     virtual int getRawDataInternal(unsigned index, qvl::IConstImage** out) = 0;
     virtual int getColorDataInternal(unsigned index, qvl::IConstImage** out) = 0;
     virtual int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) = 0;
-    // Whether the source has per-frame metadata to ask for at all; a source
-    // without it (a movie without metadata) gets an empty map without being
-    // asked, every frame, for what it cannot have.
-    virtual bool HasFrameMetadata() { return true; }
-    // Whether the item has metadata of its own to hand out; asking one that
-    // has none is a failed check.
-    virtual bool HasMetadata() { return true; }
 
     int getColorData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);
     int getRawData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);
@@ -163,8 +156,6 @@ public:
     framecache::FrameCache* GetFrameCache() const { return m_cache.Get(); }
     // How many fresh frames the hooks were asked for (cache misses).
     uint64_t GetSourceReads() const { return m_sourceReads.load(); }
-    // The last frame index read ahead for this video by the controller's tasks.
-    std::shared_ptr<std::atomic<int>> ReadAheadIndex() const { return m_readAheadIndex; }
 
     // The two halves of a side-by-side or over-under frame.
     static int HalfRects(int width, int height, int orientation, int splitType, Rect* left, Rect* right);
@@ -235,7 +226,6 @@ private:
     std::mutex m_frameMetadataMutex;
     std::mutex m_sourceMutex;
     std::atomic<uint64_t> m_sourceReads{0};
-    std::shared_ptr<std::atomic<int>> m_readAheadIndex = std::make_shared<std::atomic<int>>(-1);
 };
 
 }  // namespace clipsource

@@ -16,11 +16,11 @@ namespace vk {
 
 namespace {
 
-// The read-ahead index of a video of this library, or null.
-std::shared_ptr<std::atomic<int>> ReadAheadIndexOf(IVideoData3* video)
+// The last frame index read ahead, one for all read-ahead tasks.
+std::shared_ptr<std::atomic<int>> LastReadAheadIndex()
 {
-    auto* data = dynamic_cast<clipsource::CVideoData*>(video);
-    return data != nullptr ? data->ReadAheadIndex() : nullptr;
+    static const std::shared_ptr<std::atomic<int>> last = std::make_shared<std::atomic<int>>(-1);
+    return last;
 }
 
 }  // namespace
@@ -162,11 +162,15 @@ int CVideoDataController::CorrectedIndexLocked(const Range& range, int* fit) con
 
 int CVideoDataController::GetFrameIndex()
 {
-    // Reading never moves the position: the steps pull it into range.
+    // Reading the index also pulls the position into the range in which the
+    // partner of a frames-shift frame exists.
     const Range range = HeldRange();
     std::lock_guard<std::mutex> guard(m_lock);
     int fit = -1;
-    return CorrectedIndexLocked(range, &fit);
+    const int index = CorrectedIndexLocked(range, &fit);
+    if (m_current >= 0 && fit >= 0 && fit < m_count)
+        m_current = fit;
+    return index;
 }
 
 bool CVideoDataController::Step(bool forward, bool notifyVideo, bool fireEvent)
@@ -329,9 +333,7 @@ int CVideoDataController::GetFrame(bool colour, int frameMode, server::IConstFra
     clipsource::FrameTimer timer("CVideoDataController::GetFrame");
     const int k = GetFrameIndex();
     QVL_RETURN_FAIL_IF(k < 0);
-    // Every frame shown passes here: at DEBUG, so that playback at the
-    // default level prints no line per frame.
-    QVL_LOG(CVideoDataLoader, "Performance", qvl::LOG_DEBUG)
+    QVL_LOG(CVideoDataLoader, "Performance", qvl::LOG_INFO)
         << "Thread ID = " << qvl::platform::GetCurrentThreadId() << ", Frame index = " << k;
     const int result = video->GetFrames(unsigned(k), colour, frameMode, out);
 
@@ -344,11 +346,8 @@ int CVideoDataController::GetFrame(bool colour, int frameMode, server::IConstFra
         QVL_RETURN_FAIL_IF(GetViewState(state.OutParam()) != 0);
         QVL_RETURN_FAIL_IF_NULL(state);
         state->StepBaseFrame(state->GetBack() ? 1 : 0);
-        std::shared_ptr<std::atomic<int>> last = ReadAheadIndexOf(video.Get());
-        if (!last)
-            last = m_ownReadAheadIndex;
         QThreadPool::globalInstance()->start(
-            new ForestallReader(video.Get(), state->GetBaseFrame(), colour, frameMode, last), 0);
+            new ForestallReader(video.Get(), state->GetBaseFrame(), colour, frameMode, LastReadAheadIndex()), 0);
     }
     return result;
 }

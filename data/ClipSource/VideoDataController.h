@@ -79,8 +79,6 @@ private:
     qvl::WeakRef<IVideoData3> m_video;
     qvl::Ref<IVideoDataViewState> m_state;
     bool m_manualMode = false;
-    // Used when the video keeps no read-ahead index of its own.
-    std::shared_ptr<std::atomic<int>> m_ownReadAheadIndex = std::make_shared<std::atomic<int>>(-1);
     // The frames are the indices 0 .. m_count - 1: the position is a number,
     // so a movie that claims billions of frames costs nothing to step through.
     int m_count = 0;
@@ -93,8 +91,7 @@ private:
 // is in the video's frame cache when playback reaches it.
 class ForestallReader : public QRunnable {
 public:
-    // lastIndex: the video's own last read-ahead index, shared by the tasks
-    // of that video only.
+    // lastIndex: the last read-ahead index, shared by all read-ahead tasks.
     ForestallReader(IVideoData3* video, int index, bool colour, int frameMode,
                     std::shared_ptr<std::atomic<int>> lastIndex);
     void run() override;

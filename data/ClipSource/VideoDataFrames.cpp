@@ -2,8 +2,6 @@
 // image stacks cut or paired for the stereo layout, through the frame cache.
 #include "VideoData.h"
 
-#include "RowsImage.h"
-#include "SplitFrameImage.h"
 #include "FrameTimer.h"
 #include "VideoDataLoader.h"
 
@@ -319,24 +317,6 @@ int CVideoData::CutHalves(qvl::IConstImage* whole, int splitType, ImageRef* left
 {
     Rect l{}, r{};
     QVL_FORWARD_FAILURE(HalfRects(whole->GetWidth(), whole->GetHeight(), whole->GetOrientation(), splitType, &l, &r));
-    auto* split = dynamic_cast<SplitFrameImage*>(whole);
-    if (split != nullptr && splitType == SplitSideBySide) {
-        // Decoded as its two halves already.
-        QVL_CHECK_PRECOND(l.left < l.right);
-        *left = ImageRef(split->Left());
-        *right = ImageRef(split->Right());
-        return qvl::STATUS_OK;
-    }
-    if (l.left == 0 && l.right == whole->GetWidth() - 1 && r.left == 0 && r.right == whole->GetWidth() - 1) {
-        // Over-under: each half is a band of whole rows, shown in place.
-        const int h = whole->GetHeight();
-        QVL_CHECK_PRECOND(0 <= l.top && l.top < l.bottom && l.bottom <= h - 1);
-        QVL_CHECK_PRECOND(0 <= r.top && r.top < r.bottom && r.bottom <= h - 1);
-        QVL_RETURN_FAIL_IF_NULL(whole->GetData());
-        *left = ImageRef(new RowsImage(whole, l.top, l.bottom - l.top + 1));
-        *right = ImageRef(new RowsImage(whole, r.top, r.bottom - r.top + 1));
-        return qvl::STATUS_OK;
-    }
     // Halves come from the image pool: steady playback reuses the buffers of
     // frames that every view has let go.
     qvl::Ref<qvl::IImageFactory> pool = CVideoDataLoader::GetImport<qvl::IImageFactory>("ImagePoolFactory");

@@ -73,42 +73,19 @@ int CVideoDataImage::OpenFiles(const std::vector<std::string>& paths, std::strin
 {
     m_files.clear();
     const auto natural = [](const std::string& a, const std::string& b) { return NaturalCompare(a, b) < 0; };
+    std::vector<std::string> list = paths;
     if (paths.size() == 1) {
-        // The opened file sets the format and size; other files of its folder
-        // join the set only when they agree with it.
-        const std::string& opened = paths[0];
-        errorText = CheckFile(opened, true);
+        // Every file of the format in the opened file's folder is a frame.
+        pvx::FileFinder finder;
+        finder.Find(GetFileMask(), FileSystem::GetDirectory(paths[0]), 1);
+        list = finder.GetFiles();
+    }
+    std::sort(list.begin(), list.end(), natural);
+    for (const std::string& path : list) {
+        errorText = CheckFile(path, m_files.empty());
         if (!errorText.empty())
             return -1;
-        pvx::FileFinder finder;
-        finder.Find(GetFileMask(), FileSystem::GetDirectory(opened), 1);
-        std::vector<std::string> list = finder.GetFiles();
-        const std::string openedName = NameOf(opened);
-        const auto self =
-            std::find_if(list.begin(), list.end(), [&](const std::string& p) { return NameOf(p) == openedName; });
-        if (self == list.end())
-            list.push_back(opened);
-        std::sort(list.begin(), list.end(), natural);
-        for (const std::string& path : list) {
-            if (NameOf(path) == openedName) {
-                m_files.push_back(path);
-                continue;
-            }
-            const std::string reason = CheckFile(path, false);
-            if (reason.empty())
-                m_files.push_back(path);
-            else
-                CLIPSOURCE_LOG(qvl::LOG_INFO, "CVideoDataImage::OpenFiles") << reason << " Left out of the set.";
-        }
-    } else {
-        std::vector<std::string> list = paths;
-        std::sort(list.begin(), list.end(), natural);
-        for (const std::string& path : list) {
-            errorText = CheckFile(path, m_files.empty());
-            if (!errorText.empty())
-                return -1;
-            m_files.push_back(path);
-        }
+        m_files.push_back(path);
     }
     if (!paths.empty()) {
         const int count = GetFrameCount();

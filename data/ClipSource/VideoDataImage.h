@@ -20,10 +20,9 @@ public:
     CVideoDataImage() = default;
     ~CVideoDataImage() override;
 
-    // Fills the set once, right after construction. 0, or -1 with errorText
-    // naming the file that disagrees. With one path, files of the folder that
-    // disagree with the opened one are left out instead: only the opened
-    // file itself can make the set fail.
+    // Fills the set once, right after construction: with one path, every
+    // file of the format in its folder. 0, or -1 with errorText naming the
+    // first file, in name order, that disagrees with those before it.
     int OpenFiles(const std::vector<std::string>& paths, std::string& errorText);
 
     int GetFrameCount() override;

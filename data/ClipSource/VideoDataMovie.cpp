@@ -44,6 +44,9 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
     else if (m_poolLimitAtOpen >= kPoolFirstLimit)
         pool->SetMaxPoolSize(int(m_poolLimitAtOpen + kPoolRaise));
 
+    qvl::Ref<vk::IMetadataFactory> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory>("MetadataFactory");
+    QVL_ASSERT_AND_RETURN_IF_NULL(metadata);
+
     // A FIFO or a device named like a movie would block or never end, in the
     // metadata reader as in FFmpeg: nothing reads anything but a regular file.
     if (!FileSystem::IsFile(path)) {
@@ -51,10 +54,8 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         return;
     }
 
-    // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
-    qvl::Ref<vk::IMetadataFactory> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory>("MetadataFactory");
-    if (metadata) {
+    {
         qvl::Ref<vk::IMetadataReader1> reader;
         if (metadata->CreateReader(path.c_str(), reader.OutParam()) < 0) {
             CLIPSOURCE_WARN << "No metadata found for movie. Tried in " << path;
@@ -80,9 +81,6 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
     qvl::Ref<qvl::IImageFactory> images(pool.Get());
     qvl::Ref<videoserializer::VideoReaderManager> manager(
         new videoserializer::VideoReaderManager(images.Get(), CVideoDataLoader::Collections().Get(), m_profile));
-    // The decoded frames of the blocks stay within what this movie adds to
-    // the pool, so that the pool can hand their buffers out again.
-    manager->SetBlockByteLimit(kPoolRaise);
     if (manager->Open(path, halfHeight) < 0) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;
@@ -154,7 +152,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     const int fps = state->GetFps();
     if (!(m_readerManager->GetFps() == double(fps)))
         m_readerManager->SetFps(fps);
-    m_readerManager->SetSplitHalves(state->GetSplitType() == SplitSideBySide);
     const bool sync = state->GetSyncPlay();
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
     qvl::Ref<qvl::IConstImage> image;
@@ -164,8 +161,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     *out = image.Detach();
     return qvl::STATUS_OK;
 }
-
-bool CVideoDataMovie::HasFrameMetadata() { return m_readerManager && m_metadataReader; }
 
 int CVideoDataMovie::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out)
 {

@@ -25,8 +25,6 @@ public:
     int getRawDataInternal(unsigned index, qvl::IConstImage** out) override;
     int getColorDataInternal(unsigned index, qvl::IConstImage** out) override;
     int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override;
-    bool HasFrameMetadata() override;
-    bool HasMetadata() override { return m_metadata.Get() != nullptr; }
     int GetMetadata(qvl::ISimpleMap** out) override;
     int SetMetadata(qvl::ISimpleMap* metadata) override;
 

@@ -25,27 +25,19 @@ namespace {
 const char* const kSaveScope = "CVideoDataSaverToFolderJPGSet::SaveData";
 const char* const kFrameScope = "CVideoDataSaverToFolderJPGSet::SaveImageToFolder";
 
-// Puts back what a save changed on the video, however the save ends.
-class VideoRestorer {
+// Puts the video's cache mode back, however the save ends. The saver's
+// controller stays the video's current one: every view makes its own
+// controller current again before it reads a frame.
+class CacheModeRestorer {
 public:
-    VideoRestorer(IVideoData7* video) : m_video(video), m_cacheMode(video->GetCacheMode())
-    {
-        video->GetController(m_controller.OutParam());
-    }
-    ~VideoRestorer()
-    {
-        // Views follow the video's current controller: give them theirs back.
-        if (m_controller)
-            m_video->SetController(m_controller.Get());
-        m_video->SetCacheMode(m_cacheMode);
-    }
-    VideoRestorer(const VideoRestorer&) = delete;
-    VideoRestorer& operator=(const VideoRestorer&) = delete;
+    CacheModeRestorer(IVideoData7* video) : m_video(video), m_cacheMode(video->GetCacheMode()) {}
+    ~CacheModeRestorer() { m_video->SetCacheMode(m_cacheMode); }
+    CacheModeRestorer(const CacheModeRestorer&) = delete;
+    CacheModeRestorer& operator=(const CacheModeRestorer&) = delete;
 
 private:
     IVideoData7* m_video;
     int m_cacheMode;
-    qvl::Ref<qvl::IObject> m_controller;
 };
 
 }  // namespace
@@ -77,7 +69,7 @@ int CVideoDataSaverToFolderJPGSet::SaveData(const char* folder, IData* data)
     }
     qvl::Ref<IVideoData7> video = qvl::QueryRef<IVideoData7>(data);
     QVL_CHECK_PRECOND(video.Get() != nullptr);
-    VideoRestorer restore(video.Get());
+    CacheModeRestorer restore(video.Get());
     video->SetCacheMode(0);
 
     qvl::Ref<CVideoDataController> controller(new CVideoDataController(video.Get(), nullptr));

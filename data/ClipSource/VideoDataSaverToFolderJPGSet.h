@@ -1,8 +1,8 @@
 // Saves every frame of a video into a folder as numbered JPEG files
 // (image0.jpg, or image00.jpg ... for more frames), each with the frame's
 // metadata. Frames are taken in mono layout through a controller of the
-// saver's own and written in parallel; afterwards the video has its own
-// controller and cache mode again.
+// saver's own, which stays the video's current controller, and written in
+// parallel; afterwards the video has its cache mode again.
 #pragma once
 
 #include <vk/IDataSaverToFolder.h>

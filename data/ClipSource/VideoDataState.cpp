@@ -297,10 +297,9 @@ int CVideoDataState::Serialize(qvl::ISerializer* out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_FORWARD_FAILURE(out->WriteInt("base_opacity", m_opacity));
-    // The shift is a sub-pixel quantity: saving it as an integer would move
-    // a restored layer against its partner.
-    QVL_FORWARD_FAILURE(out->WriteDouble("base_rectshift_x", m_rectShift[0]));
-    QVL_FORWARD_FAILURE(out->WriteDouble("base_rectshift_y", m_rectShift[1]));
+    // Stored files and peers read the shift in whole pixels.
+    QVL_FORWARD_FAILURE(out->WriteInt("base_rectshift_x", static_cast<int>(m_rectShift[0])));
+    QVL_FORWARD_FAILURE(out->WriteInt("base_rectshift_y", static_cast<int>(m_rectShift[1])));
     QVL_FORWARD_FAILURE(out->WriteBool("base_visible", m_visible));
     out->WriteBool("play", m_play);
     out->WriteBool("back", m_back);

@@ -1,7 +1,5 @@
 #include "VideoReader.h"
 
-#include "SplitFrameImage.h"
-
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
@@ -53,8 +51,6 @@ void VideoReader::ReleaseState()
     av_frame_free(&m_frame);
     av_frame_free(&m_decoded);
     sws_freeContext(m_sws);
-    sws_freeContext(m_swsHalf);
-    m_swsHalf = nullptr;
     m_sws = nullptr;
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_format);
@@ -62,8 +58,6 @@ void VideoReader::ReleaseState()
     m_streamIndex = -1;
     m_seekMap.clear();
     m_currentIndex = -1;
-    m_lastDecodedIndex = -1;
-    m_positionKnown = false;
     m_drained = false;
 }
 
@@ -128,10 +122,8 @@ int VideoReader::OpenCodec()
 
     const AVRational tb = m_stream->time_base;
     const AVRational fr = m_stream->r_frame_rate;
-    int64_t duration = m_stream->duration;
-    // Some containers only know the length of the whole file.
-    if (duration == AV_NOPTS_VALUE && m_format->duration != AV_NOPTS_VALUE && tb.num > 0 && tb.den > 0)
-        duration = av_rescale_q(m_format->duration, AVRational{1, AV_TIME_BASE}, tb);
+    const int64_t duration = m_stream->duration;
+    // A rate or time base of 0 frames per tick would divide by zero below.
     QVL_RETURN_FAIL_IF_AT(duration == AV_NOPTS_VALUE || fr.den == 0 || tb.den == 0 || fr.num <= 0 || tb.num <= 0, kFile,
                           20);
     const AVRational q = av_mul_q(tb, fr);
@@ -148,15 +140,18 @@ int VideoReader::OpenCodec()
     QVL_FORWARD_FAILURE_AT(ScanPackets(), kFile, 23);
     // Frame indices are ints everywhere past the reader.
     QVL_RETURN_FAIL_IF_AT(m_frameCount == 0 || m_frameCount > static_cast<uint64_t>(INT_MAX), kFile, 24);
+    QVL_FORWARD_FAILURE_AT(SeekTo(0), kFile, 25);
     return 0;
 }
 
 // One pass over the packets: the decoder delay from the first decoding
-// timestamp and, for streams with B-frames, the map from presentation to
-// decoding timestamp that makes a backward seek land on the right group.
-// A header that claims more frames than the file has bytes is wrong (every
-// frame is a packet of at least one byte): then the count is the number of
-// packets the stream really holds.
+// timestamp (the stream's own first one is not public in this FFmpeg) and,
+// for streams with B-frames, the map from presentation to decoding timestamp
+// that makes a backward seek land on the right group. A header that claims
+// more frames than the file has bytes is wrong (every frame is a packet of
+// at least one byte): then the count is the number of packets the stream
+// really holds, where a lying header would have the controller and every
+// reader walk a count of frames the file does not have.
 int VideoReader::ScanPackets()
 {
     m_seekMap.clear();
@@ -166,30 +161,69 @@ int VideoReader::ScanPackets()
     const bool countAll = fileSize < 0 || m_frameCount > static_cast<uint64_t>(fileSize);
     uint64_t packets = 0;
     bool first = true;
+    int result = 0;
     while (av_read_frame(m_format, m_packet) >= 0) {
         if (m_packet->stream_index == m_streamIndex) {
             ++packets;
             if (first && m_packet->dts != AV_NOPTS_VALUE) {
-                m_delay = static_cast<int>(std::max<int64_t>(0, m_start - m_packet->dts) / m_tpf);
+                m_delay = static_cast<int>(std::llabs(m_packet->dts) / m_tpf);
                 first = false;
             }
-            // A packet without timestamps cannot be a seek target: leave it out.
-            if (bFrames && m_packet->pts != AV_NOPTS_VALUE && m_packet->dts != AV_NOPTS_VALUE)
+            if (bFrames) {
+                if (m_packet->pts == AV_NOPTS_VALUE || m_packet->dts == AV_NOPTS_VALUE) {
+                    result = -1;
+                    av_packet_unref(m_packet);
+                    break;
+                }
                 m_seekMap[m_packet->pts] = m_packet->dts;
-            if (!bFrames && !first && !countAll) {
+            } else if (!first && !countAll) {
                 av_packet_unref(m_packet);
                 break;
             }
         }
         av_packet_unref(m_packet);
     }
+    QVL_RETURN_FAIL_IF_AT(result < 0, kFile, 26);
     if (countAll)
         m_frameCount = std::min(m_frameCount, packets);
     return 0;
 }
 
+// Decodes the first packets once before the first real read, as many as the
+// decoder delay asks for; a video packet without its times fails the open.
+int VideoReader::WarmUp()
+{
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    QVL_RETURN_FAIL_IF_NULL_AT(packet, kFile, 33);
+    int result = frame != nullptr ? 0 : -1;
+    for (int round = 0; result == 0 && round < 2 * m_delay + 2; ++round) {
+        if (av_read_frame(m_format, packet) < 0)
+            continue;
+        if (packet->stream_index == m_streamIndex) {
+            if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE) {
+                result = -1;
+            } else {
+                int sent = avcodec_send_packet(m_codec, packet);
+                while (sent >= 0) {
+                    av_frame_unref(frame);
+                    sent = avcodec_receive_frame(m_codec, frame);
+                }
+                if (sent != AVERROR(EAGAIN) && sent != AVERROR_EOF)
+                    result = -1;
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    QVL_RETURN_FAIL_IF_AT(result < 0, kFile, 34);
+    return 0;
+}
+
 int VideoReader::Prime()
 {
+    QVL_FORWARD_FAILURE_AT(WarmUp(), kFile, 35);
     QVL_FORWARD_FAILURE_AT(SeekTo(0), kFile, 30);
     // The first picture is frame 0 whatever time it carries: some containers
     // (AVI with B-frames) start their pictures a frame after the stream's
@@ -202,8 +236,6 @@ int VideoReader::Prime()
     av_frame_unref(m_frame);
     av_frame_move_ref(m_frame, m_decoded);
     m_currentIndex = 0;
-    m_lastDecodedIndex = 0;
-    m_positionKnown = true;
     return 0;
 }
 
@@ -224,16 +256,13 @@ int VideoReader::SeekTo(int64_t index)
 {
     QVL_CHECK_PRECOND_AT(index >= 0 && static_cast<uint64_t>(index) < m_frameCount, kFile, 40);
     int64_t target = TimestampOf(index);
-    const int64_t presentation = target;
     auto mapped = m_seekMap.find(target);
     if (mapped != m_seekMap.end())
         target = mapped->second;
-    bool atStart = presentation <= m_start;
     int r = av_seek_frame(m_format, m_streamIndex, target, AVSEEK_FLAG_BACKWARD);
     if (r < 0)
         r = avformat_seek_file(m_format, m_streamIndex, INT64_MIN, target, target, 0);
     if (r < 0) {
-        atStart = true;
         // Nothing to stand on: back to the first frame, which every demuxer reaches.
         r = avformat_seek_file(m_format, m_streamIndex, INT64_MIN, INT64_MIN, INT64_MIN, 0);
         if (r < 0)
@@ -243,10 +272,6 @@ int VideoReader::SeekTo(int64_t index)
     av_frame_unref(m_frame);
     m_currentIndex = -1;
     m_drained = false;
-    // Only a seek to the very beginning tells where pictures without any
-    // timestamp stand; elsewhere they have to carry their own.
-    m_positionKnown = atStart;
-    m_lastDecodedIndex = -1;
     return 0;
 }
 
@@ -294,21 +319,14 @@ int VideoReader::DecodeTo(int64_t index)
             return r;
         if (!got)
             return -1;  // the stream ended before the frame
-        // Best-effort time: the picture's own presentation time, else what
-        // the decoder infers from decoding times. Without either, count on
-        // from a known position.
-        int64_t decoded;
-        const int64_t ts = m_decoded->best_effort_timestamp;
-        if (ts != AV_NOPTS_VALUE) {
-            decoded = IndexOf(ts);
-        } else if (m_positionKnown) {
-            decoded = m_lastDecodedIndex + 1;
-        } else {
-            av_frame_unref(m_decoded);
-            return kOvershoot;  // no way to tell which frame this is
-        }
-        m_positionKnown = true;
-        m_lastDecodedIndex = decoded;
+        // The picture's presentation time, else its decoding time, else the
+        // start of the stream.
+        int64_t ts = m_decoded->pts;
+        if (ts == AV_NOPTS_VALUE)
+            ts = m_decoded->pkt_dts;
+        if (ts == AV_NOPTS_VALUE)
+            ts = m_start;
+        const int64_t decoded = IndexOf(ts);
         if (decoded < index) {
             av_frame_unref(m_decoded);
             continue;
@@ -333,9 +351,9 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
     const int64_t wanted = index;
     if (wanted != c) {
         int r = kOvershoot;
-        // The next frame comes straight from the decoder, up to the last
-        // one: past the end of the input it still gives out the pictures it holds.
-        if (c >= 0 && wanted == c + 1)
+        // The next frame comes straight from the decoder, except in the last
+        // frames that the decoder delay holds back, which are sought.
+        if (c >= 0 && wanted == c + 1 && wanted <= static_cast<int64_t>(m_frameCount) - (m_delay + 1))
             r = DecodeTo(wanted);
         // A seek lands on the key frame before the target; when the decoder
         // still comes out past it (or cannot tell where it is), start further
@@ -356,55 +374,12 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
     return ConvertCurrentFrame(factory, out);
 }
 
-bool VideoReader::CanSplit() const
-{
-    // Planar 4:2:0 at its stored size, halves on a 32-pixel grid: each half
-    // converts from its own columns exactly as it would inside the whole.
-    const AVPixelFormat format = static_cast<AVPixelFormat>(m_frame->format);
-    return m_splitHalves.load() && !m_half && m_frame->width == m_width && m_frame->height == m_height &&
-           m_width % 64 == 0 && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P);
-}
-
-int VideoReader::ConvertCurrentFrameToHalves(qvl::IImageFactory* factory, qvl::IConstImage** out)
-{
-    const int half = m_width / 2;
-    m_swsHalf = sws_getCachedContext(m_swsHalf, half, m_height, static_cast<AVPixelFormat>(m_frame->format), half,
-                                     m_height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_swsHalf, kFile, 90);
-    qvl::Ref<qvl::IConstImage> halves[2];
-    for (int side = 0; side < 2; ++side) {
-        qvl::Ref<qvl::IImage> output;
-        QVL_FORWARD_FAILURE_AT(
-            factory->CreateImage(half, m_height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, output.OutParam()),
-            kFile, 91);
-        output->LockForWrite();
-        uint8_t* data = static_cast<uint8_t*>(output->GetData());
-        const int stride = output->GetStride();
-        int status = -1;
-        if (data != nullptr) {
-            const uint8_t* source[4] = {m_frame->data[0] + side * half, m_frame->data[1] + side * half / 2,
-                                        m_frame->data[2] + side * half / 2, nullptr};
-            uint8_t* planes[4] = {data + static_cast<size_t>(m_height - 1) * stride, nullptr, nullptr, nullptr};
-            int strides[4] = {-stride, 0, 0, 0};
-            if (sws_scale(m_swsHalf, source, m_frame->linesize, 0, m_frame->height, planes, strides) == m_height)
-                status = 0;
-        }
-        output->Unlock();
-        QVL_RETURN_FAIL_IF_AT(status < 0, kFile, 92);
-        QVL_FORWARD_FAILURE_AT(factory->ToConstImage(output.Get(), halves[side].OutParam()), kFile, 93);
-    }
-    *out = qvl::Ref<qvl::IConstImage>(new clipsource::SplitFrameImage(halves[0].Get(), halves[1].Get())).Detach();
-    return 0;
-}
-
 int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstImage** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, 80);
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 81);
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_frame, kFile, 82);
     QVL_RETURN_FAIL_IF_AT(m_frame->data[0] == nullptr, kFile, 83);
-    if (CanSplit())
-        return ConvertCurrentFrameToHalves(factory, out);
     const int outHeight = GetOutputHeight();
     m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
                                  m_width, outHeight, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -419,15 +394,11 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
     int status = 0;
     if (data == nullptr) {
         status = -1;
-    } else if (m_width % 16 == 0) {
-        // Rows are stored bottom up: the scaler writes them so at once.
-        uint8_t* planes[4] = {data + static_cast<size_t>(outHeight - 1) * stride, nullptr, nullptr, nullptr};
-        int strides[4] = {-stride, 0, 0, 0};
-        if (sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) != outHeight)
-            status = -1;
     } else {
-        // The scaler writes whole groups of 16 pixels (a row 8 pixels off that grid
-        // gets 8 more written past its end); only the visible part is copied out.
+        // The scaler writes whole groups of 16 pixels (a row 8 pixels off that
+        // grid would get 8 more written past its end, on the 8-pixel grid of
+        // a scratch image that is rounded up to 8 only); only the visible part
+        // is copied out, bottom row first.
         if (!m_scratch) {
             r = factory->CreateImage((m_width + 15) & ~15, outHeight, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT,
                                      m_scratch.OutParam());

@@ -5,8 +5,9 @@
 // Index i is the frame whose presentation time is start + i frame periods.
 // Every frame handed out is the frame whose decoded timestamp maps to the
 // index asked for; when the decoder cannot get there (a seek that lands past
-// the frame, a stream that ends early, frames without any timestamp after a
-// seek) the read fails rather than hand out a neighbour under a wrong index.
+// the frame, a stream that ends early) the read fails rather than hand out a
+// neighbour under a wrong index. A movie whose video packets lack their
+// presentation or decoding time does not open.
 //
 // No lock: one thread at a time uses a reader.
 #pragma once
@@ -55,15 +56,12 @@ public:
     int GetDelay() const { return m_delay; }
     // -1 while no decoded frame is held.
     int64_t GetCurrentIndex() const { return m_currentIndex; }
-    // Side-by-side playback: decode each frame straight into its two halves
-    // (a SplitFrameImage) where the frame allows it.
-    void SetSplitHalves(bool split) { m_splitHalves = split; }
-    bool GetSplitHalves() const { return m_splitHalves.load(); }
 
 private:
     void ReleaseState();
     int OpenCodec();
     int ScanPackets();
+    int WarmUp();
     int Prime();
     int SeekTo(int64_t index);
     int DecodeTo(int64_t index);
@@ -71,8 +69,6 @@ private:
     int64_t TimestampOf(int64_t index) const;
     int64_t IndexOf(int64_t timestamp) const;
     int ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstImage** out);
-    bool CanSplit() const;
-    int ConvertCurrentFrameToHalves(qvl::IImageFactory* factory, qvl::IConstImage** out);
 
     qvl::WeakRef<qvl::IImageFactory> m_imageFactory;
     qvl::WeakRef<qvl::ICollectionFactory> m_collectionFactory;
@@ -85,8 +81,6 @@ private:
     AVFrame* m_decoded = nullptr;  // scratch for pictures on the way there
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
-    SwsContext* m_swsHalf = nullptr;
-    std::atomic<bool> m_splitHalves{false};
 
     std::string m_path;
     bool m_half = false;
@@ -100,10 +94,6 @@ private:
     std::map<int64_t, int64_t> m_seekMap;  // presentation -> decoding timestamp
 
     int64_t m_currentIndex = -1;
-    // Index of the last picture the decoder gave out since the last seek;
-    // lets pictures without any timestamp be counted from a known position.
-    int64_t m_lastDecodedIndex = -1;
-    bool m_positionKnown = false;
     bool m_drained = false;
 
     qvl::Ref<qvl::IImage> m_scratch;

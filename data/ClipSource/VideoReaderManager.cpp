@@ -82,15 +82,26 @@ int64_t VideoReaderManager::ComputeReadBlockSize(int fps, uint64_t frames, doubl
     return std::max<int64_t>(1, size);
 }
 
-int64_t VideoReaderManager::CappedBlockSize(int64_t size) const
+int64_t VideoReaderManager::FitBlockSize(int64_t size, uint64_t frameBytes, uint64_t bytes)
 {
-    const uint64_t frameBytes = uint64_t(std::max(0, GetFrameWidth())) * 4u * uint64_t(std::max(0, GetFrameHeight()));
-    if (m_blockByteLimit == 0 || frameBytes == 0)
+    if (bytes == 0 || frameBytes == 0)
         return size;
     // Both blocks and a read-ahead in flight hold decoded frames at once,
     // and the frames of the read-ahead after it are decoded while they do.
-    const int64_t fitting = int64_t(m_blockByteLimit / (4u * frameBytes));
+    const int64_t fitting = int64_t(bytes / (4u * frameBytes));
     return std::max<int64_t>(std::min<int64_t>(size, kMinCappedBlock), std::min(size, fitting));
+}
+
+int64_t VideoReaderManager::CappedBlockSize(int64_t size) const
+{
+    const uint64_t frameBytes = uint64_t(std::max(0, GetFrameWidth())) * 4u * uint64_t(std::max(0, GetFrameHeight()));
+    // Three seconds of frames fit in memory at ordinary sizes; big frames
+    // (a 4K movie takes 33 MB a frame, 6 GB for two blocks of 90) would
+    // exhaust it, so the blocks are shortened to what half the available
+    // memory holds.
+    const uint64_t bytes =
+        m_blockByteLimit != 0 ? m_blockByteLimit : static_cast<uint64_t>(FreeMemoryGiB() * 0.5 * 1073741824.0);
+    return FitBlockSize(size, frameBytes, bytes);
 }
 
 void VideoReaderManager::SetBlockByteLimit(uint64_t bytes)
@@ -155,26 +166,13 @@ int VideoReaderManager::ReadFrame(bool forward, uint32_t index, qvl::IConstImage
         return m_buffer->Lookup(index, out) ? 1 : 0;
     }
     if (m_buffer->Lookup(index, out)) {
-        // A finished read-ahead is merged first, so that the next one is
-        // asked for from the blocks as they now stand and the decoder does
-        // not wait for another frame to be shown.
-        if (PrefetchFinished()) {
-            CollectPrefetch();
-            DropWatcher();
-            qvl::Ref<qvl::IConstImage> again;
-            m_buffer->Lookup(index, again.OutParam());
-        }
         KeepReadingAhead();
         return 1;
     }
     if (WaitForPrefetch()) {
         QVL_RETURN_FAIL_IF_FAILED_AT(CollectPrefetch(), kFile, 12);
-        DropWatcher();
-        if (m_buffer->Lookup(index, out)) {
-            // The decoder goes on with the next block while this frame is shown.
-            KeepReadingAhead();
+        if (m_buffer->Lookup(index, out))
             return 1;
-        }
     }
     UpdateBlockSize();
     QVL_FORWARD_FAILURE_AT(ReadBlockSync(m_direction, index, static_cast<uint64_t>(m_blockSize), false), kFile, 13);
@@ -183,14 +181,13 @@ int VideoReaderManager::ReadFrame(bool forward, uint32_t index, qvl::IConstImage
 
 int VideoReaderManager::ReadAroundSync(bool forward, uint32_t index, int64_t size)
 {
-    const int64_t other = forward ? static_cast<int64_t>(index) - 1 : static_cast<int64_t>(index) + 1;
-    // At the first (or, backward, the last) frame there is nothing behind the
-    // play position: reading the other end of the movie there would cost a
-    // seek and the decoding of a whole group of pictures before the first
-    // frame shows. Turning round past the end reads those frames when needed.
-    if (other >= 0 && other < static_cast<int64_t>(m_frameCount))
-        QVL_FORWARD_FAILURE_AT(ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true),
-                               kFile, 20);
+    int64_t other = forward ? static_cast<int64_t>(index) - 1 : static_cast<int64_t>(index) + 1;
+    // Behind the first frame stands the end of the movie (the reader wraps
+    // the frame count itself to frame 0).
+    if (other < 0)
+        other += m_frameCount;
+    QVL_FORWARD_FAILURE_AT(ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true),
+                           kFile, 20);
     QVL_FORWARD_FAILURE_AT(ReadBlockSync(forward, index, static_cast<uint64_t>(size), true), kFile, 21);
     return 0;
 }
@@ -234,16 +231,11 @@ void VideoReaderManager::KeepReadingAhead()
         StartPrefetch(start, count);
 }
 
-bool VideoReaderManager::PrefetchFinished()
-{
-    QReadLocker guard(&m_lock);
-    return m_watcher && m_watcher->future().isFinished();
-}
-
 int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
 {
-    // Without an event loop on this thread the finished signal never comes:
-    // a read-ahead that is done is taken here instead.
+    // Without an event loop on this thread the finished signal never comes,
+    // and the watcher would stand for a running read-ahead for the movie's
+    // life: a read-ahead that is done is taken here instead.
     bool finished = false;
     {
         QReadLocker guard(&m_lock);

@@ -59,12 +59,6 @@ public:
 
     void SetFps(double fps);
     void SetPlayState(bool play, bool syncPlay, uint32_t syncFramesCount);
-    // Side-by-side playback: frames come as their two halves (see VideoReader).
-    void SetSplitHalves(bool split)
-    {
-        if (m_reader)
-            m_reader->SetSplitHalves(split);
-    }
     // 1 (or 0 while paused) with the frame; 0 from the playing path means no
     // frame was handed out; negative on failure.
     int ReadFrame(bool forward, uint32_t index, qvl::IConstImage** out);
@@ -80,8 +74,11 @@ public:
     // Frames per block for a frame rate, a length and the free memory in GiB.
     static int64_t ComputeReadBlockSize(int fps, uint64_t frames, double freeGiB);
     // Bytes of decoded frames that both blocks and a read-ahead may hold
-    // together; 0 for no limit. Big frames then come in shorter blocks.
+    // together; 0 (the default) for half the available memory. Only frames
+    // too big for that come in shorter blocks.
     void SetBlockByteLimit(uint64_t bytes);
+    // The block size within a byte budget for frames of that many bytes.
+    static int64_t FitBlockSize(int64_t size, uint64_t frameBytes, uint64_t bytes);
     uint64_t GetBlockByteLimit() const { return m_blockByteLimit; }
     // Blocks never shrink below this many frames for the limit.
     static constexpr int64_t kMinCappedBlock = 2;
@@ -90,7 +87,6 @@ public:
 private:
     uint64_t PlayableFrameCount() const;
     int64_t CappedBlockSize(int64_t size) const;
-    bool PrefetchFinished();
     void KeepReadingAhead();
     void UpdateBlockSize();
     int ReadAroundSync(bool forward, uint32_t index, int64_t size);

@@ -381,17 +381,24 @@ int CIntakeHub::LoadMultiDataAs(ICollection* paths, const char* interfaceId, vk:
     return LoadMultiByExtension(paths, interfaceId, out);
 }
 
+bool CIntakeHub::GetSaversProxiesByExtension(const std::string& extension, ProxyList* out)
+{
+    auto byExtension = m_saversByExtension.find(extension);
+    if (byExtension == m_saversByExtension.end()) {
+        QVL_LOG_WARN(CIntakeHub) << "Cannot find a data saver for extension \"" << extension << "\".";
+        return false;
+    }
+    *out = byExtension->second;
+    return true;
+}
+
 int CIntakeHub::SaveData(const char* path, vk::IData* data)
 {
     QVL_CHECK_PRECOND(path != nullptr && data != nullptr);
     const std::string extension = intake::PathExtension(path);
     ProxyList savers;
     bool byData = false;
-    auto byExtension = m_saversByExtension.find(extension);
-    if (byExtension != m_saversByExtension.end()) {
-        savers = byExtension->second;
-    } else {
-        QVL_LOG_WARN(CIntakeHub) << "Cannot find a data saver for extension \"" << extension << "\".";
+    if (!GetSaversProxiesByExtension(extension, &savers)) {
         Ref<ICollection> forData;
         QVL_FORWARD_FAILURE(GetSaverProxiesForData(data, forData.OutParam()));
         for (int i = 0; i < forData->GetCount(); ++i)

@@ -64,6 +64,9 @@ private:
     static bool ParsePriorityOf(qvl::IExportProxy* proxy, int* out);
     static int Priority(qvl::IExportProxy* proxy);
     void SortByPriority(ProxyList* list);
+    // The savers of a lower-case extension in choice order; false, with a
+    // warning, when no saver declares it.
+    bool GetSaversProxiesByExtension(const std::string& extension, ProxyList* out);
     int LoadByExtension(const char* path, const char* interfaceId, vk::IData** out);
     int LoadMultiByExtension(qvl::ICollection* paths, const char* interfaceId, vk::IData** out);
     void ReadLastFolder();

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <qvl/interfaces/IModifiable.h>
@@ -491,10 +490,9 @@ int CDataLoaderPlugin::OpenLoadedData(vk::IData* data, bool toLayer)
     qvl::Ref<vk::IApplication2> application2 = qvl::QueryRef<vk::IApplication2>(application.Get());
     QVL_RETURN_EPOINTER_IF_NULL(application2.Get());
     // An application that opens data in a view decides itself how the data
-    // looks there; its result is only logged, the load itself succeeded.
+    // looks there and tells its own failures; the load itself succeeded.
     if (qvl::Ref<vk::IApplication5> application5 = qvl::QueryRef<vk::IApplication5>(application.Get())) {
-        if (application5->OpenDataInView(data, view.Get()) < 0)
-            QVL_LOG_WARN(CDataLoaderPlugin) << "The application did not add the data to the active view";
+        application5->OpenDataInView(data, view.Get());
         return qvl::STATUS_OK;
     }
     qvl::Ref<vk::IDataViewLayer> layer;
@@ -727,12 +725,6 @@ bool CDataLoaderPlugin::SaverWrites(const std::string& path) const
     return false;
 }
 
-void CDataLoaderPlugin::ShowStatus(const std::string& text)
-{
-    if (QMainWindow* window = MainWindow())
-        window->statusBar()->showMessage(QString::fromStdString(text), 8000);
-}
-
 void CDataLoaderPlugin::OnSaveDataClicked()
 {
     std::string path;
@@ -744,7 +736,6 @@ void CDataLoaderPlugin::OnSaveDataClicked()
         break;
     case SAVE_SKIPPED:
         QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
-        ShowStatus("Nothing to save: \"" + path + "\" has not changed.");
         break;
     case SAVE_TYPE_NOT_WRITABLE:
         QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot save data to file \"" << path << "\". Files of the type \""
@@ -783,14 +774,18 @@ int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path
 {
     QVL_CHECK_PRECOND(m_selectedData && !path.empty());
     QVL_RETURN_FAIL_IF_NULL(hub);
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(m_selectedData.Get());
+    bool hadFileName = false;
+    if (file)
+        file->HasFileName(&hadFileName);
     if (hub->SaveData(path.c_str(), m_selectedData.Get()) < 0) {
         QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot save data to file \"" << path << "\". See log for details.";
         return qvl::STATUS_FAIL;
     }
     if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
         modifiable->SetModified(false);
-    // The file last written is the one a later "Save" writes to.
-    if (qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(m_selectedData.Get()))
+    // Data that came from a file keeps it: a later "Save" writes there.
+    if (file && !hadFileName)
         file->SetFileName(path.c_str());
     return qvl::STATUS_OK;
 }

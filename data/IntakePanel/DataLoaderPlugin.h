@@ -141,8 +141,6 @@ private:
     }
 
     QMainWindow* MainWindow();
-    // A passing note in the main window's status bar.
-    void ShowStatus(const std::string& text);
     int InitGui();
     int CreateFileDialogs();
     void OnLoadDataInternal(bool toLayer);

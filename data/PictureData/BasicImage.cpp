@@ -1,8 +1,15 @@
 #include "BasicImage.h"
 
+#include "BasicImageFactory.h"
+
 namespace vk {
 
-CBasicImage::CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata) : m_item("Image", metadata), m_image(image)
+namespace {
+qvl::Ref<qvl::IStringFactory> Strings() { return CBasicImageFactory::GetImport<qvl::IStringFactory>("String"); }
+}  // namespace
+
+CBasicImage::CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata)
+    : m_item("Image", metadata, &Strings), m_image(image)
 {
 }
 

@@ -1,9 +1,15 @@
 #include "BasicRAWImage.h"
 
+#include "BasicRAWImageFactory.h"
+
 namespace vk {
 
+namespace {
+qvl::Ref<qvl::IStringFactory> Strings() { return CBasicRAWImageFactory::GetImport<qvl::IStringFactory>("String"); }
+}  // namespace
+
 CBasicRAWImage::CBasicRAWImage(qvl::IConstImage* raw, qvl::ISimpleMap* metadata, IRawConverterAlgorithm* converter)
-    : m_item("Raw Image", metadata), m_raw(raw)
+    : m_item("Raw Image", metadata, &Strings), m_raw(raw)
 {
     SetRawConverter(converter);
 }
@@ -37,8 +43,9 @@ int CBasicRAWImage::Update()
 int CBasicRAWImage::SetRawConverter(IRawConverterAlgorithm* converter)
 {
     m_converter = converter;  // drops the connections to the previous one
-    if (converter != nullptr)
-        m_converter.Connect(&IRawConverterAlgorithm::ParamsUpdatedEvent, this, &CBasicRAWImage::OnParamsUpdated);
+    // A null converter fails the connection with its check lines; the image
+    // goes on without one.
+    m_converter.Connect(&IRawConverterAlgorithm::ParamsUpdatedEvent, this, &CBasicRAWImage::OnParamsUpdated);
     Convert();
     m_events.Fire(server::IImagePipeline::IID(), "RawConverterUpdated", static_cast<server::IImagePipeline*>(this),
                   nullptr);

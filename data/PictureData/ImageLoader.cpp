@@ -64,11 +64,7 @@ int CImageLoader::MakeItem(const char* path, PictureKit::IPictureKit2* kit, qvl:
         return qvl::STATUS_FAIL;
     data->SetName(LastElement(path).c_str());
     data->SetFileName(path);
-    // The pixels are what the user opened: metadata that cannot be read is
-    // reported and the image opens without it.
-    const int status = ReadItemMetadata(kit, path, data.Get(), true);
-    if (status < 0)
-        QVL_LOG_WARN(CImageLoader) << "Opening \"" << path << "\" without its metadata (" << status << ")";
+    QVL_FORWARD_FAILURE(ReadItemMetadata(kit, path, data.Get(), true));
     *out = data.Detach();
     return qvl::STATUS_OK;
 }

@@ -24,7 +24,6 @@ int CImageSaver::SaveData(const char* path, IData* data)
     QVL_RETURN_FAIL_IF_NULL(kit.Get());
     qvl::Ref<qvl::IConstImage> image;
     picture->GetImage(image.OutParam());
-    QVL_RETURN_FAIL_IF_NULL(image.Get());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
     // The picture is written: a format that carries no metadata (bmp) or a
     // metadata write that fails must not turn the save into a failure.

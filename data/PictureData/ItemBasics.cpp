@@ -6,14 +6,16 @@
 
 namespace vk {
 
-namespace {
-int NewString(const std::string& text, qvl::IString** out)
+int CItemBasics::NewString(const std::string& text, qvl::IString** out) const
 {
+    if (qvl::Ref<qvl::IStringFactory> strings = m_strings())
+        return strings->CreateString(text.c_str(), out);
+    // Only an item made where its factory is not wired, or one that outlives
+    // the factory's imports, gets here: it still names itself.
     QVL_RETURN_EPOINTER_IF_NULL(out);
     *out = qvl::String::Create(text.c_str());
     return *out != nullptr ? qvl::STATUS_OK : qvl::STATUS_OUT_OF_MEMORY;
 }
-}  // namespace
 
 int CItemBasics::GetName(qvl::IString** out) const { return NewString(m_name, out); }
 

@@ -14,7 +14,14 @@ namespace vk {
 
 class CItemBasics {
 public:
-    CItemBasics(const char* name, qvl::ISimpleMap* metadata) : m_name(name), m_metadata(metadata) {}
+    // The string factory of the factory that made the item: the item holds no
+    // import of its own and asks for it on every text it hands out.
+    using StringSource = qvl::Ref<qvl::IStringFactory> (*)();
+
+    CItemBasics(const char* name, qvl::ISimpleMap* metadata, StringSource strings)
+        : m_name(name), m_metadata(metadata), m_strings(strings)
+    {
+    }
 
     int GetName(qvl::IString** out) const;
     int SetName(const char* name);
@@ -29,10 +36,13 @@ public:
     int SetMetadata(qvl::ISimpleMap* map);
 
 private:
+    int NewString(const std::string& text, qvl::IString** out) const;
+
     std::string m_name;
     std::string m_fileName;
     bool m_hasFileName = false;
     qvl::Ref<qvl::ISimpleMap> m_metadata;
+    StringSource m_strings;
 };
 
 // Hands an image with a reference added; a null out pointer is an error.

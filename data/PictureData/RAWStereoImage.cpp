@@ -1,11 +1,20 @@
 #include "RAWStereoImage.h"
 
+#include "BasicRAWStereoImageFactory.h"
+
 namespace vk {
+
+namespace {
+qvl::Ref<qvl::IStringFactory> Strings()
+{
+    return CBasicRAWStereoImageFactory::GetImport<qvl::IStringFactory>("String");
+}
+}  // namespace
 
 CRAWStereoImage::CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right,
                                  qvl::ISimpleMap* metadata, server::IFramePileFactory2* stacks,
                                  IRawConverterAlgorithm* converter)
-    : m_item(name, metadata), m_leftRaw(left), m_rightRaw(right), m_stacks(stacks)
+    : m_item(name, metadata, &Strings), m_leftRaw(left), m_rightRaw(right), m_stacks(stacks)
 {
     SetRawConverter(converter);
 }
@@ -46,8 +55,9 @@ int CRAWStereoImage::GetRightImage(qvl::IConstImage** out)
 int CRAWStereoImage::SetRawConverter(IRawConverterAlgorithm* converter)
 {
     m_converter = converter;  // drops the connections to the previous one
-    if (converter != nullptr)
-        m_converter.Connect(&IRawConverterAlgorithm::ParamsUpdatedEvent, this, &CRAWStereoImage::OnParamsUpdated);
+    // A null converter fails the connection with its check lines; the image
+    // goes on without one.
+    m_converter.Connect(&IRawConverterAlgorithm::ParamsUpdatedEvent, this, &CRAWStereoImage::OnParamsUpdated);
     ConvertPair();
     m_events.Fire(server::IImagePipeline::IID(), "RawConverterUpdated", static_cast<server::IImagePipeline*>(this),
                   nullptr);

@@ -1,9 +1,15 @@
 #include "StereoImage.h"
 
+#include "BasicStereoImageFactory.h"
+
 namespace vk {
 
+namespace {
+qvl::Ref<qvl::IStringFactory> Strings() { return CBasicStereoImageFactory::GetImport<qvl::IStringFactory>("String"); }
+}  // namespace
+
 CStereoImage::CStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right, qvl::ISimpleMap* metadata)
-    : m_item(name, metadata), m_left(left), m_right(right)
+    : m_item(name, metadata, &Strings), m_left(left), m_right(right)
 {
 }
 

@@ -29,10 +29,7 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
     else
         return qvl::STATUS_FAIL;
     data->SetFileName(path);
-    // As for single images: the pair opens even when its metadata cannot be read.
-    const int status = ReadItemMetadata(kit.Get(), path, data.Get(), false);
-    if (status < 0)
-        QVL_LOG_WARN(CStereoImageLoader) << "Opening \"" << path << "\" without its metadata (" << status << ")";
+    QVL_FORWARD_FAILURE(ReadItemMetadata(kit.Get(), path, data.Get(), false));
     *out = data.Detach();
     return qvl::STATUS_OK;
 }

@@ -96,9 +96,6 @@ private:
     void ReadSideBySideBody(const char* path, qvl::IImage** left, qvl::IImage** right, int format, int orientation);
     void WriteSideBySideBody(const char* path, qvl::IConstImage* left, qvl::IConstImage* right, int quality);
     void WriteImageBody(const char* path, qvl::IConstImage* image, int quality);
-    // The metadata step of a read: failures to read metadata do not cost the
-    // caller the pixels.
-    void ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed);
 
     std::string m_libraryFolder;
     CBitmapConverter m_converter;

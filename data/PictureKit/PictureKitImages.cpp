@@ -132,7 +132,7 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
         CBitmapConverter::CopyRows(bitmap.handle, created->GetData(), created->GetStride(), bits,
                                    orientation == qvl::IO_TOPLEFT);
         if (metadata != nullptr)
-            ReadMetadataOfImage(path, metadata, true);
+            ReadImageMetadataInternal(path, metadata, true, "");
     }
     *image = created.Detach();
 }
@@ -190,7 +190,7 @@ void CPictureKit::ReadJpegBody(const char* path, const std::string& bytes, qvl::
         if (map->GetIterator(entries.OutParam()) >= 0 && entries && entries->GetValue() != nullptr)
             *metadata = map.Detach();
         else
-            ReadMetadataOfImage(path, metadata, false);
+            ReadImageMetadataInternal(path, metadata, false, "");
     }
     lock.Release();
     *image = created.Detach();
@@ -333,7 +333,6 @@ void CPictureKit::WriteSideBySideBody(const char* path, qvl::IConstImage* in_pLe
     CheckedWrite(temporary, joined, parameters);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
         PK_RAISE(qvl::STATUS_FAIL, "Cannot rename \"" + temporary + "\" to \"" + target + "\": " + reason);
     }
 }

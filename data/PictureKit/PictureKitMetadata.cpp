@@ -68,23 +68,6 @@ int CPictureKit::WriteImageMetadata(const char* path, qvl::ISimpleMap* metadata,
     return RunInternalFunction([&] { WriteImageMetadataInternal(path, metadata, compressed, encrypted, key); });
 }
 
-void CPictureKit::ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed)
-{
-    // The pixels are what the caller came for: damaged or unreadable
-    // metadata is logged and leaves an empty map.
-    try {
-        ReadImageMetadataInternal(path, out, pelluxAllowed, "");
-        return;
-    } catch (const std::exception& e) {
-        QVL_LOG_WARN(CPictureKit) << "Cannot read the metadata of \"" << path << "\": " << e.what();
-    }
-    try {
-        *out = NewMap().Detach();
-    } catch (const std::exception&) {
-        *out = nullptr;
-    }
-}
-
 qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::string& path, const char* key)
 {
     // Exiv2 opens what it is given, a pipe as well: only regular files.

@@ -145,12 +145,8 @@ void CStorageHosts::OnServerDataDeleted(NotifyData& data)
 
 bool CStorageHosts::ServerHolds(vk::IDataServer* server, vk::IData* data)
 {
-    // A server that keeps projects reports no items of its own: ask it.
-    if (Ref<vk::IDataServer3> projects = QueryRef<vk::IDataServer3>(server)) {
-        bool found = false;
-        if (projects->ContainsData(data, &found) >= 0 && found)
-            return true;
-    }
+    // The server's own item list only: a server that keeps its items in
+    // projects reports none, and its removal leaves the selection alone.
     const int count = server->GetDataCount();
     for (int i = 0; i < count; ++i) {
         Ref<vk::IData> item;

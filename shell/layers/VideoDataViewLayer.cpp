@@ -49,6 +49,11 @@ CVideoDataViewLayer::CVideoDataViewLayer(vk::IVideoData* video, qvl::IObject* op
     else
         m_raw = nullptr;
 
+    // A new view starts on the video's start frame: the loader leaves every
+    // video on its first frame.
+    if (qvl::QueryRef<vk::IVideoData6>(video))
+        Seek(kStartFrame);
+
     qvl::Ref<vk::IVideoDataViewState> state = ViewState(m_controller.Get());
     if (state && state->GetPlay())
         StartPlaybackTimer(state->GetFps());
@@ -138,9 +143,6 @@ int CVideoDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
     qvl::Ref<vk::IVideoDataViewState> current = ViewState(m_controller.Get());
     QVL_RETURN_EPOINTER_IF_NULL(current.Get());
 
-    // A state may come from another station: its rate and frame are brought
-    // into what this movie and the clock can do before anything acts on them.
-    next->SetFps(std::min(std::max(next->GetFps(), 0), kMaxFps));
     const bool fpsDiffers = current->GetFps() != next->GetFps();
     if (fpsDiffers)
         StopPlaybackTimer();
@@ -149,6 +151,9 @@ int CVideoDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
     else if (current->GetPlay() && !next->GetPlay())
         StopPlaybackTimer();
 
+    // A state may come from another station whose movie is longer: a frame
+    // past the end is taken as the last one, where a seek would land on some
+    // other frame and leave the state naming one the movie does not have.
     const int count = m_controller->GetFrameNumber();
     int target = next->GetBaseFrame();
     if (target >= count) {
@@ -200,23 +205,21 @@ void CVideoDataViewLayer::Seek(int target)
 int CVideoDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* rect)
 {
     QVL_CHECK_PRECOND(rect != nullptr);
-    shellcore::CPerfTimer timer("CVideoDataViewLayer::GetRenderImage", qvl::LOG_DEBUG);
+    shellcore::CPerfTimer timer("CVideoDataViewLayer::GetRenderImage");
     if (out != nullptr)
         *out = nullptr;
     const layers::Eye eye = layers::EyeOfContext(context);
     if (eye == layers::Eye::None)
         return qvl::STATUS_FAIL;
-    // A layer whose construction found no controller stays an empty layer.
-    if (!m_controller)
-        return qvl::STATUS_OK;
-    // The frame is read through this layer's own controller: the video's
-    // active controller is left to whichever view the user works in.
+    qvl::Ref<vk::IVideoDataController1> controller = qvl::QueryRef<vk::IVideoDataController1>(m_controller.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(controller.Get());
+    // Views that share the video each read through their own controller,
+    // made the video's active one for the read.
+    QVL_FORWARD_FAILURE(MakeActive());
     qvl::Ref<vk::server::IConstFramePile> pile;
-    QVL_FORWARD_FAILURE(m_controller->GetFrame(
+    QVL_FORWARD_FAILURE(controller->GetFrame(
         true, eye == layers::Eye::Right ? vk::VIDEO_FRAME_RIGHT : vk::VIDEO_FRAME_LEFT, pile.OutParam()));
-    if (!pile)
-        return qvl::STATUS_OK;
-    QVL_RETURN_FAIL_IF(pile->GetCount() != 1);
+    QVL_RETURN_FAIL_IF(!pile || pile->GetCount() != 1);
     qvl::Ref<qvl::IConstImage> image;
     pile->GetConstImage(0, image.OutParam());
     QVL_RETURN_EPOINTER_IF_NULL(image.Get());
@@ -276,12 +279,6 @@ int CVideoDataViewLayer::OnAttachedToView(qvl::IObject*)
 int CVideoDataViewLayer::OnDetachedFromView(qvl::IObject*)
 {
     QVL_RETURN_EPOINTER_IF_NULL(m_video.Get());
-    // Another view may have made its own controller active since: only this
-    // layer's own controller is handed back to the video's default.
-    qvl::Ref<qvl::IObject> active;
-    m_video->GetController(active.OutParam());
-    if (m_controller && active && qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get() != m_controller.Get())
-        return qvl::STATUS_OK;
     QVL_FORWARD_FAILURE(m_video->SetController(nullptr));
     return qvl::STATUS_OK;
 }
@@ -295,8 +292,8 @@ int CVideoDataViewLayer::OnViewDeactivated()
     QVL_RETURN_EPOINTER_IF_NULL(video.Get());
     video->SetPlay(false);
     QVL_FORWARD_FAILURE(SetState(state.Get()));
-    // The frame cache is the video's, shared by every view that shows it:
-    // leaving one view does not empty it for the others.
+    QVL_RETURN_EPOINTER_IF_NULL(m_video.Get());
+    QVL_FORWARD_FAILURE(m_video->ClearCache());
     return qvl::STATUS_OK;
 }
 
@@ -372,8 +369,8 @@ int CVideoDataViewLayer::IsPlaying(bool* out)
 
 int CVideoDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(m_controller.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    // This view's own position, whichever controller the video has active.
-    return m_controller->GetCurrentFrame(true, out);
+    QVL_FORWARD_FAILURE(MakeActive());
+    qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(m_video.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(stream.Get());
+    return stream->GetCurrentFrame(out);
 }

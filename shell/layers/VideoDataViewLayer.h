@@ -51,9 +51,8 @@ public:
     // One tick of the playback clock.
     void Tick();
 
-    // Rates above this are taken as this; the clock cannot tick faster than
-    // once a millisecond anyway.
-    static constexpr int kMaxFps = 120;
+    // The frame a new view shows first.
+    static constexpr int kStartFrame = 0;
 
 protected:
     void timerEvent(QTimerEvent* event) override;

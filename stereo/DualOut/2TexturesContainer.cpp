@@ -4,10 +4,6 @@
 
 #include <qvl/ScopeGuard.h>
 
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
-
 namespace stereoout {
 namespace {
 const char* const kCreateScope = "C2TexturesContainer::CreateTextures";
@@ -53,11 +49,9 @@ int C2TexturesContainer::CreateTextures(int leftWidth, int leftHeight, int right
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidths[k], m_textureHeights[k], 0, m_nFormat, GL_UNSIGNED_BYTE,
                      nullptr);
         STEREO_CHECK_GL(kCreateScope);
-        // Edge texels repeat at the border: a blend with a border colour would
-        // darken the picture's edges at scales that are not whole numbers.
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         STEREO_CHECK_GL(kCreateScope);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         STEREO_CHECK_GL(kCreateScope);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         STEREO_CHECK_GL(kCreateScope);

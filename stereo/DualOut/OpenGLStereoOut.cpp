@@ -277,10 +277,6 @@ std::vector<COpenGLStereoOut::EyePass> COpenGLStereoOut::BuildPasses(int listKin
                 {0, listKind, x + halfW, y, halfW, h, PASS_MONO_RIGHT, 0}};
     case LIST_STEREO:
         switch (viewMode) {
-        case VIEW_MODE_MONO:
-            // A stereo list in a mono view shows its left pictures, unshifted;
-            // asking the setter for separate eyes here would fail every frame.
-            return {{0, listKind, x, y, w, h, PASS_STEREO_LEFT, 0}};
         case VIEW_MODE_SIDE_BY_SIDE:
             return {{0, listKind, x, y, w / 2, h, PASS_STEREO_LEFT, shift},
                     {0, listKind, x + w / 2, y, w / 2, h, PASS_STEREO_RIGHT, -shift}};

@@ -54,8 +54,10 @@ TEST(CaseFileModule, ProjectsUnderTheComponentManager)
         Ref<ICollection2> items;
         QueryRef<vk::IDataFolder>(loaded.Get())->GetData(items.OutParam());
         ASSERT_EQ(1, items->GetCount());
-        // The file already open is not opened a second time.
-        EXPECT_EQ(item.Get(), items->GetItemRef<vk::IData>(0).Get());
+        // A project's items are loaded from their files again, also where
+        // the same file is open already.
+        EXPECT_NE(item.Get(), items->GetItemRef<vk::IData>(0).Get());
+        EXPECT_NE(nullptr, items->GetItemRef<vk::IData>(0).Get());
         project.Reset();
         loaded.Reset();
         item.Reset();

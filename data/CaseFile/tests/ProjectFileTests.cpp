@@ -122,8 +122,11 @@ TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
     EXPECT_EQ(fs::canonical(work / "abs" / "x.stl").string(), AsTest(raw->GetItemRef<vk::IData>(2).Get())->files[0]);
     Ref<ICollection2> again = DataOf(SubFoldersOf(project.Get())->GetItemRef<vk::IDataFolder>(1).Get());
     ASSERT_EQ(1, again->GetCount());
-    EXPECT_EQ(root->GetItemRef<vk::IData>(0).Get(), again->GetItemRef<vk::IData>(0).Get());
-    EXPECT_EQ(1, std::count(wiring.hub->loads.begin(), wiring.hub->loads.end(),
+    // The same file under another number is loaded again, as an item of its
+    // own with its own name.
+    EXPECT_NE(root->GetItemRef<vk::IData>(0).Get(), again->GetItemRef<vk::IData>(0).Get());
+    EXPECT_EQ("Clip again", AsTest(again->GetItemRef<vk::IData>(0).Get())->name);
+    EXPECT_EQ(2, std::count(wiring.hub->loads.begin(), wiring.hub->loads.end(),
                             fs::canonical(work / "proj" / "clip.mp4").string()));
 
     Ref<ICollection2> links;

@@ -230,7 +230,6 @@ void BM_ManagerPlay(benchmark::State& state)
     TimeEveryFrame(state, [&](auto&& readFrame) {
         qvl::Ref<videoserializer::VideoReaderManager> manager(
             new videoserializer::VideoReaderManager(f.images.Get(), f.collections.Get(), false));
-        manager->SetBlockByteLimit(clipsource::CVideoDataMovie::kPoolRaise);
         manager->Open(Movie(), false);
         manager->SetPlayState(true, false, 0);
         return readFrame(manager->GetFrameCount(),

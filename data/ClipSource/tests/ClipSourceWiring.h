@@ -7,6 +7,8 @@
 #include "VideoDataLoader.h"
 #include "VideoDataState.h"
 
+#include <vk/IMetadataFactory.h>
+
 #include <BufferPool.h>
 #include <Collection.h>
 #include <FixedProxy.h>
@@ -77,9 +79,35 @@ private:
     std::vector<std::pair<int, std::string>> m_told;
 };
 
+// The metadata selector where no metadata plug-in applies: every movie and
+// file set is one without metadata.
+class NoMetadata : public vk::IMetadataFactory2, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(NoMetadata)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory2::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory1::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory2>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory2>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateReader(const char*, vk::IMetadataReader1**) override { return -1; }
+    int CreateWriter(const char*, vk::IMetadataWriter3**) override { return -1; }
+    int HasMetadata(const char*, bool* out) override
+    {
+        *out = false;
+        return 0;
+    }
+    int CreateReaderForFileSet(qvl::ICollection*, vk::IMetadataReader1**) override { return -1; }
+    int Reserved() override { return -2; }
+};
+
 struct Wiring {
     qvl::Ref<BufferPool::CBufferPool> pool;
     qvl::Ref<CountingLogger> logger;
+    qvl::Ref<NoMetadata> noMetadata;
 };
 
 inline void SetImport(qvl::IImportsContainer* container, const char* property, qvl::IObject* object)
@@ -133,6 +161,8 @@ inline Wiring& Wire()
         SetImport(c, "FramePileFactory", static_cast<vk::server::IFramePileFactory2*>(stacks.Get()));
         SetImport(c, "VideoStateFactory", static_cast<vk::IVideoDataStateFactory*>(states.Get()));
         SetImport(c, "VideoDataControllerFactory", static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get()));
+        w.noMetadata = new NoMetadata();
+        SetImport(c, "MetadataFactory", static_cast<vk::IMetadataFactory2*>(w.noMetadata.Get()));
         return w;
     }();
     return wiring;

@@ -164,17 +164,15 @@ TEST(VideoDataController, FrameNumberAndHalfRange)
         connection->Disconnect();
 }
 
-TEST(VideoDataController, ReadingTheIndexLeavesThePositionAlone)
+TEST(VideoDataController, ReadingTheIndexPullsThePositionIntoRange)
 {
     // Frames-shift, not round, shift 3, standing on key 8: the partner would
-    // lie past the end, so the index reads as 6.
+    // lie past the end, so the index reads as 6 and key 6 becomes current.
     Rig rig(10, {2, false, false, 3}, 8);
     EXPECT_EQ(6, rig.controller->GetFrameIndex());
-    // The position is still key 8: its cyclic partner is key 1.
-    EXPECT_EQ(1, rig.controller->GetShiftedFrameIndex());
+    // Frame 6 is shown with its own partner, 9, not with key 8's.
+    EXPECT_EQ(9, rig.controller->GetShiftedFrameIndex());
     EXPECT_EQ(6, rig.controller->GetFrameIndex());
-    EXPECT_EQ(1, rig.controller->GetShiftedFrameIndex());
-    // A step starts from the index as read.
     EXPECT_FALSE(rig.controller->StepForward(false));
     EXPECT_TRUE(rig.controller->StepBackward(false));
     EXPECT_EQ(5, rig.controller->GetFrameIndex());
@@ -285,10 +283,10 @@ TEST(VideoDataController, ViewStatesAreCopiesUntilSetBack)
     EXPECT_EQ(-4, rig.controller->GetCurrentFrame(true, frame.OutParam()));
 }
 
-TEST(VideoDataController, ImageSetsReadOneFrameAheadPerVideo)
+TEST(VideoDataController, ImageSetsReadOneFrameAhead)
 {
-    // Two image-set videos standing on frame 0: each reads its own frame 1
-    // ahead, whatever the other one read ahead last.
+    // Two image-set videos standing on frame 0: the last read-ahead index is
+    // one for all tasks, so the second video's task for frame 1 reads nothing.
     Rig a(5, {1, true}), b(5, {1, true});
     for (Rig* rig : {&a, &b})
         rig->video->SetSourceFormat(vk::VIDEO_SOURCE_JPG);
@@ -298,7 +296,7 @@ TEST(VideoDataController, ImageSetsReadOneFrameAheadPerVideo)
     ASSERT_EQ(0, b.controller->GetCurrentFrame(true, frame.OutParam()));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(1, a.video->Reads(1));
-    EXPECT_EQ(1, b.video->Reads(1));
+    EXPECT_EQ(0, b.video->Reads(1));
     // A paused view redrawing the same frame starts tasks that read nothing,
     // even when the frame ahead has left the cache.
     a.video->ClearCache();

@@ -63,14 +63,17 @@ protected:
     static void MakeFiles()
     {
         const std::string d = cliptest::WorkDir() + "/sets";
-        ASSERT_TRUE(
-            Shell("mkdir -p '" + d + "/jpg' '" + d + "/bmp' '" + d + "/png16' '" + d + "/mixed' '" + d + "/one'"));
-        // Twelve numbered frames by ffmpeg, and strangers in the same folder:
-        // one of another size, one PNG under a .jpg name.
+        ASSERT_TRUE(Shell("mkdir -p '" + d + "/jpg' '" + d + "/bmp' '" + d + "/png16' '" + d + "/mixed' '" + d +
+                          "/one' '" + d + "/sized' '" + d + "/posing'"));
+        // Twelve numbered frames by ffmpeg; in folders of their own, a frame
+        // beside a stranger of another size and one beside a PNG under a
+        // .jpg name.
         ASSERT_TRUE(
             Shell(Ffmpeg() + " -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 12 -q:v 2 '" + d + "/jpg/f%d.jpg'"));
-        ASSERT_TRUE(Shell(Convert() + " -size 32x32 xc:blue '" + d + "/jpg/f13.jpg'"));
-        ASSERT_TRUE(Shell(Convert() + " -size 64x48 xc:green 'png:" + d + "/jpg/f14.jpg'"));
+        for (const char* folder : {"sized", "posing"})
+            ASSERT_TRUE(Shell("cp '" + d + "/jpg/f1.jpg' '" + d + "/" + folder + "/f1.jpg'"));
+        ASSERT_TRUE(Shell(Convert() + " -size 32x32 xc:blue '" + d + "/sized/f13.jpg'"));
+        ASSERT_TRUE(Shell(Convert() + " -size 64x48 xc:green 'png:" + d + "/posing/f14.jpg'"));
         ASSERT_TRUE(Shell(Convert() + " -size 64x48 xc:red '" + d + "/one/alone.jpg'"));
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(Shell(Convert() + " -size 40x30 plasma:fractal -type TrueColor 'BMP3:" + d + "/bmp/b" +
@@ -141,7 +144,7 @@ protected:
 };
 Ref<PictureKit::CPictureKit> VideoLoading::s_kit;
 
-TEST_F(VideoLoading, OneImageOpensItsFolderInNaturalOrderLeavingStrangersOut)
+TEST_F(VideoLoading, OneImageOpensItsFolderInNaturalOrderAndEveryFileMustAgree)
 {
     int result = 0;
     Ref<vk::IVideoData7> video = Load(Set("jpg/f5.jpg"), nullptr, &result);
@@ -185,16 +188,18 @@ TEST_F(VideoLoading, OneImageOpensItsFolderInNaturalOrderLeavingStrangersOut)
         EXPECT_LE(cv::norm(Shown(image.Get()), expected, cv::NORM_INF), 2) << i;
     }
 
-    // The stranger of another size opened itself is a set of its own.
-    video = Load(Set("jpg/f13.jpg"), nullptr, &result);
+    // A file of another size or format in the folder refuses the set,
+    // whichever file of it was opened; a file alone is a set of one.
+    for (const char* path : {"sized/f1.jpg", "sized/f13.jpg", "posing/f1.jpg", "posing/f14.jpg"}) {
+        Load(Set(path), nullptr, &result);
+        EXPECT_EQ(result, -1) << path;
+    }
+    video = Load(Set("one/alone.jpg"), nullptr, &result);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(video->GetFrameCount(), 1);
     name.Reset();
     video->GetName(name.OutParam());
-    EXPECT_EQ(Text(name.Get()), "f13.jpg (1 image)");
-    // The PNG under a .jpg name is refused when it is the opened file.
-    Load(Set("jpg/f14.jpg"), nullptr, &result);
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(Text(name.Get()), "alone.jpg (1 image)");
 }
 
 TEST_F(VideoLoading, SeveralFilesAreExactlyTheSetAndMustAgree)
@@ -415,7 +420,7 @@ TEST_F(VideoLoading, FileNamesOfTheSavedSetCountTheFrames)
     EXPECT_EQ(Saver::FileNameOf(7, 1000), "image0007.jpg");
 }
 
-TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheVideoKeepsItsController)
+TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheSaversControllerStaysCurrent)
 {
     int result = 0;
     Ref<vk::IVideoData7> video = Load(Set("jpg/f1.jpg"), nullptr, &result);
@@ -448,9 +453,12 @@ TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheVideoKeepsItsController)
     Ref<qvl::IString> note;
     EXPECT_GE(read->GetString("Stone/1.0\\Note", note.OutParam()), 0);
     EXPECT_EQ(Text(note.Get()), "seventh frame");
+    // Only the cache mode is put back; the saver's own controller stays the
+    // video's current one (each view makes its own current before it reads).
     Ref<qvl::IObject> after;
     video->GetController(after.OutParam());
-    EXPECT_EQ(after.Get(), before.Get());
+    EXPECT_TRUE(after);
+    EXPECT_NE(after.Get(), before.Get());
     EXPECT_EQ(video->GetCacheMode(), 2);
 
     // A side-by-side movie is written whole, one file per frame.
@@ -591,6 +599,7 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     Ref<vk::IVideoData7> set = Load(Set("jpg/f1.jpg"), nullptr, &result);
     ASSERT_EQ(result, 0);
     ASSERT_EQ(set->GetFrameMetadata(2, frame.OutParam()), 0);
-    loader->SetImport("MetadataFactory", nullptr);
+    cliptest::SetImport(loader.Get(), "MetadataFactory",
+                        static_cast<vk::IMetadataFactory2*>(cliptest::Wire().noMetadata.Get()));
     chooser->ReleaseImports();
 }

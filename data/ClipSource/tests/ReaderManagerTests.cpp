@@ -66,6 +66,31 @@ TEST(ReaderManagerBlockSize, FollowsFrameRateLengthAndFreeMemory)
         EXPECT_EQ(c.size, VideoReaderManager::ComputeReadBlockSize(c.fps, c.frames, c.freeGiB)) << c.freeGiB;
 }
 
+TEST(ReaderManagerBlockSize, OnlyFramesTooBigForMemoryShortenTheBlocks)
+{
+    const uint64_t budget = 2ull << 30;  // half of 4 GiB available
+    struct Case {
+        int64_t size;
+        uint64_t frameBytes;
+        int64_t fitted;
+    } cases[] = {{90, 640u * 480u * 4u, 90},   {30, 1920u * 1080u * 4u, 30}, {75, 1920u * 1080u * 4u, 64},
+                 {90, 3840u * 2160u * 4u, 16}, {90, 8000u * 8000u * 4u, 2},  {1, 8000u * 8000u * 4u, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fitted, VideoReaderManager::FitBlockSize(c.size, c.frameBytes, budget)) << c.frameBytes;
+}
+
+TEST_F(ReaderManagerTest, AnOrdinaryMovieReadsBlocksOfItsFrameRateAndFreeMemory)
+{
+    const std::string movie = cliptest::IndexMovie("vga.mp4", 640, 480, 100, 30);
+    ASSERT_FALSE(movie.empty());
+    qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), false));
+    ASSERT_EQ(0, manager->Open(movie, false));
+    if (VideoReaderManager::FreeMemoryGiB() < 1.0)
+        GTEST_SKIP() << "less than 1 GiB available";
+    EXPECT_EQ(VideoReaderManager::ComputeReadBlockSize(30, 100, VideoReaderManager::FreeMemoryGiB()),
+              manager->GetBlockSize());
+}
+
 TEST_F(ReaderManagerTest, PlayingEveryFrameExactInBothDirectionsAndAfterJumps)
 {
     qvl::Ref<VideoReaderManager> manager = Open();
@@ -110,6 +135,24 @@ TEST_F(ReaderManagerTest, ByteLimitShortensBlocksOfBigFrames)
     EXPECT_EQ(2, manager->GetBlockSize());
     manager->SetBlockByteLimit(0);
     EXPECT_LT(5, manager->GetBlockSize());
+}
+
+TEST_F(ReaderManagerTest, PlayingFromTheFirstFrameFillsTheBlockBehindItFromTheEnd)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    ASSERT_EQ(0, Read(*manager, true, 0));
+    const auto& records = manager->GetProfileRecords();
+    ASSERT_EQ(2u, records.size());
+    const uint64_t size = static_cast<uint64_t>(manager->GetBlockSize());
+    // The backward block ends at the last frame, the forward one starts at 0.
+    EXPECT_EQ(199u, records[0].start);
+    EXPECT_EQ(size, records[0].count);
+    EXPECT_TRUE(records[0].init);
+    ASSERT_FALSE(records[0].indices.empty());
+    EXPECT_EQ(199, records[0].indices.back());
+    EXPECT_EQ(0u, records[1].start);
+    EXPECT_EQ(199, Read(*manager, false, 199));
 }
 
 TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)

@@ -93,16 +93,23 @@ TEST(StereoLayoutDecision, MetadataThenNameThenOptions)
     EXPECT_FALSE(s.splitFromMetadata);
 }
 
-TEST(StereoLayoutDecision, ABadBooleanIsIgnoredInsteadOfRefusingTheVideo)
+TEST(StereoLayoutDecision, ABooleanKeyHoldingAnythingButZeroOrOneFailsTheDecision)
 {
-    StereoSettings s = Decide({{kHalf, "2"}}, "/d/a_HALF.mp4");
-    EXPECT_TRUE(s.halfTime);  // from the name: the bad value counts as absent
-    EXPECT_FALSE(s.halfTimeFromMetadata);
-    s = Decide({{kHalf, "1"}, {"CommonSettings/1.0\\StereoInvertedFrames", "7"}}, "/d/a.mp4");
-    EXPECT_TRUE(s.halfTime);
-    EXPECT_TRUE(s.halfTimeFromMetadata);
-    EXPECT_FALSE(s.inverted);
-    EXPECT_FALSE(s.invertedFromMetadata);
+    struct Case {
+        std::map<std::string, std::string> metadata;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {{{kHalf, "2"}}, -1},
+        {{{kHalf, "1"}, {"CommonSettings/1.0\\StereoInvertedFrames", "7"}}, -1},
+        {{{"Quobe/1.0\\IsLoopVideo", "-1"}}, -1},
+        {{{kHalf, "1"}, {"CommonSettings/1.0\\StereoInvertedFrames", "0"}}, 0},
+    };
+    for (const Case& c : cases) {
+        StereoSettings s;
+        EXPECT_EQ(StereoLayout::Decide(Metadata(c.metadata).Get(), "/d/a_HALF.mp4", 1, nullptr, false, 100, &s),
+                  c.result);
+    }
 }
 
 TEST(StereoLayoutDecision, SwingingTrajectoryOverridesOptions)

@@ -546,6 +546,21 @@ TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
     EXPECT_EQ(-4, missing->GetMetadata(nullptr));
 }
 
+TEST(MovieVideo, AVgaMovieReadsBlocksOfItsFrameRateAndFreeMemory)
+{
+    // Two blocks of three seconds of 640 x 480 frames take some 220 MB: the
+    // blocks keep the length that the frame rate and the free memory give.
+    const std::string path = cliptest::IndexMovie("vga.mp4", 640, 480, 100, 30);
+    ASSERT_FALSE(path.empty());
+    auto video = OpenMovie(path);
+    ASSERT_EQ(100, video->GetFrameCount());
+    const double freeGiB = videoserializer::VideoReaderManager::FreeMemoryGiB();
+    if (freeGiB < 1.0)
+        GTEST_SKIP() << "less than 1 GiB available";
+    EXPECT_EQ(videoserializer::VideoReaderManager::ComputeReadBlockSize(30, 100, freeGiB),
+              video->GetReaderManager()->GetBlockSize());
+}
+
 TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
 {
     const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);

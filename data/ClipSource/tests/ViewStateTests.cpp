@@ -188,7 +188,7 @@ TEST(VideoViewState, StepsOfTheBaseFrameWrapOrStop)
     EXPECT_EQ(2, a.state->SetBack(true)->StepBaseFrame(-1)->GetBaseFrame());
 }
 
-TEST(VideoViewState, SavedAndLoadedWithRealLayerShift)
+TEST(VideoViewState, SavedWithTheLayerShiftInWholePixels)
 {
     cliptest::Wire();
     auto state = NewState();
@@ -198,7 +198,9 @@ TEST(VideoViewState, SavedAndLoadedWithRealLayerShift)
     state->SetSync(true, 12)->SetFps(30);
     qvl::Ref<Document> doc(new Document());
     ASSERT_EQ(0, state->Serialize(doc.Get()));
-    EXPECT_EQ("double", doc->values["base_rectshift_x"].second);
+    EXPECT_EQ("int", doc->values["base_rectshift_x"].second);
+    EXPECT_EQ(2, doc->values["base_rectshift_x"].first);
+    EXPECT_EQ(-1, doc->values["base_rectshift_y"].first);  // toward zero
     EXPECT_EQ(128, doc->values["base_opacity"].first);
 
     qvl::Ref<vk::CVideoDataStateFactory> factory;
@@ -208,8 +210,8 @@ TEST(VideoViewState, SavedAndLoadedWithRealLayerShift)
     qvl::Ref<vk::IDataViewLayerState> loaded = qvl::QueryRef<vk::IDataViewLayerState>(object);
     float read[2] = {0, 0};
     loaded->GetRectShift(read);
-    EXPECT_FLOAT_EQ(2.7f, read[0]);
-    EXPECT_FLOAT_EQ(-1.25f, read[1]);
+    EXPECT_EQ(2.0f, read[0]);
+    EXPECT_EQ(-1.0f, read[1]);
     auto video = qvl::QueryRef<vk::IVideoDataViewState1>(object);
     EXPECT_TRUE(video->GetSyncPlay());
     EXPECT_EQ(12, video->GetSyncFramesCount());

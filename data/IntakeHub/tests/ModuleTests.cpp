@@ -6,6 +6,7 @@
 
 #include <libmanager/LibManager.h>
 #include <qvl/interfaces/ICollection.h>
+#include <qvl/interfaces/ILogger.h>
 #include <vk/ILoaders.h>
 
 #include <Collection.h>
@@ -330,6 +331,61 @@ TEST_F(IntakeHubModule, SavesFallBackByPriorityAndByData)
     EXPECT_EQ((std::vector<std::string>{"PictureSaver", "StereoLoader"}), Ids(savers.Get()));
     ASSERT_EQ(0, internal->GetSaverProxiesForData(static_cast<vk::IFileData*>(model.Get()), savers.OutParam()));
     EXPECT_EQ(0, savers->GetCount());
+}
+
+// Notes the function and the text of every warning the logger is given.
+class CWarningLog : public INotifiable3, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CWarningLog)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+    }
+    int Notify(IObject*, const char*, const char*, IObject* argument, uintptr_t) override
+    {
+        Ref<ILogData> record = QueryRef<ILogData>(argument);
+        if (record && record->GetLevel() == 4)
+            lines.emplace_back(std::string(record->GetFunction()) + ": " + record->GetMessage());
+        return 0;
+    }
+    bool Has(const std::string& function, const std::string& start) const
+    {
+        for (const std::string& line : lines)
+            if (line.rfind(function + ": " + start, 0) == 0)
+                return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+// Each warning names the step of the registry that gives it.
+TEST_F(IntakeHubModule, WarningsNameTheStepThatGivesThem)
+{
+    ICollection* loggers = manager->GetExportProxy("com.velquor.general.qvl.singletonlogger/1.0", false);
+    ASSERT_TRUE(loggers != nullptr && loggers->GetCount() == 1);
+    Ref<IObject> object;
+    ASSERT_EQ(0, loggers->GetItemRef<IExportProxy>(0)->GetObject(object.OutParam()));
+    Ref<ILogger> logger = QueryRef<ILogger>(object.Get());
+    ASSERT_TRUE(logger);
+    Ref<CWarningLog> log(new CWarningLog());
+    logger->SubscribeMessageLogged(log.Get(), 0, true);
+
+    Ref<ICollection> loaders;
+    ASSERT_EQ(0, internal->GetLoaderProxies(loaders.OutParam()));
+    Ref<vk::IData> item;
+    EXPECT_EQ(-1, hub->LoadData(File("a.xyz").c_str(), item.OutParam()));
+    Ref<CProbeData> model(new CProbeData("model", "", {"com.velquor.vk.ITriModel/1.0"}));
+    EXPECT_EQ(-1, hub->SaveData((folder / "data" / "model.xyz").c_str(), model.Get()));
+    logger->SubscribeMessageLogged(log.Get(), 0, false);
+
+    EXPECT_TRUE(log->Has("CIntakeHub::CheckProxy", "Cannot retrieve")) << ::testing::PrintToString(log->lines);
+    EXPECT_TRUE(log->Has("CIntakeHub::GetLoaderProxyByExtension", "Cannot find a data loader for extension \"xyz\"."))
+        << ::testing::PrintToString(log->lines);
+    EXPECT_TRUE(log->Has("CIntakeHub::GetSaversProxiesByExtension", "Cannot find a data saver for extension \"xyz\"."))
+        << ::testing::PrintToString(log->lines);
 }
 
 TEST_F(IntakeHubModule, LastFolderComesFromTheSettingsAndIsAnnounced)

@@ -260,13 +260,20 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     EXPECT_TRUE(loaded->modified);
     EXPECT_EQ(loaded->files, std::vector<std::string>{"/d/a.jpg"});
 
-    // "Save As..." elsewhere, then "Save": the file last written is the target.
+    // "Save As..." elsewhere, then "Save": data that came from a file keeps
+    // it, and "Save" writes to the file it was loaded from.
     hub->fail = false;
     EXPECT_EQ(m_plugin->SaveDataWith(hub.Get(), "/d/b.png"), 0);
     EXPECT_FALSE(loaded->modified);
+    EXPECT_EQ(loaded->files, std::vector<std::string>{"/d/a.jpg"});
     loaded->modified = true;
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_TO_FILE);
-    EXPECT_EQ(path, "/d/b.png");
+    EXPECT_EQ(path, "/d/a.jpg");
+    // Data saved for the first time takes the file it was saved to.
+    m_plugin->ApplySelectedData(fresh->Data(), lists.Get());
+    EXPECT_EQ(m_plugin->SaveDataWith(hub.Get(), "/d/stone.png"), 0);
+    EXPECT_EQ(fresh->files, std::vector<std::string>{"/d/stone.png"});
+    EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_SKIPPED);
 
     // An image that cannot report changes is written to its file: its
     // changes would otherwise be lost.
@@ -274,7 +281,7 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     m_plugin->ApplySelectedData(photo.Get(), lists.Get());
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_TO_FILE);
     EXPECT_EQ(path, "/photos/photo.jpg");
-    EXPECT_EQ(hub->saves, (std::vector<std::string>{"/d/b.png", "/d/b.png"}));
+    EXPECT_EQ(hub->saves, (std::vector<std::string>{"/d/b.png", "/d/b.png", "/d/stone.png"}));
 }
 
 TEST_F(FileMenu, ProjectSaveReportsFailureAndKeepsTheProjectAsItWas)

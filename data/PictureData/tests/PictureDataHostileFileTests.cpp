@@ -97,6 +97,26 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
     }
 }
 
+// The pixels read, but Exiv2 cannot read the damaged text chunk: a picture
+// whose metadata cannot be read opens as nothing, from a project too.
+TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpen)
+{
+    const struct {
+        const char* how;
+        int (*load)(const std::string&, Ref<vk::IData>*);
+        std::string path;
+    } cases[] = {
+        {"picture", &LoadImage, File("damaged_text.png")},
+        {"project item", &LoadDeferred, File("damaged_text.png")},
+        {"stereo pair", &LoadPair, File("damaged_text.pns")},
+    };
+    for (const auto& c : cases) {
+        Ref<vk::IData> data;
+        EXPECT_EQ(qvl::STATUS_FAIL, c.load(c.path, &data)) << c.how;
+        EXPECT_FALSE(data) << c.how;
+    }
+}
+
 TEST_F(PictureLoadersOnHostileFiles, PalettePicturesAndNamesThatAreNoUtf8Open)
 {
     for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {

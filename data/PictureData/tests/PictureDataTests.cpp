@@ -1,4 +1,6 @@
 #include "BasicImage.h"
+#include "BasicImageFactory.h"
+#include "BasicRAWImageFactory.h"
 #include "BasicRAWStereoImageFactory.h"
 #include "FramePileFactory2.h"
 #include "BasicRAWImage.h"
@@ -464,6 +466,95 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
         EXPECT_EQ(qvl::STATUS_OK, data->GetController(&controller)) << type->GetString();
         EXPECT_EQ(nullptr, controller) << type->GetString();
         EXPECT_EQ(qvl::STATUS_NULL_POINTER, data->GetController(nullptr)) << type->GetString();
+    }
+}
+
+// A string factory import that notes every text it is asked for.
+class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNotingStrings)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    using qvl::IStringFactory::CreateString;
+    int CreateString(const char* text, qvl::IString** out) override
+    {
+        texts.push_back(text != nullptr ? text : "(null)");
+        *out = qvl::String::Create(text);
+        return qvl::STATUS_OK;
+    }
+    std::vector<std::string> texts;
+};
+
+// Every picture kind hands out its name, type and file name through the
+// "String" import of the factory of its kind, also when a loader made it.
+TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
+{
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IConstImage> eight, sixteen;
+    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
+        Ref<qvl::IImage> made;
+        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
+        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
+    }
+    Ref<vk::CBasicImageFactory> plain;
+    vk::CBasicImageFactory::GetInstance(&plain);
+    Ref<vk::CBasicRAWImageFactory> raw;
+    vk::CBasicRAWImageFactory::GetInstance(&raw);
+    Ref<vk::CBasicStereoImageFactory> stereo;
+    vk::CBasicStereoImageFactory::GetInstance(&stereo);
+    Ref<vk::CBasicRAWStereoImageFactory> rawStereo;
+    vk::CBasicRAWStereoImageFactory::GetInstance(&rawStereo);
+    Ref<vk::server::CFramePileFactory2> stacks;
+    vk::server::CFramePileFactory2::GetInstance(&stacks);
+    Ref<CHalvingConverter> converter(new CHalvingConverter);
+    struct Kind {
+        qvl::IImportsContainer* factory;
+        Ref<qvl::IObject> item;
+        const char* name;
+        const char* type;
+    } kinds[] = {
+        {plain.Get(), Ref<qvl::IObject>(static_cast<vk::IPictureData*>(new vk::CBasicImage(eight.Get(), nullptr))),
+         "Image", "Mono"},
+        {raw.Get(),
+         Ref<qvl::IObject>(
+             static_cast<vk::IPictureData*>(new vk::CBasicRAWImage(sixteen.Get(), nullptr, converter.Get()))),
+         "Raw Image", "Mono"},
+        {stereo.Get(),
+         Ref<qvl::IObject>(
+             static_cast<vk::IStereoImage1*>(new vk::CStereoImage("pair.jps", eight.Get(), eight.Get(), nullptr))),
+         "pair.jps", "Stereo"},
+        {rawStereo.Get(),
+         Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(new vk::CRAWStereoImage(
+             "pair.pns", sixteen.Get(), sixteen.Get(), nullptr, stacks.Get(), converter.Get()))),
+         "pair.pns", "Stereo"},
+    };
+    for (Kind& kind : kinds) {
+        Ref<CNotingStrings> strings(new CNotingStrings());
+        ASSERT_EQ(0,
+                  kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get()));
+        Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(kind.item.Get());
+        ASSERT_TRUE(file);
+        ASSERT_EQ(0, file->SetFileName("/stones/a"));
+        Ref<qvl::IString> text;
+        EXPECT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_EQ(0, file->GetType(text.OutParam()));
+        EXPECT_EQ(0, file->GetFileName(text.OutParam()));
+        EXPECT_EQ(strings->texts, (std::vector<std::string>{kind.name, kind.type, "/stones/a"})) << kind.name;
+        // The lookup is made on every call: a factory put in its place serves the next text.
+        Ref<CNotingStrings> next(new CNotingStrings());
+        ASSERT_EQ(0, kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(next.Get())).Get()));
+        EXPECT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_EQ(next->texts, std::vector<std::string>{kind.name}) << kind.name;
+        EXPECT_EQ(3u, strings->texts.size()) << kind.name;
+        kind.factory->ReleaseImports();
+        // An item that outlives its factory's imports still names itself.
+        ASSERT_EQ(0, file->GetName(text.OutParam()));
+        EXPECT_STREQ(kind.name, text->GetString());
     }
 }
 

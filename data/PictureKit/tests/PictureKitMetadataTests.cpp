@@ -154,10 +154,11 @@ TEST_F(PictureKitMetadataTest, OnlyTheSimpleMapIsRebuiltFromAFile)
     EXPECT_EQ("<absent>", Text(read.Get(), "VK/1.0\\Name"));
 }
 
-TEST_F(PictureKitMetadataTest, UnreadableMetadataCostsNoPixels)
+TEST_F(PictureKitMetadataTest, UnreadableMetadataFailsAReadThatAsksForIt)
 {
-    // Exiv2 cannot read the damaged text chunk: reading metadata fails,
-    // reading the picture not.
+    // Exiv2 cannot read the damaged text chunk: reading its metadata fails,
+    // and so does a read of the picture with its metadata; the picture alone
+    // reads.
     const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
     ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "/files'").c_str()));
     const std::string path = s_folder + "/files/damaged_text.png";
@@ -165,10 +166,13 @@ TEST_F(PictureKitMetadataTest, UnreadableMetadataCostsNoPixels)
     EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImageMetadata(path.c_str(), alone.OutParam()));
     Ref<qvl::IImage> image;
     Ref<qvl::ISimpleMap> metadata;
-    ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(), qvl::IF_RGB,
-                                             qvl::IO_TOPLEFT));
+    EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(),
+                                                            metadata.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT));
+    EXPECT_FALSE(image);
+    EXPECT_FALSE(metadata);
+    ASSERT_EQ(
+        0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), nullptr, qvl::IF_RGB, qvl::IO_TOPLEFT));
     EXPECT_EQ(13, image->GetWidth());
-    EXPECT_TRUE(metadata);
 }
 
 }  // namespace

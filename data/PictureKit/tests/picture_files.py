@@ -164,6 +164,8 @@ def hostile_files(folder, rng):
     png = open(os.path.join(folder, "rgb8.png"), "rb").read()
     text = chunk(b"zTXt", b"Comment\0\0" + b"\x78\x9cno deflate data")
     write("damaged_text.png", png[:33] + text + png[33:])
+    pair = open(os.path.join(folder, "pair16.pns.png"), "rb").read()
+    write("damaged_text.pns", pair[:33] + text + pair[33:])
     # XMP packets that take Exiv2 minutes to parse: 50,000 properties side by
     # side in a PNG and in a TIFF, and 3 MiB of array items in a PNG.
     many = xmp_packet("".join("<dc:p%d>v%d</dc:p%d>" % (i, i, i) for i in range(50000)))

@@ -214,14 +214,20 @@ TEST_F(RegistryTest, LoadingTheSameFileAgainGivesTheSameItem)
     EXPECT_EQ(1u, recorder->Count("DataServerAdded:null"));
     EXPECT_EQ(0u, recorder->Count("NewDataSelected:null"));
 
+    Ref<vk::IData> again;
+    ASSERT_EQ(0, hosts->LoadData(clip.c_str(), again.OutParam()));
+    EXPECT_EQ(first.Get(), again.Get());
+    EXPECT_EQ(1u, wiring.hub->loads.size());
+    // The names are compared as they are given: another spelling of the
+    // same path loads the file again.
     const std::string relative = fs::relative(clip, fs::current_path()).string();
     const std::string dotted = (work / "." / "clip.mp4").string();
-    for (const std::string& path : {clip, relative, dotted}) {
-        Ref<vk::IData> again;
-        ASSERT_EQ(0, hosts->LoadData(path.c_str(), again.OutParam())) << path;
-        EXPECT_EQ(first.Get(), again.Get()) << path;
+    for (const std::string& path : {relative, dotted}) {
+        Ref<vk::IData> spelled;
+        ASSERT_EQ(0, hosts->LoadData(path.c_str(), spelled.OutParam())) << path;
+        EXPECT_NE(first.Get(), spelled.Get()) << path;
     }
-    EXPECT_EQ(1u, wiring.hub->loads.size());
+    EXPECT_EQ(3u, wiring.hub->loads.size());
     // Backslashes separate no folders here: that name is another file.
     std::string backslashed = clip;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
@@ -291,16 +297,17 @@ TEST_F(RegistryTest, SelectionEventOrders)
     ASSERT_EQ(0, hosts->SelectProject(home.Get()));
     EXPECT_EQ((std::vector<std::string>{"NewCaseFileSelected:home"}), Selections());
 
-    // Removing the in-memory server deselects its item.
+    // Removing the in-memory server leaves its item and project selected:
+    // the server lists its items in its projects, not as items of its own.
     hosts->SelectData(item.Get());
     recorder->events.clear();
     ASSERT_EQ(0, hosts->RemoveServer(Generic().Get()));
-    EXPECT_EQ((std::vector<std::string>{"NewCaseFileSelected:null", "NewDataSelected:null",
-                                        "DataServerDeactivated:generic", "DataServerRemoved:generic"}),
-              Selections());
-    Ref<vk::IData> none;
-    hosts->GetSelectedData(none.OutParam());
-    EXPECT_FALSE(none);
+    EXPECT_EQ((std::vector<std::string>{"DataServerDeactivated:generic", "DataServerRemoved:generic"}), Selections());
+    Ref<vk::IData> still;
+    hosts->GetSelectedData(still.OutParam());
+    EXPECT_EQ(item.Get(), still.Get());
+    hosts->GetSelectedProject(selected.OutParam());
+    EXPECT_EQ(home.Get(), selected.Get());
 }
 
 TEST_F(RegistryTest, ItemsOfServersWithoutProjects)

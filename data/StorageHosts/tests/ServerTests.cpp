@@ -109,7 +109,10 @@ TEST_F(GenericServerTest, FindingLoadedFiles)
     EXPECT_EQ(nullptr, find("\\clips\\a.mp4"));
     EXPECT_EQ(named->Data(), find("/clips/a\\b.mp4"));
     EXPECT_EQ(nullptr, find("/clips/a/b.mp4"));
-    EXPECT_EQ(clip->Data(), find("/clips/./a.mp4"));
+    // Names are compared as they are: another spelling of the path is
+    // another file.
+    EXPECT_EQ(nullptr, find("/clips/./a.mp4"));
+    EXPECT_EQ(nullptr, find("/clips//a.mp4"));
     EXPECT_EQ(nullptr, find("/Clips/a.mp4"));
     EXPECT_EQ(single->Data(), find("/seq/x.jpg"));
     EXPECT_EQ(pair->Data(), findMulti({"/seq/x.jpg", "/seq/y.jpg"}));

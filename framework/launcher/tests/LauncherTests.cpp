@@ -101,17 +101,24 @@ TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
          "QVL_RETURN_FAIL_IF_FAILED: [src/CXMLConfigurator:58]\nConfiguration problems!\n",
          255},
         {"run-returns-false", {"DemoApplication", "DemoGreeter"}, "", {"--fail"}, "Greeting: ", 255},
+        // The start goes on; the application's single import of the greeter
+        // is left unset, so its Run fails.
         {"two-proxy-exports",
          {"DemoApplication", "DemoGreeter", "fixture_proxy_greeter_a", "fixture_proxy_greeter_b"},
          "",
          {},
-         "Error! Multiple proxy implementations found for contract \"com.velquor.test.GreeterContract/1.0\"!",
+         "Error! Can't reach dependency com.velquor.test.GreeterContract/1.0 for "
+         "com.velquor.test.DemoApplication/1.0\n"
+         "Demo application running with 1 arguments\n",
          255},
         {"single-beside-many",
          {"DemoApplication", "DemoGreeter", "fixture_second_greeter", "fixture_many_greeters"},
          "",
          {},
-         "Error! Multiple implementation for a single import of contract \"com.velquor.test.GreeterContract/1.0\"!",
+         "Error! Too many dependencies com.velquor.test.GreeterContract/1.0 for "
+         "com.velquor.test.DemoApplication/1.0. Expected: 1, found: 2. Specify <many> option if you want to "
+         "accept arbitrary number of dependencies.\n"
+         "Demo application running with 1 arguments\n",
          255},
         {"not-a-plugin",
          {"DemoApplication", "DemoGreeter"},
@@ -131,6 +138,10 @@ TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
         CommandResult r = install.Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << "\n" << r.output;
+        // Where the application runs and fails, it was handed no greeter.
+        if (c.exitCode != 0 && c.expected.find("Demo application running") != std::string::npos) {
+            EXPECT_EQ(r.output.find("Greeting: "), std::string::npos) << c.name << "\n" << r.output;
+        }
     }
 }
 

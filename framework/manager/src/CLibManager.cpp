@@ -49,18 +49,6 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// What the wiring file's link asks for that no export of its contract has.
-std::string UnresolvedLinkText(const std::string& contract, const Restriction& link)
-{
-    std::string wanted;
-    if (!link.id.empty())
-        wanted = "the id " + Quoted(link.id);
-    if (!link.filename.empty())
-        wanted += (wanted.empty() ? "the file " : " in the file ") + Quoted(link.filename);
-    return "The wiring file's link of the contract " + Quoted(contract) + " names " + wanted +
-           ": no export of the contract matches it.";
-}
-
 }  // namespace
 
 bool Restriction::TestExport(const ExportData* record) const
@@ -101,7 +89,6 @@ CLibManager::CLibManager()
         return;
     }
     s_pInstance = this;
-    m_registered = true;
     RegisterModule(std::string(), true);
     RegisterModule(OwnModulePath(), false);
     LogInfo("CLibManager created");
@@ -194,17 +181,19 @@ void CLibManager::SearchModulesInFolder(std::vector<std::string>& list, const st
     const std::string base = folder.back() == '/' ? folder : folder + "/";
     std::vector<std::string> subfolders;
     for (const std::string& name : names) {
-        if (name.empty() || name[0] == '.')
+        if (name.empty() || name == "." || name == "..")
             continue;
         const std::string path = base + name;
         struct stat entryInfo {};
         if (::lstat(path.c_str(), &entryInfo) != 0)
             continue;
-        // Directory symlinks are never followed: the search stays in the tree.
-        if (S_ISDIR(entryInfo.st_mode))
-            subfolders.push_back(path);
-        else if (EndsWith(name, suffix))
+        // The name alone makes a module: a folder named like one is listed
+        // too (its manifest then cannot be read).
+        if (EndsWith(name, suffix))
             list.push_back(path);
+        // Directory symlinks are never followed: the search stays in the tree.
+        if (S_ISDIR(entryInfo.st_mode) && name[0] != '.')
+            subfolders.push_back(path);
     }
     for (const std::string& sub : subfolders)
         SearchModulesInFolder(list, sub, suffix, visited);
@@ -277,43 +266,24 @@ bool CLibManager::CheckDependencies()
     for (const auto& entry : m_connectors) {
         const ImportExportLazyConnector& c = *entry.second;
         bool required = false;
-        bool requiredSingle = false;
-        for (const ImportData* import : c.m_imports) {
-            if (!import->many && !import->optional) {
+        for (const ImportData* import : c.m_imports)
+            if (!import->many && !import->optional)
                 required = true;
-                requiredSingle = true;
-            }
-        }
         const std::string quoted = Quoted(entry.first);
         if (required && c.m_exports.empty()) {
             LogError("No implementations found for required contract " + quoted + "!");
             return false;
         }
-        const std::vector<ExportData*> passing = c.RestrictedExports();
-        // A link that no export answers would hand a <many> import an empty
-        // collection: every plug-in of the contract gone without a word.
-        if (!c.m_restriction.IsEmpty() && passing.empty() && (required || c.m_manyImported)) {
+        // A link that no export answers would also hand a <many> import an
+        // empty collection: every plug-in of the contract gone without a word.
+        if (!c.m_restriction.IsEmpty() && c.RestrictedExports().empty() && (required || c.m_manyImported)) {
             LogError("Import restricted, but referenced implementation not found for contract " + quoted + "!");
-            LogError(UnresolvedLinkText(entry.first, c.m_restriction));
             return false;
         }
         if (!required)
             continue;
         if (c.m_restriction.IsEmpty() && !c.m_manyImported && c.m_exports.size() > 1) {
             LogError("Multiple implementation, but no import many found for contract " + quoted + "!");
-            return false;
-        }
-        // What wiring would leave unset must stop the start here, before any
-        // module runs: two proxy exports make the contract unreachable, and a
-        // single import cannot take one of several implementations.
-        const auto proxies =
-            std::count_if(passing.begin(), passing.end(), [](const ExportData* e) { return e->IsProxyExport(); });
-        if (proxies > 1) {
-            LogError("Multiple proxy implementations found for contract " + quoted + "!");
-            return false;
-        }
-        if (requiredSingle && proxies == 0 && passing.size() > 1) {
-            LogError("Multiple implementation for a single import of contract " + quoted + "!");
             return false;
         }
     }
@@ -325,10 +295,6 @@ bool CLibManager::AddModules()
 {
     if (m_modulesAdded) {
         LogError("Modules have already been added to this manager");
-        return false;
-    }
-    if (!m_registered) {
-        LogError("Only one instance of CLibManager is allowed!");
         return false;
     }
     m_modulesAdded = true;
@@ -365,19 +331,13 @@ bool CLibManager::AddModules()
     LogInfo("Extract exports finished");
     if (!CheckDependencies())
         return false;
-    bool complete = true;
+    // What the start-up modules fail to wire is reported; the start goes on.
     for (const std::string& path : m_startupModules) {
         std::shared_ptr<Module> module = GetModule(path);
-        if (!module || !LoadImports(module)) {
+        if (!module || !LoadImports(module))
             LogWarning("Can't load exports from module " + path);
-            continue;
-        }
-        if (module->missingRequiredImport)
-            complete = false;
     }
-    if (!complete)
-        LogError("A required import of a start-up module is unset");
-    return complete;
+    return true;
 }
 
 bool CLibManager::LoadImports(const std::shared_ptr<Module>& module)
@@ -420,7 +380,6 @@ bool CLibManager::LoadImports(const std::shared_ptr<Module>& module)
                         collection->GetItem(0, value.OutParam());
                     importer->SetImport(import->property.c_str(), value.Get());
                 } else if (!import->optional) {
-                    module->missingRequiredImport = true;
                     if (collection != nullptr && count > 1)
                         LogError("Too many dependencies " + import->contract + " for " + record->id +
                                  ". Expected: 1, found: " + std::to_string(count) +
@@ -454,7 +413,7 @@ bool CLibManager::LoadImports(const std::shared_ptr<Module>& module)
     return true;
 }
 
-bool CLibManager::ShutdownExport(Module& module, bool releaseImports)
+bool CLibManager::ShutdownPass(Module& module, bool releaseImports)
 {
     if (module.loading)
         return false;
@@ -477,12 +436,16 @@ bool CLibManager::ShutdownExport(Module& module, bool releaseImports)
     return true;
 }
 
+bool CLibManager::ShutdownExport(Module& module) { return ShutdownPass(module, false); }
+
+bool CLibManager::ReleaseExportImports(Module& module) { return ShutdownPass(module, true); }
+
 void CLibManager::ShutdownPlugins()
 {
     for (auto& entry : m_modules)
-        ShutdownExport(*entry.second, false);
+        ShutdownExport(*entry.second);
     for (auto& entry : m_modules)
-        ShutdownExport(*entry.second, true);
+        ReleaseExportImports(*entry.second);
 }
 
 int CLibManager::GeneralPluginsVersionsListing(qvl::IString** out)

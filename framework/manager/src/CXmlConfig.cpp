@@ -65,13 +65,6 @@ int CXmlConfig::ReadAs(const char* key, int attribute, T* out, int line, Convert
 {
     if (out == nullptr || attribute < 0 || attribute > 3)
         return qvl::STATUS_FAIL;
-    // A key that the wiring file leaves out is an export's setting at its
-    // default, an ordinary start: only a key that is there without the
-    // attribute asked for is worth a trace.
-    if (m_keys.find(key != nullptr ? key : "") == m_keys.end()) {
-        m_lastError = qvl::configkeys::MissingKey(key != nullptr ? key : "");
-        return qvl::STATUS_FAIL;
-    }
     std::string text;
     QVL_RETURN_FAIL_IF_FAILED_AT(Text(key, attribute, text) ? 0 : -1, kFile, line);
     return convert(text, out) ? qvl::STATUS_OK : qvl::STATUS_FAIL;

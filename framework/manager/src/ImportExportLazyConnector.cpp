@@ -30,18 +30,16 @@ qvl::ICollection* ImportExportLazyConnector::GetExportProxies(CLibManager* manag
         for (ExportData* candidate : RestrictedExports()) {
             qvl::Ref<qvl::IExportProxy> proxy(new CPlugClassProxy(candidate, manager));
             if (candidate->IsProxyExport()) {
-                if (m_proxyCollection->GetCount() > 0) {
-                    m_failed = true;
+                // A second proxy export: this request gets nothing, later
+                // ones the collections as far as they were filled.
+                if (m_proxyCollection->GetCount() > 0)
                     return nullptr;
-                }
                 m_proxyCollection->Add(proxy.Get());
             } else {
                 m_plainCollection->Add(proxy.Get());
             }
         }
     }
-    if (m_failed)
-        return nullptr;
     if (m_proxyCollection->GetCount() == 0)
         return m_plainCollection.Get();
     return asProxyExport ? m_plainCollection.Get() : m_proxyCollection.Get();

@@ -16,8 +16,8 @@ class ImportExportLazyConnector {
 public:
     explicit ImportExportLazyConnector(std::string contract) : m_contract(std::move(contract)) {}
 
-    // The proxy collection for importers; null when the contract has two
-    // proxy exports.
+    // The proxy collection for importers; null for the request that meets a
+    // second proxy export of the contract.
     qvl::ICollection* GetExportProxies(CLibManager* manager, bool asProxyExport);
     std::vector<ExportData*> RestrictedExports() const;
 
@@ -27,7 +27,6 @@ public:
     std::vector<ExportData*> m_exports;
     qvl::Ref<qvl::ICollection> m_proxyCollection;
     qvl::Ref<qvl::ICollection> m_plainCollection;
-    bool m_failed = false;
     Restriction m_restriction;
 };
 

@@ -37,26 +37,22 @@ LogLine Warning(const std::string& text) { return {1, "Warning! " + text + "\n"}
 LogLine Error(const std::string& text) { return {2, "Error! " + text + "\n"}; }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The two errors of a link on the greeting contract that no export matches;
-// `names` is what the link names.
-Log UnresolvedLink(const std::string& names)
+// The error of a link on the greeting contract that no export matches.
+Log UnresolvedLink()
 {
-    return {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
-            Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names " + names +
-                  ": no export of the contract matches it.")};
+    return {
+        Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!")};
 }
 
-// Whether `wanted` stands in `log` in this order, other lines between them.
-bool InOrder(const Log& log, const Log& wanted)
+// The warnings and errors of a start but the one of the test program itself,
+// which carries no manifest.
+Log ProblemsBesideTheProgram(const Log& log)
 {
-    auto at = log.begin();
-    for (const LogLine& line : wanted) {
-        at = std::find(at, log.end(), line);
-        if (at == log.end())
-            return false;
-        ++at;
-    }
-    return true;
+    Log problems;
+    for (const LogLine& line : log)
+        if (line.first != 0 && line != Warning("Load and parsing config failed for module \"\""))
+            problems.push_back(line);
+    return problems;
 }
 
 std::string Listing(CLibManager& manager)
@@ -138,7 +134,7 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
          "",
          {FixtureId("Nobody"), ""},
          false,
-         UnresolvedLink("the id " + Quoted(FixtureId("Nobody")))},
+         UnresolvedLink()},
         // A <many> import would take an empty collection: every plug-in of
         // the contract gone without a word.
         {"a link that no export matches, of a contract imported as many",
@@ -146,19 +142,19 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
          "",
          {FixtureId("Nobody"), ""},
          false,
-         UnresolvedLink("the id " + Quoted(FixtureId("Nobody")))},
+         UnresolvedLink()},
         {"a link to the importer itself, of a contract imported as many",
          {"choir", "greeters"},
          "",
          {FixtureId("Choir"), ""},
          false,
-         UnresolvedLink("the id " + Quoted(FixtureId("Choir")))},
+         UnresolvedLink()},
         {"a link to a file without the contract's exports, of a contract imported as many",
          {"choir", "greeters"},
          "",
          {FixtureId("GreeterX"), "choir.qvllib"},
          false,
-         UnresolvedLink("the id " + Quoted(FixtureId("GreeterX")) + " in the file \"choir.qvllib\"")},
+         UnresolvedLink()},
         {"a link that an export matches, of a contract imported as many",
          {"choir", "greeters"},
          "",
@@ -171,6 +167,13 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
          {},
          false,
          {Error("Multiple implementation, but no import many found for contract " + Quoted(kGreeting) + "!")}},
+        // The single import is left to the wiring, which finds two exports.
+        {"several exports for a single import beside a many import",
+         {"consumer", "choir", "greeters"},
+         "",
+         {},
+         true,
+         {}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,9 +194,44 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
         if (!c.link.IsEmpty())
             manager->SetImportRestriction(kGreeting, c.link);
         EXPECT_EQ(manager->AddModules(), c.started);
-        const Log log = bench.TakeLog();
-        EXPECT_TRUE(InOrder(log, c.lines)) << ::testing::PrintToString(log);
+        EXPECT_EQ(ProblemsBesideTheProgram(bench.TakeLog()), c.lines);
     }
+}
+
+// The search lists the modules of the folder before those of its
+// sub-folders, passes over folders whose name begins with a dot, and takes
+// every entry by its name: a hidden file named like a module is one, and so
+// is a folder, whose manifest then cannot be read. The program and ModuleHub
+// come last.
+TEST(ModuleHubSearch, FolderBeforeSubFoldersAndEveryEntryByItsName)
+{
+    ModuleHubBench bench;
+    const fs::path modules = bench.Modules();
+    for (const char* folder : {"a_sub", ".svn", "folder.qvllib"})
+        fs::create_directories(modules / folder);
+    for (const char* file : {"b.qvllib", ".e.qvllib", "a_sub/c.qvllib", ".svn/d.qvllib", "folder.qvllib/f.qvllib"})
+        bench.AddPlugin("loose", file);
+    const std::string hub = ModuleHubPath();
+    ASSERT_FALSE(hub.empty());
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    Log found;
+    Log problems;
+    for (const LogLine& line : bench.TakeLog()) {
+        if (line.second.rfind("[ModuleHub] Found ", 0) == 0)
+            found.push_back(line);
+        else if (line.first != 0)
+            problems.push_back(line);
+    }
+    Log expected;
+    for (const char* file : {".e.qvllib", "b.qvllib", "folder.qvllib", "a_sub/c.qvllib", "folder.qvllib/f.qvllib"})
+        expected.push_back(Info("Found " + Quoted(Shown((modules / file).string()))));
+    expected.push_back(Info("Found \"\""));
+    expected.push_back(Info("Found " + Quoted(Shown(hub))));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(problems, (Log{Warning("Load and parsing config failed for module \"\""),
+                             Warning("Load and parsing config failed for module " +
+                                     Quoted(Shown((modules / "folder.qvllib").string())))}));
 }
 
 // The listing names every module in ascending path order, each
@@ -252,12 +290,13 @@ TEST(ModuleHubListing, ListsEveryModuleAndExportRecordInPathOrder)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_NULL: [src/CLibManagerPlugin:25]\n");
 }
 
-// A second manager is refused but constructed; it stays empty,
-// refuses to start, and its destruction leaves the first one registered.
+// A second manager is refused but constructed; it stays empty, so that a
+// start of its own finds only the plug-ins of its folder, neither the
+// program nor ModuleHub, and its destruction leaves the first one registered.
 TEST(ModuleHubInstance, SecondManagerIsRefusedAndLeavesTheFirstRegistered)
 {
     ModuleHubBench bench;
-    bench.AddPlugin("greeters");
+    const std::string greeters = bench.AddPlugin("greeters").string();
     auto first = bench.Manager();
     EXPECT_EQ(CLibManager::GetInstance(), first.get());
     EXPECT_EQ(bench.TakeLog(), Log{Info("CLibManager created")});
@@ -265,10 +304,12 @@ TEST(ModuleHubInstance, SecondManagerIsRefusedAndLeavesTheFirstRegistered)
         CLibManager second;
         EXPECT_EQ(bench.TakeLog(), Log{Error("Only one instance of CLibManager is allowed!")});
         EXPECT_EQ(CLibManager::GetInstance(), first.get());
-        second.SetModulesPath(bench.Modules().string());
-        EXPECT_FALSE(second.AddModules());
-        EXPECT_EQ(bench.TakeLog(), Log{Error("Only one instance of CLibManager is allowed!")});
         EXPECT_EQ(Listing(second), "");
+        second.SetModulesPath(bench.Modules().string());
+        EXPECT_TRUE(second.AddModules());
+        EXPECT_EQ(Listing(second).find(greeters + "\n"), 0u) << Listing(second);
+        EXPECT_EQ(Listing(second).find(ModuleHubPath()), std::string::npos) << Listing(second);
+        bench.TakeLog();
     }
     EXPECT_EQ(bench.TakeLog(), Log{Info("CLibManager deleted")});
     EXPECT_EQ(CLibManager::GetInstance(), first.get());

@@ -138,12 +138,15 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:355]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Value-attribute is not presented for key \"Range\" in config.");
-    // A key left out is a setting at its default: no trace.
+    // A key left out fails each typed read with its check line.
     testing::internal::CaptureStdout();
     EXPECT_EQ(config->GetInt("Absent", &level, 0), -1);
     EXPECT_EQ(config->GetBool("Absent", &flag, 0), -1);
     EXPECT_EQ(config->GetDouble("Absent", &d, 0), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:355]\n"
+              "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:371]\n"
+              "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:339]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
 

@@ -139,3 +139,75 @@ TEST(ModuleHubWiring, ObjectUnderTwoContractsIsWiredOnceAndShutDownTwiceInEachPa
                                        "TwoFaced ReleaseImports",
                                    }));
 }
+
+// A single import beside a many import of a contract with two exports
+// passes the dependency check; the many import receives both exports, the
+// single one is left unset with "Too many dependencies", and the start goes
+// on, also when the importer is a start-up module.
+TEST(ModuleHubWiring, SingleImportBesideAManyImportIsLeftUnsetWithTooManyDependencies)
+{
+    const LogLine tooMany = {2, "Error! Too many dependencies " + kGreeting + " for " + FixtureId("Consumer") +
+                                    ". Expected: 1, found: 2. Specify <many> option if you want to accept "
+                                    "arbitrary number of dependencies.\n"};
+    for (bool startup : {false, true}) {
+        SCOPED_TRACE(startup ? "the importer a start-up module" : "the importer asked for later");
+        ModuleHubBench bench;
+        const std::string consumer = bench.AddPlugin("consumer").string();
+        bench.AddPlugin("choir");
+        bench.AddPlugin("greeters");
+        auto manager = bench.Manager();
+        if (startup)
+            manager->RegisterModule(consumer, true);
+        ASSERT_TRUE(manager->AddModules());
+        if (startup) {
+            EXPECT_EQ(bench.TakeJournal(), (Lines{"Consumer SetMetadata", "Consumer OnImportsLoaded"}));
+        }
+        ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+        ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ChoirRole").c_str()));
+        Lines expected = {"Choir SetImport Greetings {GreeterX, GreeterY}", "Choir SetMetadata",
+                          "Choir OnImportsLoaded"};
+        if (!startup)
+            expected.insert(expected.begin(), {"Consumer SetMetadata", "Consumer OnImportsLoaded"});
+        EXPECT_EQ(bench.TakeJournal(), expected);
+        std::vector<LogLine> problems;
+        for (const LogLine& line : Problems(bench.TakeLog()))
+            if (line.second != "Warning! Load and parsing config failed for module \"\"\n")
+                problems.push_back(line);
+        EXPECT_EQ(problems, std::vector<LogLine>{tooMany});
+    }
+}
+
+// Two proxy exports of one contract: the first importer wired finds the
+// contract unreachable; every later one receives the collections as far as
+// they were filled, here the first proxy export alone, which itself receives
+// the other exports registered before the second proxy export: none.
+TEST(ModuleHubWiring, TwoProxyExportsLeaveTheFirstImporterUnsetAndLaterOnesTheFirstProxy)
+{
+    ModuleHubBench bench;
+    for (const char* plugin : {"consumer", "choir", "greeter_proxy", "greeters"})
+        bench.AddPlugin(plugin);
+    bench.AddPlugin("greeter_proxy", "copy.qvllib");  // its export is registered first
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+    EXPECT_EQ(bench.TakeJournal(), (Lines{"Consumer SetMetadata", "Consumer OnImportsLoaded"}));
+    const LogLine unreachable = {2,
+                                 "Error! Can't reach dependency " + kGreeting + " for " + FixtureId("Consumer") + "\n"};
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{unreachable});
+
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ChoirRole").c_str()));
+    qvl::Ref<IProbe> greeting = Exported<IProbe>(*manager, kGreeting.c_str());
+    ASSERT_TRUE(greeting);
+    EXPECT_STREQ(greeting->ShortName(), "GreeterProxy");
+    EXPECT_EQ(bench.TakeJournal(), (Lines{
+                                       "Choir SetImport Greetings {GreeterProxy}",
+                                       "Choir SetMetadata",
+                                       "Choir OnImportsLoaded",
+                                       "GreeterProxy SetImport Implementations {}",
+                                       "GreeterProxy SetMetadata",
+                                       "GreeterProxy OnImportsLoaded",
+                                   }));
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}

@@ -74,8 +74,8 @@ int CVariantArray::Serialize(ISerializer* serializer)
         // member, so the list comes back as it was.
         if (m_items[i] == nullptr)
             continue;
-        Ref<ISerializable> item = QueryRef<ISerializable>(m_items[i]);
-        QVL_RETURN_FAIL_IF_NULL_AT(item, kFile, 84);
+        if (!QueryRef<ISerializable>(m_items[i]))
+            return STATUS_FAIL;
         const std::string name = "param" + std::to_string(i);
         QVL_FORWARD_FAILURE_AT(serializer->WriteObject(name.c_str(), m_items[i]), kFile, 86);
     }

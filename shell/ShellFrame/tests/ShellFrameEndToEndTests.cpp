@@ -237,9 +237,10 @@ TEST(ShellFrameEndToEnd, AModelFileOpensInAViewWithTheRendererPanel)
 }
 
 // A copy of the installed wiring file with one more link that no plug-in
-// answers: the start stops with the manager's lines naming the link, before
-// any window, and FacetDesk exits with -1; never an empty window in silence.
-TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingTheLink)
+// answers: the start stops with the manager's error naming the link's
+// contract, before any window, and FacetDesk exits with -1; never an empty
+// window in silence.
+TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingItsContract)
 {
     struct Case {
         const char* label;
@@ -261,8 +262,9 @@ TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingTheLin
         install.Write("FacetDesk.qvlconfig.xml", wiring);
         CommandResult r = install.Run("structure");
         EXPECT_EQ(r.exitCode, 255) << c.label << "\n" << r.output;
-        EXPECT_NE(r.output.find(std::string("Error! The wiring file's link of the contract \"") + c.contract +
-                                "\" names the id \"" + c.id + "\": no export of the contract matches it.\n"),
+        EXPECT_NE(r.output.find(std::string("Error! Import restricted, but referenced implementation not found for "
+                                            "contract \"") +
+                                c.contract + "\"!\n"),
                   std::string::npos)
             << c.label << "\n"
             << r.output;

@@ -7,6 +7,7 @@
 #include "layers/PictureDataViewLayer.h"
 #include "layers/VideoDataViewLayer.h"
 
+#include <PictureKitWiring.h>
 #include <BufferPool.h>
 #include <FixedProxy.h>
 #include <FramePileFactory.h>
@@ -15,6 +16,7 @@
 #include <VideoDataLoader.h>
 #include <VideoDataMovie.h>
 #include <VideoDataState.h>
+#include <vk/IMetadataFactory.h>
 
 #include <ImageFactory.h>
 #include <ImageLoader.h>
@@ -82,10 +84,10 @@ std::string WritePng()
 int WireImageUtils(Wiring& wiring, qvl::IImageFactory* images, qvl::Ref<PictureKit::CPictureKit>* kit)
 {
     PictureKit::CPictureKit::GetInstance(kit);
-    (*kit)->SetImport("ImageFactory", Services::proxy(images).Get());
     const char* bin = std::getenv("QVL_BIN_DIR");
-    (*kit)->SetLibraryFolder(bin != nullptr ? bin : "");
-    const int status = (*kit)->OnImportsLoaded();
+    // All the imports the component manager hands the kit: a picture opens
+    // only with its metadata read.
+    const int status = testing_support::WirePictureKit(kit->Get(), images, bin != nullptr ? bin : "");
     wiring.Set("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit->Get()));
     return status;
 }
@@ -223,6 +225,24 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
     vk::CVideoDataControllerFactory::GetInstance(&controllers);
     qvl::Ref<vk::CVideoDataLoader> loader;
     vk::CVideoDataLoader::GetInstance(&loader);
+    // The metadata selector where no metadata plug-in applies.
+    struct NoMetadata : vk::IMetadataFactory2, qvl::ObjectImpl {
+        QVL_IMPLEMENT_OBJECT(NoMetadata)
+        int QueryInterface(const char* id, void** out) override
+        {
+            return qvl::QueryFromTable(id, out,
+                                       {qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory2::IID(), this),
+                                        qvl::QueryPart<vk::IMetadataFactory2>(vk::IMetadataFactory::IID(), this),
+                                        qvl::QueryPart<vk::IMetadataFactory2>(qvl::IObject::IID(), this)});
+        }
+        int CreateReader(const char*, vk::IMetadataReader1**) override { return -1; }
+        int CreateWriter(const char*, vk::IMetadataWriter3**) override { return -1; }
+        int HasMetadata(const char*, bool* out) override { return *out = false, 0; }
+        int CreateReaderForFileSet(qvl::ICollection*, vk::IMetadataReader1**) override { return -1; }
+        int Reserved() override { return -2; }
+    };
+    qvl::Ref<NoMetadata> noMetadata(new NoMetadata());
+    SetImport(loader.Get(), "MetadataFactory", static_cast<vk::IMetadataFactory2*>(noMetadata.Get()));
     SetImport(loader.Get(), "StringFactory", s.strings.Get());
     SetImport(loader.Get(), "CollectionFactory", s.collections.Get());
     SetImport(loader.Get(), "SimpleMapFactory", s.simpleMaps.Get());

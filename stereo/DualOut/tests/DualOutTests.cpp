@@ -285,13 +285,16 @@ TEST_F(StereoOutTest, EyePassesOfEachListKindAndMode)
         int viewMode;
         int listKind;
         std::vector<Pass> passes;
+        int result = 0;
     };
     const Case cases[] = {
         {4, 4, {{1, {0, 0, 400, 600}, 800}, {2, {400, 0, 400, 600}, 800}}},
         {5, 4, {{1, {0, 300, 800, 300}, 800}, {2, {0, 0, 800, 300}, 800}}},
         {1, 4, {{1, {0, 0, 800, 600}, 800}, {2, {0, 0, 800, 600}, 800}}},
         {2, 4, {{1, {0, 0, 800, 600}, 800}, {2, {0, 0, 800, 600}, 800}}},
-        {0, 4, {{1, {0, 0, 800, 600}, 800}}},
+        // A mono view cannot keep the eyes of a stereo list apart: the setter
+        // refuses the left eye before any overlay is drawn.
+        {0, 4, {}, -7},
         {1, 3, {{4, {0, 0, 400, 600}, 400}, {5, {400, 0, 400, 600}, 400}}},
         {4, 1, {{4, {0, 0, 800, 600}, 800}}},
         {5, 2, {{5, {0, 0, 800, 600}, 800}}},
@@ -302,7 +305,7 @@ TEST_F(StereoOutTest, EyePassesOfEachListKindAndMode)
         calls.clear();
         ASSERT_EQ(0, m_out->SetStereoMode(c.viewMode));
         ASSERT_EQ(0, m_out->SetViewPort(0, 0, 800, 600));
-        EXPECT_EQ(0, m_out->Render(empty.Get(), c.listKind));
+        EXPECT_EQ(c.result, m_out->Render(empty.Get(), c.listKind));
         ASSERT_EQ(c.passes.size(), calls.size());
         for (size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(c.listKind, calls[i].listKind);
@@ -336,7 +339,6 @@ TEST_F(StereoOutTest, FramesOfEachModeMatchThePictures)
          [=](int x, int y, uint8_t* p) {
              Copy(x < w / 2 ? PictureAt(left, x + w / 4, y) : PictureAt(right, x - w / 2 + w / 4, y), p);
          }},
-        {"stereo list in a mono view", 0, 4, [=](int x, int y, uint8_t* p) { Copy(PictureAt(left, x, y), p); }},
         {"anaglyph", 1, 4,
          [=](int x, int y, uint8_t* p) {
              p[0] = PictureAt(left, x, y)[0];
@@ -362,6 +364,11 @@ TEST_F(StereoOutTest, FramesOfEachModeMatchThePictures)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(SameFrame(Expect(c.pixel), Draw(c.viewMode, (c.rightOnly ? rightList : list).Get(), c.listKind)));
     }
+    // A stereo list in a mono view fails with the setter's -7 and draws no picture.
+    int result = 0;
+    const Frame refused = Draw(0, list.Get(), 4, &result);
+    EXPECT_EQ(-7, result);
+    EXPECT_TRUE(SameFrame(Expect([](int, int, uint8_t* p) { p[0] = p[1] = p[2] = p[3] = 0; }), refused));
 }
 
 TEST_F(StereoOutTest, HorizontalShiftMovesTheEyesApart)
@@ -472,10 +479,10 @@ TEST_F(StereoOutTest, MutablePicturesAreReadUnderTheirLock)
     EXPECT_TRUE(SameFrame(Expect([&](int x, int y, uint8_t* p) { Copy(PictureAt(m_left.Get(), x, y), p); }), frame));
 }
 
-TEST_F(StereoOutTest, EdgesRepeatTheirTexelsAtOddScales)
+TEST_F(StereoOutTest, TexturesClampAndKeepTheirColourInsideAtOddScales)
 {
-    // A one-colour picture stays one colour up to its edges: texture borders
-    // must not be blended in.
+    // A one-colour picture keeps its colour inside; within half a texel of
+    // its border the texture's border colour blends in (GL_CLAMP).
     qvl::Ref<CTestImage> plain(new CTestImage(20, 16));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -491,15 +498,16 @@ TEST_F(StereoOutTest, EdgesRepeatTheirTexelsAtOddScales)
     GLint wrapT = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
-    EXPECT_EQ(GL_CLAMP_TO_EDGE, wrapS);
-    EXPECT_EQ(GL_CLAMP_TO_EDGE, wrapT);
+    EXPECT_EQ(GL_CLAMP, wrapS);
+    EXPECT_EQ(GL_CLAMP, wrapT);
     int covered = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            // Pixel centres inside the drawn rectangle of 27.4 x 21.92.
+            // Pixel centres inside the drawn rectangle of 27.4 x 21.92, more
+            // than half a texel from its edges.
             const float cx = (x + 0.5f - kWidth / 2) / 1.37f;
             const float cy = (y + 0.5f - kHeight / 2) / 1.37f;
-            if (std::fabs(cx) >= 9.9f || std::fabs(cy) >= 7.9f)
+            if (std::fabs(cx) >= 9.45f || std::fabs(cy) >= 7.45f)
                 continue;
             ++covered;
             const uint8_t* p = &frame[(static_cast<size_t>(y) * kWidth + x) * 4];

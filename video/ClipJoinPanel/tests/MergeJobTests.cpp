@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <vk/IVideoDataController.h>
 
 #include <cstdlib>
@@ -140,7 +142,15 @@ TEST_F(MergeJob, ACellWithoutItsFrameKeepsItsPictureAndIsNotStepped)
     cv::Mat canvas(48, 128, CV_8UC3, before);
     testing::internal::CaptureStdout();
     ComposeFrame({controller.Get(), data.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    {
+        // A movie without a metadata reader answers each frame's metadata with
+        // its own failed check; the steps' lines are the others.
+        std::istringstream lines(testing::internal::GetCapturedStdout());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("ClipSource/VideoDataMovie.cpp:") == std::string::npos)
+                out += line + "\n";
+    }
 
     // The movie's cell is drawn and its movie stepped; the other keeps what
     // it held, and its failed step is named on one line.

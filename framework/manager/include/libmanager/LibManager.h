@@ -40,14 +40,15 @@ public:
     bool importsLoaded = false;
     bool loading = false;
     bool failed = false;
-    // Set when wiring left a required import of this module unset.
-    bool missingRequiredImport = false;
 };
 
 class MODULEHUB_API CLibManager {
 public:
     CLibManager();
     ~CLibManager();
+    // A copy would share the module records, and its destructor would shut
+    // down and release the imports of the exports that the original still
+    // runs.
     CLibManager(const CLibManager&) = delete;
     CLibManager& operator=(const CLibManager&) = delete;
 
@@ -82,7 +83,11 @@ private:
     std::shared_ptr<ImportExportLazyConnector> GetConnectorForContract(std::string contract);
     bool CheckDependencies();
     void ShutdownPlugins();
-    bool ShutdownExport(Module& module, bool releaseImports);
+    bool ShutdownExport(Module& module);
+    bool ReleaseExportImports(Module& module);
+    // One shutdown pass over the exports of module: OnShutdown, or
+    // ReleaseImports when releaseImports is set.
+    bool ShutdownPass(Module& module, bool releaseImports);
     static void SearchModulesInFolder(std::vector<std::string>& list, const std::string& folder,
                                       const std::string& suffix, std::set<std::pair<dev_t, ino_t>>& visited);
 
@@ -94,7 +99,6 @@ private:
     std::vector<std::string> m_registeredModules;
     std::vector<std::string> m_startupModules;
     bool m_modulesAdded = false;
-    bool m_registered = false;
 
     static CLibManager* s_pInstance;
 };
