@@ -253,22 +253,19 @@ void VKServerMainFrame::RestoreGeometry()
     const QRect placed = QtUtils::FitToScreenAt(x, y, width, height);
     move(placed.topLeft());
     resize(placed.size());
-    // A window is never brought back minimised: with no task bar entry to
-    // click it would start invisible.
-    setWindowState(Qt::WindowStates(state) & ~Qt::WindowMinimized);
+    setWindowState(Qt::WindowStates(state));
 }
 
 void VKServerMainFrame::SaveGeometry()
 {
     CAppSettings& settings = CAppSettings::Instance();
-    const Qt::WindowStates state = windowState();
-    // A minimised window stores the place it had before it was minimised.
-    const QRect normal = (state & Qt::WindowMinimized) ? normalGeometry() : QRect(pos(), size());
-    settings.SetInt(kWidth, normal.width());
-    settings.SetInt(kHeight, normal.height());
-    settings.SetInt(kPosX, normal.x());
-    settings.SetInt(kPosY, normal.y());
-    settings.SetInt(kState, static_cast<int>(state & ~Qt::WindowMinimized));
+    // The geometry of the state the window is in, with that state: a window
+    // closed maximised or minimised comes back so.
+    settings.SetInt(kWidth, size().width());
+    settings.SetInt(kHeight, size().height());
+    settings.SetInt(kPosX, pos().x());
+    settings.SetInt(kPosY, pos().y());
+    settings.SetInt(kState, static_cast<int>(windowState()));
 }
 
 LoggedError LoggedErrorOf(qvl::ILogData* record)

@@ -156,6 +156,7 @@ public:
     struct Record {
         std::string channel, function, message;
         int level;
+        std::string file;
     };
     QVL_IMPLEMENT_OBJECT(CRecordingLogger)
     int QueryInterface(const char* id, void** out) override
@@ -164,10 +165,10 @@ public:
                                    {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this)});
     }
-    int Log(const char* channel, int level, const char*, const char* function, const char*, int,
+    int Log(const char* channel, int level, const char*, const char* function, const char* file, int,
             const char* message) override
     {
-        records.push_back({channel, function, message, level});
+        records.push_back({channel, function, message, level, file != nullptr ? file : ""});
         return 0;
     }
     int SetMinLevel(const char*, int) override { return 0; }
@@ -880,6 +881,44 @@ TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
     EXPECT_EQ(last.function, "CVkAccordion::~CVkAccordion");
     EXPECT_EQ(last.level, qvl::LOG_TRACE);
     EXPECT_EQ(last.channel, "Main");
+    app->SetImport("Logger", nullptr);
+    app->SetImport("ConfigFactory", nullptr);
+}
+
+// Adding a panel through the accordion's interface is logged on the "Main"
+// channel under the wrapper's own scope and source name, before and after the
+// accordion takes the panel.
+TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<svctest::CTestSettings> settings(new svctest::CTestSettings);
+    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
+    app->SetImport(
+        "ConfigFactory",
+        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get()))).Get());
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    {
+        qvl::Ref<CAccordionWrapper> accordion(new CAccordionWrapper(new CVkAccordion(nullptr, 0, "com.velquor.t/1.0")));
+        qvl::Ref<vk::IPanelDialog> panel;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 0,
+                                       new QLabel("x"), false, panel.OutParam()),
+                  0);
+        ::testing::internal::GetCapturedStdout();
+    }
+    std::vector<shelltest::CRecordingLogger::Record> added;
+    for (const auto& record : logger->records)
+        if (record.function == "CAccordionWrapper::AddDialog")
+            added.push_back(record);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].message, "Add \"Cooperative mode\" panel [id: \"com.velquor.vk.client.panel.cooperative/1.0\"]");
+    EXPECT_EQ(added[1].message, "Success");
+    for (const auto& record : added) {
+        EXPECT_EQ(record.file, "CAccordionWrapper");
+        EXPECT_EQ(record.channel, "Main");
+        EXPECT_EQ(record.level, qvl::LOG_DEBUG);
+    }
     app->SetImport("Logger", nullptr);
     app->SetImport("ConfigFactory", nullptr);
 }
