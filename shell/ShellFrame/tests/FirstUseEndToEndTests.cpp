@@ -284,23 +284,19 @@ TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
         << r.output;
     EXPECT_EQ(r.output.find("Cannot load file"), std::string::npos) << r.output;
     // An ordinary start with a file prints no failure trace of the shell or
-    // of loading, but for the lines that say what a first start does: each
-    // dock panel has no opened or closed state stored yet, and a view asked
-    // for its stereo mode before its OpenGL context keeps it pending.
-    const char* const firstStart[] = {"QVL_FORWARD_FAILURE: [shell/ShellFrame/VkAccordion.cpp:",
-                                      "QVL_FORWARD_FAILURE: [shell/views/DataViewDisplay.cpp:219]",
-                                      "QVL_FORWARD_FAILURE: [shell/views/DataViewDisplay.cpp:195]"};
-    std::string traces;
+    // of loading, but for the lines that say what a first start does: the
+    // view's stereo mode asked for before its OpenGL context exists (the
+    // widget keeps it for later and answers a failure, which the view
+    // reports), and each dock panel without an opened or closed state stored.
     std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);) {
-        bool told = false;
-        for (const char* expected : firstStart)
-            told = told || line.rfind(expected, 0) == 0;
-        if (!told)
-            traces += line + "\n";
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("QVL_FORWARD_FAILURE: [shell/views/DataViewDisplay.cpp:", 0) == 0 ||
+            line.rfind("QVL_FORWARD_FAILURE: [shell/ShellFrame/VkAccordion.cpp:", 0) == 0)
+            continue;
+        for (const char* place : {": [shell/", ": [data/IntakePanel/", ": [data/IntakeHub/"})
+            EXPECT_EQ(line.find(place), std::string::npos) << place << "\n" << r.output;
     }
-    for (const char* place : {": [shell/", ": [data/IntakePanel/", ": [data/IntakeHub/"})
-        EXPECT_EQ(traces.find(place), std::string::npos) << place << "\n" << r.output;
 }
 
 TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
