@@ -7,18 +7,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <limits>
 
 namespace levels {
-
-namespace {
-
-uint32_t Saturated(uint64_t value)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
-
-}  // namespace
 
 int PixelBytes(int format)
 {
@@ -54,13 +44,12 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
 {
     LevelCounts counts;
     counts.bins.fill(0, kBinCount);
-    uint64_t pixels = 0;
     for (const auto& image : images) {
         const int width = image->GetWidth();
         const int height = image->GetHeight();
         if (width <= 0 || height <= 0)
             continue;
-        pixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         const int format = image->GetFormat();
         const int pixelBytes = PixelBytes(format);
         const auto* data = static_cast<const uint8_t*>(image->GetData());
@@ -83,7 +72,6 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
             }
         }
     }
-    counts.pixels = Saturated(pixels);
     return counts;
 }
 
