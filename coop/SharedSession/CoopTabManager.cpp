@@ -72,9 +72,7 @@ void CCoopTabManager::OnEvent(qvl::NotifyData&) { UpdateTabNames(); }
 
 void CCoopTabManager::UpdateTabNames()
 {
-    // A pass every 200 ms: timed at the debug level, so that the log does
-    // not gain five lines a second.
-    ::qvl::internal::HPFTimer<CTimerOwner> timer("CCoopTabManager::UpdateTabNames", ::qvl::LOG_DEBUG);
+    ::qvl::internal::HPFTimer<CTimerOwner> timer("CCoopTabManager::UpdateTabNames");
     const qvl::Ref<ICooperativeClient> client = m_client.Lock();
     const qvl::Ref<IOpenedRooms> links = m_links.Lock();
     const qvl::Ref<vk::IViewTabsArea> area = m_tabsArea.Lock();

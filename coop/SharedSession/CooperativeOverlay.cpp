@@ -7,9 +7,6 @@
 
 #include <vk/stereo/IStereoOut.h>
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace coop {
 
 namespace {
@@ -51,18 +48,7 @@ int CCooperativeOverlay::Update()
     return 0;
 }
 
-int CCooperativeOverlay::UpdateRemoteCursor(ICoopMouseMove* move)
-{
-    if (move == nullptr)
-        return -4;
-    // Views are drawn and changed on the GUI thread only.
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return -7;
-    RaiseUpdated();
-    return 0;
-}
-
-int CCooperativeOverlay::SetMouseCursorsSize(unsigned size)
+int CCooperativeOverlay::SetCursorSize(unsigned size)
 {
     if (size == m_cursorSize)
         return 0;

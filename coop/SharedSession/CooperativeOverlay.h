@@ -24,8 +24,6 @@ struct ICooperativeOverlay : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.coopplugin.ICooperativeOverlay/1.0")
     // Raises "Updated", so that the view redraws.
     virtual int Update() = 0;
-    // A member's cursor moved in this overlay's view: GUI thread only.
-    virtual int UpdateRemoteCursor(ICoopMouseMove* move) = 0;
 
 protected:
     ~ICooperativeOverlay() = default;
@@ -34,7 +32,7 @@ protected:
 struct ICooperativeOverlay1 : ICooperativeOverlay {
     QVL_INTERFACE_ID("com.velquor.vk.coopplugin.ICooperativeOverlay/1.1")
     // Side of a drawn cursor in screen pixels; "Updated" only on a change.
-    virtual int SetMouseCursorsSize(unsigned size) = 0;
+    virtual int SetCursorSize(unsigned size) = 0;
 
 protected:
     ~ICooperativeOverlay1() = default;
@@ -52,8 +50,7 @@ public:
     int QueryInterface(const char* id, void** out) override;
 
     int Update() override;
-    int UpdateRemoteCursor(ICoopMouseMove* move) override;
-    int SetMouseCursorsSize(unsigned size) override;
+    int SetCursorSize(unsigned size) override;
 
     int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;

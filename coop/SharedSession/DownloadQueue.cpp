@@ -109,17 +109,17 @@ void CDownloadQueue::RequestNext()
 
 void CDownloadQueue::DownloadNextFile()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::DownloadNextFile";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "CDownloader::DownloadNextFile");
     if (!m_running)
         return;
     if (m_queue.empty()) {
-        QVL_LOG_DEBUG(CSharedSession) << "Nothing more to download";
+        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "Nothing more to download");
         if (!m_current)
             emit idle();
         return;
     }
     if (m_current) {
-        QVL_LOG_DEBUG(CSharedSession) << "downloading file is not null -> return";
+        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "downloading file is not null -> return");
         return;
     }
     m_current = m_queue.front();
@@ -141,8 +141,9 @@ void CDownloadQueue::DownloadNextFile()
     connect(m_transfer, &QtDownload::finished, this, &CDownloadQueue::OnDownloadFinished);
     connect(m_transfer, &QtDownload::progress, this, &CDownloadQueue::OnProgress);
     QFile::remove(TemporaryPath(m_current->target));
-    QVL_LOG_DEBUG(CSharedSession) << "Start downloading file from url " << m_current->url.toStdString() << " to file "
-                                  << m_current->target.toStdString();
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile",
+                   "Start downloading file from url " + m_current->url.toStdString() + " to file " +
+                       m_current->target.toStdString());
     m_transfer->SetUrl(QUrl(m_current->url, QUrl::TolerantMode));
     m_transfer->SetTarget(TemporaryPath(m_current->target));
     m_stallTimer.start(m_stallTimeoutMs);
@@ -170,7 +171,8 @@ void CDownloadQueue::OnDownloadFinished(QNetworkReply::NetworkError error, bool 
 {
     if (!m_current || sender() != m_transfer)
         return;
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::OnDownloadFinished: Error = " << static_cast<int>(error);
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnDownloadFinished",
+                   "CDownloader::OnDownloadFinished: Error = " + std::to_string(static_cast<int>(error)));
     m_transfer->disconnect(this);
     m_transfer->deleteLater();
     int result = error;

@@ -50,7 +50,8 @@ CDownloader::CDownloader(ICooperativeClient* client, QString cacheRoot, int stal
 {
     connect(&m_transfers, &CDownloadQueue::downloaded, this, &CDownloader::OnTransferEnded);
     connect(&m_transfers, &CDownloadQueue::progress, this, [](const QString&, qint64 received, qint64 total) {
-        QVL_LOG_DEBUG(CSharedSession) << "progress: " << received << " / " << total;
+        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::CDownloader",
+                       "progress: " + std::to_string(received) + " / " + std::to_string(total));
     });
     if (!m_client)
         return;
@@ -84,7 +85,7 @@ void CDownloader::OnSignedIn(qvl::NotifyData&)
 
 void CDownloader::ListAndStart()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::OnSignedIn";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedIn", "CDownloader::OnSignedIn");
     ClearList();
     Start();
 }
@@ -92,7 +93,7 @@ void CDownloader::ListAndStart()
 void CDownloader::OnSignedOut(qvl::NotifyData&)
 {
     RunOnOwnerThread(this, [](CDownloader* self) {
-        QVL_LOG_DEBUG(CSharedSession) << "CDownloader::OnSignedOut";
+        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedOut", "CDownloader::OnSignedOut");
         self->Stop();
         self->ClearList();
     });
@@ -198,7 +199,7 @@ bool CDownloader::JobOf(IRoomFile* file, DownloadJob* job)
 
 int CDownloader::UpdateList()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::UpdateList";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::UpdateList", "CDownloader::UpdateList");
     if (!m_client)
         return 0;
     qvl::Ref<IRoomList> rooms;
@@ -222,21 +223,22 @@ int CDownloader::UpdateList()
         }
     }
     m_transfers.Replace(missing);
-    QVL_LOG_DEBUG(CSharedSession) << "Found " << m_transfers.QueuedCount() + (m_transfers.IsTransferring() ? 1 : 0)
-                                  << " room files to download (not in cache)";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::UpdateList",
+                   "Found " + std::to_string(m_transfers.QueuedCount() + (m_transfers.IsTransferring() ? 1 : 0)) +
+                       " room files to download (not in cache)");
     return 0;
 }
 
 int CDownloader::ClearList()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::ClearList";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::ClearList", "CDownloader::ClearList");
     m_transfers.Clear();
     return 0;
 }
 
 int CDownloader::Start()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::Start";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::Start", "CDownloader::Start");
     Stop();
     QVL_FORWARD_FAILURE(UpdateList());
     m_transfers.Start();
@@ -245,7 +247,7 @@ int CDownloader::Start()
 
 int CDownloader::Stop()
 {
-    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::Stop and abort downloader";
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::Stop", "CDownloader::Stop and abort downloader");
     m_transfers.Stop();
     return 0;
 }
@@ -255,7 +257,8 @@ int CDownloader::IncreasePriority(IRoom* room)
     QVL_CHECK_PRECOND(room != nullptr);
     qvl::Ref<qvl::IString> title;
     room->GetTitle(title.OutParam());
-    QVL_LOG_DEBUG(CSharedSession) << "Increase files downloading priority for room " << TextOf(title.Get());
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::IncreasePriority",
+                   "Increase files downloading priority for room " + TextOf(title.Get()));
     qvl::Ref<IRoomFileList> files;
     if (!m_client || room->GetFileList(files.OutParam()) < 0 || !files)
         return 0;
@@ -286,7 +289,7 @@ void CDownloader::OnTransferEnded(const QString& fileId, int result)
     RaiseDownloaded(qvl::Ref<IDownloadingResult>(new CDownloadingResult(result, file.Get())).Get());
     emit downloaded(fileId, result);
     if (result == QNetworkReply::OperationCanceledError) {
-        QVL_LOG_DEBUG(CSharedSession) << "Download cancelled by user!";
+        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnDownloadFinished", "Download cancelled by user!");
         Stop();
     }
 }

@@ -181,27 +181,29 @@ int CFileLinkData::SetSourceData(vk::IFileData* data, const QString& localRoot)
     QVL_CHECK_PRECOND(data != nullptr);
     std::unique_lock<std::shared_mutex> hold(m_lock);
     m_source = data;
-    std::vector<std::string> paths;
+    // The file paths: all of a multi-file item, or its one file.
+    qvl::Ref<qvl::ICollection> names;
     qvl::Ref<vk::IFileData1> multi = qvl::QueryRef<vk::IFileData1>(data);
     bool isMulti = false;
     if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
-        qvl::Ref<qvl::ICollection> names;
         multi->GetFileNames(names.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(names.Get());
-        for (int index = 0; index < names->GetCount(); ++index) {
-            qvl::Ref<qvl::IString> name = names->GetItemRef<qvl::IString>(index);
-            QVL_RETURN_FAIL_IF_NULL(name.Get());
-            paths.push_back(TextOf(name.Get()));
-        }
     } else {
         qvl::Ref<qvl::IString> name;
         data->GetFileName(name.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(name.Get());
-        paths.push_back(TextOf(name.Get()));
+        names = MakeCollection();
+        if (names)
+            names->Add(name.Get());
     }
+    QVL_RETURN_FAIL_IF_NULL(names.Get());
     m_files.clear();
     m_folderFull.clear();
     m_folderRelative.clear();
+    std::vector<std::string> paths;
+    for (int index = 0; index < names->GetCount(); ++index) {
+        qvl::Ref<qvl::IString> name = names->GetItemRef<qvl::IString>(index);
+        QVL_RETURN_FAIL_IF_NULL(name.Get());
+        paths.push_back(TextOf(name.Get()));
+    }
     QVL_RETURN_FAIL_IF(paths.empty());
     for (const std::string& path : paths) {
         qvl::Ref<CSeparateFileLinkData> entry(new CSeparateFileLinkData);

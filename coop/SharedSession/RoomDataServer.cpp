@@ -83,7 +83,9 @@ CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* 
     if (m_downloader)
         m_downloader.Connect(&IDownloaderFromCooperativeServer::Downloaded, this,
                              &CSimpleRoomDataServer::OnFileDownloaded, qvl::DELIVERY_OWNER_THREAD);
-    UpdateDataAndExpectedList(false, nullptr);
+    // Groups already in the room and in the cache are items at once; a
+    // failure is reported, and the server is kept all the same.
+    [this] { QVL_ASSERT_AND_RETURN_IF_FAILED(UpdateDataAndExpectedList(false, nullptr)); }();
 }
 
 CSimpleRoomDataServer::~CSimpleRoomDataServer()

@@ -249,6 +249,15 @@ void CServerSession::UseRoomTabs(RoomTabs tabs)
         [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
 }
 
+void CServerSession::UseDownloader(IDownloaderFromCooperativeServer* downloader) { m_roomTabs.downloader = downloader; }
+
+void CServerSession::FollowSignInThroughOwner(std::function<void()> signedIn, std::function<void()> signedOut)
+{
+    m_ownerSignedIn = std::move(signedIn);
+    m_ownerSignedOut = std::move(signedOut);
+    m_signInThroughOwner = true;
+}
+
 void CServerSession::ShowPanelPage(SessionPage page)
 {
     if (m_pageWidget) {
@@ -400,22 +409,26 @@ void CServerSession::OnCreateRoomOK()
     if (page == nullptr)
         return;
     const std::string title = page->GetTitle();
+    // A reserved title keeps the page open.
     if (IsReservedRoomTitle(title))
-        return ShowMessageBox(m_content, QString(), tr("Reserved for demo. Please, select another room title."));
+        return ShowMessageBox(MessageParent(), QString(), tr("Reserved for demo. Please, select another room title."));
+    page->accept();
     const QColor color = page->GetColor();
     const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                        static_cast<uint8_t>(color.blue())};
+    // The rooms panel takes the page's place before the tab is looked at.
+    ShowPanelPage(SessionPage::Rooms);
     qvl::Ref<qvl::IObject> tab;
     if (m_roomTabs.activeTab && m_links) {
         // The room is made for the active tab, which gets its link (being
         // created) before the server is asked; a tab has one room at most.
         tab = m_roomTabs.activeTab();
         if (!tab)
-            return ShowMessageBox(m_content, QString(), tr("Please, select tab"));
+            return ShowMessageBox(MessageParent(), QString(), tr("Please, select tab"));
         qvl::Ref<IRoomTabLink> link;
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
         if (link)
-            return ShowMessageBox(m_content, QString::fromStdString(link->GetStatusTitle()),
+            return ShowMessageBox(MessageParent(), QString::fromStdString(link->GetStatusTitle()),
                                   QString::fromStdString(link->GetStatusText()));
     }
     m_pendingRoomTab = tab;
@@ -427,7 +440,6 @@ void CServerSession::OnCreateRoomOK()
         link->SetCreatedHere(true);
         m_links->AddLink(link.Get());
     }
-    ShowPanelPage(SessionPage::Rooms);
     if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
         if (m_pendingRoomTab && m_links)
             m_links->RemoveLink(m_links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
@@ -616,13 +628,16 @@ void CServerSession::OnReconnected(int result)
     ShowSigningIn(false);
     const std::string password = m_password.Read();
     if (result >= 0) {
-        ShowMessageBox(m_content, tr("Warning"), tr("You are unexpectedly disconnected from server."));
+        ShowMessageBox(MessageParent(), tr("Warning"), tr("You are unexpectedly disconnected from server."));
         SignIn(m_login, password);
         return;
     }
+    // The station is signed out here: its links, downloader and tab
+    // synchronizer go, and the server is not told.
+    SignOut(false, false);
     ShowPanelPage(SessionPage::SignIn);
     SignIn(m_login, password);
-    ShowMessageBox(m_content, tr("Warning"),
+    ShowMessageBox(MessageParent(), tr("Warning"),
                    tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
 }
 
@@ -657,6 +672,8 @@ void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
         return ConnectionFailed();
     if (m_links)
         m_links->Clear();
+    if (m_ownerSignedOut)
+        m_ownerSignedOut();
 }
 
 void CServerSession::RequestRole(const std::string& roomId, UserRole role)
@@ -683,7 +700,8 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     if (roomId.empty() || !m_client)
         return -7;
     if (!FindRoomById(m_client.Get(), roomId)) {
-        QVL_LOG_ERROR(CSharedSession) << "Room does not exist or is not available to you";
+        LogSessionLine(qvl::LOG_ERROR, "CSharedSession::ConnectToRoom",
+                       "Room does not exist or is not available to you");
         return -1;
     }
     m_client->ClearUserToRoomNotification(roomId.c_str());
@@ -700,7 +718,7 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     }
     qvl::Ref<IUserInRoom> me;
     if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered()) {
-        ShowMessageBox(m_content, tr("Info"), tr("You are already entered to this room"));
+        ShowMessageBox(MessageParent(), tr("Info"), tr("You are already entered to this room"));
         return 1;
     }
     const int entered = m_enterRoom ? m_enterRoom(roomId) : m_client->EnterRoom(roomId.c_str());
@@ -740,7 +758,9 @@ void CServerSession::DeleteRoomForThisUser(const std::string& roomId)
         ConnectionFailed();
 }
 
-void CServerSession::ShowError(const QString& text) { ShowMessageBox(m_content, tr("Error"), text); }
+QWidget* CServerSession::MessageParent() const { return m_messageParent ? m_messageParent.data() : m_content.data(); }
+
+void CServerSession::ShowError(const QString& text) { ShowMessageBox(MessageParent(), tr("Error"), text); }
 
 void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
 
@@ -751,21 +771,29 @@ void CServerSession::OnSignedUp(qvl::NotifyData&)
 
 void CServerSession::OnSignedIn(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        self->EndSignInWait();
-        self->m_reconnecting = false;
-        self->m_storedLogin = self->m_login;
-        if (self->m_storeLogin)
-            self->m_storeLogin(self->m_login);
-        // Where no secret store runs, the password is not remembered, and
-        // the panel says so.
-        self->m_secrets->StorePassword(QString::fromStdString(self->m_login),
-                                       QString::fromStdString(self->m_password.Read()), self,
-                                       [self](CSecretStore::Answer answer) {
-                                           self->ShowPasswordNotRemembered(answer != CSecretStore::Answer::Done);
-                                       });
-        self->ShowPanelPage(SessionPage::Rooms);
-    });
+    // An owner that takes the sign-in itself hands it on in its own turn.
+    if (m_signInThroughOwner)
+        return;
+    RunOnOwnerThread(this, [](CServerSession* self) { self->OnThisUserSignedIn(); });
+}
+
+void CServerSession::OnThisUserSignedIn()
+{
+    EndSignInWait();
+    m_reconnecting = false;
+    m_storedLogin = m_login;
+    if (m_storeLogin)
+        m_storeLogin(m_login);
+    // Where no secret store runs, the password is not remembered, and the
+    // panel says so.
+    m_secrets->StorePassword(
+        QString::fromStdString(m_login), QString::fromStdString(m_password.Read()), this,
+        [this](CSecretStore::Answer answer) { ShowPasswordNotRemembered(answer != CSecretStore::Answer::Done); });
+    ShowPanelPage(SessionPage::Rooms);
+    // What is made anew at each sign-in is made before the panel takes its
+    // first gesture.
+    if (m_ownerSignedIn)
+        m_ownerSignedIn();
 }
 
 void CServerSession::OnError(qvl::NotifyData& data)
@@ -774,12 +802,10 @@ void CServerSession::OnError(qvl::NotifyData& data)
     RunOnOwnerThread(this, [message](CServerSession* self) {
         // A refused sign-in is its answer.
         self->EndSignInWait();
-        const QString text = QString::fromStdString(message);
-        if (auto* signIn = qobject_cast<signindialog*>(self->m_pageWidget.data()))
-            return signIn->ShowError(message);
-        if (auto* restore = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
-            return restore->ShowMessage(message, true);
-        self->ShowError(text);
+        // A response without a message shows nothing.
+        if (message.empty())
+            return;
+        self->ShowError(QString::fromStdString(message));
         // A refused request leaves the room as it was: show it as it is.
         if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
             panel->OnRoomListChanged();

@@ -155,6 +155,20 @@ public:
     // the link of a room created for the active tab before the server is
     // asked; the links outlive the session.
     void UseRoomTabs(RoomTabs tabs);
+    // The downloader that the links made from now on hand their rooms' data
+    // servers (none while signed out).
+    void UseDownloader(IDownloaderFromCooperativeServer* downloader);
+    // The object that owns the session takes this user's sign-in itself and
+    // hands it on with OnThisUserSignedIn; signedIn runs once the rooms panel
+    // is built, and signedOut as the session's sign-out lets the links go.
+    // Without it the session follows the client's sign-in on its own.
+    void FollowSignInThroughOwner(std::function<void()> signedIn, std::function<void()> signedOut);
+    // The server signed this user in: the login is remembered, the rooms
+    // panel shown and the owner's sign-in steps run, in that order.
+    void OnThisUserSignedIn();
+    // The window that the session's message boxes stand over: the main
+    // window when one is given, else the panel.
+    void SetMessageParent(QWidget* window) { m_messageParent = window; }
     // The size the rooms panel's settings start from; the plug-in object
     // keeps it in the settings store.
     int MouseCursorsSize() const { return m_cursorSize; }
@@ -172,6 +186,7 @@ private:
     void BuildPasswordRestorePage();
     void OnCreateRoomOK();
     void ShowError(const QString& text);
+    QWidget* MessageParent() const;
     void ConnectionFailed();
     void ShowSigningIn(bool busy);
     // The sign-in request has been sent, or has failed (told in the
@@ -236,6 +251,13 @@ private:
     std::function<int(const std::string&)> m_leaveRoom;
     qvl::Ref<COpenedRooms> m_links;
     RoomTabs m_roomTabs;
+    // The owner's steps at sign-in and sign-out; with them the owner
+    // delivers the client's sign-in.
+    std::function<void()> m_ownerSignedIn;
+    std::function<void()> m_ownerSignedOut;
+    // Read on the client's network thread when its sign-in arrives.
+    std::atomic<bool> m_signInThroughOwner{false};
+    QPointer<QWidget> m_messageParent;
     qvl::Ref<qvl::IObject> m_pendingRoomTab;  // the tab a room is being created for
     std::string m_pendingRoomTitle;
     int64_t m_pendingRoomTime = 0;

@@ -257,13 +257,6 @@ int CSharedSession::Initialize()
     WatchOpenedRooms();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     ReadMouseCursorsSize();
-    if (m_client) {
-        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
-        m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
-        // Closing the tab is done on this object's own thread.
-        m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
-                               qvl::DELIVERY_OWNER_THREAD);
-    }
     if (application && m_client) {
         m_application = application.Get();
         m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
@@ -479,10 +472,12 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
         return;
     const std::string roomId = RoomIdOf(link.Get());
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
     qvl::Ref<vk::IData> item;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(item.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(item.Get());
     qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-    if (!layer || layer->GetData(item.OutParam()) < 0 || !item || !server)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(server.Get());
     const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
     if (added == kUploadStopped) {
         LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded", "Upload cancelled by user -> delete new layer");
@@ -515,20 +510,53 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)
 {
-    // Raised on the client's network thread; the question is asked on the
-    // GUI thread, once, at the first sign-in.
+    // Raised on the client's network thread; the sign-in is followed on the
+    // GUI thread, in one turn: the panel's part, then what is made anew at
+    // each sign-in, then the room link of the command line.
     RunOnOwnerThread(this, [](CSharedSession* self) {
-        if (!self->m_pendingRoomAction || !self->m_client)
-            return;
-        // A link is followed once: the action leaves the plug-in first.
-        const qvl::Ref<vk::IOpenRoomAction> action = std::move(self->m_pendingRoomAction);
-        // The room is entered as from the panel: a tab of its own is linked
-        // to it and shows its files.
-        QPointer<CServerSession> session = self->m_session;
-        FollowOpenRoomAction(action.Get(), self->m_client.Get(), self->m_ask, [session](const std::string& roomId) {
-            return session ? session->ConnectToRoom(roomId) : -1;
-        });
+        if (self->m_session)
+            self->m_session->OnThisUserSignedIn();
+        else
+            self->OnSignInSteps();
     });
+}
+
+void CSharedSession::OnSignInSteps()
+{
+    if (!m_client)
+        return;
+    // The rooms of this sign-in are fetched and laid out by parts of their
+    // own: a downloader and a tab synchronizer in place of the last ones.
+    m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
+    if (m_session)
+        m_session->UseDownloader(m_downloader.Get());
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
+    // Closing the tab is done on this object's own thread.
+    m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
+                           qvl::DELIVERY_OWNER_THREAD);
+    // A link is followed once, at the first sign-in: the action leaves the
+    // plug-in first.
+    if (!m_pendingRoomAction)
+        return;
+    const qvl::Ref<vk::IOpenRoomAction> action = std::move(m_pendingRoomAction);
+    // The room is entered as from the panel: a tab of its own is linked to it
+    // and shows its files.
+    QPointer<CServerSession> session = m_session;
+    FollowOpenRoomAction(action.Get(), m_client.Get(), m_ask, [session](const std::string& roomId) {
+        return session ? session->ConnectToRoom(roomId) : -1;
+    });
+}
+
+void CSharedSession::OnSignOutSteps()
+{
+    if (m_downloader)
+        m_downloader->Stop();
+    m_downloader.Reset();
+    if (m_session)
+        m_session->UseDownloader(nullptr);
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = nullptr;
 }
 
 void CSharedSession::OnRoomChanged(qvl::NotifyData&)
@@ -568,6 +596,8 @@ void CSharedSession::UpdateLinks()
             LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
                            std::string("User entered to the room with role ") + me->GetRoleName());
             link->SetStatus(kLinkConnected);
+            // The tab synchronizer that is handed the link goes by its role.
+            link->SetRole(me->GetRole());
             OnEnteredRoom(link.Get(), me.Get());
         }
         if (link->GetStatus() == kLinkConnected && me)
@@ -682,6 +712,19 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     auto* session = new CServerSession(m_client.Get(), m_links.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
+    // The sign-in reaches the session through this object, which makes the
+    // parts of each sign-in right after the rooms panel.
+    QPointer<CSharedSession> self(this);
+    session->FollowSignInThroughOwner(
+        [self] {
+            if (self)
+                self->OnSignInSteps();
+        },
+        [self] {
+            if (self)
+                self->OnSignOutSteps();
+        });
+    session->SetMessageParent(vk::MainWindowOf(Import<vk::IApplication>("Application").Get()));
     session->SetServerKey(m_serverKey);
     session->SetMouseCursorsSize(m_mouseCursorsSize);
     connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);

@@ -108,7 +108,7 @@ public:
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     CStateRouter* StateRouter() const { return m_stateRouter.get(); }
-    // The room-file cache's downloader, null without a client.
+    // The room-file cache's downloader of this sign-in; null while signed out.
     CDownloader* Downloader() const { return m_downloader.Get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
@@ -204,6 +204,11 @@ private:
     // had before and after dropping those of what left.
     void FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
+    // What is made anew at each sign-in (the downloader, the tab
+    // synchronizer), in place of the last ones, and the room link of the
+    // command line at the first; and what goes at the sign-out.
+    void OnSignInSteps();
+    void OnSignOutSteps();
     void OnRoomChanged(qvl::NotifyData& data);
     // The main window closes, its tabs still there: every room a tab shows
     // is left while the client is connected, and every link goes with its
@@ -239,8 +244,10 @@ private:
     std::unique_ptr<CStateRouter> m_stateRouter;
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
+    // Made at each sign-in, released at the sign-out.
     qvl::Ref<CDownloader> m_downloader;
-    // Told the link of the active tab and of each room entered.
+    // Told the link of the active tab and of each room entered; made at each
+    // sign-in, released at the sign-out.
     qvl::NotifyRef<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
     // The slots last sent for each room this station leads, to tell which

@@ -75,7 +75,7 @@ int CSharedSession::UpdateOverlays()
             return 0;
         qvl::Ref<CCooperativeOverlay> overlay(
             new CCooperativeOverlay(std::to_string(j), tab, m_links.Get(), m_client.Get()));
-        overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+        overlay->SetCursorSize(static_cast<unsigned>(m_mouseCursorsSize));
         const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
         if (added >= 0)
             LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
@@ -95,7 +95,7 @@ int CSharedSession::ApplyMouseCursorsSize()
             return 0;
         for (int k = 0; k < overlays->GetCount(); ++k)
             if (qvl::Ref<ICooperativeOverlay1> overlay = overlays->GetItemRef<ICooperativeOverlay1>(k))
-                overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+                overlay->SetCursorSize(static_cast<unsigned>(m_mouseCursorsSize));
         return 0;
     });
 }
@@ -123,7 +123,7 @@ void CSharedSession::OnMouseMoved(qvl::NotifyData& data)
         return;
     qvl::Ref<ICooperativeOverlay> overlay = FirstOverlayOf<ICooperativeOverlay>(view.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(overlay.Get());
-    QVL_ASSERT_AND_RETURN_IF_FAILED(overlay->UpdateRemoteCursor(move.Get()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(overlay->Update());
 }
 
 void CSharedSession::OnCursorsChangedInSlot(qvl::NotifyData& data)
@@ -165,7 +165,8 @@ void CSharedSession::RefreshRoomSlotsOfChangedTabs()
         qvl::Ref<vk::IViewTab> tab;
         link->GetTab(tab.OutParam());
         auto sent = m_sentSlots.find(RoomIdOf(link.Get()));
-        if (tab && (sent == m_sentSlots.end() || sent->second != SlotsOfTab(tab.Get())))
+        std::vector<SlotEntry> now;
+        if (tab && (SlotsOfTab(tab.Get(), &now) < 0 || sent == m_sentSlots.end() || sent->second != now))
             ChangeAllSlotsInRoom(link.Get());
     }
 }
@@ -176,9 +177,11 @@ int CSharedSession::ChangeAllSlotsInRoom(IRoomTabLink* link)
     const std::string roomId = RoomIdOf(link);
     qvl::Ref<vk::IViewTab> tab;
     link->GetTab(tab.OutParam());
-    std::vector<SlotEntry> entries = SlotsOfTab(tab.Get(), [](const char* text) {
+    // A list that cannot be made up is not sent.
+    std::vector<SlotEntry> entries;
+    QVL_FORWARD_FAILURE(SlotsOfTab(tab.Get(), &entries, [](const char* text) {
         LogSessionLine(qvl::LOG_WARN, "CSharedSession::ChangeAllSlotsInRoom", text);
-    });
+    }));
     qvl::Ref<qvl::IVariantFactory> variants = Import<qvl::IVariantFactory>("VariantFactory");
     if (m_client && SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
         m_sentSlots[roomId] = std::move(entries);

@@ -11,38 +11,43 @@
 
 namespace coop {
 
-std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab, const std::function<void(const char*)>& warn)
+int SlotsOfTab(vk::IViewTab* tab, std::vector<SlotEntry>* entries, const std::function<void(const char*)>& warn)
 {
-    std::vector<SlotEntry> entries;
-    if (tab == nullptr)
-        return entries;
-    entries.push_back({"tab", "", "tab"});
+    QVL_RETURN_EPOINTER_IF_NULL(entries);
+    entries->clear();
+    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    entries->push_back({"tab", "", "tab"});
     for (int view = 0; view < tab->GetViewsCount(); ++view) {
         qvl::Ref<qvl::IObject> viewObject;
         tab->GetView(view, viewObject.OutParam());
         qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(viewObject.Get());
         if (!dataView)
             continue;
-        entries.push_back({IntToString(view), "", "view"});
+        entries->push_back({IntToString(view), "", "view"});
         qvl::Ref<qvl::ICollection> layers;
-        if (dataView->GetLayers(layers.OutParam()) < 0)
-            continue;
+        QVL_FORWARD_FAILURE(dataView->GetLayers(layers.OutParam()));
         for (int layer = 0; layers && layer < layers->GetCount(); ++layer) {
-            qvl::Ref<vk::IDataViewLayer> each = layers->GetItemRef<vk::IDataViewLayer>(layer);
-            qvl::Ref<vk::IData> data;
+            qvl::Ref<qvl::IObject> each = layers->GetItemRef<qvl::IObject>(layer);
+            QVL_RETURN_EPOINTER_IF_NULL(each.Get());
             // A layer that does not share its state has no slot; the others
             // keep their positions.
-            if (!each || !qvl::QueryRef<ICooperable>(each.Get()) || each->GetData(data.OutParam()) < 0 || !data)
+            if (!qvl::QueryRef<ICooperable>(each.Get()))
                 continue;
+            qvl::Ref<vk::IDataViewLayer> shown = qvl::QueryRef<vk::IDataViewLayer>(each.Get());
+            QVL_RETURN_FAIL_IF_NULL(shown.Get());
+            qvl::Ref<vk::IData> data;
+            QVL_FORWARD_FAILURE(shown->GetData(data.OutParam()));
             // A layer whose data is in no group of the room has no slot.
-            const std::string group = GroupIdOf(GetAttachedCombinedRoomFile(data.Get()).Get());
-            if (!group.empty())
-                entries.push_back({MakeLayerSlotId(view, layer), group, "layer"});
-            else if (warn)
-                warn("Data UDC has no RoomFile object!");
+            const qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(data.Get());
+            if (!group) {
+                if (warn)
+                    warn("Data UDC has no RoomFile object!");
+                continue;
+            }
+            entries->push_back({MakeLayerSlotId(view, layer), GroupIdOf(group.Get()), "layer"});
         }
     }
-    return entries;
+    return 0;
 }
 
 bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries)
@@ -72,11 +77,11 @@ int SendSlotList(ICooperativeClient* client, const std::string& roomId, const st
     for (const SlotEntry& slot : entries) {
         qvl::Ref<qvl::IVariant> size;
         QVL_FORWARD_FAILURE(variants->CreateInt(0, size.OutParam()));
-        ids->Add(MakeString(slot.id).Get());
-        paths->Add(MakeString(slot.filePath).Get());
-        sizes->Add(size.Get());
-        sums->Add(MakeString("").Get());
-        types->Add(MakeString(slot.type).Get());
+        QVL_FORWARD_FAILURE(ids->Add(MakeString(slot.id).Get()));
+        QVL_FORWARD_FAILURE(paths->Add(MakeString(slot.filePath).Get()));
+        QVL_FORWARD_FAILURE(sizes->Add(size.Get()));
+        QVL_FORWARD_FAILURE(sums->Add(MakeString("").Get()));
+        QVL_FORWARD_FAILURE(types->Add(MakeString(slot.type).Get()));
     }
     return client->ChangeSlotListInRoom(roomId.c_str(), ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get());
 }
@@ -85,7 +90,9 @@ int SendSlotListOfTab(ICooperativeClient* client, const std::string& roomId, vk:
                       qvl::IVariantFactory* variants)
 {
     QVL_CHECK_PRECOND(client != nullptr && tab != nullptr && variants != nullptr);
-    return SendSlotList(client, roomId, SlotsOfTab(tab), variants);
+    std::vector<SlotEntry> entries;
+    QVL_FORWARD_FAILURE(SlotsOfTab(tab, &entries));
+    return SendSlotList(client, roomId, entries, variants);
 }
 
 }  // namespace coop

@@ -27,8 +27,10 @@ struct SlotEntry {
 };
 
 // The slots of the tab as it is made up now, in slot order; warn, when
-// given, hears of each layer left out for want of a room file.
-std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab, const std::function<void(const char*)>& warn = {});
+// given, hears of each layer left out for want of a room file. A view whose
+// layers, or a layer whose data, cannot be read fails the list with its
+// code.
+int SlotsOfTab(vk::IViewTab* tab, std::vector<SlotEntry>* entries, const std::function<void(const char*)>& warn = {});
 // True when the room's list names the same slots, with the same files, in
 // the same order.
 bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries);

@@ -248,9 +248,18 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
     QVL_ASSERT_AND_RETURN_IF_NULL(state);
     QVL_ASSERT_AND_RETURN_IF_FALSE(qvl::QueryRef<vk::IViewTab9>(item.Get()) || IsViewOrLayer(item.Get()));
     // A layer's state goes with its data: a layer without data has none.
+    // One whose data is not a file is never published, and commits its own
+    // changes whatever room its tab is in.
+    const bool isLayer = bool(qvl::QueryRef<vk::IDataViewLayer>(item.Get()));
+    LayerFile file;
     if (qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get())) {
         qvl::Ref<vk::IData> layerData;
         QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
+        file = FileOfLayer(item.Get());
+        if (!file.isFile) {
+            item->SetCooperativeState(data);
+            return;
+        }
     }
     // The tab of the item: the one its listener names.
     qvl::Ref<qvl::IObject> tab;
@@ -287,12 +296,9 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
             break;
         }
         // A layer goes to the room with the name and size of its file; one
-        // whose data is not a file is never published, and one of a file
-        // without a name or content does not change on any station.
-        const LayerFile file = FileOfLayer(item.Get());
-        if (!file.isFile)
-            break;
-        QVL_ASSERT_AND_RETURN_IF(file.name.empty() || file.size <= 0);
+        // of a file without a name or content does not change on any
+        // station.
+        QVL_ASSERT_AND_RETURN_IF(!isLayer || file.name.empty() || file.size <= 0);
         m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
                               file.size);
         break;
@@ -313,53 +319,82 @@ void CStateRouter::OnRoomDataPublished(qvl::NotifyData& data)
     RunOnOwnerThread(this, [publication](CStateRouter* self) { self->ApplyPublication(publication.Get()); });
 }
 
-qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::string& slotId, bool warn)
+namespace {
+
+// Commits the published text to the item, as its own change would be.
+int CommitFromServer(ICooperable* item, IRoomDataResponse* publication)
 {
-    if (slotId == "tab")
-        return qvl::QueryRef<ICooperable>(tab);
+    qvl::Ref<qvl::IString> text = MakeString(publication->GetData());
+    item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, text.Get(), 0});
+    return 0;
+}
+
+// The view of that index in the tab (null when it is no data view), or the
+// tab's failure; past the tab's views, the warning under scope and 1.
+int ViewOfSlot(vk::IViewTab* tab, int index, const char* scope, qvl::Ref<vk::IDataView2>* view)
+{
+    if (index >= tab->GetViewsCount()) {
+        LogSessionLine(::qvl::LOG_WARN, scope, "viewIndex > tab views count!");
+        return 1;
+    }
+    qvl::Ref<qvl::IObject> object;
+    QVL_FORWARD_FAILURE(tab->GetView(index, object.OutParam()));
+    *view = qvl::QueryRef<vk::IDataView2>(object.Get());
+    return *view ? 0 : 1;
+}
+
+}  // namespace
+
+int CStateRouter::ApplyToSlot(qvl::IObject* tab, IRoomDataResponse* publication)
+{
+    const std::string slotId = publication->GetSlotId();
+    if (slotId == "tab") {
+        qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(tab);
+        QVL_RETURN_FAIL_IF_NULL(item.Get());
+        return CommitFromServer(item.Get(), publication);
+    }
+    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    QVL_RETURN_EPOINTER_IF_NULL(viewTab.Get());
     bool isView = false;
     const int viewIndex = QString::fromStdString(slotId).toInt(&isView, 10);
-    int layerIndex = -1;
-    int layerView = -1;
-    const bool isLayer = !isView && ParseLayerSlotId(QString::fromStdString(slotId), &layerView, &layerIndex);
-    if (!isView && !isLayer) {
-        if (warn)
-            LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
-        return {};
+    if (isView) {
+        qvl::Ref<vk::IDataView2> view;
+        const int found =
+            ViewOfSlot(viewTab.Get(), viewIndex, "CSharedSession::OnDataViewStateChangedFromServer", &view);
+        if (found != 0)
+            return found;
+        qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(view.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(item.Get());
+        return CommitFromServer(item.Get(), publication);
     }
-    const char* const scope = isView ? "CSharedSession::OnDataViewStateChangedFromServer"
-                                     : "CSharedSession::OnDataViewLayerStateChangedFromServer";
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    const int index = isView ? viewIndex : layerView;
-    if (!viewTab)
-        return {};
-    if (index >= viewTab->GetViewsCount()) {
-        if (warn)
-            LogSessionLine(::qvl::LOG_WARN, scope, "viewIndex > tab views count!");
-        return {};
+    int view = -1, layer = -1;
+    if (!ParseLayerSlotId(QString::fromStdString(slotId), &view, &layer)) {
+        LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
+        return 1;
     }
-    qvl::Ref<qvl::IObject> view;
-    if (index < 0 || viewTab->GetView(index, view.OutParam()) < 0 || !view)
-        return {};
-    if (isView)
-        return qvl::QueryRef<ICooperable>(view.Get());
-    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
+    const char* const scope = "CSharedSession::OnDataViewLayerStateChangedFromServer";
+    qvl::Ref<vk::IDataView2> dataView;
+    const int found = ViewOfSlot(viewTab.Get(), view, scope, &dataView);
+    if (found != 0)
+        return found;
     qvl::Ref<qvl::ICollection> layers;
-    if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers || layerIndex < 0)
-        return {};
-    if (layerIndex >= layers->GetCount()) {
-        if (warn)
-            LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
-        return {};
+    QVL_FORWARD_FAILURE(dataView->GetLayers(layers.OutParam()));
+    if (!layers || layer >= layers->GetCount()) {
+        LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
+        return 1;
     }
-    return layers->GetItemRef<ICooperable>(layerIndex);
+    qvl::Ref<ICooperable> item = layer >= 0 ? layers->GetItemRef<ICooperable>(layer) : qvl::Ref<ICooperable>();
+    QVL_RETURN_EPOINTER_IF_NULL(item.Get());
+    return CommitFromServer(item.Get(), publication);
 }
 
 int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
 {
     if (publication == nullptr || publication->GetRoomId() == nullptr || publication->GetSlotId() == nullptr ||
-        publication->GetData() == nullptr || publication->GetUserId() == nullptr)
+        publication->GetData() == nullptr || publication->GetUserId() == nullptr) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
         return -4;
+    }
     const QString roomId = QString::fromUtf8(publication->GetRoomId());
     const QString slotId = QString::fromUtf8(publication->GetSlotId());
     qvl::Ref<IRoomTabLink> link;
@@ -375,13 +410,13 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
         emit refused(roomId, slotId);
         return 1;
     }
-    qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId(), true);
-    if (!item) {
+    const int result = ApplyToSlot(TabOf(link.Get()).Get(), publication);
+    if (result < 0)
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", __FILE__, __LINE__);
+    if (result != 0) {
         emit refused(roomId, slotId);
-        return 1;
+        return result;
     }
-    qvl::Ref<qvl::IString> text = MakeString(publication->GetData());
-    item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, text.Get(), 0});
     emit applied(roomId, slotId);
     return 0;
 }

@@ -58,9 +58,10 @@ public:
 
     // Applies a publication on the calling (GUI) thread: only one whose
     // sender the room holds as its master, and never this station's own.
-    // 0 when applied, 1 when refused, negative on a failure. A publication
-    // for a view or layer that the tab does not have is not applied: the
-    // tab, once laid out, asks the room for its slots' states.
+    // 0 when applied, 1 when refused or when the tab has no such item,
+    // negative when the item cannot be reached. A publication for a view or
+    // layer that the tab does not have is not applied: the tab, once laid
+    // out, asks the room for its slots' states.
     int ApplyPublication(IRoomDataResponse* publication);
 
 signals:
@@ -85,10 +86,11 @@ private:
     void Listen(qvl::IObject* tab, ICooperable* item);
     void OnStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
-    // The item a slot names in the tab; null when the tab has none. With
-    // warn, a slot id of no known form, or one past the tab's views or a
-    // view's layers, is logged.
-    qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId, bool warn);
+    // Commits the publication to the tab, view or layer its slot names: 0
+    // when committed, 1 when the tab has no such item (a slot past the tab's
+    // views or a view's layers, or of no known form, is logged), negative
+    // when the item cannot be reached.
+    int ApplyToSlot(qvl::IObject* tab, IRoomDataResponse* publication);
 
     qvl::Ref<ICooperativeClient> m_client;
     qvl::Ref<IOpenedRooms> m_links;

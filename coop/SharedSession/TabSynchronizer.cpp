@@ -3,6 +3,7 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "FileLinkData.h"
+#include "OwnerThread.h"
 #include "RoomTabLink.h"
 #include "SharedSession.h"
 
@@ -228,9 +229,12 @@ CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, qvl::IObject* dow
       m_downloader(qvl::QueryRef<IDownloaderFromCooperativeServer>(downloader).Get()),
       m_openedRooms(openedRooms)
 {
+    // The client raises its events on its network thread; they are taken on
+    // this object's own thread, in the same turns as the plug-in object's
+    // presence and role updates, so that a link's role is the one the
+    // events before the slot list gave it.
     if (client != nullptr)
-        m_client.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CTabSynchronizer::OnRoomSlotListChanged,
-                         qvl::DELIVERY_OWNER_THREAD);
+        m_client.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CTabSynchronizer::OnRoomSlotListChanged);
 }
 
 CTabSynchronizer::~CTabSynchronizer()
@@ -261,15 +265,6 @@ qvl::Ref<IRoom> CTabSynchronizer::GetRoom(IRoomTabLink* link)
     return FindRoomById(client.Get(), RoomIdOf(link));
 }
 
-int CTabSynchronizer::RoleInRoom(const std::string& roomId)
-{
-    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
-    qvl::Ref<IUserInRoom> me;
-    if (!client || client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
-        return kRoleNone;
-    return me->GetRole();
-}
-
 int CTabSynchronizer::SetLink(IRoomTabLink* link)
 {
     m_room.ReleaseConnections();
@@ -280,8 +275,7 @@ int CTabSynchronizer::SetLink(IRoomTabLink* link)
         return 0;
     if (qvl::Ref<IRoom> room = GetRoom(link)) {
         m_room = room.Get();
-        m_room.Connect(&IRoom::FileListChanged, this, &CTabSynchronizer::OnRoomFileListChanged,
-                       qvl::DELIVERY_OWNER_THREAD);
+        m_room.Connect(&IRoom::FileListChanged, this, &CTabSynchronizer::OnRoomFileListChanged);
     }
     // This room's files are fetched first.
     if (const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock())
@@ -294,10 +288,12 @@ int CTabSynchronizer::SetLink(IRoomTabLink* link)
 void CTabSynchronizer::OnRoomSlotListChanged(qvl::NotifyData& data)
 {
     qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    SynchronizeRoom(TextOf(id.Get()));
+    RunOnApplicationThread<CTabSynchronizer, ITabSynchronizer>(this, [room](CTabSynchronizer* self) {
+        QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+        qvl::Ref<qvl::IString> id;
+        room->GetId(id.OutParam());
+        self->SynchronizeRoom(TextOf(id.Get()));
+    });
 }
 
 int CTabSynchronizer::SynchronizeRoom(const std::string& roomId)
@@ -316,10 +312,8 @@ int CTabSynchronizer::SynchronizeRoom(const std::string& roomId)
     const qvl::Ref<IRoomTabLink> link = m_link.Lock();
     if (!link || link->GetStatus() != kLinkConnected || RoomIdOf(link.Get()) != roomId)
         return 0;
-    // The role the server holds now: the link's copy of it is brought up to
-    // date by another delivery than the slot lists'.
     int result = 0;
-    if (RoleInRoom(roomId) == kRoleMaster)
+    if (link->GetRole() == kRoleMaster)
         result = ReapplyStates(link.Get());
     else
         result = WaitServerAndSetupTab(true);
@@ -335,13 +329,16 @@ void CTabSynchronizer::OnRoomFileListChanged(qvl::NotifyData& data)
     qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
     if (!room)
         return;
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = TextOf(id.Get());
-    const qvl::Ref<IRoomTabLink> link = m_link.Lock();
-    if (link && link->GetStatus() == kLinkConnected && RoomIdOf(link.Get()) == roomId &&
-        RoleInRoom(roomId) != kRoleMaster)
-        WaitServerAndSetupTab(false);
+    RunOnApplicationThread<CTabSynchronizer, ITabSynchronizer>(this, [room](CTabSynchronizer* self) {
+        qvl::Ref<qvl::IString> id;
+        room->GetId(id.OutParam());
+        const std::string roomId = TextOf(id.Get());
+        // The master does nothing here.
+        const qvl::Ref<IRoomTabLink> link = self->m_link.Lock();
+        if (link && link->GetStatus() == kLinkConnected && RoomIdOf(link.Get()) == roomId &&
+            link->GetRole() != kRoleMaster)
+            self->WaitServerAndSetupTab(false);
+    });
 }
 
 int CTabSynchronizer::WaitServerAndSetupTab(bool setupRequested)
@@ -418,11 +415,7 @@ int CTabSynchronizer::RunWaitAndSetup(IRoomTabLink* link)
         }
         if (!setup)
             return 0;
-        // The waits let the room's events in: a station that leads the room
-        // by now keeps its tab as it is, the room's slots being stale or its
-        // own, and tells the room its states again.
-        const int laidOut = RoleInRoom(RoomIdOf(link)) == kRoleMaster ? ReapplyStates(link) : SetupTab(link);
-        QVL_FORWARD_FAILURE(laidOut);
+        QVL_FORWARD_FAILURE(SetupTab(link));
         link->SetResyncPending(false);
         return 0;
     }

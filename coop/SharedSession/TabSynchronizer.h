@@ -112,9 +112,6 @@ private:
     // The master sets every slotted item of the link's tab to its own
     // current state, so that each raises it again for the room.
     int ReapplyStates(IRoomTabLink* link);
-    // This user's role in the room, as the client holds it now (0 without
-    // a record).
-    int RoleInRoom(const std::string& roomId);
 
     qvl::NotifyWeakRef<ICooperativeClient> m_client;
     qvl::WeakRef<IRoomTabLink> m_link;

@@ -81,8 +81,11 @@ int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
         QVL_FORWARD_FAILURE(view->GetLayersLocked(&current));
         if (current == locked)
             continue;
-        QVL_LOG_DEBUG(CTabViewsLockerPlugin) << "Set layers locked to " << (locked ? 1 : 0) << " for tab "
-                                             << static_cast<const void*>(tab) << " view " << index;
+        ::qvl::internal::LogStream<CTabViewsLockerPlugin>(
+            "Main", ::qvl::LOG_DEBUG, std::string("CTabViewsLockerPlugin::UpdateViewsLocking"), __FILE__, __LINE__)
+                .Stream()
+            << "Set layers locked to " << (locked ? 1 : 0) << " for tab " << static_cast<const void*>(tab) << " view "
+            << index;
         QVL_FORWARD_FAILURE(view->SetLayersLocked(locked));
     }
     return 0;

@@ -3,7 +3,6 @@
 #include "LayerImports.h"
 
 #include "renderer/OSGRenderer.h"
-#include "renderer/OSGRendererFactory.h"
 #include "renderer/SimpleCamera.h"
 #include "renderer/SimpleViewport.h"
 
@@ -13,29 +12,6 @@
 
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-// The factory of a renderer class: the registry of renderer factories when the
-// application has one, otherwise the shell's own renderer factory for its class.
-qvl::Ref<vk::I3DRendererFactory> FactoryOf(const char* classId, int* status)
-{
-    qvl::Ref<vk::I3DRendererFactory> factory;
-    if (auto registry = layers::AppImport<vk::I3DRendererFactoryAggregator>("3DRendererFactoryAggregator")) {
-        *status = registry->GetFactory(classId, factory.OutParam());
-        return factory;
-    }
-    if (std::strcmp(classId, COSGRenderer::kClassId) != 0) {
-        *status = qvl::STATUS_FAIL;
-        return factory;
-    }
-    qvl::Ref<COSGRendererFactory> own;
-    *status = COSGRendererFactory::GetInstance(&own);
-    factory = static_cast<vk::I3DRendererFactory*>(own.Get());
-    return factory;
-}
-
-}  // namespace
 
 C3DModelDataViewLayer::C3DModelDataViewLayer() : m_state(new C3DModelDataViewLayerState()) { ConnectOwnState(); }
 
@@ -113,18 +89,6 @@ int C3DModelDataViewLayer::GetData(vk::IData** out)
 
 // ---- cameras ----
 
-int C3DModelDataViewLayer::StoreMatrix(int kind, const double m[16])
-{
-    osg::Matrixd* stored = m_state->Matrix(kind);
-    QVL_CHECK_PRECOND(stored != nullptr && m != nullptr);
-    if (*stored == osg::Matrixd(m))
-        return 0;
-    m_transformsChanged = true;
-    stored->set(m);
-    FireTransformsChanged(qvl::Ref<qvl::IObject>(new C3DModelTransformsData(kind, m)).Get());
-    return 1;
-}
-
 int C3DModelDataViewLayer::SetMatrix(int kind, const double m[16])
 {
     QVL_CHECK_PRECOND(m != nullptr);
@@ -132,22 +96,10 @@ int C3DModelDataViewLayer::SetMatrix(int kind, const double m[16])
     QVL_CHECK_PRECOND(stored != nullptr);
     if (*stored == osg::Matrixd(m))
         return qvl::STATUS_OK;
-    if (m_applyingState || m_updatesLocked || m_updatedOnly) {
-        // Applying a state, or driven locally: the change is this station's.
-        StoreMatrix(kind, m);
-        QVL_FORWARD_FAILURE(PublishChange());
-        return qvl::STATUS_OK;
-    }
-    // The change goes out as a state and comes back through ApplyState: in
-    // the cooperative mode only the room's answer moves the camera, so a
-    // station that follows a master does not move on its own.
-    qvl::Ref<vk::IDataViewLayerState> copy = GetStateRef();
-    qvl::Ref<vk::I3DModelDataViewLayerState2> proposal = qvl::QueryRef<vk::I3DModelDataViewLayerState2>(copy.Get());
-    QVL_RETURN_FAIL_IF_NULL(proposal.Get());
-    QVL_FORWARD_FAILURE(SetMatrixOfKind(proposal.Get(), kind, m));
-    m_publishingOwnChange = true;
-    qvl::ScopeGuard done([this] { m_publishingOwnChange = false; });
-    QVL_FORWARD_FAILURE(SetState(copy.Get()));
+    m_transformsChanged = true;
+    stored->set(m);
+    FireTransformsChanged(qvl::Ref<qvl::IObject>(new C3DModelTransformsData(kind, m)).Get());
+    QVL_FORWARD_FAILURE(PublishChange());
     return qvl::STATUS_OK;
 }
 
@@ -263,8 +215,6 @@ int C3DModelDataViewLayer::GetCameraForContext(vk::IContext* context, vk::ICamer
     QVL_FORWARD_FAILURE(context->GetScale(&scale));
     QVL_FORWARD_FAILURE(context->GetCanvasShift(shift));
     QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
-    // An empty pass or a zoom of nothing has no canvas to map onto.
-    QVL_CHECK_PRECOND(std::isfinite(scale) && scale > 0 && viewport.width > 0 && viewport.height > 0);
 
     const osg::Matrixd adjusted = *m_state->Matrix(projection) * osg::Matrixd::translate(shift[0], shift[1], 0) *
                                   osg::Matrixd::scale(scale, scale, 1) *
@@ -338,9 +288,12 @@ int C3DModelDataViewLayer::SetRendererByClassId(const char* classId)
     if (cached != m_rendererCache.end()) {
         renderer = cached->second;
     } else {
-        int status = 0;
-        qvl::Ref<vk::I3DRendererFactory> factory = FactoryOf(classId, &status);
-        QVL_RETURN_FAIL_IF(status < 0 || !factory);
+        qvl::Ref<vk::I3DRendererFactoryAggregator> registry =
+            layers::AppImport<vk::I3DRendererFactoryAggregator>("3DRendererFactoryAggregator");
+        QVL_RETURN_EPOINTER_IF_NULL(registry.Get());
+        qvl::Ref<vk::I3DRendererFactory> factory;
+        registry->GetFactory(classId, factory.OutParam());
+        QVL_RETURN_FAIL_IF_NULL(factory.Get());
         qvl::Ref<qvl::IObject> made;
         factory->CreateObject(made.OutParam());
         renderer = qvl::QueryRef<vk::I3DRenderer1>(made.Get());
@@ -398,8 +351,7 @@ int C3DModelDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
     if (qvl::Ref<vk::IStateObject> states = qvl::QueryRef<vk::IStateObject>(m_renderer.Get())) {
         qvl::Ref<qvl::IObject> settings;
         given->GetRendererSettings(settings.OutParam());
-        if (settings)
-            states->SetState(settings.Get());
+        states->SetState(settings.Get());
     }
     m_transformsChanged = false;
     const int kinds[] = {vk::kMainView,       vk::kManualLeftView,       vk::kManualRightView,
@@ -407,15 +359,14 @@ int C3DModelDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
     for (int kind : kinds) {
         double matrix[16];
         if (GetMatrixOfKind(given.Get(), kind, matrix) >= 0)
-            StoreMatrix(kind, matrix);
+            SetMatrix(kind, matrix);
     }
     int width = 0;
     int height = 0;
     if (given->GetViewSize(&width, &height) >= 0)
         SetViewSize(width, height);
     QVL_FORWARD_FAILURE(ApplyOrbitMatrices(given.Get()));
-    // Our own change coming back is no news to those who follow the state.
-    if (m_transformsChanged && !m_publishingOwnChange)
+    if (m_transformsChanged)
         FireTransformsStateChanged(nullptr);
     return qvl::STATUS_OK;
 }

@@ -73,8 +73,6 @@ public:
 
 private:
     int SetMatrix(int kind, const double m[16]);
-    // Stores a matrix and raises "TransformsChanged"; 1 when it changed.
-    int StoreMatrix(int kind, const double m[16]);
     int PublishChange();
     int ApplyOrbitMatrices(vk::I3DModelDataViewLayerState3* given);
     void OnModelUpdated(qvl::NotifyData& data);
@@ -90,6 +88,4 @@ private:
     bool m_updatedOnly = false;
     int m_drivenMode = 0;
     bool m_transformsChanged = false;
-    // Our own change is on its way through the published state.
-    bool m_publishingOwnChange = false;
 };

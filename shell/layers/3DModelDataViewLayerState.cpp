@@ -2,8 +2,6 @@
 
 #include "LayerImports.h"
 
-#include <qvl/utils/OptionalMembers.h>
-
 #include <algorithm>
 
 namespace {
@@ -169,7 +167,8 @@ int C3DModelDataViewLayerState::LoadExtra(qvl::IDeserializer* in)
     QVL_FORWARD_FAILURE(in->ReadString("rendererFactoryCLSID", classId.OutParam()));
     m_rendererClassId = classId && classId->GetString() != nullptr ? classId->GetString() : "";
     qvl::Ref<qvl::IObject> settings;
-    qvl::ReadOptionalObject(in, "RendererSettings", settings.OutParam());
+    // Settings that cannot be read do not cost the view its orbit.
+    in->ReadObject("RendererSettings", settings.OutParam());
     m_rendererSettings = settings;
     for (int i = 0; i < kOrbitMatrices; ++i)
         QVL_FORWARD_FAILURE(ReadMatrix(in, kOrbitKeys[i], &m_orbit[i]));

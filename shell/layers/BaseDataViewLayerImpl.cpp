@@ -198,7 +198,7 @@ int CBaseDataViewLayerImpl::RenderImage(vk::IContext* context, qvl::IImageBase**
 
 int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect, vk::RectF* clipRect)
 {
-    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render", qvl::LOG_DEBUG);
+    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render");
     QVL_RETURN_EPOINTER_IF_NULL(context);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(imageRect);
@@ -220,10 +220,7 @@ int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk:
     if (!converted)
         return qvl::STATUS_OK;
 
-    // The shift is read from the layer's own state object: a full copy of the
-    // state on every pass would cost a serializer round trip per layer.
-    qvl::Ref<vk::IDataViewLayerState1> state;
-    QVL_FORWARD_FAILURE(GetStateObject(state.OutParam()));
+    qvl::Ref<vk::IDataViewLayerState> state = GetStateRef();
     QVL_RETURN_EPOINTER_IF_NULL(state.Get());
     float shift[2] = {0, 0};
     QVL_FORWARD_FAILURE(state->GetRectShift(shift));
@@ -236,14 +233,15 @@ int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk:
     return qvl::STATUS_OK;
 }
 
+// A picture one pixel wide or high has no pixel span to divide by.
 bool CBaseDataViewLayerImpl::HasPlacement() const
 {
     return !(m_lastRenderRect.width < 0.01f || m_lastRenderRect.height < 0.01f || m_lastImageWidth < 1 ||
-             m_lastImageHeight < 1);
+             m_lastImageHeight < 1 || m_lastImageWidth == 1 || m_lastImageHeight == 1);
 }
 
-// W image pixels cover the width w that the render pass spreads them over:
-// pixel i spans [i, i + 1), so the image's far edge W lands on x + w.
+// Pixel indices 0 to W - 1 span the whole width w of the placement: the last
+// pixel lands on the far edge x + w.
 int CBaseDataViewLayerImpl::ImageToCanvas(vk::PointF point, float out[2])
 {
     if (!HasPlacement() || out == nullptr)
@@ -255,8 +253,8 @@ int CBaseDataViewLayerImpl::ImageToCanvas(vk::PointF point, float out[2])
     const double dy = point.y - H * 0.5;
     const double rx = dx * std::cos(theta) - dy * std::sin(theta) + W * 0.5;
     const double ry = dx * std::sin(theta) + dy * std::cos(theta) + H * 0.5;
-    out[0] = static_cast<float>(rx * m_lastRenderRect.width / W + m_lastRenderRect.x);
-    out[1] = static_cast<float>(ry * m_lastRenderRect.height / H + m_lastRenderRect.y);
+    out[0] = static_cast<float>(rx * m_lastRenderRect.width / (W - 1) + m_lastRenderRect.x);
+    out[1] = static_cast<float>(ry * m_lastRenderRect.height / (H - 1) + m_lastRenderRect.y);
     return qvl::STATUS_OK;
 }
 
@@ -267,8 +265,8 @@ int CBaseDataViewLayerImpl::CanvasToImage(vk::PointF point, float out[2])
     const double theta = -double(m_rotation) * M_PI / 180.0;
     const double W = m_lastImageWidth;
     const double H = m_lastImageHeight;
-    const double l = (point.x - m_lastRenderRect.x) * W / m_lastRenderRect.width - W * 0.5;
-    const double m = (point.y - m_lastRenderRect.y) * H / m_lastRenderRect.height - H * 0.5;
+    const double l = (point.x - m_lastRenderRect.x) * (W - 1) / m_lastRenderRect.width - W * 0.5;
+    const double m = (point.y - m_lastRenderRect.y) * (H - 1) / m_lastRenderRect.height - H * 0.5;
     out[0] = static_cast<float>(l * std::cos(theta) - m * std::sin(theta) + W * 0.5);
     out[1] = static_cast<float>(m * std::cos(theta) + l * std::sin(theta) + H * 0.5);
     return qvl::STATUS_OK;
@@ -507,10 +505,8 @@ int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
     const std::string expected = FormatIdOf(own.Get());
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<CLoadIntoCopy> loader(new CLoadIntoCopy(own.Get()));
-    if (expected.empty() || statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
-        SHELL_LOG_WARN << "Ignored a layer state that is not of format [" << expected << "]";
-        return qvl::STATUS_OK;
-    }
+    QVL_RETURN_FAIL_IF(expected.empty());
+    QVL_FORWARD_FAILURE(statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()));
     qvl::Ref<vk::IDataViewLayerState1> state = qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
     QVL_RETURN_EPOINTER_IF_NULL(state.Get());
 
@@ -537,12 +533,7 @@ int CBaseDataViewLayerImpl::GetMicronsInPixel(double* out)
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<vk::IData> data;
     QVL_FORWARD_FAILURE(GetData(data.OutParam()));
-    qvl::Ref<qvl::ISimpleMap> itemMap;
-    if (data.Get() != m_movieWithoutMetadata.Get()) {
-        itemMap = MetadataOf(data.Get());
-        if (!itemMap && qvl::QueryRef<vk::IVideoData>(data.Get()))
-            m_movieWithoutMetadata = data;
-    }
+    qvl::Ref<qvl::ISimpleMap> itemMap = MetadataOf(data.Get());
     double value = 0;
     if (ReadFirst(itemMap.Get(), {kMicronsInPixels}, &value)) {
         if (value > 0) {

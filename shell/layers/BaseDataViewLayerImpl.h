@@ -149,9 +149,6 @@ protected:
     vk::IDataViewLayer* Self() { return static_cast<vk::IDataViewLayer6*>(this); }
 
 private:
-    // A movie without metadata of its own gets none later; it is not asked
-    // again for every frame shown (asking it is a failed check).
-    qvl::Ref<vk::IData> m_movieWithoutMetadata;
     void OnOwnStateChanged(qvl::NotifyData& data);
 
     vk::RectF m_lastRenderRect{0, 0, 0, 0};

@@ -20,7 +20,7 @@ int CBaseDataViewLayerState::Load(qvl::IDeserializer* in)
     int32_t opacity = 0;
     QVL_FORWARD_FAILURE(in->ReadInt("base_opacity", &opacity));
     m_opacity = static_cast<uint8_t>(opacity & 0xFF);
-    // Read as reals: states written as whole numbers read the same way.
+    // Read as reals, so that a shift stored with a fraction keeps it.
     double x = 0;
     double y = 0;
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_x", &x));
@@ -36,10 +36,9 @@ int CBaseDataViewLayerState::Serialize(qvl::ISerializer* out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_FORWARD_FAILURE(out->WriteInt("base_opacity", m_opacity));
-    // The shift is written as a real: a whole-number form would move a layer
-    // by up to a unit every time its state travels (opacity changes included).
-    QVL_FORWARD_FAILURE(out->WriteDouble("base_rectshift_x", m_shiftX));
-    QVL_FORWARD_FAILURE(out->WriteDouble("base_rectshift_y", m_shiftY));
+    // Whole canvas units, cut toward zero; read back as reals.
+    QVL_FORWARD_FAILURE(out->WriteInt("base_rectshift_x", static_cast<int32_t>(m_shiftX)));
+    QVL_FORWARD_FAILURE(out->WriteInt("base_rectshift_y", static_cast<int32_t>(m_shiftY)));
     QVL_FORWARD_FAILURE(out->WriteBool("base_visible", m_visible));
     QVL_FORWARD_FAILURE(SaveExtra(out));
     return qvl::STATUS_OK;

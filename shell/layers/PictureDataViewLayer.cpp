@@ -61,7 +61,8 @@ int CPictureDataViewLayer::GetData(vk::IData** out)
 int CPictureDataViewLayer::GetImageRect(vk::IContext*, vk::RectF* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    QVL_RETURN_FAIL_IF_NULL(m_image.Get());
+    // No image (the picture had none, or its conversion failed): nothing to measure.
+    QVL_RETURN_EPOINTER_IF_NULL(m_image.Get());
     *out = layers::CentredRect(m_image->GetWidth(), m_image->GetHeight());
     return qvl::STATUS_OK;
 }
@@ -69,13 +70,9 @@ int CPictureDataViewLayer::GetImageRect(vk::IContext*, vk::RectF* out)
 int CPictureDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect)
 {
     QVL_CHECK_PRECOND(imageRect != nullptr);
+    QVL_FORWARD_FAILURE(GetImageRect(context, imageRect));
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    *out = nullptr;
-    // No image yet (or its conversion failed): nothing to draw this pass.
-    if (!m_image)
-        return qvl::STATUS_OK;
-    QVL_FORWARD_FAILURE(GetImageRect(context, imageRect));
     *out = qvl::Ref<qvl::IImageBase>(m_image.Get()).Detach();
     return qvl::STATUS_OK;
 }

@@ -65,19 +65,13 @@ int CStereoPictureDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IIma
 {
     QVL_CHECK_PRECOND(rect != nullptr);
     QVL_RETURN_EPOINTER_IF_NULL(context);
-    if (out != nullptr)
-        *out = nullptr;
     int frame = 0;
-    if (context->GetFrame(&frame) < 0)
-        return qvl::STATUS_FAIL;
+    QVL_RETURN_FAIL_IF(context->GetFrame(&frame) < 0);
     const layers::Eye eye = layers::EyeOfFrame(frame);
-    QVL_CONDITION_CHECK_AT_("QVL_RETURN_EPOINTER_IF", eye == layers::Eye::None, qvl::STATUS_NULL_POINTER, __FILE__,
-                            __LINE__);
-    qvl::IImage* image = eye == layers::Eye::Left ? m_left.Get() : m_right.Get();
-    // An eye whose conversion failed (or that never had an image) draws
-    // nothing until the next update brings one.
-    if (image == nullptr)
-        return qvl::STATUS_OK;
+    // Another frame code names no eye; an eye whose conversion failed (or
+    // that never had an image) has nothing to show until the next update.
+    qvl::IImage* image = eye == layers::Eye::Left ? m_left.Get() : eye == layers::Eye::Right ? m_right.Get() : nullptr;
+    QVL_RETURN_EPOINTER_IF_NULL(image);
     *rect = layers::CentredRect(image->GetWidth(), image->GetHeight());
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

@@ -65,6 +65,11 @@ void CVideoStreamDataViewLayer::StampNewFrame()
         raw->GetCurrentRawFrame(pile.OutParam());
         StampFrameTime(pile.Get());
     }
+    if (qvl::Ref<vk::IHonestRawVideoStream> honest = qvl::QueryRef<vk::IHonestRawVideoStream>(data.Get())) {
+        qvl::Ref<vk::server::IConstFramePile> pile;
+        honest->GetCurrentHonestRawFrame(pile.OutParam());
+        StampFrameTime(pile.Get());
+    }
 }
 
 int CVideoStreamDataViewLayer::OnAttachedToView(qvl::IObject*)
@@ -117,18 +122,18 @@ int CVideoStreamDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* ou
 int CVideoStreamDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect)
 {
     QVL_CHECK_PRECOND(imageRect != nullptr);
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = nullptr;
     qvl::Ref<qvl::IConstImage> image;
     QVL_FORWARD_FAILURE(GetStreamFrame(context, image.OutParam(), imageRect));
-    // Before its first frame the stream has nothing to draw.
-    if (!image)
-        return qvl::STATUS_OK;
-    // The render pass converts into the display format itself, through the
-    // pool, and hands an image of that format on unchanged.
-    *out = qvl::Ref<qvl::IImageBase>(image.Get()).Detach();
-    return qvl::STATUS_OK;
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    // A frame already in the display format goes on as it is; before the
+    // stream's first frame there is none, which the conversion refuses.
+    qvl::Ref<qvl::IConstImage> shown;
+    const int status = kit->GetConstImageInFormat(pool.Get(), image.Get(), qvl::IF_RGBA, shown.OutParam());
+    if (out != nullptr)
+        *out = shown.Detach();
+    return status;
 }
 
 int CVideoStreamDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)

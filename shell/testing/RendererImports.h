@@ -9,6 +9,7 @@
 #include "TestDeserializers.h"
 #include "TestProxy.h"
 
+#include "renderer/OSGRenderer.h"
 #include "renderer/OSGRendererFactory.h"
 #include "renderer/OSGRendererState.h"
 
@@ -19,11 +20,55 @@
 #include <VariantArrayFactory.h>
 #include <VariantFactory.h>
 
+#include <vk/client/I3DRendererFactory.h>
+
 #include <qvl/platform/Platform.h>
+
+#include <string>
 
 namespace shelltest {
 
 using qvl::Ref;
+
+// The registry of renderer factories as the renderer selection plug-in keeps
+// it, holding the shell's own renderer factory alone.
+class CRendererRegistry : public vk::I3DRendererFactoryAggregator, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRendererRegistry)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<vk::I3DRendererFactoryAggregator>(vk::I3DRendererFactoryAggregator::IID(), this),
+             qvl::QueryPart<vk::I3DRendererFactoryAggregator>(qvl::IObject::IID(), this),
+             qvl::QueryPart<vk::I3DRendererFactoryAggregator>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetFactories(qvl::ICollection** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        Ref<qvl::ICollection> all(new qvl::Collection());
+        all->Add(Factory().Get());
+        *out = all.Detach();
+        return 0;
+    }
+    int GetFactory(const char* classId, vk::I3DRendererFactory** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        *out = nullptr;
+        if (classId == nullptr || std::string(classId) != COSGRenderer::kClassId)
+            return qvl::STATUS_FAIL;
+        *out = Ref<vk::I3DRendererFactory>(Factory().Get()).Detach();
+        return 0;
+    }
+
+private:
+    static Ref<vk::I3DRendererFactory> Factory()
+    {
+        Ref<COSGRendererFactory> own;
+        COSGRendererFactory::GetInstance(&own);
+        return Ref<vk::I3DRendererFactory>(static_cast<vk::I3DRendererFactory*>(own.Get()));
+    }
+};
 
 // Wires the shell core's imports; a test adds its deserializer factories to
 // the collection returned, by format identifier.
@@ -62,6 +107,8 @@ inline Ref<layertest::CDeserializers> WireImports()
     shelltest::CoreImport("VariantArrayFactory", static_cast<qvl::IFactory*>(arrays.Get()));
     shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
     shelltest::CoreImport("ImagePool", static_cast<qvl::IImageFactory*>(images.Get()));
+    shelltest::CoreImport("3DRendererFactoryAggregator", static_cast<vk::I3DRendererFactoryAggregator*>(
+                                                             Ref<CRendererRegistry>(new CRendererRegistry).Get()));
     return deserializers;
 }
 

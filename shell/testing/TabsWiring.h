@@ -16,6 +16,7 @@
 #include "ServiceTestDoubles.h"
 
 #include "layers/DataViewLayerFactory.h"
+#include "tabs/DragDropDataFactory.h"
 #include "tabs/ViewTab.h"
 #include "tabs/ViewTabState.h"
 #include "tabs/ViewUtils.h"
@@ -92,6 +93,8 @@ struct TabsWiring {
         Import("VariantFactory", qvl::VariantFactory::Instance().Get());
         Import("Collection", static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
         Import("Logger", logger.Get());
+        // The records and cell locations of drags and drops.
+        Import("DragDropDataFactory", static_cast<vk::IDragDropDataFactory*>(Instance<CDragDropDataFactory>().Get()));
 
         auto deserializers = Instance<CDeserializableCollection>();
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection);

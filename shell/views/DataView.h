@@ -197,9 +197,9 @@ private:
 
     int StoreScale(float scale);
     int StoreCanvasShift(const float shift[2]);
-    // Sets the output mode for the flag; with announce, a stereo view raises
-    // "StereoModeChanged" when the output took another mode.
-    int ApplyStereoMode(bool stereo, int mode, bool announce);
+    // Sets the output mode for the flag; a stereo view stores the mode the
+    // output took and raises "StereoModeChanged" with it.
+    int ApplyStereoMode(bool stereo, int mode);
     int StoreStereoModeSetting(int mode);
     bool IsOnSecondaryDisplay();
 

@@ -141,7 +141,7 @@ int CDataView::SetState(vk::IDataViewState* state)
     QVL_FORWARD_FAILURE(old->GetStereo(&oldStereo));
     QVL_FORWARD_FAILURE(adopted->GetStereo(&newStereo));
     if (oldStereo != newStereo) {
-        ApplyStereoMode(newStereo, m_stereoMode, true);
+        ApplyStereoMode(newStereo, m_stereoMode);
         FireBool(vk::IDataView2::IID(), "StereoChanged", newStereo);
     }
     bool oldInvert = false, newInvert = false;
@@ -186,17 +186,16 @@ int CDataView::StoreStereoModeSetting(int mode)
 
 int CDataView::SetStereoMode(int mode)
 {
-    // A mode no output knows would be stored and refused at the next start.
-    QVL_CHECK_PRECOND(mode >= 0 && mode <= 5);
     m_stereoMode = mode;
     QVL_FORWARD_FAILURE(StoreStereoModeSetting(mode));
     bool stereo = false;
-    if (m_viewState)
-        m_viewState->GetStereo(&stereo);
-    QVL_FORWARD_FAILURE(ApplyStereoMode(stereo, mode, false));
-    // One event, naming the mode in force (the output may have taken a
-    // fallback for the mode asked for).
-    FireInt(vk::IDataView2::IID(), "StereoModeChanged", m_stereoMode);
+    qvl::Ref<vk::IDataViewState> copy;
+    if (GetState(copy.OutParam()) >= 0 && copy)
+        copy->GetStereo(&stereo);
+    QVL_FORWARD_FAILURE(ApplyStereoMode(stereo, mode));
+    // The mode asked for; a stereo view has already named the mode the output
+    // took, when that was another.
+    FireInt(vk::IDataView2::IID(), "StereoModeChanged", mode);
     return qvl::STATUS_OK;
 }
 
@@ -211,7 +210,7 @@ bool CDataView::IsOnSecondaryDisplay()
     return view.Get() == static_cast<vk::IInternalDataView*>(this);
 }
 
-int CDataView::ApplyStereoMode(bool stereo, int mode, bool announce)
+int CDataView::ApplyStereoMode(bool stereo, int mode)
 {
     if (!m_widget)
         return qvl::STATUS_OK;
@@ -220,13 +219,11 @@ int CDataView::ApplyStereoMode(bool stereo, int mode, bool announce)
     QVL_FORWARD_FAILURE(m_widget->SetStereoOutMode(outputMode, &accepted));
     if (!stereo)
         return qvl::STATUS_OK;
-    if ((accepted == 1 || accepted == 2) && !IsOnSecondaryDisplay())
+    if ((outputMode == 1 || outputMode == 2) && !IsOnSecondaryDisplay())
         SetFullScreen(false);
-    const bool changed = accepted != m_stereoMode;
     m_stereoMode = accepted;
     QVL_FORWARD_FAILURE(StoreStereoModeSetting(accepted));
-    if (announce && changed)
-        FireInt(vk::IDataView2::IID(), "StereoModeChanged", accepted);
+    FireInt(vk::IDataView2::IID(), "StereoModeChanged", accepted);
     return qvl::STATUS_OK;
 }
 

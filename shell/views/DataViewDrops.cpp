@@ -3,7 +3,6 @@
 #include "DataViewWidget.h"
 
 #include "ViewImports.h"
-#include "DataViewLocation.h"
 
 #include <vk/IDragDropData.h>
 #include <vk/IViewTabsArea.h>
@@ -26,8 +25,7 @@ int ViewDragAction(const QMouseEvent* event)
 {
     if (event->buttons() != Qt::LeftButton)
         return -1;
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (modifiers == Qt::ControlModifier)
         return 0;
     if (modifiers == Qt::ShiftModifier)
@@ -37,15 +35,13 @@ int ViewDragAction(const QMouseEvent* event)
     return -1;
 }
 
-// A location of the tabs' drag-and-drop factory naming the cell, or one of
-// the same class made here when the factory is not wired.
+// A location of the tabs' drag-and-drop factory naming the cell; null when
+// the factory makes none.
 qvl::Ref<vk::IDataViewLocation> CellLocation(QPoint cell)
 {
     qvl::Ref<vk::IDataViewLocation> location;
     if (auto factory = shellcore::Import<vk::IDragDropDataFactory>("DragDropDataFactory"))
         factory->CreateDataViewLocation(location.OutParam());
-    else
-        location = qvl::Ref<vk::IDataViewLocation>(new CDataViewLocation());
     if (location) {
         const int at[2] = {cell.x(), cell.y()};
         location->SetLocation(at);

@@ -27,11 +27,8 @@ void CDataViewWidget::mousePressEvent(QMouseEvent* event)
 {
     m_clickState = 1;
     TrackDrag(event);
-    m_pressSwallowed = false;
-    if (StartViewDrag(event)) {
-        m_pressSwallowed = true;
+    if (StartViewDrag(event))
         return;
-    }
     m_pendingPress = qvl::Ref<CQMouseEventData>(new CQMouseEventData(*event, 1));
     DispatchMouseEvent(m_pendingPress.Get());
 }
@@ -45,11 +42,6 @@ void CDataViewWidget::mouseReleaseEvent(QMouseEvent* event)
     TrackDrag(event);
     if (StartViewDrag(event))
         return;
-    // The release of a press that the view drag took goes the same way.
-    if (m_pressSwallowed && event->buttons() == Qt::NoButton) {
-        m_pressSwallowed = false;
-        return;
-    }
     qvl::Ref<CQMouseEventData> record(new CQMouseEventData(*event, 2));
     DispatchMouseEvent(record.Get());
 }
@@ -57,10 +49,8 @@ void CDataViewWidget::mouseReleaseEvent(QMouseEvent* event)
 void CDataViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_clickState = 2;
-    if (StartViewDrag(event)) {
-        m_pressSwallowed = true;
+    if (StartViewDrag(event))
         return;
-    }
     qvl::Ref<CQMouseEventData> record(new CQMouseEventData(*event, 3));
     DispatchMouseEvent(record.Get());
 }
@@ -256,11 +246,8 @@ void CDataViewWidget::UnfoldStereoPosition(vk::IInternalDataView* view, const vk
 void CDataViewWidget::wheelEvent(QWheelEvent* event)
 {
     qvl::Ref<vk::IInternalDataView> view = View();
+    // The lock mode keeps mouse and key input away, not the wheel.
     if (!m_stereoOut || !view)
-        return;
-    // A locked view follows another station: zooming it here would part it
-    // from what it follows.
-    if (Locked())
         return;
     int buttons = AppEventBase::Buttons(event->buttons());
     int modifiers = AppEventBase::Modifiers(event->modifiers());

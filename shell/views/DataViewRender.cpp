@@ -99,8 +99,7 @@ void CDataViewWidget::paintGL()
 
 int CDataViewWidget::RenderDataView(const vk::RectF& frame)
 {
-    // Runs for every frame shown: timed at DEBUG, so that playback prints no line per frame.
-    shellcore::CPerfTimer timer(__func__, qvl::LOG_DEBUG);
+    shellcore::CPerfTimer timer("CDataViewWidget::RenderDataView");
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)
         return qvl::STATUS_OK;
@@ -227,7 +226,6 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
         layer->GetOpacity(&opacity);
         qvl::Ref<vk::IDataViewLayer5> rotated = qvl::QueryRef<vk::IDataViewLayer5>(base.Get());
         std::vector<qvl::Ref<qvl::IImage>> pictures;
-        bool failed = false;
         int pictureCount = 0;
         for (const Pass& pass : passes) {
             makeCurrent();
@@ -246,17 +244,8 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
             qvl::Ref<qvl::IImage> picture;
             vk::RectF imageRect{0.0f, 0.0f, 0.0f, 0.0f};
             vk::RectF clipRect{0.0f, 0.0f, 0.0f, 0.0f};
-            const int rendered = layer->Render(pass.context.Get(), picture.OutParam(), &imageRect, &clipRect);
+            QVL_FORWARD_FAILURE(layer->Render(pass.context.Get(), picture.OutParam(), &imageRect, &clipRect));
             *afterRender = ClockMs();
-            if (rendered < 0) {
-                // A stream before its first frame or a stopped renderer must
-                // not freeze the view: this layer sits the frame out.
-                failed = true;
-                ++m_skippedLayerRenders;
-                SHELL_VIEW_LOG(qvl::LOG_WARN, "CDataViewWidget::RenderDataView")
-                    << "Layer " << l << " could not be rendered (" << rendered << "); it is left out of the frame";
-                break;
-            }
             pictures.push_back(picture);
             if (!picture) {
                 QVL_FORWARD_FAILURE(entries->Add(nullptr));
@@ -276,7 +265,7 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
             }
             QVL_FORWARD_FAILURE(entries->Add(record.Get()));
         }
-        if (failed || pictureCount == 0)
+        if (pictureCount == 0)
             continue;
         QVL_FORWARD_FAILURE(imageList->Add(entries.Get()));
         QVL_FORWARD_FAILURE(m_cache->SetLayerData(target, entries.Get(), key));

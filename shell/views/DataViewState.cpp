@@ -128,8 +128,7 @@ int CDataViewState::Serialize(qvl::ISerializer* writer)
 
 bool CDataViewState::HasDisplayableValues() const
 {
-    return std::isfinite(m_scale) && m_scale > 0.0f && std::isfinite(m_shift[0]) && std::isfinite(m_shift[1]) &&
-           m_monoOption >= 0 && m_monoOption <= 2;
+    return std::isfinite(m_scale) && m_scale > 0.0f && std::isfinite(m_shift[0]) && std::isfinite(m_shift[1]);
 }
 
 int CDataViewStateFactory::QueryInterface(const char* id, void** out)

@@ -30,9 +30,9 @@ public:
     int GetFormatId(qvl::IString** out) override;
     int Serialize(qvl::ISerializer* writer) override;
 
-    // Whether the values are ones a view can show: a positive finite scale, a
-    // finite shift, a mono option of 0 to 2. States from other stations are
-    // held to this before a view adopts them.
+    // Whether the values are ones a view can map through: a positive finite
+    // scale and a finite shift. States from other stations are held to this
+    // before a view adopts them.
     bool HasDisplayableValues() const;
 
 private:

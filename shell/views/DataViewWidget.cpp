@@ -130,28 +130,19 @@ void CDataViewWidget::initializeGL()
 
 int CDataViewWidget::SetStereoOutMode(int mode, int* applied)
 {
-    if (mode < 0)
-        return qvl::STATUS_FAIL;
-    // Every view asks before its GL context exists: the mode waits for
-    // initializeGL, which applies it with the same fallbacks. That is the
-    // normal order, not a failure.
+    // Before the GL context exists the mode waits for initializeGL, which
+    // applies it; the caller learns that it is not in force yet.
     if (!m_stereoOut) {
         m_pendingStereoMode = true;
         m_pendingMode = mode;
-        if (applied != nullptr)
-            *applied = mode;
-        return qvl::STATUS_OK;
+        return qvl::STATUS_FAIL;
     }
-    // A refused mode falls back to anaglyph, which shows right on any
-    // monitor, and then to mono; row interlace needs a matching display and
-    // is never taken in place of another mode.
-    std::vector<int> candidates{mode};
-    if (mode > 1)
-        candidates.push_back(1);
-    if (mode > 0)
-        candidates.push_back(0);
+    if (mode < 0)
+        return qvl::STATUS_FAIL;
+    // A refused mode falls back to the next lower one the output takes, mono
+    // being the last.
     makeCurrent();
-    for (int candidate : candidates) {
+    for (int candidate = mode; candidate >= 0; --candidate) {
         if (m_stereoOut->SetStereoMode(candidate) >= 0) {
             update();
             if (applied != nullptr)

@@ -92,7 +92,6 @@ public:
     CRenderingLayersCache* Cache() const { return m_cache.Get(); }
     int StencilBits() const;
     bool HasStereoBuffers() const;
-    unsigned SkippedLayerRenders() const { return m_skippedLayerRenders; }
 
 signals:
     void FPSChanged(unsigned framesPerSecond);
@@ -164,9 +163,5 @@ private:
     float m_fitRect[4] = {0.0f, 0.0f, -1.0f, -1.0f};
     std::chrono::steady_clock::time_point m_clockStart;
     bool m_logFrameTimestamps = false;
-    // A press taken by the view drag: its release is taken too, so that
-    // receivers never see one without the other.
-    bool m_pressSwallowed = false;
-    unsigned m_skippedLayerRenders = 0;
     std::atomic<int32_t> m_refCount{0};
 };

@@ -394,8 +394,7 @@ void CoopPanel::ShowRoom(IRoom* room)
     UserRole role = kRoleGuest;
     if (room != nullptr) {
         qvl::Ref<IUserInRoom> me;
-        if (client->GetThisUserInRoom(IdOf(room).c_str(), me.OutParam()) < 0)
-            return;
+        QVL_ASSERT_AND_RETURN_IF_FAILED(client->GetThisUserInRoom(IdOf(room).c_str(), me.OutParam()));
         if (me) {
             entered = me->IsEntered();
             role = me->GetRole();

@@ -124,16 +124,6 @@ Ref<ICooperativeOverlay1> OverlayOf(Station& station, int view)
     return found;
 }
 
-Ref<ICooperativeOverlay1> OverlayOf(vk::IViewTab* tab, int view)
-{
-    Ref<qvl::ICollection> overlays;
-    toolstest::ToolsWiring::View(tab, view)->GetOverlays(overlays.OutParam());
-    Ref<ICooperativeOverlay1> found;
-    for (int i = 0; overlays && i < overlays->GetCount() && !found; ++i)
-        found = overlays->GetItemRef<ICooperativeOverlay1>(i);
-    return found;
-}
-
 // How many cursors the client holds in the room's slot.
 int CursorsOf(ICooperativeClient* client, const std::string& roomId, const char* slot)
 {
@@ -151,7 +141,7 @@ void AttachOverlays(Station& station, unsigned size)
         Ref<CCooperativeOverlay> overlay(new CCooperativeOverlay(std::to_string(view),
                                                                  static_cast<vk::IViewTab*>(station.tab.Get()),
                                                                  station.links.Get(), station.client.Get()));
-        overlay->SetMouseCursorsSize(size);
+        overlay->SetCursorSize(size);
         ASSERT_EQ(qvl::QueryRef<vk::IDataView8>(station.View(view))
                       ->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200),
                   0);
@@ -339,11 +329,4 @@ TEST(RemoteCursors, ThePluginBringsARecordOnlyToTheViewItNamesInAConnectedTab)
     for (const Ref<CUpdates>& watched : updates)
         EXPECT_EQ(watched->offGuiThread, 0);
     EXPECT_EQ(marked[0]->offGuiThread, 0);
-
-    // The overlay refuses a record handed to it off the GUI thread.
-    Ref<ICooperativeOverlay> overlay = qvl::QueryRef<ICooperativeOverlay>(OverlayOf(tab.Get(), 0).Get());
-    Ref<ICoopMouseMove> move(new CMouseMove(1.0f, 2.0f, "u1", "Room7", "0"));
-    int offThread = 0;
-    std::thread([&] { offThread = overlay->UpdateRemoteCursor(move.Get()); }).join();
-    EXPECT_EQ(offThread, -7);
 }

@@ -56,7 +56,8 @@ public:
     // "SerializerFactory" for link files).
     void Import(const char* property, qvl::IObject* object) { qvltest::SetImport(plugin.Get(), property, object); }
     // The plug-in starts with its client of the test server, and its user
-    // signs up and in; false when a step failed.
+    // signs up and in; false when a step failed. Once signed in, the
+    // plug-in has its downloader.
     bool Start()
     {
         qvl::Ref<CServerConfig> config(new CServerConfig(m_endpoint));
@@ -69,7 +70,9 @@ public:
                 return false;
         }
         account.reset(new Account(qvl::Ref<coop::ICooperativeClient>(plugin->Client()), email));
-        return account->SignUpAndIn();
+        // The plug-in follows the sign-in in a turn of its own, in which it
+        // makes the sign-in's downloader.
+        return account->SignUpAndIn() && RunUntil([this] { return plugin->Downloader() != nullptr; });
     }
     coop::ICooperativeClient* Client() const { return plugin->Client(); }
     coop::CDownloader* Downloader() const { return plugin->Downloader(); }

@@ -121,14 +121,18 @@ TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
         Ref<CAppSettings> settings(new CAppSettings(store.Get()));
         qvltest::SetImport(session.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
         logger->Clear();
-        Ref<vk::IViewTab7> before = wiring.AddTab(2);
-        ASSERT_EQ(session->Initialize(), 0);
-        Ref<vk::IViewTab7> after = wiring.AddTab(1);
         const unsigned size = static_cast<unsigned>(c.size);
         // One overlay in each view, of the size the plug-in keeps.
         auto eachOf = [](vk::IViewTab* tab, unsigned each) {
             return Sizes(static_cast<size_t>(tab->GetViewsCount()), std::vector<unsigned>{each});
         };
+        Ref<vk::IViewTab7> before = wiring.AddTab(2);
+        ASSERT_EQ(session->Initialize(), 0);
+        // A tab opened before the plug-in started (a file of the command
+        // line) draws and sends cursors at once, before any tab or view comes:
+        // a room made for it later shows the members' cursors.
+        EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), size)) << c.size;
+        Ref<vk::IViewTab7> after = wiring.AddTab(1);
         ASSERT_GE(before->GetViewsCount(), 2);
         EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), size)) << c.size;
         EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), size)) << c.size;

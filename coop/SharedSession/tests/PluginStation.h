@@ -65,7 +65,10 @@ struct PluginStation {
             return false;
         events->Watch(session->Client());
         watching = true;
-        return sstest::SignUpAndIn(session->Client(), events.Get(), email);
+        // The plug-in follows the sign-in in a turn of its own, in which it
+        // makes the sign-in's downloader and tab synchronizer.
+        return sstest::SignUpAndIn(session->Client(), events.Get(), email) &&
+               RunUntil([this] { return session->Downloader() != nullptr; });
     }
     // The plug-in starts, with its client of the test server, signed out.
     bool Initialize()

@@ -237,7 +237,11 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
     ann.Type("lineEditPassword", "wrong");
     ann.Click("okButton");
-    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label") == "Wrong e-mail or password"; }));
+    // The server's refusal is told in a box over the main window; the page
+    // stays for another try.
+    EXPECT_EQ(ann.TakeMessageBox(), "Wrong e-mail or password");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+    EXPECT_EQ(ann.Label("label"), "");
     ann.Type("lineEditPassword", "first");
     ann.Click("okButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
@@ -498,12 +502,12 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_FALSE(link);
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
 
-    // With no tab, no room is asked for.
+    // With no tab, no room is asked for; the rooms panel has taken the
+    // creation page's place already.
     createRoom("Stone 7");
     EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
     EXPECT_EQ(links->GetCount(), 0u);
-    qobject_cast<QDialog*>(ann.Page())->reject();
-    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
 
     // For the active tab: the link is made (room being created) before the
     // server answers, then takes the room's id and enters it.
@@ -529,8 +533,7 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     // A tab that has a room gets no second one; the message names the room.
     createRoom("Stone 8");
     EXPECT_EQ(ann.TakeMessageBox(), "You are connecting to the room: Stone 7");
-    qobject_cast<QDialog*>(ann.Page())->reject();
-    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
     ASSERT_EQ(links->GetCount(), 1u);
     EXPECT_EQ(links->FindLinkByObjectRef(first.Get()).Get(), link.Get());
 

@@ -94,7 +94,8 @@ TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
         ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(layer.Get()), 0);
 
     int warnings = 0;
-    const std::vector<SlotEntry> listed = SlotsOfTab(tab.Get(), [&](const char*) { ++warnings; });
+    std::vector<SlotEntry> listed;
+    ASSERT_EQ(SlotsOfTab(tab.Get(), &listed, [&](const char*) { ++warnings; }), 0);
     std::vector<SlotEntry> wanted = {
         {"tab", "", "tab"},
         {"0", "", "view"},

@@ -6,7 +6,7 @@
 // the wait for the room's files shows a progress dialog whose Cancel gives the
 // room up, and the next wait has a dialog of its own; a request during a run
 // is taken into it for the same link and left for after it for another; a run
-// whose station took the lead while it waited leaves the tab as it is; a wait
+// lays the tab out whatever role its station took while it waited; a wait
 // that cannot read its progress ends without giving the room up.
 #include "Accounts.h"
 #include "CoopUtils.h"
@@ -84,6 +84,11 @@ protected:
         Ref<CRoomTabLink> made(new CRoomTabLink(guest->client.Get(), station->Downloader(), shown, "room", 0));
         made->SetRoomId(room.c_str());
         made->SetStatus(kLinkConnected);
+        // The role the plug-in object gives a link once its user is inside,
+        // which the synchronizer goes by.
+        Ref<IUserInRoom> me;
+        if (guest->client->GetThisUserInRoom(room.c_str(), me.OutParam()) >= 0 && me)
+            made->SetRole(me->GetRole());
         links->AddLink(made.Get());
         followed.push_back(made);
         return made;
@@ -310,10 +315,10 @@ TEST_F(SynchronizerRoom, ALinkHandedOverDuringAnotherLinksRunIsLaidOutWhenTheRun
     EXPECT_TRUE(RunUntil([&] { return StatesAsked() == 2; }));
 }
 
-// The room's events come in while a run waits for the room's files: when this
-// station has taken the lead by then, the run lays nothing out (the tab is
-// the room's now) and asks the room for no states.
-TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsItIs)
+// The room's events come in while a run waits for the room's files: the run
+// lays the tab out from the room's slots all the same when this station has
+// taken the lead meanwhile, and asks the room for the slots' states.
+TEST_F(SynchronizerRoom, ARunLaysTheTabOutWhateverRoleTheStationTookWhileItWaited)
 {
     Ref<IRoomFile> file;
     const std::string group = Put("held.jpg", true, "", &file);
@@ -331,12 +336,10 @@ TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsI
                           {"tab", "view", "layer", "view", "view", "view"}, {"", "", group, "", "", ""}),
               0);
     ASSERT_TRUE(RunUntil([&] { return steps.Done() && !link->IsResyncPending(); }));
-    EXPECT_EQ(tab->GetViewsCount(), 1);
-    EXPECT_EQ(LayerCount(tab.Get(), 0), 0);
-    // What the guest sends after the run comes after what the run sent.
-    ASSERT_EQ(guest->client->MouseMove(roomId.c_str(), "0", 0.5f, 0.5f), 0);
-    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == 1; }));
-    EXPECT_EQ(StatesAsked(), 0);
+    EXPECT_TRUE(leads());
+    EXPECT_EQ(tab->GetViewsCount(), 4);
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 1);
+    EXPECT_TRUE(RunUntil([&] { return StatesAsked() == 1; }));
 }
 
 // A wait whose progress cannot be read ends the run with its failure and
@@ -348,6 +351,7 @@ TEST_F(SynchronizerRoom, AWaitThatCannotReadItsProgressEndsTheRunWithoutGivingTh
     Ref<CRoomTabLink> blind(new CRoomTabLink(guest->client.Get(), nullptr, tab.Get(), "room", 0));
     blind->SetRoomId(roomId.c_str());
     blind->SetStatus(kLinkConnected);
+    blind->SetRole(link->GetRole());
     blind->SetResyncPending(true);
     EXPECT_EQ(synchronizer->SetLink(blind.Get()), -1);
     EXPECT_EQ(cancels->Count("Cancelled"), 0);

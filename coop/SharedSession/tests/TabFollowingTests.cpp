@@ -82,6 +82,16 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     plugin->ReleaseImports();
     sltest::WireImports();
     EXPECT_EQ(guest.applied, 1);
+    // A negative view number is asked of the tab, which has no such view:
+    // nothing is applied, and the failure is printed.
+    Ref<IRoomDataResponse> negative(
+        new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "-1", "{}"));
+    testing::internal::CaptureStdout();
+    EXPECT_LT(guest.router->ApplyPublication(negative.Get()), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_FAILED"), std::string::npos) << printed;
+    EXPECT_EQ(guest.applied, 1);
 
     // Without a link the tab behaves as without the cooperative mode.
     ASSERT_EQ(guest.links->RemoveLinkByRoomId(roomId.c_str()), 0);

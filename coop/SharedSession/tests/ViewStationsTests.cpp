@@ -324,6 +324,21 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
         << RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()).scale;
     // The follower never told the room its slots.
     EXPECT_EQ(sstest::ReceivedByServer(server, "change-slot-list-in-room"), 1);
+
+    // A layer of data that is no file is never published: the follower's
+    // own change of it is committed, though the follower does not lead.
+    Ref<CPlainData> plain(new CPlainData);
+    Ref<sstest::CCoopLayer> noFile(new sstest::CCoopLayer("no file", plain.Get()));
+    ASSERT_EQ(view->AddLayer(noFile->AsLayer()), 0);
+    const int publications = sstest::ReceivedByServer(server, "room-publish");
+    const int moves = sstest::ReceivedByServer(server, "mouse-move");
+    EXPECT_TRUE(noFile->Change("the follower's own"));
+    // What the follower sends afterwards comes after anything it sent for
+    // the change.
+    ASSERT_EQ(session->Client()->MouseMove(roomId.c_str(), "0", 0.5f, 0.5f), 0);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == moves + 1; }));
+    EXPECT_EQ(sstest::ReceivedByServer(server, "room-publish"), publications);
+    ASSERT_EQ(view->RemoveLayer(noFile->AsLayer()), 0);
     toolstest::ToolsWiring::TabWidget(tab.Get())->hide();
 }
 

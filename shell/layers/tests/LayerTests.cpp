@@ -40,10 +40,11 @@ TEST_F(LayerTest, StatesRoundTripThroughTheSerializerUnderTheirOwnFormat)
         EXPECT_NE(std::string::npos, text.find(c.serid)) << text;
         for (const char* key : {"\"base_opacity\"", "\"base_rectshift_x\"", "\"base_rectshift_y\"", "\"base_visible\""})
             EXPECT_NE(std::string::npos, text.find(key)) << text;
+        // The shift is saved in whole canvas units, cut toward zero.
+        EXPECT_TRUE(std::regex_search(text, std::regex("\"base_rectshift_x\"\\s*:\\s*3[,}]"))) << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("\"base_rectshift_y\"\\s*:\\s*-2[,}]"))) << text;
         Ref<vk::IDataViewLayerState1> back = Deserialized(text);
-        // Fractions of the shift are kept: a layer does not creep by whole
-        // units each time its state travels.
-        ExpectState(back.Get(), 17, 3.9f, -2.5f, false);
+        ExpectState(back.Get(), 17, 3.0f, -2.0f, false);
         EXPECT_EQ(c.serid, Serialized(back.Get()).find(c.serid) != std::string::npos ? c.serid : "") << c.serid;
 
         Ref<vk::IDataViewLayerState> copy;
@@ -56,14 +57,14 @@ TEST_F(LayerTest, StatesRoundTripThroughTheSerializerUnderTheirOwnFormat)
     }
 }
 
-TEST_F(LayerTest, StatesKeepTheLowByteOfAStoredOpacityAndReadWholeNumberShifts)
+TEST_F(LayerTest, StatesKeepTheLowByteOfAStoredOpacityAndReadShiftsAsRealNumbers)
 {
     Ref<vk::IDataViewLayerState1> state(new CPictureDataViewLayerState);
     std::string text = Serialized(state.Get());
     text = std::regex_replace(text, std::regex("\"base_opacity\"\\s*:\\s*255"), "\"base_opacity\":300");
-    text = std::regex_replace(text, std::regex("\"base_rectshift_x\"\\s*:\\s*[-0-9.eE]+"), "\"base_rectshift_x\":10");
+    text = std::regex_replace(text, std::regex("\"base_rectshift_x\"\\s*:\\s*[-0-9.eE]+"), "\"base_rectshift_x\":10.7");
     Ref<vk::IDataViewLayerState1> back = Deserialized(text);
-    ExpectState(back.Get(), 44, 10, 0, true);
+    ExpectState(back.Get(), 44, 10.7f, 0, true);
 }
 
 TEST_F(LayerTest, StateFactoriesAnswerTheirFormatAndRefuseNullArguments)
@@ -131,7 +132,8 @@ TEST_F(LayerTest, PictureIsCentredConvertedToFourChannelsAndShiftedByItsState)
     }
 }
 
-TEST_F(LayerTest, FractionalShiftSurvivesOpacityAndVisibilityChanges)
+// A published state comes back through its text: the shift in whole units.
+TEST_F(LayerTest, PublishedShiftComesBackInWholeCanvasUnits)
 {
     Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(8, 8).Get());
     Ref<vk::IDataViewLayerState> state;
@@ -141,7 +143,7 @@ TEST_F(LayerTest, FractionalShiftSurvivesOpacityAndVisibilityChanges)
     ASSERT_EQ(0, layer->SetOpacity(100));
     ASSERT_EQ(0, layer->SetVisible(false));
     ASSERT_EQ(0, layer->GetState(state.OutParam()));
-    ExpectState(qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()).Get(), 100, 2.5f, -1.25f, false);
+    ExpectState(qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()).Get(), 100, 2.0f, -1.0f, false);
 }
 
 TEST_F(LayerTest, OpacityChangesAreRaisedPublishedAndAppliedBack)
@@ -207,12 +209,12 @@ TEST_F(LayerTest, CooperativeStatesOfAnotherKindOrEmptyChangeNothing)
     layer->Updated(recorder.Get(), 0, false);
 }
 
-TEST_F(LayerTest, ImageAndCanvasPointsMapOverTheWholeRenderedWidth)
+TEST_F(LayerTest, ImageAndCanvasPointsMapPixelIndicesOntoTheWholeRenderedWidth)
 {
     struct Case {
         int w, h;
         float rotation;
-    } cases[] = {{1, 1, 0}, {1, 7, 0}, {640, 480, 0}, {640, 480, 30}, {5, 3, -90}};
+    } cases[] = {{2, 7, 0}, {640, 480, 0}, {640, 480, 30}, {5, 3, -90}};
     for (const Case& c : cases) {
         Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(c.w, c.h).Get());
         layer->SetRotation(c.rotation);
@@ -223,22 +225,29 @@ TEST_F(LayerTest, ImageAndCanvasPointsMapOverTheWholeRenderedWidth)
         if (c.rotation == 0) {
             EXPECT_FLOAT_EQ(rect.x, out.x);
             EXPECT_FLOAT_EQ(rect.y, out.y);
-            ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{float(c.w), float(c.h)}, &out));
+            // The last pixel lands on the far corner.
+            ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{float(c.w - 1), float(c.h - 1)}, &out));
             EXPECT_FLOAT_EQ(rect.x + rect.width, out.x);
             EXPECT_FLOAT_EQ(rect.y + rect.height, out.y);
-            // One pixel step is one canvas unit at one unit per pixel.
+            vk::PointF back{};
+            ASSERT_EQ(0, layer->CanvasToImage(nullptr, out, &back));
+            EXPECT_NEAR(c.w - 1, back.x, 1e-3);
+            EXPECT_NEAR(c.h - 1, back.y, 1e-3);
+            // One pixel step spans w / (W - 1) canvas units.
             vk::PointF next{};
             layer->ImageToCanvas(nullptr, vk::PointF{1, 1}, &next);
             layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &out);
-            EXPECT_FLOAT_EQ(1.0f, next.x - out.x);
+            EXPECT_NEAR(double(c.w) / (c.w - 1), next.x - out.x, 1e-4);
         } else {
             // Rotation turns about the image centre.
             const double t = c.rotation * M_PI / 180;
             const vk::PointF p{0, 0};
             ASSERT_EQ(0, layer->ImageToCanvas(nullptr, p, &out));
             const double dx = p.x - c.w / 2.0, dy = p.y - c.h / 2.0;
-            EXPECT_NEAR(rect.x + c.w / 2.0 + dx * std::cos(t) - dy * std::sin(t), out.x, 1e-3);
-            EXPECT_NEAR(rect.y + c.h / 2.0 + dx * std::sin(t) + dy * std::cos(t), out.y, 1e-3);
+            const double rx = dx * std::cos(t) - dy * std::sin(t) + c.w / 2.0;
+            const double ry = dx * std::sin(t) + dy * std::cos(t) + c.h / 2.0;
+            EXPECT_NEAR(rect.x + rx * c.w / (c.w - 1), out.x, 1e-3);
+            EXPECT_NEAR(rect.y + ry * c.h / (c.h - 1), out.y, 1e-3);
         }
         for (vk::PointF p : {vk::PointF{0.5f, 0.25f}, vk::PointF{float(c.w) - 0.5f, 0}, vk::PointF{3, 2}}) {
             vk::PointF canvas{}, back{};
@@ -249,24 +258,34 @@ TEST_F(LayerTest, ImageAndCanvasPointsMapOverTheWholeRenderedWidth)
             EXPECT_NEAR(p.y, back.y, 1e-3);
         }
     }
+    // A picture one pixel wide or high has no span to map over: no division by zero.
+    for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}}) {
+        Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(w, h).Get());
+        vk::PointF out{};
+        EXPECT_LT(layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &out), 0) << w << "x" << h;
+        EXPECT_LT(layer->CanvasToImage(nullptr, vk::PointF{0, 0}, &out), 0) << w << "x" << h;
+    }
 }
 
-TEST_F(LayerTest, LayersWithNothingToDrawRenderNothingAndSucceed)
+// A layer without its picture fails its pass rather than draw nothing.
+TEST_F(LayerTest, LayersWithoutAPictureFailTheirPass)
 {
     Ref<CContext> context(new CContext(1));
     Ref<qvl::IImage> out;
     vk::RectF rect{1, 2, 3, 4};
     Ref<CPictureDataViewLayer> empty(new CPictureDataViewLayer());
-    EXPECT_EQ(0, empty->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_EQ(-4, empty->Render(context.Get(), out.OutParam(), &rect, nullptr));
     EXPECT_FALSE(out);
     EXPECT_EQ(0, rect.width);
     vk::PointF point{};
     EXPECT_LT(empty->ImageToCanvas(nullptr, vk::PointF{0, 0}, &point), 0);
 
+    // A stream before its first frame: the conversion to the display format
+    // refuses the missing image.
     Ref<CStream> stream(new CStream);
     Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
-    EXPECT_EQ(0, live->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_EQ(-7, live->Render(context.Get(), out.OutParam(), &rect, nullptr));
     EXPECT_FALSE(out);
     EXPECT_LT(live->ImageToCanvas(nullptr, vk::PointF{0, 0}, &point), 0);
     EXPECT_EQ(-4, empty->Render(nullptr, out.OutParam(), &rect, nullptr));
@@ -317,6 +336,16 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
     EXPECT_EQ(0, pair->GetImageRect(none.Get(), &rect));
     EXPECT_EQ(7, rect.x);
 
+    // An eye without its image (none given, or its conversion failed) fails
+    // the pass.
+    Ref<CStereo> blank(new CStereo(nullptr, nullptr));
+    Ref<CStereoPictureDataViewLayer> empty(new CStereoPictureDataViewLayer());
+    ASSERT_EQ(0, empty->SetStereoImage(blank.Get()));
+    for (int frame : {1, 2}) {
+        Ref<CContext> context(new CContext(frame));
+        EXPECT_EQ(-4, empty->Render(context.Get(), out.OutParam(), &rect, nullptr)) << frame;
+    }
+
     // The stereo layer hands both images out as one pile with the item's metadata.
     stereo->metadata->SetString("Note", "kept");
     Ref<vk::server::IConstFramePile> frame;
@@ -327,6 +356,77 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
     ASSERT_TRUE(map);
     Ref<qvl::IString> note;
     EXPECT_GE(map->GetString("Note", note.OutParam()), 0);
+}
+
+namespace {
+
+// A live stream that also offers its unconverted frames, each interface with
+// a pile of its own.
+class CRawStream : public CStream, public vk::IRAWVideoStream, public vk::IHonestRawVideoStream {
+public:
+    QVL_IMPLEMENT_OBJECT(CRawStream)
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (std::string(id) == vk::IRAWVideoStream::IID()) {
+            *out = static_cast<vk::IRAWVideoStream*>(this);
+            AddRef();
+            return 0;
+        }
+        if (std::string(id) == vk::IHonestRawVideoStream::IID()) {
+            *out = static_cast<vk::IHonestRawVideoStream*>(this);
+            AddRef();
+            return 0;
+        }
+        return CStream::QueryInterface(id, out);
+    }
+    void RAWFrameChangedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int GetCurrentRawFrame(vk::server::IConstFramePile** out) override
+    {
+        *out = Ref<vk::server::IConstFramePile>(raw).Detach();
+        return 0;
+    }
+    void HonestRawFrameChangedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int GetCurrentHonestRawFrame(vk::server::IConstFramePile** out) override
+    {
+        *out = Ref<vk::server::IConstFramePile>(honest).Detach();
+        return 0;
+    }
+    Ref<vk::server::IConstFramePile> raw;
+    Ref<vk::server::IConstFramePile> honest;
+};
+
+}  // namespace
+
+TEST_F(LayerTest, EveryFramePileOfANewStreamFrameIsStampedWithItsArrival)
+{
+    Ref<CRawStream> stream(new CRawStream);
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<qvl::IConstImage> image = MakeImage(16, 8);
+    Ref<qvl::CSimpleMapFactory> maps;
+    qvl::CSimpleMapFactory::GetInstance(&maps);
+    for (Ref<vk::server::IConstFramePile>* pile : {&stream->pile, &stream->raw, &stream->honest}) {
+        Ref<qvl::IObject> map;
+        static_cast<qvl::IFactory*>(maps.Get())->CreateObject(map.OutParam());
+        ASSERT_EQ(
+            0, piles->CreateConstStack(image.Get(), qvl::QueryRef<qvl::ISimpleMap>(map.Get()).Get(), pile->OutParam()));
+    }
+    Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
+    ASSERT_EQ(0, layer->SetVideoStream(stream.Get()));
+    layer->SetOwnerThreadId(qvl::platform::GetCurrentThreadId());
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+    layer->FrameChangedEvent(recorder.Get(), 1, true);
+    ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
+    stream->FireFrame();
+    ASSERT_TRUE(PumpUntil([&] { return !recorder->events.empty(); }));
+    for (auto* pile : {stream->pile.Get(), stream->raw.Get(), stream->honest.Get()}) {
+        Ref<qvl::ISimpleMap> stamped;
+        qvl::QueryRef<vk::IMetadataContainer>(pile)->GetMetadata(stamped.OutParam());
+        ASSERT_TRUE(stamped);
+        int stamp = -1;
+        const int found = stamped->GetInt(CVideoStreamDataViewLayer::kFrameTimeKey, &stamp);
+        EXPECT_TRUE(found >= 0 && found != qvl::STATUS_KEY_ABSENT) << found;
+    }
+    layer->FrameChangedEvent(recorder.Get(), 0, false);
 }
 
 TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)

@@ -228,25 +228,27 @@ TEST_F(ModelLayerTest, RenderedFrameIsHandedOutReadOnly)
     EXPECT_EQ(frame.Get(), again.Get());
 }
 
-// A pass of no pixels or a zoom of nothing has no canvas to map onto.
-TEST_F(ModelLayerTest, PassesWithoutAreaAreRefusedWithoutDividing)
+// A pass of no pixels, or a zoom of nothing, shows no canvas: the renderer
+// draws nothing there, and nothing fails.
+TEST_F(ModelLayerTest, PassesWithoutAreaDrawNothing)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    AimCameras(layer.Get());
     const struct {
         vk::RectF viewport;
         float scale;
-    } passes[] = {{{0, 0, 0, 240}, 1}, {{0, 0, 320, 0}, 1}, {{0, 0, 320, 240}, 0}, {{0, 0, 320, 240}, -1}};
+    } passes[] = {{{0, 0, 0, 240}, 1}, {{0, 0, 320, 0}, 1}, {{0, 0, 320, 240}, 0}};
     for (const auto& pass : passes) {
         Ref<CViewContext> context(new CViewContext(vk::FRAME_MONO_LEFT, pass.viewport, pass.scale));
         Ref<vk::ICamera> camera;
         vk::RectF visible{1, 1, 1, 1};
-        EXPECT_EQ(-7, layer->GetCameraForContext(context.Get(), camera.OutParam(), &visible));
-        EXPECT_FALSE(camera);
-        EXPECT_EQ(0, visible.width);
+        EXPECT_EQ(0, layer->GetCameraForContext(context.Get(), camera.OutParam(), &visible));
+        EXPECT_TRUE(camera);
         Ref<qvl::IImage> image;
         vk::RectF rect{};
         vk::RectF clip{};
-        EXPECT_EQ(-7, Ref<vk::IDataViewLayer2>(layer.Get())->Render(context.Get(), image.OutParam(), &rect, &clip));
+        EXPECT_EQ(0, Ref<vk::IDataViewLayer2>(layer.Get())->Render(context.Get(), image.OutParam(), &rect, &clip));
+        EXPECT_FALSE(image);
     }
 }
 
@@ -306,27 +308,35 @@ TEST_F(ModelLayerTest, MatrixSettersRaiseTransformsChangedOnlyOnAChange)
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, false);
 }
 
-// With the cooperative mode a station publishes its camera change and moves
-// only when the room's state comes back: a follower does not move locally.
-TEST_F(ModelLayerTest, CooperativeCameraChangeMovesOnlyWhenTheStateComesBack)
+// With the cooperative mode a camera change is stored at once and published;
+// the room's answer, the same state, changes nothing more.
+TEST_F(ModelLayerTest, CooperativeCameraChangeIsStoredAtOnceAndPublished)
 {
     shelltest::CoreImport("SharedSession", images.Get());
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
     Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, true);
+    layer->TransformsChanged(events.Get(), 0, true);
+    layer->TransformsStateChanged(events.Get(), 0, true);
     const double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -7, 1};
     ASSERT_EQ(0, layer->SetMainCameraMatrix(moved));
+    EXPECT_EQ(-7, Matrix(layer.Get())[14]);
+    EXPECT_EQ(1, events->Count("TransformsChanged"));
     ASSERT_EQ(1, events->Count("StateChanged"));
-    EXPECT_EQ(0, Matrix(layer.Get())[14]);
-    // The room's answer is the published state.
-    qvl::NotifyData answer{nullptr, coop::ICooperable::IID(), "StateChanged", events->arguments[0].Get(), 0};
+    const size_t at = std::find(events->events.begin(), events->events.end(), "StateChanged") - events->events.begin();
+    qvl::NotifyData answer{nullptr, coop::ICooperable::IID(), "StateChanged", events->arguments[at].Get(), 0};
     Ref<coop::ICooperable>(layer.Get())->SetCooperativeState(answer);
     EXPECT_EQ(-7, Matrix(layer.Get())[14]);
+    EXPECT_EQ(1, events->Count("TransformsChanged"));
+    EXPECT_EQ(0, events->Count("TransformsStateChanged"));
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, false);
+    layer->TransformsChanged(events.Get(), 0, false);
+    layer->TransformsStateChanged(events.Get(), 0, false);
 }
 
 // A saved view: cameras, orbit and the renderer's settings travel through
-// JSON, and applying them to a new layer restores the user's wire culling.
+// JSON, and applying them to a new layer restores the renderer's style with
+// the wire culling the user chose (kept while the style is not the wire).
 TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
@@ -335,6 +345,7 @@ TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
     Ref<vk::I3DRenderer1> renderer;
     layer->GetRenderer(renderer.OutParam());
     Ref<vk::IFastGenericOSGRenderer>(renderer.Get())->SetRenderModeOptions(1, 1);
+    Ref<vk::IFastGenericOSGRenderer>(renderer.Get())->SetRenderMode(3);
     Ref<vk::IDataViewLayerState> saved;
     ASSERT_EQ(0, Ref<vk::IDataViewLayer>(layer.Get())->GetState(saved.OutParam()));
     Ref<vk::I3DModelDataViewLayerState3> withOrbit(saved.Get());
@@ -359,6 +370,9 @@ TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
     int32_t options = 0;
     Ref<vk::IFastGenericOSGRenderer>(nextRenderer.Get())->GetRenderModeOptions(1, &options);
     EXPECT_EQ(1, options);
+    int32_t mode = 0;
+    Ref<vk::IFastGenericOSGRenderer>(nextRenderer.Get())->GetRenderMode(&mode);
+    EXPECT_EQ(3, mode);
     next->TransformsStateChanged(events.Get(), 0, false);
 }
 

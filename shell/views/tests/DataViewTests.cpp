@@ -281,10 +281,8 @@ TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsabl
 
     // Well formed, but naming another format (here the tab state's): refused.
     deliver(document(vk::kViewTabStateSerId, kMembers));
-    // Values a view cannot show: refused.
-    for (const char* bad : {"\"stereo\":false,\"mono_option\":7,\"invert_mode\":false,\"scale\":1.0,"
-                            "\"shift_x\":0.0,\"shift_y\":0.0",
-                            "\"stereo\":false,\"mono_option\":0,\"invert_mode\":false,\"scale\":0.0,"
+    // A scale the view cannot map through: refused.
+    for (const char* bad : {"\"stereo\":false,\"mono_option\":0,\"invert_mode\":false,\"scale\":0.0,"
                             "\"shift_x\":0.0,\"shift_y\":0.0",
                             "\"stereo\":false,\"mono_option\":0,\"invert_mode\":false,\"scale\":-2.0,"
                             "\"shift_x\":0.0,\"shift_y\":0.0"})
@@ -294,6 +292,12 @@ TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsabl
     deliver(document(vk::kDataViewStateSerId, kMembers));
     EXPECT_EQ(events->events, (std::vector<std::string>{"MonoFrameChanged"}));
     EXPECT_EQ(events->IntOf("MonoFrameChanged"), 1);
+    // A mono option the views do not know is taken: such a view shows nothing.
+    events->Clear();
+    deliver(document(vk::kDataViewStateSerId,
+                     "\"stereo\":false,\"mono_option\":7,\"invert_mode\":false,"
+                     "\"scale\":1.0,\"shift_x\":0.0,\"shift_y\":0.0"));
+    EXPECT_EQ(events->IntsOf("MonoFrameChanged"), (std::vector<int>{7}));
 }
 
 TEST_F(DataViewTest, StoredStereoModeOutsideTheKnownModesIsIgnored)

@@ -9,7 +9,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "views/DataViewLocation.h"
+
 #include <vk/IDragDropData.h>
+
+#include <qvl/helpers/QVLPluginImpl.h>
 
 #include <ScratchFolder.h>
 
@@ -67,14 +71,41 @@ private:
     int m_action = vk::DROP_ACTION_COPY;
 };
 
+// The tabs' factory of records and of the locations that name cells.
+class CDragDropFactory : public vk::IDragDropDataFactory, public qvl::QVLPluginImpl, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CDragDropFactory)
+    QVL_IMPLEMENT_QVLPLUGIN()
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDragDropDataFactory>(vk::IDragDropDataFactory::IID(), this),
+                                    qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateDataViewLocation(vk::IDataViewLocation** out) override
+    {
+        *out = qvl::Ref<vk::IDataViewLocation>(new CDataViewLocation()).Detach();
+        return 0;
+    }
+    int CreateDragDropData(vk::IDragDropData** out) override
+    {
+        *out = qvl::Ref<vk::IDragDropData>(new CDragDropData()).Detach();
+        return 0;
+    }
+};
+
 class ViewDropTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        wiring.Set("DragDropDataFactory",
+                   static_cast<vk::IDragDropDataFactory*>(qvl::Ref<CDragDropFactory>(new CDragDropFactory()).Get()));
         for (const char* name : {"a.JPG", "b.jpg", "c.jpg", "a.tar.gz", "b.tar.gz", "plain"})
             QFile(FilePath(name)).open(QIODevice::WriteOnly);
         QDir(QString::fromStdString(folder.String())).mkdir("sub");
     }
+    void TearDown() override { wiring.Unset("DragDropDataFactory"); }
     QMimeData* Files(std::initializer_list<const char*> names)
     {
         auto* mime = new QMimeData();

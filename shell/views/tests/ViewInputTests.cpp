@@ -94,15 +94,17 @@ TEST_F(ViewInputTest, DragPhasesFollowThePointer)
     EXPECT_EQ(start->y, 20);
 }
 
-TEST_F(ViewInputTest, ViewDragGestureTakesPressAndReleaseTogether)
+TEST_F(ViewInputTest, ViewDragGestureTakesThePressAndSmallMovesButNotTheRelease)
 {
     QTest::mousePress(widget, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 30));
     Move(QPoint(32, 30), Qt::LeftButton, Qt::ControlModifier);
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::ControlModifier, QPoint(32, 30));
     QTest::qWait(250);
-    EXPECT_TRUE(Kinds().empty());
+    // The release holds no button any more: it is no part of the gesture.
+    EXPECT_EQ(Kinds(), (std::vector<int>{2}));
 
     // Two modifiers, or another button, are ordinary input.
+    layer->mouse.clear();
     QTest::mouseClick(widget, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(30, 30));
     QTest::mouseClick(widget, Qt::RightButton, Qt::ControlModifier, QPoint(30, 30));
     const std::vector<int> kinds = Kinds();
@@ -110,24 +112,23 @@ TEST_F(ViewInputTest, ViewDragGestureTakesPressAndReleaseTogether)
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 2), 2);
 }
 
-TEST_F(ViewInputTest, LockedViewTakesNoMouseWheelOrKeyInput)
+TEST_F(ViewInputTest, LockedViewTakesNoMouseOrKeyInputButTheWheel)
 {
     qvl::Ref<CTestOverlay> overlay(new CTestOverlay());
     view->AddOverlay(overlay.Get(), 0);
     ASSERT_EQ(view->SetLockMode(true), 0);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::keyClick(widget, Qt::Key_A);
-    Wheel(QPoint(50, 50), 120);
     EXPECT_TRUE(Kinds().empty());
-    EXPECT_TRUE(layer->wheel.empty());
     EXPECT_TRUE(layer->keys.empty());
     EXPECT_TRUE(overlay->mouse.empty());
-    EXPECT_TRUE(overlay->wheel.empty());
+    EXPECT_TRUE(overlay->keys.empty());
+    Wheel(QPoint(50, 50), 120);
+    EXPECT_EQ(overlay->wheel, (std::vector<int>{120}));
+    EXPECT_EQ(layer->wheel, (std::vector<int>{120}));
 
     ASSERT_EQ(view->SetLockMode(false), 0);
-    Wheel(QPoint(50, 50), 120);
     QTest::keyClick(widget, Qt::Key_A);
-    EXPECT_EQ(layer->wheel, (std::vector<int>{120}));
     EXPECT_EQ(overlay->keys.size(), 2u);  // press and release
     EXPECT_EQ(layer->keys.size(), 2u);
 }

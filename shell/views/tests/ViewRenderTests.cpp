@@ -76,6 +76,12 @@ protected:
     {
         widget->makeCurrent();
         EXPECT_EQ(widget->RenderDataView(vk::RectF{0, 0, float(kWidth), float(kHeight)}), 0);
+        return BackBuffer();
+    }
+
+    std::vector<Rgba> BackBuffer()
+    {
+        widget->makeCurrent();
         std::vector<Rgba> pixels(kWidth * kHeight);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -260,19 +266,18 @@ TEST_F(ViewRenderTest, CacheServesUnchangedGeometryAndDropsUpdatedLayers)
     EXPECT_EQ(a->renders, aRenders + 2);
 }
 
-TEST_F(ViewRenderTest, FailingLayerSitsOutTheFrameAndTheOthersAreDrawn)
+TEST_F(ViewRenderTest, FailingLayerEndsTheFrameBeforeTheStereoOutputDraws)
 {
     SetState(false, 0, false);
     b->fail = true;
     b->FireUpdated();
+    widget->makeCurrent();
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_LT(widget->RenderDataView(vk::RectF{0, 0, float(kWidth), float(kHeight)}), 0);
     std::string first;
-    const Expected onlyA = [](int c, int r) {
-        const double x = CanvasX(c, 0, kWidth);
-        const double y = r + 0.5 - kHeight / 2.0;
-        return Inside(kRectA, x, y) ? kRed : kBlack;
-    };
-    EXPECT_EQ(Mismatches(Frame(), onlyA, &first), 0) << first;
-    EXPECT_GE(widget->SkippedLayerRenders(), 1u);
+    const Expected untouched = [](int, int) { return Rgba{255, 0, 255, 255}; };
+    EXPECT_EQ(Mismatches(BackBuffer(), untouched, &first), 0) << first;
     // Back once it renders again.
     b->fail = false;
     b->FireUpdated();
@@ -293,19 +298,49 @@ TEST_F(ViewRenderTest, OverlaysOfTheFirstVersionAreDrawnOncePerEye)
     EXPECT_EQ(old->draws, (std::vector<int>{1, 2}));
 }
 
-TEST_F(ViewRenderTest, RefusedQuadBufferFallsBackToAnaglyphAndTheLastEventNamesIt)
+TEST_F(ViewRenderTest, RefusedQuadBufferFallsBackToTheNextLowerModeAndBothAreAnnounced)
 {
     if (widget->HasStereoBuffers())
         GTEST_SKIP() << "this display gives quad-buffer stereo";
+    // Row interlace needs the stencil buffer; without it the output refuses
+    // 2 as well and anaglyph is next.
+    const int taken = widget->StencilBits() > 0 ? 2 : 1;
     SetState(true, 0, false);
     qvl::Ref<CEventLog> events = Listen(view.Get());
     ASSERT_EQ(view->SetStereoMode(3), 0);
     int mode = -1;
     view->GetStereoMode(&mode);
-    EXPECT_EQ(mode, 1);
-    ASSERT_FALSE(events->IntsOf("StereoModeChanged").empty());
-    EXPECT_EQ(events->IntsOf("StereoModeChanged").back(), 1);
-    EXPECT_EQ(wiring.Config().values["VideoSettings\\StereoMode"], "1");
+    EXPECT_EQ(mode, taken);
+    EXPECT_EQ(events->IntsOf("StereoModeChanged"), (std::vector<int>{taken, 3}));
+    EXPECT_EQ(wiring.Config().values["VideoSettings\\StereoMode"], std::to_string(taken));
+}
+
+TEST(ViewStereoModeTest, ModeAskedForBeforeTheGLContextWaitsForIt)
+{
+    if (!StereoPlugins())
+        GTEST_SKIP() << "stereo output plug-ins not built";
+    Wiring wiring;
+    qvl::Ref<CDataView> view = NewView();
+    qvl::Ref<vk::IDataViewState1> state(new CDataViewState());
+    state->SetStereo(true);
+    view->SetState(state.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
+    // No stereo output yet: the mode is kept for later and not in force.
+    EXPECT_LT(view->SetStereoMode(4), 0);
+    int applied = -1;
+    EXPECT_LT(view->Widget()->SetStereoOutMode(4, &applied), 0);
+    EXPECT_EQ(applied, -1);
+    EXPECT_TRUE(events->IntsOf("StereoModeChanged").empty());
+    int mode = -1;
+    view->GetStereoMode(&mode);
+    EXPECT_EQ(mode, 4);
+    // The context applies it.
+    CDataViewWidget* widget = ShowWidget(view.Get(), kWidth, kHeight);
+    ASSERT_TRUE(widget);
+    int output = -1;
+    ASSERT_EQ(widget->StereoOut()->GetStereoMode(&output), 0);
+    EXPECT_EQ(output, 4);
+    EXPECT_LT(widget->SetStereoOutMode(-1, &applied), 0);
 }
 
 TEST_F(ViewRenderTest, WidgetHasStencilBitsForRowInterlace)

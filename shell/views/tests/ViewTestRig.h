@@ -13,6 +13,7 @@
 #include <SettingsDouble.h>
 
 #include "layers/DataViewLayerFactory.h"
+#include "layers/LayerStateFactories.h"
 #include "views/DataView.h"
 #include "views/DataViewState.h"
 #include "views/DataViewWidget.h"
@@ -77,6 +78,22 @@ struct Services {
             qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
                                                               {{"serid", vk::kDataViewStateSerId}}))
                 .Get());
+        // The layers' states, which a layer's pass copies to read its shift.
+        auto addState = [&exports](qvl::IDeserializable* factory, const char* serid) {
+            exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(factory, {{"serid", serid}})).Get());
+        };
+        qvl::Ref<CPictureDataViewLayerStateFactory> pictures;
+        CPictureDataViewLayerStateFactory::GetInstance(&pictures);
+        addState(pictures.Get(), CPictureDataViewLayerState::FormatId());
+        qvl::Ref<CStereoPictureDataViewLayerStateFactory> pairs;
+        CStereoPictureDataViewLayerStateFactory::GetInstance(&pairs);
+        addState(pairs.Get(), CStereoPictureDataViewLayerState::FormatId());
+        qvl::Ref<CVideoStreamDataViewLayerStateFactory> streams;
+        CVideoStreamDataViewLayerStateFactory::GetInstance(&streams);
+        addState(streams.Get(), CVideoStreamDataViewLayerState::FormatId());
+        qvl::Ref<C3DModelDataViewLayerStateFactory> models;
+        C3DModelDataViewLayerStateFactory::GetInstance(&models);
+        addState(models.Get(), C3DModelDataViewLayerState::FormatId());
         index->SetImport("Deserializers", exports.Get());
         qvl::ImageFactory::CreateInterface(images.OutParam());
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES

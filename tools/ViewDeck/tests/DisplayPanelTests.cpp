@@ -109,8 +109,10 @@ TEST_F(DisplayPanelTest, AModeTheDisplayLacksIsRefusedWithAVisibleReason)
         << panel.Refusal()->text().toStdString();
     EXPECT_EQ(panel.StereoModes()->currentData().toInt(), Mode());
 
-    Choose(panel, "Interlaced (Polarized)");
-    EXPECT_EQ(Mode(), 2);
+    // The output falls back to the next lower mode it takes (interlaced where
+    // the context has a stencil buffer); a mode it takes clears the reason.
+    Choose(panel, "Anaglyph (Red/Blue)");
+    EXPECT_EQ(Mode(), 1);
     EXPECT_FALSE(panel.Refusal()->isVisible());
 
     // Chosen while stereo is off, the mode is tried when stereo comes on.

@@ -172,6 +172,17 @@ protected:
     ~IRAWVideoStream() = default;
 };
 
+// A stream of unconverted frames laid out as IRAWVideoStream; the live
+// stream layer stamps its frames' arrival. No object of this system answers it.
+struct IHonestRawVideoStream : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.IHonestRawVideoStream/1.0")
+    virtual void HonestRawFrameChangedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+    virtual int GetCurrentHonestRawFrame(server::IConstFramePile** out) = 0;
+
+protected:
+    ~IHonestRawVideoStream() = default;
+};
+
 struct IRawVideoData : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.IRawVideoData/1.0")
     // True for material of more than eight bits per channel.

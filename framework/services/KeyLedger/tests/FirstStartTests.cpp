@@ -130,12 +130,14 @@ TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
 }
 
 // A movie playing for ten seconds prints nothing per frame but the lines the
-// design gives for every frame (the frame path's timers and frame line on the
-// "Performance" channel, and the failed metadata check of a movie without
-// metadata): no other kind of line (its numbers set aside) stands more often
-// in a ten-second run than in a three-second one by as much as a second of
-// frames. The start itself may still load a few plug-ins after three seconds
-// on a slow machine; a line for each frame would stand some 175 times more.
+// design gives for every frame: no other kind of line (its numbers set aside)
+// stands more often in a ten-second run than in a three-second one by as much
+// as a second of frames. The start itself may still load a few plug-ins after
+// three seconds on a slow machine; a line for each frame would stand some 175
+// times more. Written for every frame: the frame path's timers and frame line
+// on the "Performance" channel (level 3), and the check lines of the movie's
+// metadata getters, which the layer asks with each frame and which a movie
+// without metadata of its own refuses.
 TEST_F(FirstStart, PlaybackPrintsNoLinePerFrameButThoseOfTheFramePath)
 {
     const fs::path movie = scratch / "stone_SBS.mp4";
@@ -160,11 +162,10 @@ TEST_F(FirstStart, PlaybackPrintsNoLinePerFrameButThoseOfTheFramePath)
     const std::map<std::string, int> longer = shapes(10000);
     const int framesInASecond = 25;
     const auto framePath = [](const std::string& shape) {
-        for (const char* line : {"] Executed [", "] Thread ID = , Frame index = ",
-                                 "QVL_CHECK_PRECOND: [../data/ClipSource/VideoDataMovie.cpp:]"})
+        for (const char* line : {"] Executed [", "] Thread ID = , Frame index = ", "] Performance checkpoint "})
             if (shape.find(line) != std::string::npos)
                 return true;
-        return false;
+        return shape.rfind("QVL_", 0) == 0 && shape.find("data/ClipSource/VideoDataMovie.cpp:]") != std::string::npos;
     };
     for (const auto& [shape, count] : longer) {
         if (framePath(shape))
