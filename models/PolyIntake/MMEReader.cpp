@@ -32,8 +32,10 @@ bool CMMEReader::Open(const std::string& path)
     // regular file is read, and through the descriptor that was checked.
     const int fd = FileSystem::OpenRegularFile(path);
     if (fd < 0) {
-        Refuse(errno == EINVAL ? std::string("it is no regular file")
-                               : std::string("it cannot be opened: ") + std::strerror(errno));
+        // A file that does not open fails without a word; one that is no
+        // regular file is refused with its reason.
+        if (errno == EINVAL)
+            Refuse("it is no regular file");
         return false;
     }
     struct stat status;

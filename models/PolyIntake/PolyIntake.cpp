@@ -125,7 +125,10 @@ int CPolyIntake::LoadData(const char* path, IData** out)
     if (!error.empty())
         QVL_LOG_WARN(CPolyIntake) << "File \"" << path << "\" is loaded in part: " << error << ".";
 
-    const std::string name = FileSystem::GetFileName(path);
+    // The text after the last backslash or slash.
+    const std::string full(path);
+    const size_t separator = full.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? full : full.substr(separator + 1);
     qvl::Ref<ITriModelFactory> factory = GetImport<ITriModelFactory>("TriModelFactory");
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
     qvl::Ref<ITriModel> model;

@@ -49,8 +49,6 @@ COSGRenderer::COSGRenderer()
     m_viewer = new osgViewer::Viewer();
     m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
     m_viewer->setReleaseContextAtEndOfFrameHint(true);
-    // The viewer is driven frame by frame; it must not quit on Escape.
-    m_viewer->setKeyEventSetsDone(0);
 
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
     // The X display of the session, as the windowing system names it.
@@ -504,10 +502,7 @@ int COSGRenderer::SetState(qvl::IObject* state)
         changed = true;
     }
     if (record->AxisDisplay != m_axisDisplay) {
-        if (m_root.valid() && m_axisGeode.valid())
-            ShowAxis(record->AxisDisplay, false);
-        else
-            m_axisDisplay = record->AxisDisplay;
+        ShowAxis(record->AxisDisplay, false);
         changed = true;
     }
     if (record->LightingEnabled != m_lightingEnabled) {
@@ -516,9 +511,8 @@ int COSGRenderer::SetState(qvl::IObject* state)
     }
     if (!changed)
         return qvl::STATUS_OK;
-    // The record's option words are the user's choice (back-face culling of
-    // the wire mode among them): they are applied as they stand, not reset.
-    ApplyRenderMode(false);
+    // As for a new model: in the wire mode the hidden lines show again.
+    ApplyRenderMode(true);
     FireUpdated(nullptr);
     return qvl::STATUS_OK;
 }

@@ -1,7 +1,5 @@
 #include "OSGRendererState.h"
 
-#include <qvl/utils/OptionalMembers.h>
-
 int COSGRendererState::QueryInterface(const char* id, void** out)
 {
     using vk::I3DRendererState;
@@ -67,7 +65,7 @@ int COSGRendererState::Load(qvl::IDeserializer* in)
     in->EndArray();
     // Older records have no lighting flag: lighting stays off.
     bool lighting = false;
-    if (qvl::ReadOptionalBool(in, "LightingEnabled", &lighting) == qvl::STATUS_OK)
+    if (in->ReadBool("LightingEnabled", &lighting) >= 0)
         LightingEnabled = lighting;
     return qvl::STATUS_OK;
 }
@@ -96,7 +94,10 @@ int COSGRendererStateFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject**
     QVL_RETURN_EPOINTER_IF_NULL(in);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<COSGRendererState> state(new COSGRendererState());
-    QVL_FORWARD_FAILURE(state->Load(in));
+    // Load has printed the line of the read that failed.
+    const int loaded = state->Load(in);
+    if (loaded < 0)
+        return loaded;
     *out = static_cast<vk::I3DRendererState*>(state.Detach());
     return qvl::STATUS_OK;
 }

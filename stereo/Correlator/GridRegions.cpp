@@ -4,9 +4,16 @@
 
 namespace SharpnessMeasure {
 
-std::vector<GridLink> LabelGridRegions(const CellGrid& grid)
+CellGrid& RegionGrid()
 {
-    std::vector<GridLink> links;
+    static CellGrid grid;
+    return grid;
+}
+
+std::vector<GridLink>& LabelGridRegions(std::vector<GridLink>& links)
+{
+    links.clear();
+    const CellGrid& grid = RegionGrid();
     const int n = static_cast<int>(grid.size());
     if (n == 0)
         return links;

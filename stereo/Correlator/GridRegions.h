@@ -16,8 +16,14 @@ struct GridLink {
     int innerStep;
 };
 
-// One link per 4-connected region of value-1 cells whose first cell (inner
-// index outermost in the scan) has a value-2 neighbour before it.
-std::vector<GridLink> LabelGridRegions(const CellGrid& grid);
+// The library's one region grid. The Fourier path fills it before it labels
+// the regions and traces them, and it keeps the last run's cells until the
+// next run: two objects must not run the Fourier path at the same time.
+CellGrid& RegionGrid();
+
+// Reads the region grid and replaces the content of `links` with one link
+// per 4-connected region of value-1 cells whose first cell (inner index
+// outermost in the scan) has a value-2 neighbour before it; returns `links`.
+std::vector<GridLink>& LabelGridRegions(std::vector<GridLink>& links);
 
 }  // namespace SharpnessMeasure

@@ -1,7 +1,10 @@
 #include "KeypointMatcher.h"
 
 #include "BriefExtractor.h"
+#include "DenseDetector.h"
 #include "FileLog.h"
+
+#include <opencv2/flann.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +23,10 @@ float TriangleArea(const cv::Point2f& a, const cv::Point2f& b, const cv::Point2f
     const cv::Point2f ac = c - a;
     const float lab = std::sqrt(ab.dot(ab));
     const float lac = std::sqrt(ac.dot(ac));
-    if (lab == 0.0f || lac == 0.0f)
-        return 0.0f;
-    const float cosine = std::clamp(ab.dot(ac) / (lab * lac), -1.0f, 1.0f);
+    // A triangle with a side of no length, or one so flat that rounding puts
+    // the cosine beyond 1, comes out as 0 or not a number: no barycentric
+    // test passes with it.
+    const float cosine = ab.dot(ac) / (lab * lac);
     return 0.5f * lab * lac * std::sqrt(1.0f - cosine * cosine);
 }
 
@@ -35,6 +39,11 @@ cv::Point2f Truncated(const cv::Point2f& p)
 
 CKeypointMatcher::CKeypointMatcher(const cv::Size& fullSize, const cv::Size& levelSize) : CMatcher(fullSize, levelSize)
 {
+    // Debian's OpenCV has no STAR detector and no FREAK extractor (both are
+    // in the contributed modules it leaves out), and OpenCV 4 no grid- or
+    // pyramid-adapted detector; BRIEF is the library's own. No caller selects
+    // any but the defaults.
+    m_detectors["DENSE"] = CDenseDetector::create();
     m_detectors["MSER"] = cv::MSER::create(5, 60, 14400, 0.25, 0.2, 200, 1.01, 0.003, 5);
     m_detectors["FAST"] = cv::FastFeatureDetector::create(10, true);
     m_detectors["GFTT"] = MakeGood(1000, 0.01);
@@ -42,8 +51,13 @@ CKeypointMatcher::CKeypointMatcher(const cv::Size& fullSize, const cv::Size& lev
     m_detectors["GOOD"] = MakeGood(1000, 0.01);
     m_extractors["ORB"] = cv::ORB::create(500, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31);
     m_extractors["BRIEF"] = CBriefExtractor::create();
-    // Both extractors give binary strings: Hamming is their distance.
+    // Both extractors give binary strings, each bit one comparison: Hamming
+    // is their distance. L2 over the bytes would weigh a descriptor's high
+    // bit 128 times its low bit.
     m_matchers["BF"] = cv::BFMatcher::create(cv::NORM_HAMMING, false);
+    // A k-d tree over float descriptors; binary ones it refuses.
+    m_matchers["FLANN"] = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::KDTreeIndexParams>(4),
+                                                             cv::makePtr<cv::flann::SearchParams>(32, 0.0f, true));
     SelectDetector("GOOD");
     SelectExtractor("BRIEF");
     SelectMatcher("BF");
@@ -53,7 +67,8 @@ CKeypointMatcher::CKeypointMatcher(const cv::Size& fullSize, const cv::Size& lev
 
 cv::Ptr<cv::Feature2D> CKeypointMatcher::MakeGood(int maxCorners, double quality) const
 {
-    return cv::GFTTDetector::create(std::max(1, maxCorners), quality, 1.0, 3, false, 0.04);
+    // A count of 0 (a window of fewer than 80 pixels) sets no limit.
+    return cv::GFTTDetector::create(maxCorners, quality, 1.0, 3, false, 0.04);
 }
 
 void CKeypointMatcher::SelectDetector(const std::string& name)
@@ -221,9 +236,9 @@ bool CKeypointMatcher::InterpolateCorrespondence(const std::vector<cv::DMatch>& 
         if (apart)
             spaced.push_back(m);
     }
+    StartStopwatch();
     if (spaced.size() < 3)
         return false;
-    StartStopwatch();
     const cv::Point2f pf(static_cast<float>(p.x), static_cast<float>(p.y));
     std::vector<SCandidate> candidates;
     const size_t n = spaced.size();
@@ -243,8 +258,6 @@ bool CKeypointMatcher::InterpolateCorrespondence(const std::vector<cv::DMatch>& 
                 if (!(minX < pf.x && pf.x < maxX && minY < pf.y && pf.y < maxY))
                     continue;
                 const float whole = TriangleArea(l1, l2, l3);
-                if (whole <= 0.0f)
-                    continue;
                 const float w1 = TriangleArea(pf, l2, l3) / whole;
                 const float w2 = TriangleArea(pf, l1, l3) / whole;
                 const float w3 = TriangleArea(pf, l1, l2) / whole;

@@ -20,9 +20,9 @@ int TurnIndex(const cv::Point& direction)
     return 0;
 }
 
-void TraceArea(const CellValues& cells, const CellGrid& region, const GridLink& link, int netWidth, int netHeight,
-               SSharpAreas* out)
+void TraceArea(const CellValues& cells, const GridLink& link, int netWidth, int netHeight, SSharpAreas* out)
 {
+    const CellGrid& region = RegionGrid();
     const int columns = static_cast<int>(region.size());
     const int rows = columns > 0 ? static_cast<int>(region[0].size()) : 0;
     auto isBorder = [&](int o, int i) { return o >= 0 && o < columns && i >= 0 && i < rows && region[o][i] == 2; };
@@ -84,7 +84,8 @@ SSharpAreas TraceSharpAreas(const CellValues& cells, int walkedColumns, int walk
     walkedColumns = std::clamp(walkedColumns, 0, columns);
     walkedRows = std::clamp(walkedRows, 0, rows);
     auto matched = [&](int c, int r) { return c >= 0 && c < columns && r >= 0 && r < rows && cells[c][r].Matched(); };
-    CellGrid region(walkedColumns, std::vector<int>(walkedRows, 0));
+    CellGrid& region = RegionGrid();
+    region.assign(walkedColumns, std::vector<int>(walkedRows, 0));
     for (int r = 0; r < walkedRows; ++r) {
         for (int c = 0; c < walkedColumns; ++c) {
             if (!matched(c, r))
@@ -96,8 +97,9 @@ SSharpAreas TraceSharpAreas(const CellValues& cells, int walkedColumns, int walk
                 areas.border.push_back(cells[c][r]);
         }
     }
-    for (const GridLink& link : LabelGridRegions(region))
-        TraceArea(cells, region, link, netWidth, netHeight, &areas);
+    std::vector<GridLink> links;
+    for (const GridLink& link : LabelGridRegions(links))
+        TraceArea(cells, link, netWidth, netHeight, &areas);
     return areas;
 }
 

@@ -26,9 +26,10 @@ struct SSharpAreas {
 
 // Over the cells the grid match walked (the first `walkedColumns` columns
 // and `walkedRows` rows): a matched cell is a border cell unless all four
-// neighbours matched and it is not on the grid's edge. Each region of
-// interior cells is traced along its border cells by whole net steps from
-// its first border neighbour, and the trace ends at the walked cells' edge.
+// neighbours matched and it is not on the grid's edge. The cells go into the
+// library's region grid (GridRegions.h), each region of interior cells of
+// which is traced along its border cells by whole net steps from its first
+// border neighbour; the trace ends at the walked cells' edge.
 SSharpAreas TraceSharpAreas(const CellValues& cells, int walkedColumns, int walkedRows, int netWidth, int netHeight);
 
 }  // namespace SharpnessMeasure

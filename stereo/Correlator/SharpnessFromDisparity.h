@@ -1,6 +1,7 @@
 // The sharpness measure object: one stereo pair in, measured points, border
 // points and the contours of sharp areas out, by the Fourier block path or
-// the edge path. Everything it keeps between runs is its own.
+// the edge path. Everything it keeps between runs is its own, but for the
+// library's region grid of the sharp areas: one Fourier-path run at a time.
 #pragma once
 
 #include "FourierSharpness.h"

@@ -207,12 +207,7 @@ void CSharpnessMeasurePlugin::UseGradientImage()
     FireUpdated(nullptr);
 }
 
-void CSharpnessMeasurePlugin::DumpCase()
-{
-    // The measure object belongs to the worker's thread while it measures.
-    if (!m_worker->isRunning())
-        m_worker->DumpCase();
-}
+void CSharpnessMeasurePlugin::DumpCase() { m_worker->DumpCase(); }
 
 void CSharpnessMeasurePlugin::SetShowStereoMetrics(int state)
 {

@@ -125,7 +125,6 @@ void CSharpnessMeasurePlugin::Unbind()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
-    m_frameUnreadable = false;
     m_imageLayer = nullptr;
     m_dataView = nullptr;
 }
@@ -172,7 +171,6 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     if (!m_imageLayer)
         return;
     m_videoStream = stream.Get();
-    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CSharpnessMeasurePlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     m_worker->ResetTracker();
@@ -274,14 +272,7 @@ int CSharpnessMeasurePlugin::ReadCurrentFrame(vk::server::IConstFramePile** out)
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return qvl::STATUS_NULL_POINTER;
-    // The refresh timer asks for the frame over and over: a frame that could
-    // not be read is not asked for again until the frame or the stream
-    // changes.
-    if (m_frameUnreadable)
-        return qvl::STATUS_FAIL;
-    const int result = stream->GetCurrentFrame(out);
-    m_frameUnreadable = result < 0;
-    return result;
+    return stream->GetCurrentFrame(out);
 }
 
 int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
@@ -311,10 +302,7 @@ int CSharpnessMeasurePlugin::GetFrameImageCount()
 
 void CSharpnessMeasurePlugin::OnNewFrame(qvl::NotifyData&)
 {
-    // Runs for every frame of the live stream: timed at the debug level so
-    // that the default log does not grow by a line per frame.
-    qvl::internal::HPFTimer<CPerfOwner> timer("CSharpnessMeasurePlugin::OnNewFrame", qvl::LOG_DEBUG);
-    m_frameUnreadable = false;
+    qvl::internal::HPFTimer<CPerfOwner> timer("CSharpnessMeasurePlugin::OnNewFrame");
     if ((!m_trackingMode && !m_autodetection) || !m_videoStream)
         return;
     {

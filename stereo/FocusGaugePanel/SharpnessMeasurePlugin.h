@@ -127,9 +127,7 @@ public:
     void OnNetSizeChanged(int value);
     void OnFourierThresholdChanged(float value);
     void UpdateParameterLabels();
-    // The followed stream's current frame; fails at once, without asking,
-    // while the last read failed and neither the frame nor the stream has
-    // changed.
+    // The followed stream's current frame.
     int ReadCurrentFrame(vk::server::IConstFramePile** out);
     // Image `left` (0) or right (1) of the followed stream's current frame.
     int GetFrameImage(bool left, qvl::IConstImage** out);
@@ -192,9 +190,6 @@ private:
     bool m_showStereoMatch = true;
     bool m_showControls = false;
     std::atomic<int> m_lastFrameImageCount{0};
-    // The current frame failed to read, and neither the frame nor the
-    // stream has changed since.
-    bool m_frameUnreadable = false;
     std::atomic<bool> m_hasResult{true};
     int m_disparityRange = 80;
     int m_netSize = 200;

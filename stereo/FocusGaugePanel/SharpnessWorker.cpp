@@ -238,7 +238,19 @@ int CParallelWorkingSharpnessMeasureAlg::GetBlockState(int column, int row, bool
     return m_measurePlug ? m_measurePlug->IsBlockSharp(column, row, sharp) : -1;
 }
 
-int CParallelWorkingSharpnessMeasureAlg::DumpCase() { return m_measurePlug1 ? m_measurePlug1->SaveCase() : -1; }
+int CParallelWorkingSharpnessMeasureAlg::DumpCase()
+{
+    if (!m_measurePlug1)
+        return -1;
+    // A case asked for during a measurement is written when it ends: the
+    // measure object's images and results are the thread's until then.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_measuring) {
+        m_pending.push_back([this] { m_measurePlug1->SaveCase(); });
+        return 0;
+    }
+    return m_measurePlug1->SaveCase();
+}
 
 cv::Mat CParallelWorkingSharpnessMeasureAlg::FirstImage()
 {

@@ -62,6 +62,8 @@ public:
     int GetBlockColumnCount();
     int GetBlockRowCount();
     int GetBlockState(int column, int row, bool* sharp);
+    // Writes a case folder of the last measurement, after the one in
+    // progress when a measurement runs.
     int DumpCase();
 
     // The worker's copies of the last pair handed over (deep copies).

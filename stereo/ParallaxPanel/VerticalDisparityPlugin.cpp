@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,11 +39,9 @@ constexpr const char* kPanelId = "com.velquor.vk.client.panel.disparity/1.0";
 constexpr const char* kAutoCheckKey = "DisparityMeasurer\\AutoCheckDisparity";
 constexpr const char* kShowBlocksKey = "DisparityMeasurer\\ShowResultBlocks";
 constexpr int kStatusIntervalMs = 200;
-// How often, and how long, a calibration step looks for a frame that shows
-// the correction it wrote.
-constexpr int kCorrectionPollMs = 50;
-constexpr int kCorrectionPolls = 100;
-constexpr double kShownCorrectionTolerance = 0.005;
+// The pause after each correction of a calibration, in which the microscope
+// starts to deliver frames that show it.
+constexpr unsigned long kCalibrationPauseMs = 500;
 
 QString Text(qvl::IString* text) { return text ? QString::fromUtf8(text->GetString()) : QString(); }
 
@@ -201,8 +200,6 @@ int CVerticalDisparityPlugin::CreateTimers()
 int CVerticalDisparityPlugin::Uninitialize()
 {
     const int status = SetAutoCheck(false);
-    if (m_calibration)
-        EndCalibration(false, QString());
     ReleasePanel();
     m_viewTabsArea = nullptr;
     Detach();
@@ -256,8 +253,6 @@ void CVerticalDisparityPlugin::Detach()
 void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
 {
     SetAutoCheck(false);
-    if (m_calibration)
-        EndCalibration(false, QString());
     ReleasePanel();
     Detach();
 
@@ -302,8 +297,7 @@ int CVerticalDisparityPlugin::SetHardware(qvl::IObject* object)
         qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware1>(object);
     QVL_RETURN_EPOINTER_IF_NULL(hardware);
     m_hardware = hardware.Get();
-    // Fired on the hardware's own thread: only a flag is set there, the GUI
-    // thread acts on it.
+    // Called directly on the thread that fires it.
     return m_hardware.Connect(&vk::server::IStereoWZoomWFocusHardware1::StateChangedEvent, this,
                               &CVerticalDisparityPlugin::OnHardwareStateChanged, qvl::DELIVERY_DIRECT);
 }
@@ -790,14 +784,13 @@ int CVerticalDisparityPlugin::ResetResult(bool quiet)
     const bool hadResult = m_haveResult || m_resultReady;
     m_resultReady = false;
     m_haveResult = false;
-    if (wasRunning && !m_calibration) {
-        // The measurer tells nothing of a check it stopped: the check ends
-        // here, and the operator gets the input back.
+    if (wasRunning) {
+        // The check ends here, whether or not the measurer tells of the
+        // measurement it stopped: the operator gets the input back.
         m_autoModeGuard.reset();
         RestoreInput();
     }
-    if (!m_calibration)
-        m_checkState = 0;
+    m_checkState = 0;
     if (m_panel)
         UpdateResultWidgets();
     if (hadResult && m_showResultBlocks)
@@ -810,10 +803,14 @@ int CVerticalDisparityPlugin::SetAutoCheck(bool on)
     QVL_CHECK_PRECOND(m_autoCheckTimer);
     if (!on) {
         m_autoCheckTimer->stop();
-        if (m_checkState == 1 && !m_calibration) {
+        if (m_checkState == 1) {
             if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
                 measurer->StopMeasurement();
-            FinalizeMeasurements(false);
+            m_checkState = 0;
+            // Not finalised here; but a manual check stopped so does not
+            // leave the operator's input held back.
+            m_autoModeGuard.reset();
+            RestoreInput();
         }
         return 0;
     }
@@ -825,9 +822,6 @@ int CVerticalDisparityPlugin::SetAutoCheck(bool on)
 
 int CVerticalDisparityPlugin::OnMeasureDisparity()
 {
-    // A calibration owns the measurer until it ends.
-    if (m_calibration)
-        return 0;
     Log(qvl::LOG_TRACE, "OnMeasureDisparity", "Start disparities measurements...");
     PrepareMeasurements(true);
     return StartMeasurement();
@@ -873,16 +867,14 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 {
     qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
     bool finished = false;
-    if (!value || value->GetBool(&finished) < 0 || m_calibration)
+    if (!value || value->GetBool(&finished) < 0)
         return;
     FinalizeMeasurements(finished);
 }
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
-    // Runs for every frame of the live stream: timed at the debug level so
-    // that the default log does not grow by a line per frame.
-    qvl::internal::HPFTimer<CVerticalDisparityPlugin> timer("CVerticalDisparityPlugin::OnNewFrame", qvl::LOG_DEBUG);
+    qvl::internal::HPFTimer<CVerticalDisparityPlugin> timer("CVerticalDisparityPlugin::OnNewFrame");
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;
@@ -899,16 +891,24 @@ void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
         changed = parallax::HasMicroscopeStateChanged(m_lastFrameMetadata, metadata);
         m_lastFrameMetadata = metadata;
     }
-    // During a calibration the frames change because the calibration writes
-    // corrections; its own steps decide which frame to measure.
-    if (changed && !m_calibration) {
+    if (changed) {
         ResetResult(false);
         if (m_checkState == 2)
             m_checkState = 0;
     }
 }
 
-void CVerticalDisparityPlugin::OnHardwareStateChanged(qvl::NotifyData&) { m_hardwareStateChanged = true; }
+void CVerticalDisparityPlugin::OnHardwareStateChanged(qvl::NotifyData&)
+{
+    // The timer and the widgets belong to the GUI thread: from another
+    // thread the status timer's next tick does the work.
+    if (QThread::currentThread() != thread()) {
+        m_hardwareStateChanged = true;
+        return;
+    }
+    RefreshFrameSize();
+    ResetResult(false);
+}
 
 int CVerticalDisparityPlugin::UpdateResultWidgets(float maxDisparity, bool curveWanted)
 {
@@ -1069,76 +1069,69 @@ int CVerticalDisparityPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IC
     return 0;
 }
 
-// Calibration: each step measures a frame that shows the correction written
-// by the step before, and writes half of the correction it measures. The GUI
-// thread is never blocked: a timer looks for that frame.
 void CVerticalDisparityPlugin::OnCalibrate()
 {
-    if (m_calibration || m_checkState == 1)
-        return;
     Log(qvl::LOG_TRACE, "OnCalibrate", "Start calibration geometry...");
-    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    if (!measurer || !m_hardware)
-        return;
     PrepareMeasurements(true);
-    m_calibration.reset(new SCalibrationRun);
-    measurer->GetBatchMode(&m_calibration->previousBatchMode);
-    measurer->SetBatchMode(true);
-    m_calibration->poll = new QTimer(this);
-    connect(m_calibration->poll.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::CalibrationStep);
-    m_calibration->poll->start(0);
+    if (CalibrateTransformationInternal() >= 0) {
+        // The frames now record the corrections just written: the state of
+        // the frame the closing check measures is the one to keep, or the
+        // first frame to arrive after the calibration would discard that
+        // check's result as made under another state.
+        KeepCurrentFrameMetadata();
+        StartMeasurement();
+        return;
+    }
+    Log(qvl::LOG_ERROR, "OnCalibrate",
+        "Calibration of stereo geometry was failed!\nIf you want to clarify transformation parameters, clear "
+        "transformations and recalibrate stereo geometry for all target zooms. Please when calibrating, use the flat "
+        "surface caliber (special table)");
 }
 
-bool CVerticalDisparityPlugin::FrameShowsCorrection()
+int CVerticalDisparityPlugin::CalibrateTransformationInternal()
 {
-    if (!m_calibration || m_calibration->iteration == 0)
-        return true;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_RETURN_FAIL_IF_NULL(measurer);
+    bool calibrated = false;
+    qvl::ScopeGuard cancel([&] {
+        if (!calibrated)
+            FinalizeMeasurements(false);
+    });
+    bool batchMode = false;
+    measurer->GetBatchMode(&batchMode);
+    qvl::ScopeGuard restoreBatchMode([&] { measurer->SetBatchMode(batchMode); });
+    QVL_FORWARD_FAILURE(measurer->SetBatchMode(true));
+    try {
+        for (int i = 1; i <= m_calibrationIterations; ++i) {
+            Log(qvl::LOG_TRACE, "CalibrateTransformationInternal", QString("Calibration iteration: %1").arg(i));
+            QVL_FORWARD_FAILURE(SetStateText(QString("Calibration stereo geometry... Iteration #%1").arg(i)));
+            qvl::Ref<vk::server::IConstFramePile> frame;
+            QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+            QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
+            parallax::SCalibrationParameters p;
+            if (measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
+                                                   &p.meanError) < 0)
+                return qvl::STATUS_FAIL;
+            QVL_FORWARD_FAILURE(ApplyCalibration(p));
+            // The next iteration measures the frame current after the pause.
+            QThread::msleep(kCalibrationPauseMs);
+        }
+    } catch (const std::exception&) {
+        return qvl::STATUS_FAIL;
+    }
+    calibrated = true;
+    return 0;
+}
+
+void CVerticalDisparityPlugin::KeepCurrentFrameMetadata()
+{
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0 || !frame)
-        return false;
+        return;
     qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
     qvl::Ref<qvl::ISimpleMap> metadata;
-    if (!container || container->GetMetadata(metadata.OutParam()) < 0 || !metadata)
-        return false;
-    double dx = 0.0, dy = 0.0;
-    if (metadata->GetDouble("dX", &dx) != 0 || metadata->GetDouble("dY", &dy) != 0)
-        return false;
-    return std::fabs(dx - m_calibration->awaited.shiftX) <= kShownCorrectionTolerance &&
-           std::fabs(dy - m_calibration->awaited.shiftY) <= kShownCorrectionTolerance;
-}
-
-void CVerticalDisparityPlugin::CalibrationStep()
-{
-    if (!m_calibration)
-        return;
-    m_calibration->poll->setInterval(kCorrectionPollMs);
-    if (!FrameShowsCorrection()) {
-        if (++m_calibration->polls > kCorrectionPolls)
-            EndCalibration(false, "No frame showed the corrected stereo geometry");
-        return;
-    }
-    m_calibration->polls = 0;
-    if (m_calibration->iteration >= m_calibrationIterations) {
-        EndCalibration(true, QString());
-        return;
-    }
-    const int iteration = ++m_calibration->iteration;
-    Log(qvl::LOG_TRACE, "CalibrateTransformationInternal", QString("Calibration iteration: %1").arg(iteration));
-    SetStateText(QString("Calibration stereo geometry... Iteration #%1").arg(iteration));
-    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    if (!measurer || GetCurrentFrame(frame.OutParam()) < 0 || !frame || measurer->SetImages(frame.Get()) < 0) {
-        EndCalibration(false, QString());
-        return;
-    }
-    parallax::SCalibrationParameters p;
-    if (measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
-                                           &p.meanError) < 0) {
-        EndCalibration(false, QString());
-        return;
-    }
-    if (ApplyCalibration(p) < 0)
-        EndCalibration(false, QString());
+    if (container && container->GetMetadata(metadata.OutParam()) >= 0 && !parallax::IsMetadataEmpty(metadata))
+        m_lastFrameMetadata = metadata;
 }
 
 int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParameters& measured)
@@ -1155,44 +1148,23 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
     bool oldBatch = false;
     transform->GetBatchUpdatingMode(&oldBatch);
     QVL_FORWARD_FAILURE(transform->SetBatchUpdatingMode(true));
+    qvl::ScopeGuard restoreBatch([&] { transform->SetBatchUpdatingMode(oldBatch); });
     const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
                                               hardware->GetShiftY(0)};
-    const parallax::SStereoCorrection next = parallax::NextCorrection(current, measured);
-    const bool written = hardware->SetShiftX(next.shiftX) && hardware->SetShiftY(next.shiftY) &&
-                         hardware->SetRotationAngle(next.rotationDegrees);
-    if (!written) {
+    bool written = false;
+    qvl::ScopeGuard rollback([&] {
+        if (written)
+            return;
         hardware->SetShiftX(current.shiftX);
         hardware->SetShiftY(current.shiftY);
         hardware->SetRotationAngle(current.rotationDegrees);
-    }
-    transform->SetBatchUpdatingMode(oldBatch);
-    QVL_RETURN_FAIL_IF_FALSE(written);
-    m_calibration->awaited = next;
+    });
+    const parallax::SStereoCorrection next = parallax::NextCorrection(current, measured);
+    QVL_RETURN_FAIL_IF_FALSE(hardware->SetShiftX(next.shiftX));
+    QVL_RETURN_FAIL_IF_FALSE(hardware->SetShiftY(next.shiftY));
+    QVL_RETURN_FAIL_IF_FALSE(hardware->SetRotationAngle(next.rotationDegrees));
+    written = true;
     return 0;
-}
-
-void CVerticalDisparityPlugin::EndCalibration(bool success, const QString& why)
-{
-    std::unique_ptr<SCalibrationRun> run = std::move(m_calibration);
-    if (!run)
-        return;
-    delete run->poll.data();
-    if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
-        measurer->SetBatchMode(run->previousBatchMode);
-    if (success) {
-        // The last correction is checked once more, as a check of its own.
-        m_checkState = 1;
-        StartMeasurement();
-        return;
-    }
-    FinalizeMeasurements(false);
-    if (!why.isEmpty())
-        SetStateText(why);
-    Log(qvl::LOG_ERROR, "OnCalibrate",
-        "Calibration of stereo geometry was failed!\nIf you want to clarify transformation parameters, clear "
-        "transformations and recalibrate stereo geometry for all target zooms. Please when calibrating, use the flat "
-        "surface caliber (special table)" +
-            (why.isEmpty() ? QString() : "\n" + why));
 }
 
 void CVerticalDisparityPlugin::OnClearTransformations()

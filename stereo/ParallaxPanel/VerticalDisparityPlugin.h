@@ -154,10 +154,13 @@ private:
     int UpdateDistanceChart(float maxDisparity, bool curveWanted);
     int UpdateCalibrationLabel();
 
-    void CalibrationStep();
-    void EndCalibration(bool success, const QString& why);
+    // The iterations of a calibration: measure the current frame, write half
+    // of its correction, pause; on the GUI thread, the measurer in batch mode.
+    int CalibrateTransformationInternal();
+    // Half of the measured rotation and centre shift added to the microscope's
+    // correction; all three values rolled back when one is refused.
     int ApplyCalibration(const parallax::SCalibrationParameters& measured);
-    bool FrameShowsCorrection();
+    void KeepCurrentFrameMetadata();
 
     qvl::Ref<vk::IDisparityMeasurer> Measurer() const { return m_measurer.Lock(); }
     void Log(int level, const char* scope, const QString& text);
@@ -207,16 +210,7 @@ private:
     QPointer<QTimer> m_autoCheckTimer;
     QPointer<QTimer> m_statusTimer;
     int m_frameImageCount = 0;
+    // Set when the microscope's state changed on another thread; the status
+    // timer acts on it.
     std::atomic<bool> m_hardwareStateChanged{false};
-
-    // The calibration in progress: one step per frame that shows the
-    // correction written last.
-    struct SCalibrationRun {
-        int iteration = 0;
-        bool previousBatchMode = false;
-        parallax::SStereoCorrection awaited;
-        QPointer<QTimer> poll;
-        int polls = 0;
-    };
-    std::unique_ptr<SCalibrationRun> m_calibration;
 };

@@ -108,7 +108,13 @@ bool MovieWriter::AddFrame(const uint8_t* pixels, int width, int height)
             return false;
         m_begun = true;
     }
-    if (!m_exporter->AddFrame(reelout::kFrameRgb, pixels, width * height * 3))
+    // The exporter takes raw frames bottom row first, as the system's
+    // pictures lie, and turns them upright.
+    const size_t row = static_cast<size_t>(width) * 3;
+    m_bottomUp.resize(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(m_bottomUp.data() + row * static_cast<size_t>(height - 1 - y), pixels + row * y, row);
+    if (!m_exporter->AddFrame(reelout::kFrameRgb, m_bottomUp.data(), width * height * 3))
         return false;
     ++m_frameCount;
     return true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MovieWriter {
 public:
@@ -51,4 +52,6 @@ private:
     std::string m_partPath;
     bool m_begun = false;
     unsigned m_frameCount = 0;
+    // The frame in the exporter's row order.
+    std::vector<uint8_t> m_bottomUp;
 };

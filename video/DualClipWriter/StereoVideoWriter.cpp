@@ -5,6 +5,7 @@
 #include <qvl/utils/ProgramRun.h>
 #include <vk/IMetadataFactory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -79,18 +80,18 @@ void CStereoVideoWriter::SetQualityMedium() { QVL_SELECT_PRESET(kMedium); }
 void CStereoVideoWriter::SetQualityLow() { QVL_SELECT_PRESET(kLow); }
 #undef QVL_SELECT_PRESET
 
-bool CStereoVideoWriter::MakeExporter()
+int CStereoVideoWriter::MakeExporter()
 {
     if (m_exporter)
-        return true;
+        return 0;
     qvl::Ref<qvl::IFactory> factory = CStereoVideoWriterFactory::GetImport<qvl::IFactory>("ReelOut");
-    if (!factory)
-        return false;
+    QVL_RETURN_EPOINTER_IF_NULL(factory);
     qvl::Ref<qvl::IObject> created;
-    if (factory->CreateObject(created.OutParam()) < 0 || !created)
-        return false;
-    m_exporter = qvl::Ref<reelout::IReelOut5_1>(created.Get());
-    return static_cast<bool>(m_exporter);
+    factory->CreateObject(created.OutParam());
+    qvl::Ref<reelout::IReelOut5_1> exporter(created.Get());
+    QVL_RETURN_FAIL_IF_NULL(exporter);
+    m_exporter = exporter;
+    return 0;
 }
 
 bool CStereoVideoWriter::SetFrameFormat(int width, int height, int bytesPerPixel)
@@ -101,7 +102,7 @@ bool CStereoVideoWriter::SetFrameFormat(int width, int height, int bytesPerPixel
     m_width = width;
     m_height = height;
     m_bytesPerPixel = bytesPerPixel;
-    if (!MakeExporter())
+    if (MakeExporter() < 0)
         return false;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
@@ -130,19 +131,16 @@ bool CStereoVideoWriter::OpenEx(const char* path, int framesPerSecond, int split
         m_buffer.clear();
         return false;
     }
+    // From here on the writer counts as open, also when a step below fails:
+    // only a Close that succeeds opens the way for another movie.
     m_splitType = splitType;
     if (!SetUpExporter(path, framesPerSecond) || !SetUpMetadata(framesShift) ||
         !m_exporter->SetSourceWidth(m_bufferWidth) || !m_exporter->SetSourceHeight(m_bufferHeight) ||
-        !m_exporter->Begin()) {
-        AbandonOpen();
+        !m_exporter->Begin())
         return false;
-    }
+    // Starts the program at once.
     qvl::Ref<reelout::IFFMPegReelOut3> engine(m_exporter->GetEngineObject("ffmpeg"));
-    if (!engine || engine->SetInputKind(2) < 0) {
-        AbandonOpen();
-        return false;
-    }
-    return true;
+    return engine && engine->SetInputKind(2) >= 0;
 }
 
 bool CStereoVideoWriter::SetUpExporter(const std::string& path, int framesPerSecond)
@@ -182,10 +180,11 @@ bool CStereoVideoWriter::SetUpMetadata(int framesShift)
     }
     qvl::Ref<vk::IMetadataFactory> factory =
         CStereoVideoWriterFactory::GetImport<vk::IMetadataFactory>("MetadataFactory");
-    if (!factory)
+    qvl::Ref<qvl::IString> name;
+    if (!factory || GetOutputFileName(name.OutParam()) < 0 || !name)
         return false;
     qvl::Ref<vk::IMetadataWriter3> created;
-    factory->CreateWriter(m_outputPath.c_str(), created.OutParam());
+    factory->CreateWriter(name->GetString(), created.OutParam());
     m_metadataWriter = qvl::Ref<vk::IMetadataWriter2>(created.Get());
     if (!m_metadataWriter)
         return true;
@@ -236,15 +235,6 @@ void CStereoVideoWriter::HandOverQuobeItems(qvl::ISimpleMap* map)
     m_exporter->SetMetadataTargets(reelout::kMetadataEmbedded);
 }
 
-void CStereoVideoWriter::AbandonOpen()
-{
-    // The exporter's End resets its engine whatever state it reached.
-    m_exporter->End();
-    m_metadataWriter = nullptr;
-    m_outputPath.clear();
-    m_splitType = -1;
-}
-
 int CStereoVideoWriter::GetOutputFileName(qvl::IString** out)
 {
     qvl::Ref<qvl::IStringFactory> strings = CStereoVideoWriterFactory::GetImport<qvl::IStringFactory>("String");
@@ -276,8 +266,8 @@ bool CStereoVideoWriter::WriteFrame(const void* left, const void* right, bool st
     // A format set while the movie was open emptied the buffer.
     if (m_buffer.size() != static_cast<size_t>(m_bufferWidth) * 3 * m_bufferHeight)
         return false;
-    // Every write covers the same pixels; the column and row that rounding
-    // to even sizes adds were zeroed at open and stay black.
+    // The column and row that rounding to even sizes adds stay black.
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
     CopyPicture(left, 0);
     if (m_splitType == kSideBySide)
         CopyPicture(stereo ? right : left, m_width * 3);
@@ -312,14 +302,15 @@ bool CStereoVideoWriter::Close()
         return false;
     // The movie is complete before its metadata writer closes: a writer that
     // keeps the metadata inside the movie file copies it then. A movie that
-    // failed is over all the same; the writer is free for the next one.
-    bool closed = m_exporter->End();
-    if (closed && m_metadataWriter)
-        closed = m_metadataWriter->Close() >= 0;
+    // cannot be ended stays open.
+    if (!m_exporter || !m_exporter->End())
+        return false;
+    if (m_metadataWriter && m_metadataWriter->Close() < 0)
+        return false;
     m_metadataWriter = nullptr;
     m_splitType = -1;
     m_outputPath.clear();
-    return closed;
+    return true;
 }
 
 int CStereoVideoWriter::SetWriteMetadata(bool write)

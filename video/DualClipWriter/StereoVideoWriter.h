@@ -53,12 +53,10 @@ public:
     const std::vector<uint8_t>& Buffer() const { return m_buffer; }
 
 private:
-    bool MakeExporter();
+    int MakeExporter();
     bool SetUpExporter(const std::string& path, int framesPerSecond);
     bool SetUpMetadata(int framesShift);
     void HandOverQuobeItems(qvl::ISimpleMap* map);
-    // Undoes a movie that could not be opened, so that the writer is usable.
-    void AbandonOpen();
     void CopyPicture(const void* picture, int byteColumn);
     bool WriteFrame(const void* left, const void* right, bool stereo);
     bool WriteFrameMetadata(qvl::ISimpleMap* frameMetadata);

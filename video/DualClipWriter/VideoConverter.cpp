@@ -127,23 +127,19 @@ int CVideoConverter::SetOutputFileName(const char* path)
     return 0;
 }
 
-const void* CVideoConverter::TopDownPixels(qvl::IConstImage* picture, std::vector<uint8_t>& packed)
+const void* CVideoConverter::PackedPixels(qvl::IConstImage* picture, std::vector<uint8_t>& packed)
 {
     const auto* data = static_cast<const uint8_t*>(picture->GetData());
-    const int width = picture->GetWidth();
     const int height = picture->GetHeight();
-    const size_t row = static_cast<size_t>(width) * 3;
+    const size_t row = static_cast<size_t>(picture->GetWidth()) * 3;
     const int stride = picture->GetStride();
-    const bool bottomUp = picture->GetOrientation() == qvl::IO_BOTTOMLEFT;
-    if (data == nullptr || (!bottomUp && static_cast<size_t>(stride) == row))
+    if (data == nullptr || stride < 0 || static_cast<size_t>(stride) == row)
         return data;
-    // The writer takes packed rows top row first: a picture stored bottom up
-    // would come out upside down.
+    // The writer takes packed rows: rows padded to a wider stride would
+    // shear the picture.
     packed.resize(row * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const int source = bottomUp ? height - 1 - y : y;
-        std::memcpy(packed.data() + row * y, data + static_cast<size_t>(stride) * source, row);
-    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(packed.data() + row * y, data + static_cast<size_t>(stride) * y, row);
     return packed.data();
 }
 
@@ -238,9 +234,11 @@ int CVideoConverter::Convert()
             qvl::Ref<qvl::ISimpleMap> frameMetadata;
             if (frameContainer)
                 frameContainer->GetMetadata(frameMetadata.OutParam());
-            const void* leftPixels = TopDownPixels(left.Get(), m_left);
+            // The pictures go as they lie, bottom row first as the movie
+            // reader gives them: the exporter turns its raw frames upright.
+            const void* leftPixels = PackedPixels(left.Get(), m_left);
             if (right)
-                writer->WriteStereoFrameWithMetadata(leftPixels, TopDownPixels(right.Get(), m_right),
+                writer->WriteStereoFrameWithMetadata(leftPixels, PackedPixels(right.Get(), m_right),
                                                      frameMetadata.Get());
             else
                 writer->WriteMonoFrameWithMetadata(leftPixels, frameMetadata.Get());

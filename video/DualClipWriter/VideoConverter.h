@@ -41,9 +41,9 @@ public:
 
 private:
     void Connect(const char* event, qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
-    // The picture's pixels as packed RGB rows, top row first, whatever its
-    // row order and stride.
-    const void* TopDownPixels(qvl::IConstImage* picture, std::vector<uint8_t>& packed);
+    // The picture's pixels as packed RGB rows in the order they lie,
+    // whatever its stride.
+    const void* PackedPixels(qvl::IConstImage* picture, std::vector<uint8_t>& packed);
 
     qvl::Ref<IVideoData> m_input;
     qvl::Ref<IVideoData> m_output;

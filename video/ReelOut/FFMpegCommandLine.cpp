@@ -6,34 +6,69 @@ namespace reelout {
 
 namespace {
 
-constexpr int kMaxSide = 99999;
-const char* const kX264Preset = "-preset slow -profile:v main -tune film -pix_fmt yuvj420p -color_range 2 -threads 4";
+// Widths and heights are written in at most five characters, the frame
+// rate in at most four.
+constexpr size_t kSideCharacters = 5;
+constexpr size_t kRateCharacters = 4;
 
-void Append(std::vector<std::string>& arguments, const std::string& words)
-{
-    for (const std::string& word : SplitArguments(words))
-        arguments.push_back(word);
-}
+// Appends each piece to the line exactly as given and its words, or the one
+// value it quotes, to the arguments.
+class RunBuilder {
+public:
+    explicit RunBuilder(FFMpegRun& run) : m_run(run)
+    {
+        m_run.line.clear();
+        m_run.arguments.clear();
+    }
+    void Piece(const std::string& text)
+    {
+        m_run.line += text;
+        for (std::string& word : SplitArguments(text))
+            m_run.arguments.push_back(std::move(word));
+    }
+    // The value between double quotes on the line, a double quote in it
+    // behind a backslash; one argument, `prefix` before it, when run.
+    void Quoted(const std::string& prefix, const std::string& value)
+    {
+        m_run.line += '"';
+        for (char c : value) {
+            if (c == '"')
+                m_run.line += '\\';
+            m_run.line += c;
+        }
+        m_run.line += '"';
+        m_run.arguments.push_back(prefix + value);
+    }
+    // Only run, never on the line.
+    void Argument(const std::string& argument) { m_run.arguments.push_back(argument); }
+    // Only on the line, the start of the argument that follows.
+    void LineText(const std::string& text) { m_run.line += text; }
 
-void AppendQuality(std::vector<std::string>& arguments, int quality)
+private:
+    FFMpegRun& m_run;
+};
+
+bool Fits(int value, size_t characters) { return std::to_string(value).size() <= characters; }
+
+std::string SizePiece(int width, int height) { return " -s " + std::to_string(width) + "x" + std::to_string(height); }
+
+const char* QualityPiece(int quality)
 {
     switch (quality) {
     case 1:
-        Append(arguments, "-crf 20.0 -q:v 9");
-        break;
+        return " -crf 20.0 -q:v 9 ";
     case 2:
-        Append(arguments, "-crf 17.0 -q:v 5");
-        break;
+        return " -crf 17.0 -q:v 5 ";
     case 3:
-        Append(arguments, "-crf 16.0 -q:v 2.5");
-        break;
+        return " -crf 16.0 -q:v 2.5 ";
     default:
-        break;
+        return "";
     }
 }
 
-// The codecs each container is written with. Avi, mp4 and mov refuse any
-// other; flv and webm take any, giving "-c:v" without a codec.
+// The codecs each container is written with: avi, mp4 and mov make no
+// command line with another; flv and webm take any, giving "-c:v " with
+// nothing after it; gif has no codec piece.
 bool Accepts(int container, int codec)
 {
     switch (container) {
@@ -44,7 +79,6 @@ bool Accepts(int container, int codec)
     case 3:
         return codec == 2 || codec == 4 || codec == 6 || codec == 7;
     case 4:
-        return true;
     case 5:
     case 6:
         return true;
@@ -62,38 +96,30 @@ bool Listed(int container, int codec)
     return Accepts(container, codec);
 }
 
-bool AppendCodec(std::vector<std::string>& arguments, const FFMpegSettings& settings)
+void AppendCodec(RunBuilder& builder, const FFMpegSettings& settings)
 {
-    static const char* const kEncoders[] = {nullptr,   nullptr, "libx264", "flv",   "mpeg4",
-                                            "huffyuv", "png",   "mjpeg",   "libvpx"};
-    if (!Listed(settings.container, settings.codec)) {
-        // Flv or webm with a codec of another container: nothing follows.
-        arguments.push_back("-c:v");
-        return true;
-    }
-    if (settings.codec < 2 || settings.codec > 8)
-        return false;
-    arguments.push_back("-c:v");
-    arguments.push_back(kEncoders[settings.codec]);
+    static const char* const kEncoders[] = {nullptr,    nullptr, "libx264 ", "flv ",   "mpeg4 ",
+                                            "huffyuv ", "png ",  "mjpeg ",   "libvpx "};
+    if (!Listed(settings.container, settings.codec) || settings.codec < 2 || settings.codec > 8)
+        return;
+    builder.Piece(kEncoders[settings.codec]);
     if (!settings.extraArguments.empty()) {
-        Append(arguments, settings.extraArguments);
-        return true;
+        builder.Piece(settings.extraArguments + " ");
+        return;
     }
     if (settings.codec == 2)
-        Append(arguments, kX264Preset);
+        builder.Piece(" -preset slow -profile:v main -tune film -pix_fmt yuvj420p -color_range 2 -threads 4 ");
     if (settings.codec != 5 && settings.codec != 6)
-        AppendQuality(arguments, settings.quality);
-    return true;
+        builder.Piece(QualityPiece(settings.quality));
 }
 
-bool FitsSide(int side) { return side > 0 && side <= kMaxSide; }
-
-void AppendMetadataInput(std::vector<std::string>& arguments, const FFMpegSettings& settings, int inputIndex)
+void AppendComment(RunBuilder& builder, const FFMpegSettings& settings)
 {
-    if (settings.metadataFile.empty())
+    if (settings.comment.empty())
         return;
-    arguments.insert(arguments.end(), {"-f", "ffmetadata", "-i", "file:" + settings.metadataFile, "-map_metadata",
-                                       std::to_string(inputIndex)});
+    builder.Piece(" -metadata ");
+    builder.LineText("comment=");
+    builder.Quoted("comment=", settings.comment);
 }
 
 }  // namespace
@@ -108,74 +134,72 @@ std::vector<std::string> SplitArguments(const std::string& text)
     return words;
 }
 
-bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, std::vector<std::string>& arguments)
+bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, FFMpegRun& run)
 {
-    arguments.clear();
-    if (settings.program.empty() || output.empty())
+    RunBuilder builder(run);
+    if (settings.program.empty() || output.empty() || settings.container < 1 || settings.container > 6 ||
+        !Accepts(settings.container, settings.codec) || !Fits(settings.frameRate, kRateCharacters))
         return false;
-    if (settings.container < 1 || settings.container > 6 || !Accepts(settings.container, settings.codec))
-        return false;
-    // Level-tagged lines let the reader tell ffmpeg's error lines from any
-    // text it echoes, such as a file name.
-    arguments = {settings.program, "-hide_banner", "-loglevel", "level+info"};
+    builder.Quoted("", settings.program);
+    // Each line of ffmpeg's output then carries its level, so that its
+    // error lines are told from any text it echoes, such as a file name.
+    builder.Argument("-loglevel");
+    builder.Argument("level+info");
     if (settings.inputKind == kInputJpeg) {
-        Append(arguments, "-f image2pipe -c:v mjpeg");
+        builder.Piece("-f image2pipe -c:v mjpeg ");
     } else if (settings.inputKind == kInputRaw) {
-        if (!FitsSide(settings.sourceWidth) || !FitsSide(settings.sourceHeight))
+        if (!Fits(settings.sourceWidth, kSideCharacters) || !Fits(settings.sourceHeight, kSideCharacters))
             return false;
-        Append(arguments, "-f rawvideo -c:v rawvideo -pix_fmt rgb24 -s");
-        arguments.push_back(std::to_string(settings.sourceWidth) + "x" + std::to_string(settings.sourceHeight));
+        builder.Piece("-f rawvideo -c:v rawvideo -pix_fmt rgb24 ");
+        builder.Piece(SizePiece(settings.sourceWidth, settings.sourceHeight));
     } else {
         return false;
     }
-    arguments.insert(arguments.end(), {"-r", std::to_string(settings.frameRate), "-i", "-"});
-    AppendMetadataInput(arguments, settings, 1);
+    builder.Piece(" -r " + std::to_string(settings.frameRate));
+    builder.Piece(" -i - ");
+    if (settings.inputKind == kInputRaw) {
+        builder.Piece("-vf ");
+        builder.Quoted("", "vflip");
+    }
+    builder.Piece(" ");
 
-    static const char* const kContainers[] = {nullptr, "avi", "mp4", "mov", "gif", "flv", "webm"};
-    arguments.push_back("-f");
-    arguments.push_back(kContainers[settings.container]);
-    if (settings.container == 4) {
-        Append(arguments, "-pix_fmt rgb24");
-    } else if (!AppendCodec(arguments, settings)) {
-        arguments.clear();
-        return false;
-    }
+    static const char* const kContainers[] = {nullptr,     "avi -c:v ", "mp4 -c:v ", "mov -c:v ", "gif -pix_fmt rgb24",
+                                              "flv -c:v ", "webm -c:v "};
+    builder.Piece(std::string("-f ") + kContainers[settings.container]);
+    if (settings.container != 4)
+        AppendCodec(builder, settings);
     if (settings.outputWidth > 0 && settings.outputHeight > 0) {
-        if (!FitsSide(settings.outputWidth) || !FitsSide(settings.outputHeight)) {
-            arguments.clear();
+        if (!Fits(settings.outputWidth, kSideCharacters) || !Fits(settings.outputHeight, kSideCharacters))
             return false;
-        }
-        arguments.push_back("-s");
-        arguments.push_back(std::to_string(settings.outputWidth) + "x" + std::to_string(settings.outputHeight));
+        builder.Piece(SizePiece(settings.outputWidth, settings.outputHeight));
     }
-    if (settings.stereoSideBySide && settings.container == 6 && !settings.addSilentAudio)
-        arguments.insert(arguments.end(), {"-metadata:s:v:0", "stereo_mode=left_right"});
-    arguments.insert(arguments.end(), {"-y", "file:" + output});
-    return true;
+    AppendComment(builder, settings);
+    if (settings.stereoSideBySide && settings.container == 6 && !settings.addSilentAudio) {
+        builder.Piece(" -metadata ");
+        builder.Quoted("", "stereo_mode=left_right");
+        builder.Piece(" ");
+    }
+    builder.Piece(" -y ");
+    builder.Quoted("file:", output);
+    return run.line.size() <= kMaxCommandLine;
 }
 
 void BuildSilentAudioPass(const FFMpegSettings& settings, const std::string& input, const std::string& output,
-                          std::vector<std::string>& arguments)
+                          FFMpegRun& run)
 {
-    arguments = {settings.program, "-hide_banner", "-nostdin",   "-loglevel", "level+error",  "-f",
-                 "lavfi",          "-i",           "aevalsrc=0", "-i",        "file:" + input};
-    AppendMetadataInput(arguments, settings, 2);
-    arguments.insert(arguments.end(), {"-map", "1:v", "-map", "0:a", "-shortest", "-c:v", "copy", "-c:a",
-                                       settings.container == 6 ? "libvorbis" : "aac", "-strict", "experimental"});
+    RunBuilder builder(run);
+    // The line names no program; the run does.
+    builder.Argument(settings.program);
+    builder.Piece(" -f lavfi -i aevalsrc=0 -i ");
+    builder.Quoted("file:", input);
+    builder.Piece(" -shortest -c:v copy -c:a ");
+    builder.Piece(settings.container == 6 ? " libvorbis " : " aac ");
+    builder.Piece(" -strict experimental ");
+    AppendComment(builder, settings);
     if (settings.stereoSideBySide && settings.container == 6)
-        arguments.insert(arguments.end(), {"-metadata:s:v:0", "stereo_mode=left_right"});
-    arguments.insert(arguments.end(), {"-y", "file:" + output});
-}
-
-std::string MetadataFileText(const std::string& comment)
-{
-    std::string text = ";FFMETADATA1\ncomment=";
-    for (char c : comment) {
-        if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n')
-            text += '\\';
-        text += c;
-    }
-    return text + "\n";
+        builder.Piece(" -metadata stereo_mode=left_right ");
+    builder.Piece(" -y ");
+    builder.Quoted("file:", output);
 }
 
 }  // namespace reelout

@@ -1,8 +1,10 @@
-// The argument lists of the two ffmpeg runs of an export: the first reads
-// frames from standard input and writes the movie, the second copies that
-// movie and adds a silent audio track. Every path reaches ffmpeg as one
-// argument with the "file:" protocol, so no name can turn into an option or
-// another protocol; no shell is involved.
+// The two ffmpeg runs of an export: the first reads frames from standard
+// input and writes the movie, the second copies that movie and adds a silent
+// audio track. Each is made twice over from the same pieces: as the one line
+// of text that the exporter has always given ffmpeg (its length is what the
+// exporter limits), and as the argument list that is run. No shell is
+// involved; every path reaches ffmpeg as one argument with the "file:"
+// protocol, so that no name can turn into another protocol such as "pipe:".
 #pragma once
 
 #include <string>
@@ -24,23 +26,30 @@ struct FFMpegSettings {
     std::string extraArguments;
     int outputWidth = -1;
     int outputHeight = -1;
-    // An ffmetadata file that carries the movie's comment; empty for none.
-    std::string metadataFile;
+    // The movie's comment; empty for none.
+    std::string comment;
     bool stereoSideBySide = false;
     bool addSilentAudio = true;
 };
 
-// Raw input is packed RGB24 rows top row first, so the movie is written as
-// given: no flip.
-// False when the input kind, the container, or its pairing with the codec is
-// not one that ffmpeg is run with, or a size does not fit.
-bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, std::vector<std::string>& arguments);
+struct FFMpegRun {
+    // The command line as one text, the program's path quoted first.
+    std::string line;
+    // What is run: the program's path, then its arguments.
+    std::vector<std::string> arguments;
+};
+
+// The longest first-pass command line, in characters, that is run.
+constexpr size_t kMaxCommandLine = 32766;
+
+// Raw frames come bottom row first, as the system's pictures lie; ffmpeg
+// turns them upright. False when the input kind, the container, its pairing
+// with the codec or a number's width is not one ffmpeg is run with, or when
+// the command line grows too long.
+bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, FFMpegRun& run);
 
 void BuildSilentAudioPass(const FFMpegSettings& settings, const std::string& input, const std::string& output,
-                          std::vector<std::string>& arguments);
-
-// The ffmetadata document that gives the movie this comment.
-std::string MetadataFileText(const std::string& comment);
+                          FFMpegRun& run);
 
 // Whitespace-separated words.
 std::vector<std::string> SplitArguments(const std::string& text);

@@ -5,26 +5,35 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace reelout {
 
 namespace {
 
-constexpr size_t kReadChunk = 4096;
-// A line longer than this is no line of ffmpeg's; only its end is kept.
+// The program's output is read in chunks of this size, and this much of it
+// is kept for the frame counter.
+constexpr size_t kReadChunk = 100;
+constexpr size_t kKeptOutput = 300;
+// A line longer than this is no line of ffmpeg's; only its start is kept,
+// which holds the level.
 constexpr size_t kMaxLine = 4096;
 constexpr int kReaderPollMs = 100;
+constexpr auto kReapInterval = std::chrono::milliseconds(20);
 
 bool HasContent(const std::string& path)
 {
@@ -49,39 +58,139 @@ bool HasEnded(pid_t pid)
     return info.si_pid == pid;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
-struct CFFMpegReelOut::ReaderState {
+struct FFMpegReaderState {
     int fd = -1;
     FILE* logFile = nullptr;
+    pid_t pid = -1;
+    // Guards everything below.
+    std::mutex lock;
+    std::condition_variable changed;
     ProgressCallback callback = nullptr;
     void* callbackData = nullptr;
-    std::mutex lock;
     bool errorSeen = false;
+    // The engine waits for the program itself and tells the reader to stop
+    // once it has ended, even if something still holds the output open.
     std::atomic<bool> stop{false};
-    ~ReaderState()
+    // The reader has read its last: it then waits to learn who finishes.
+    bool finished = false;
+    // The engine finishes the movie itself.
+    bool owned = false;
+    // The engine is gone: the reader waits for the program and puts the
+    // movie in place (or, when the silent track was due, leaves the first
+    // pass where it lies).
+    bool orphaned = false;
+    std::string partPath;
+    std::string outputPath;
+    bool renameWhenDone = false;
+    // The library is going: a program still running is killed.
+    bool killRequested = false;
+    bool reaped = false;
+    bool done = false;
+    ~FFMpegReaderState()
     {
         if (fd >= 0)
             close(fd);
     }
 };
 
-int ParseFrameNumber(const std::string& line)
+namespace {
+
+// Programs whose engine was destroyed while they ran, with the threads that
+// wait for them. They may outlive every engine but not the library whose
+// code the threads run: unloading it stops what is left.
+class OrphanPrograms {
+public:
+    static OrphanPrograms& Get()
+    {
+        static OrphanPrograms programs;
+        return programs;
+    }
+
+    void Adopt(std::shared_ptr<FFMpegReaderState> state, std::thread thread)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto it = m_orphans.begin(); it != m_orphans.end();) {
+            bool done = false;
+            {
+                std::lock_guard<std::mutex> stateGuard(it->first->lock);
+                done = it->first->done;
+            }
+            if (done) {
+                it->second.join();
+                it = m_orphans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_orphans.emplace_back(std::move(state), std::move(thread));
+    }
+
+    ~OrphanPrograms()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& orphan : m_orphans) {
+            {
+                // A program still writing holds its reader in the read loop.
+                std::lock_guard<std::mutex> stateGuard(orphan.first->lock);
+                orphan.first->killRequested = true;
+                if (!orphan.first->reaped)
+                    kill(orphan.first->pid, SIGKILL);
+            }
+            orphan.first->changed.notify_all();
+            orphan.second.join();
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<std::shared_ptr<FFMpegReaderState>, std::thread>> m_orphans;
+};
+
+// Waits for an orphaned program, killing it only when the library goes;
+// the pid is reaped under the state's lock, so that no kill reaches a
+// process that has taken over its number. True when it exited with 0.
+bool ReapOrphan(FFMpegReaderState& state)
 {
-    const size_t at = line.find("frame=");
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            int status = 0;
+            const pid_t done = waitpid(state.pid, &status, WNOHANG);
+            if (done == state.pid || (done < 0 && errno != EINTR)) {
+                state.reaped = true;
+                return done == state.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            if (state.killRequested)
+                kill(state.pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(kReapInterval);
+    }
+}
+
+}  // namespace
+
+int FindFrameNumber(const std::string& text, size_t* end)
+{
+    const size_t at = text.find("frame=");
     if (at == std::string::npos)
         return -1;
     size_t i = at + 6;
-    while (i < line.size() && line[i] == ' ')
+    while (i < text.size() && !IsDigit(text[i]))
         ++i;
-    if (i >= line.size() || line[i] < '0' || line[i] > '9')
+    if (i >= text.size())
         return -1;
-    long long number = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        number = number * 10 + (line[i] - '0');
-        if (number > 0x7fffffff)
-            return -1;
-    }
+    uint32_t number = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        number = number * 10 + static_cast<uint32_t>(text[i] - '0');
+    // A number that reaches the end may go on in the next chunk.
+    if (i >= text.size())
+        return -1;
+    if (end != nullptr)
+        *end = i;
     return static_cast<int>(number);
 }
 
@@ -111,9 +220,31 @@ CFFMpegReelOut::CFFMpegReelOut() = default;
 
 CFFMpegReelOut::~CFFMpegReelOut()
 {
-    // A movie still open is completed within the limits, not abandoned.
-    if (m_begun)
-        Finish();
+    if (m_running) {
+        // The program sees the end of its input and completes the movie by
+        // itself; the reader's thread then waits for it and puts it in place.
+        close(m_program.inputFd);
+        m_program.inputFd = -1;
+        {
+            std::lock_guard<std::mutex> guard(m_reader->lock);
+            m_reader->callback = nullptr;
+            m_reader->orphaned = true;
+            m_reader->partPath = m_finalPartPath;
+            m_reader->outputPath = m_outputPath;
+            m_reader->renameWhenDone = !m_settings.addSilentAudio;
+        }
+        m_reader->changed.notify_all();
+        m_finalPartPath.clear();
+        if (m_settings.addSilentAudio) {
+            // The first pass is the movie then; it stays where it was made.
+            m_firstPassPath.clear();
+            m_privateFolder.clear();
+        }
+        OrphanPrograms::Get().Adopt(std::move(m_reader), std::move(m_readerThread));
+        m_running = false;
+    }
+    // Nothing runs: what Begin made holds nothing yet.
+    RemoveWorkFiles();
 }
 
 int CFFMpegReelOut::QueryInterface(const char* id, void** out)
@@ -158,6 +289,7 @@ bool CFFMpegReelOut::Begin()
     if (m_settings.program.empty() || m_outputPath.empty() || m_settings.outputWidth <= 0 ||
         m_settings.outputHeight <= 0 || m_begun)
         return false;
+    // A movie that cannot have its work files is not begun at all.
     if (!MakeWorkFiles()) {
         RemoveWorkFiles();
         return false;
@@ -168,6 +300,13 @@ bool CFFMpegReelOut::Begin()
 
 bool CFFMpegReelOut::MakeWorkFiles()
 {
+    if (!MakePartFile())
+        return false;
+    if (!m_settings.addSilentAudio)
+        return true;
+
+    // The first pass of a movie that gets a silent track goes to a private
+    // temporary folder, named from the prefix "ffmpeg".
     std::string folder = Utilities::GetTempDirectory();
     if (folder.empty())
         folder = "/tmp/";
@@ -179,7 +318,16 @@ bool CFFMpegReelOut::MakeWorkFiles()
     if (mkdtemp(model.data()) == nullptr)
         return false;
     m_privateFolder = model.data();
+    std::string extension;
+    FileSystem::SplitPath(m_outputPath, nullptr, nullptr, &extension);
+    m_firstPassPath = m_privateFolder + "/first" + (extension.empty() ? std::string() : "." + extension);
+    return true;
+}
 
+bool CFFMpegReelOut::MakePartFile()
+{
+    if (!m_finalPartPath.empty())
+        return true;
     // The finished movie waits beside the output under a hidden name with
     // the output's extension, so that the rename stays on one file system.
     std::string directory;
@@ -202,8 +350,6 @@ bool CFFMpegReelOut::MakeWorkFiles()
         return false;
     }
     m_finalPartPath = partModel.data();
-    if (m_settings.addSilentAudio)
-        m_firstPassPath = m_privateFolder + "/first" + suffix;
     return true;
 }
 
@@ -214,7 +360,6 @@ void CFFMpegReelOut::RemoveWorkFiles()
     if (!m_privateFolder.empty())
         FileSystem::DeleteTree(m_privateFolder.c_str());
     m_privateFolder.clear();
-    m_settings.metadataFile.clear();
 }
 
 bool CFFMpegReelOut::Start()
@@ -224,27 +369,19 @@ bool CFFMpegReelOut::Start()
         return false;
     if (m_settings.inputKind == kInputRaw && (m_settings.sourceWidth <= 0 || m_settings.sourceHeight <= 0))
         return false;
-    m_settings.metadataFile.clear();
-    if (!m_comment.empty()) {
-        // A comment of any size goes through a file, never the command line.
-        const std::string path = m_privateFolder + "/comment.txt";
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << MetadataFileText(m_comment);
-        file.close();
-        if (!file)
-            return false;
-        m_settings.metadataFile = path;
-    }
-    std::vector<std::string> arguments;
+    FFMpegRun run;
+    if (!MakePartFile())
+        return false;
     const std::string& output = m_settings.addSilentAudio ? m_firstPassPath : m_finalPartPath;
-    if (!BuildFirstPass(m_settings, output, arguments))
+    if (!BuildFirstPass(m_settings, output, run))
         return false;
     qvl::PipedProgram program;
-    if (!qvl::StartPipedProgram(arguments, program))
+    if (!qvl::StartPipedProgram(run.arguments, program))
         return false;
-    auto state = std::make_shared<ReaderState>();
+    auto state = std::make_shared<FFMpegReaderState>();
     state->fd = program.outputFd;
     state->logFile = m_logFile;
+    state->pid = program.pid;
     state->callback = m_callback;
     state->callbackData = m_callbackData;
     try {
@@ -258,70 +395,17 @@ bool CFFMpegReelOut::Start()
     }
     m_program = program;
     m_reader = state;
-    m_hasPending = false;
-    m_feedStop = false;
-    m_feedFailed = false;
-    try {
-        m_feeder = std::thread(&CFFMpegReelOut::FeedInput, this);
-    } catch (const std::system_error&) {
-        m_running = true;
-        bool ignored = false;
-        StopProgram(&ignored);
-        return false;
-    }
     m_running = true;
     return true;
 }
 
-void CFFMpegReelOut::FeedInput()
+void CFFMpegReelOut::ReadOutput(std::shared_ptr<FFMpegReaderState> state)
 {
-    std::vector<uint8_t> writing;
-    std::unique_lock<std::mutex> lock(m_feedLock);
-    for (;;) {
-        m_feedChanged.wait(lock, [this] { return m_hasPending || m_feedStop; });
-        if (!m_hasPending)
-            break;
-        writing.swap(m_pending);
-        m_hasPending = false;
-        m_feedChanged.notify_all();
-        lock.unlock();
-        const bool written = qvl::WriteToPipe(m_program.inputFd, writing.data(), writing.size(), m_frameLimit);
-        lock.lock();
-        if (!written) {
-            m_feedFailed = true;
-            m_feedChanged.notify_all();
-            break;
-        }
-    }
-}
-
-bool CFFMpegReelOut::HandOver(const void* data, size_t size)
-{
-    std::unique_lock<std::mutex> lock(m_feedLock);
-    if (!m_feedChanged.wait_for(lock, m_frameLimit, [this] { return !m_hasPending || m_feedFailed; }) || m_feedFailed)
-        return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    m_pending.assign(bytes, bytes + size);
-    m_hasPending = true;
-    m_feedChanged.notify_all();
-    return true;
-}
-
-bool CFFMpegReelOut::StopFeeding()
-{
-    {
-        std::lock_guard<std::mutex> guard(m_feedLock);
-        m_feedStop = true;
-    }
-    m_feedChanged.notify_all();
-    if (m_feeder.joinable())
-        m_feeder.join();
-    return !m_feedFailed;
-}
-
-void CFFMpegReelOut::ReadOutput(std::shared_ptr<ReaderState> state)
-{
-    std::string pending;
+    std::deque<char> kept;
+    std::string line;
+    // After an error line the output is only drained: a program blocked on
+    // a full output pipe would never end.
+    bool interpreting = true;
     char chunk[kReadChunk];
     for (;;) {
         pollfd entry{state->fd, POLLIN, 0};
@@ -340,29 +424,53 @@ void CFFMpegReelOut::ReadOutput(std::shared_ptr<ReaderState> state)
             break;
         if (state->logFile != nullptr)
             fwrite(chunk, 1, static_cast<size_t>(got), state->logFile);
-        pending.append(chunk, static_cast<size_t>(got));
-        // Keeps draining after an error: a program blocked on a full output
-        // pipe would never end.
-        size_t start = 0;
-        for (size_t i = 0; i < pending.size(); ++i) {
-            if (pending[i] != '\r' && pending[i] != '\n')
-                continue;
-            const std::string line = pending.substr(start, i - start);
-            start = i + 1;
-            if (IsErrorLine(line)) {
-                std::lock_guard<std::mutex> guard(state->lock);
-                state->errorSeen = true;
+        if (!interpreting)
+            continue;
+        bool error = false;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] == '\r' || chunk[i] == '\n') {
+                error = error || IsErrorLine(line);
+                line.clear();
+            } else if (line.size() < kMaxLine) {
+                line += chunk[i];
             }
-            const int frame = ParseFrameNumber(line);
-            if (frame >= 0 && state->callback != nullptr)
+        }
+        kept.insert(kept.end(), chunk, chunk + got);
+        while (kept.size() > kKeptOutput)
+            kept.pop_front();
+        if (error) {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->errorSeen = true;
+            interpreting = false;
+            continue;
+        }
+        size_t end = 0;
+        const int frame = FindFrameNumber(std::string(kept.begin(), kept.end()), &end);
+        if (frame >= 0) {
+            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(end));
+            std::lock_guard<std::mutex> guard(state->lock);
+            if (state->callback != nullptr)
                 state->callback(state->callbackData, frame);
         }
-        pending.erase(0, start);
-        if (pending.size() > kMaxLine)
-            pending.erase(0, pending.size() - kMaxLine);
     }
     if (state->logFile != nullptr)
         fflush(state->logFile);
+
+    std::unique_lock<std::mutex> lock(state->lock);
+    if (interpreting && IsErrorLine(line))
+        state->errorSeen = true;
+    state->finished = true;
+    state->changed.notify_all();
+    state->changed.wait(lock, [&state] { return state->owned || state->orphaned; });
+    if (state->owned)
+        return;
+    lock.unlock();
+    const bool exited = ReapOrphan(*state);
+    lock.lock();
+    const bool written = exited && !state->errorSeen && HasContent(state->partPath);
+    if (!(written && state->renameWhenDone && std::rename(state->partPath.c_str(), state->outputPath.c_str()) == 0))
+        unlink(state->partPath.c_str());
+    state->done = true;
 }
 
 bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
@@ -374,12 +482,18 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
     if (m_settings.inputKind == kInputNone ||
         (m_settings.inputKind == kInputRaw && (m_settings.sourceWidth <= 0 || m_settings.sourceHeight <= 0)))
         return false;
+    if (HasEnded(m_program.pid)) {
+        Finish();
+        return false;
+    }
     bool errorSeen = false;
     {
         std::lock_guard<std::mutex> guard(m_reader->lock);
         errorSeen = m_reader->errorSeen;
     }
-    if (errorSeen || HasEnded(m_program.pid) || !HandOver(data, size)) {
+    // A full pipe holds the caller until the program has read enough, at
+    // most the frame's limit.
+    if (errorSeen || !qvl::WriteToPipe(m_program.inputFd, data, size, m_frameLimit)) {
         Finish();
         return false;
     }
@@ -388,13 +502,16 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
 
 bool CFFMpegReelOut::StopProgram(bool* errorSeen)
 {
-    // Every frame handed over reaches the program before its input closes.
-    const bool fed = StopFeeding();
     close(m_program.inputFd);
     m_program.inputFd = -1;
-    qvl::ProgramResult result = qvl::WaitProgram(m_program.pid, m_endLimit);
+    const qvl::ProgramResult result = qvl::WaitProgram(m_program.pid, m_endLimit);
     m_program.pid = -1;
     m_reader->stop = true;
+    {
+        std::lock_guard<std::mutex> guard(m_reader->lock);
+        m_reader->owned = true;
+    }
+    m_reader->changed.notify_all();
     if (m_readerThread.joinable())
         m_readerThread.join();
     {
@@ -403,21 +520,23 @@ bool CFFMpegReelOut::StopProgram(bool* errorSeen)
     }
     m_reader.reset();
     m_running = false;
-    return fed && result.Succeeded();
+    return result.Succeeded();
 }
 
 bool CFFMpegReelOut::Finish()
 {
     if (!m_begun)
         return false;
-    // Nothing was started: no movie. The engine still goes idle, or no later
-    // movie could begin on it.
+    // No program was ever started: there is no input to close, and the
+    // movie stays begun for a later frame to start it. The file that would
+    // have become the movie holds nothing and goes until then.
     if (!m_running) {
-        Reset();
+        RemoveIfSet(m_finalPartPath);
         return false;
     }
     bool errorSeen = false;
     bool written = StopProgram(&errorSeen) && !errorSeen;
+    m_begun = false;
     const std::string& firstOutput = m_settings.addSilentAudio ? m_firstPassPath : m_finalPartPath;
     written = written && HasContent(firstOutput);
     if (written && m_settings.addSilentAudio)
@@ -426,25 +545,15 @@ bool CFFMpegReelOut::Finish()
         written = std::rename(m_finalPartPath.c_str(), m_outputPath.c_str()) == 0;
     if (written)
         m_finalPartPath.clear();
-    Reset();
+    RemoveWorkFiles();
     return written;
 }
 
 bool CFFMpegReelOut::AddSilentAudio()
 {
-    std::vector<std::string> arguments;
-    BuildSilentAudioPass(m_settings, m_firstPassPath, m_finalPartPath, arguments);
-    return qvl::RunProgram(arguments, m_endLimit).Succeeded() && HasContent(m_finalPartPath);
-}
-
-void CFFMpegReelOut::Reset()
-{
-    if (m_running) {
-        bool ignored = false;
-        StopProgram(&ignored);
-    }
-    RemoveWorkFiles();
-    m_begun = false;
+    FFMpegRun run;
+    BuildSilentAudioPass(m_settings, m_firstPassPath, m_finalPartPath, run);
+    return qvl::RunProgram(run.arguments, m_endLimit).Succeeded() && HasContent(m_finalPartPath);
 }
 
 }  // namespace reelout

@@ -2,7 +2,7 @@
 // go to the program's standard input through a pipe, its output is read on a
 // thread of its own (copied to an optional log, "frame=" counts reported as
 // progress, error lines noted), and a second run can add a silent audio
-// track. The movie is written under a temporary name beside the output and
+// track. The movie is written under a hidden name beside the output and
 // renamed over the output only when everything succeeded, so a failed run
 // never touches a file that already stood there.
 #pragma once
@@ -13,21 +13,23 @@
 #include <qvl/utils/ProgramRun.h>
 #include <reelout/IReelOut.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace reelout {
+
+// What the engine and the thread that reads the program's output share.
+struct FFMpegReaderState;
 
 class CFFMpegReelOut : public IFFMPegReelOut3, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CFFMpegReelOut)
     CFFMpegReelOut();
+    // Closes the program's input without waiting for it: a program still
+    // running completes its movie on its own, which is then put in place.
     ~CFFMpegReelOut();
 
     int QueryInterface(const char* id, void** out) override;
@@ -39,7 +41,7 @@ public:
     // Configuration; changed by the exporter only while not begun.
     FFMpegSettings& Settings() { return m_settings; }
     void SetOutputPath(const std::string& path) { m_outputPath = path; }
-    void SetComment(const std::string& comment) { m_comment = comment; }
+    void SetComment(const std::string& comment) { m_settings.comment = comment; }
     void SetLogFile(FILE* file) { m_logFile = file; }
     void SetProgress(ProgressCallback callback, void* userData)
     {
@@ -58,33 +60,26 @@ public:
     bool Begin();
     bool WriteFrame(const void* data, size_t size);
     // Closes the input, waits for the movie and puts it in place; false when
-    // no movie was written. Always leaves the engine idle.
+    // no movie was written. Without a program ever started it answers false
+    // and the movie stays begun.
     bool Finish();
 
 private:
-    struct ReaderState;
     bool Start();
     bool MakeWorkFiles();
+    bool MakePartFile();
     void RemoveWorkFiles();
     bool StopProgram(bool* errorSeen);
     bool AddSilentAudio();
-    void Reset();
-    static void ReadOutput(std::shared_ptr<ReaderState> state);
-    // Writes handed-over frames to the program's input, so that the caller
-    // assembles the next frame while ffmpeg reads this one. At most one frame
-    // waits, so the encoder still paces the caller.
-    void FeedInput();
-    bool HandOver(const void* data, size_t size);
-    // Lets the feeder write what waits and stop; false when a write failed.
-    bool StopFeeding();
+    static void ReadOutput(std::shared_ptr<FFMpegReaderState> state);
 
     FFMpegSettings m_settings;
     bool m_begun = false;
     bool m_running = false;
     std::string m_outputPath;
-    std::string m_comment;
-    // Private folder for the first pass and the metadata file; the file
-    // beside the output that becomes the output on success.
+    // Private folder for the first pass of a movie that gets silent audio;
+    // the first pass's movie there; the file beside the output that becomes
+    // the output on success.
     std::string m_privateFolder;
     std::string m_firstPassPath;
     std::string m_finalPartPath;
@@ -92,21 +87,16 @@ private:
     ProgressCallback m_callback = nullptr;
     void* m_callbackData = nullptr;
     qvl::PipedProgram m_program;
-    std::shared_ptr<ReaderState> m_reader;
+    std::shared_ptr<FFMpegReaderState> m_reader;
     std::thread m_readerThread;
-    std::thread m_feeder;
-    std::mutex m_feedLock;
-    std::condition_variable m_feedChanged;
-    std::vector<uint8_t> m_pending;
-    bool m_hasPending = false;
-    bool m_feedStop = false;
-    bool m_feedFailed = false;
     std::chrono::milliseconds m_frameLimit{std::chrono::seconds(60)};
     std::chrono::milliseconds m_endLimit{std::chrono::minutes(10)};
 };
 
-// The frame number after the first "frame=" of a line; -1 without one.
-int ParseFrameNumber(const std::string& line);
+// The frame number after the first "frame=" of the text, past whatever is
+// not a digit, when a character that is not a digit follows it in the text:
+// its value and the offset of that character; -1 otherwise.
+int FindFrameNumber(const std::string& text, size_t* end);
 // Whether the line is one that ffmpeg printed at error level or worse (the
 // lines carry their level because the program runs with "level+").
 bool IsErrorLine(const std::string& line);

@@ -42,12 +42,12 @@ bool CPictureSetWriter::SetNamePattern(const std::string& pattern)
             ++j;
         while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
             ++j;
-        if (j >= pattern.size() || !IsIntegerConversion(pattern[j]) || j - i > 6)
+        if (j >= pattern.size() || !IsIntegerConversion(pattern[j]))
             return false;
         ++conversions;
         i = j;
     }
-    if (conversions != 1 || pattern.find('/') != std::string::npos)
+    if (conversions != 1)
         return false;
     m_pattern = pattern;
     return true;

@@ -384,7 +384,8 @@ bool CReelOutImpl::AddFrame(int kind, const void* data, int size)
         int height = 0;
         switch (m_engineKind) {
         case kKindFfmpeg:
-            if (size <= 0)
+            // A negative count would read before or past the caller's frame.
+            if (size < 0)
                 return false;
             m_ffmpeg->Settings().inputKind = kInputJpeg;
             return m_ffmpeg->WriteFrame(data, static_cast<size_t>(size));

@@ -345,7 +345,7 @@ TEST(HostileMovie, PlayingAMovieFailsNoCheckButTheMissingFrameMetadata)
         std::string line;
         int metadataLines = 0;
         while (std::getline(lines, line)) {
-            if (line.find("QVL_CHECK_PRECOND: [../data/ClipSource/VideoDataMovie.cpp:") == 0)
+            if (line.find("QVL_CHECK_PRECOND: [data/ClipSource/VideoDataMovie.cpp:") == 0)
                 ++metadataLines;
             else
                 EXPECT_EQ(std::string::npos, line.find("QVL_")) << c.name << ": " << line;

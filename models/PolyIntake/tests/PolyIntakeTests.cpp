@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -168,7 +170,7 @@ TEST_F(PolyIntakeTest, RefusesFilesThatCannotBeReadWithoutTrustingTheirCounts)
 
 // Files that once blocked the window or asked for gigabytes: each is refused
 // with its reason logged, by a load that ends and stays within the memory
-// the program may take.
+// the program may take; a missing file fails without a word.
 TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpAndSaysWhy)
 {
     ASSERT_EQ(0, ::mkfifo((m_scratch / "pipe.mme").c_str(), 0600));
@@ -182,7 +184,8 @@ TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpAndSaysWhy)
         {Make("one-corner-faces"), "its polyhedra have more than 1000000 faces"},
         {(m_scratch / "pipe.mme").string(), "it is no regular file"},
         {(m_scratch / "zero.mme").string(), "it is no regular file"},
-        {(m_scratch / "missing.mme").string(), "it cannot be opened: No such file or directory"},
+        // A file that does not open fails without a word.
+        {(m_scratch / "missing.mme").string(), ""},
     };
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
     qvltest::SetImport(Intake().Get(), "Logger", logger.Get());
@@ -193,20 +196,23 @@ TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpAndSaysWhy)
             return std::to_string(result) + "|" + (logger->entries.empty() ? "" : logger->entries.back().message);
         });
         EXPECT_TRUE(outcome.finished) << c.path << ": signal " << outcome.signal;
-        EXPECT_EQ("-9|Cannot load file \"" + c.path + "\": " + c.reason + ".", outcome.output);
+        const std::string reason = *c.reason != '\0' ? "Cannot load file \"" + c.path + "\": " + c.reason + "." : "";
+        EXPECT_EQ("-9|" + reason, outcome.output);
     }
 }
 
 TEST_F(PolyIntakeTest, NamesTheModelAfterTheFile)
 {
-    const std::string path = Make("cube");
+    // The name is the text after the last backslash or slash.
+    const std::string path = (m_scratch / "C:\\models\\stone.mme").string();
+    std::filesystem::copy_file(Make("cube"), path);
     Ref<vk::IData> data;
     ASSERT_EQ(0, Intake()->LoadData(path.c_str(), data.OutParam()));
     Ref<vk::IFileData> file;
     data->QueryInterface(vk::IFileData::IID(), reinterpret_cast<void**>(file.OutParam()));
     Ref<qvl::IString> text;
     file->GetName(text.OutParam());
-    EXPECT_STREQ("cube.mme", text->GetString());
+    EXPECT_STREQ("stone.mme", text->GetString());
     file->GetFileName(text.OutParam());
     EXPECT_EQ(path, text->GetString());
 }

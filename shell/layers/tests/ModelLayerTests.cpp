@@ -335,7 +335,8 @@ TEST_F(ModelLayerTest, CooperativeCameraChangeIsStoredAtOnceAndPublished)
 }
 
 // A saved view: cameras, orbit and the renderer's settings travel through
-// JSON, and applying them to a new layer restores the user's wire culling.
+// JSON, and applying them to a new layer restores the renderer's style with
+// the wire culling the user chose (kept while the style is not the wire).
 TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
@@ -344,6 +345,7 @@ TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
     Ref<vk::I3DRenderer1> renderer;
     layer->GetRenderer(renderer.OutParam());
     Ref<vk::IFastGenericOSGRenderer>(renderer.Get())->SetRenderModeOptions(1, 1);
+    Ref<vk::IFastGenericOSGRenderer>(renderer.Get())->SetRenderMode(3);
     Ref<vk::IDataViewLayerState> saved;
     ASSERT_EQ(0, Ref<vk::IDataViewLayer>(layer.Get())->GetState(saved.OutParam()));
     Ref<vk::I3DModelDataViewLayerState3> withOrbit(saved.Get());
@@ -368,6 +370,9 @@ TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
     int32_t options = 0;
     Ref<vk::IFastGenericOSGRenderer>(nextRenderer.Get())->GetRenderModeOptions(1, &options);
     EXPECT_EQ(1, options);
+    int32_t mode = 0;
+    Ref<vk::IFastGenericOSGRenderer>(nextRenderer.Get())->GetRenderMode(&mode);
+    EXPECT_EQ(3, mode);
     next->TransformsStateChanged(events.Get(), 0, false);
 }
 

@@ -563,9 +563,10 @@ TEST_F(RendererTest, UpdatedFiresOnceForEachRealChange)
     renderer->UpdatedEvent(updates.Get(), 0, false);
 }
 
-// The user's back-face culling choice, saved with the view, comes back on a
-// new renderer even though binding the model resets the wire options.
-TEST_F(RendererTest, SavedBackfaceCullingIsRestoredThroughJson)
+// A saved state comes back on a new renderer through JSON; applying it
+// resets the wire options as binding a model does, so that the hidden lines
+// show again.
+TEST_F(RendererTest, SavedStateIsRestoredThroughJsonWithTheWireReset)
 {
     ASSERT_EQ(0, renderer->SetRenderModeOptions(1, 1));
     ASSERT_EQ(0, renderer->SetNodeVisible(9, false));
@@ -581,7 +582,7 @@ TEST_F(RendererTest, SavedBackfaceCullingIsRestoredThroughJson)
     ASSERT_EQ(4, options);
     ASSERT_EQ(0, Ref<vk::IStateObject>(next.Get())->SetState(static_cast<vk::I3DRendererState*>(restored.Get())));
     next->GetRenderModeOptions(1, &options);
-    EXPECT_EQ(1, options);
+    EXPECT_EQ(4, options);
     Ref<qvl::ICollection> hidden;
     next->GetInvisibleNodes(hidden.OutParam());
     EXPECT_EQ(1, hidden->GetCount());

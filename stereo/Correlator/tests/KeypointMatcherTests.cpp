@@ -151,6 +151,66 @@ TEST(KeypointMatcher, BriefDescriptorsMatchByHammingDistance)
     EXPECT_GT(hamming, euclidean + 0.02);
 }
 
+namespace {
+
+// The counts of the "m_keypointsLeft number: " lines in the info log.
+std::vector<int> DetectedLeftCounts(const std::string& folder)
+{
+    std::ifstream info(folder + "/log_info.log");
+    std::vector<int> counts;
+    const std::string label = "m_keypointsLeft number: ";
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind(label, 0) == 0)
+            counts.push_back(std::stoi(line.substr(label.size())));
+    return counts;
+}
+
+}  // namespace
+
+TEST(KeypointMatcher, ASearchWindowOfFewerThanEightyPixelsLimitsNoCorners)
+{
+    qvltest::ScratchFolder scratch("corners");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(320, 240));
+    SPyramid a;
+    a.levels[0] = &left;
+    CKeypointMatcher matcher(left.size(), cv::Size(0, 0));
+    // The search window runs from x 96 to 106 and y 98 to 103: 50 pixels,
+    // whose 0.0126 corners per pixel truncate to 0, which sets no limit.
+    matcher.area = cv::Rect(100, 100, 2, 1);
+    matcher.MeasurePointDisparity(a, a, false, cv::Point());
+    // 100 pixels allow one corner.
+    matcher.area = cv::Rect(100, 100, 2, 2);
+    matcher.MeasurePointDisparity(a, a, false, cv::Point());
+    const std::vector<int> counts = DetectedLeftCounts(scratch.String());
+    ASSERT_EQ(2u, counts.size());
+    EXPECT_GT(counts[0], 1);
+    EXPECT_EQ(1, counts[1]);
+}
+
+TEST(KeypointMatcher, TheTablesHoldTheDenseDetectorAndTheFlannMatcher)
+{
+    qvltest::ScratchFolder scratch("tables");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat1b image = correlatortest::MakeTexture(cv::Size(120, 90));
+    CKeypointMatcher matcher(image.size(), cv::Size(0, 0));
+    // Every 6 pixels from the corner, whatever the picture: 20 by 15 points.
+    matcher.SelectDetector("DENSE");
+    matcher.MatchAll(image, image);
+    ASSERT_EQ(std::vector<int>{300}, DetectedLeftCounts(scratch.String()));
+    EXPECT_FALSE(matcher.m_matches.empty());
+    // The k-d tree takes float descriptors only, not BRIEF's bits.
+    matcher.SelectMatcher("FLANN");
+    EXPECT_THROW(matcher.MatchAll(image, image), cv::Exception);
+    matcher.SelectMatcher("BF");
+    EXPECT_NO_THROW(matcher.MatchAll(image, image));
+    // Names outside the tables change nothing.
+    matcher.SelectMatcher("VECTOR");
+    matcher.SelectDetector("STAR");
+    EXPECT_NO_THROW(matcher.MatchAll(image, image));
+    EXPECT_EQ(300, DetectedLeftCounts(scratch.String()).back());
+}
+
 TEST(KeypointMatcher, InterpolatesTheCentreInsideMatchedTriangles)
 {
     CKeypointMatcher matcher(cv::Size(100, 100), cv::Size(0, 0));
@@ -162,6 +222,15 @@ TEST(KeypointMatcher, InterpolatesTheCentreInsideMatchedTriangles)
     EXPECT_EQ(cv::Point(6, 2), position);
     // A centre on a vertex's row is outside the strict bounding test.
     EXPECT_FALSE(matcher.InterpolateCorrespondence(OneToOne(3), cv::Point(2, 0), &position));
+    // A centre on a key point is no inner point of the triangles that have
+    // that key point as a vertex (their part triangles have a side of no
+    // length): only the two triangles around it place it, and the key
+    // point's own match, off at 30, does not pull it.
+    matcher.m_keypointsLeft = At({{0, 0}, {30, 0}, {0, 30}, {10, 10}, {20, 25}});
+    matcher.m_keypointsRight = At({{4, 0}, {34, 0}, {4, 30}, {30, 10}, {24, 25}});
+    ASSERT_TRUE(matcher.InterpolateCorrespondence(OneToOne(5), cv::Point(10, 10), &position));
+    EXPECT_NEAR(position.x, 13, 1);
+    EXPECT_EQ(10, position.y);
 
     EXPECT_EQ(cv::Point(15, 6), CKeypointMatcher::WeightedResult({{10, 4, 0.5f}, {20, 8, 0.5f}}));
     // Real weights are distances / 1000: the average must still be the

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
+#include <utility>
 
 using namespace SharpnessMeasure;
 
@@ -175,12 +175,20 @@ TEST(GridRegions, LabelsRegionsAndLinksTheirFirstBorderNeighbour)
         {{{1, 2}, {2, 2}}, {}},
     };
     for (const SCase& c : cases) {
+        // The labelling reads the library's grid and fills the caller's list,
+        // whatever that held before.
+        RegionGrid() = c.grid;
+        std::vector<GridLink> list{{7, 7, 7, 7}};
+        std::vector<GridLink>& filled = LabelGridRegions(list);
+        EXPECT_EQ(&list, &filled);
         std::vector<std::vector<int>> links;
-        for (const GridLink& l : LabelGridRegions(c.grid))
+        for (const GridLink& l : list)
             links.push_back({l.outer, l.inner, l.outerStep, l.innerStep});
         EXPECT_EQ(c.links, links);
     }
-    EXPECT_TRUE(LabelGridRegions({}).empty());
+    RegionGrid().clear();
+    std::vector<GridLink> list{{7, 7, 7, 7}};
+    EXPECT_TRUE(LabelGridRegions(list).empty());
 }
 
 TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
@@ -318,25 +326,29 @@ TEST(SharpnessMeasure, SavedCasesKeepTheirColoursAndLeaveTheCallersPixelsAlone)
     }
 }
 
-TEST(SharpnessMeasure, TwoObjectsMeasureAtOnceAsAlone)
+TEST(SharpnessMeasure, ObjectsMeasuringInTurnShareOnlyTheRegionGrid)
 {
     const cv::Mat3b a = HalfBlurred(cv::Size(960, 720), 480, 5);
     const cv::Mat3b b = HalfBlurred(cv::Size(960, 720), 200, 6);
-    auto alone = [](const cv::Mat3b& image) {
-        SMeasure m;
+    auto run = [](SMeasure& m, const cv::Mat3b& image) {
         m.Images(image, image);
         m.plug->Measure();
-        return m.Points();
+        float* segments = nullptr;
+        float* disparities = nullptr;
+        int count = 0;
+        m.plug->GetAreaContours(&segments, &count, &disparities);
+        return std::make_pair(m.Points(), std::vector<float>(segments, segments + 4 * count));
     };
-    const auto expectedA = alone(a), expectedB = alone(b);
-    std::vector<cv::Vec3f> gotA, gotB;
-    std::thread first([&] { gotA = alone(a); });
-    std::thread second([&] { gotB = alone(b); });
-    first.join();
-    second.join();
-    EXPECT_EQ(expectedA, gotA);
-    EXPECT_EQ(expectedB, gotB);
-    EXPECT_NE(expectedA.size(), expectedB.size());
+    SMeasure first, second;
+    const auto alone = run(first, a);
+    const size_t gridColumns = RegionGrid().size();
+    EXPECT_GT(gridColumns, 0u) << "the run leaves its cells in the library's grid";
+    const auto other = run(second, b);
+    EXPECT_NE(alone.first.size(), other.first.size());
+    // The other object's run in between leaves the first one's next run as
+    // it was: each run fills the grid afresh.
+    EXPECT_EQ(alone, run(first, a));
+    EXPECT_EQ(gridColumns, RegionGrid().size());
 }
 
 TEST(SharpnessMeasure, EdgeWalkFollowsItsDirectionForwardAndBack)

@@ -335,9 +335,8 @@ TEST_F(SharpnessOverlay, SharpBlocksAreFilledInLeftPassesOnly)
     EXPECT_TRUE(Pass(1)->Of("fill").empty());
 }
 
-TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheDebugLevel)
+TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheTimersLevel)
 {
-    // A line per live frame at the default level would flood the log.
     qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
     ASSERT_EQ(0, qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get())));
     for (double zoom : {2.0, 2.5})
@@ -349,7 +348,7 @@ TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheDebugLevel)
             timings.push_back(entry);
     ASSERT_FALSE(timings.empty());
     for (const auto& entry : timings) {
-        EXPECT_EQ(entry.level, qvl::LOG_DEBUG);
+        EXPECT_EQ(entry.level, qvl::LOG_INFO);
         EXPECT_EQ(entry.channel, "Performance");
         EXPECT_EQ(entry.source, "com.velquor.vk.CSharpnessMeasurePlugin/1.0");
     }

@@ -5,11 +5,18 @@
 // tracker's sentence.
 #include "SharpnessPanelRig.h"
 
+#include "ScopedEnvironment.h"
+
+#include <ScratchFolder.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -84,25 +91,57 @@ TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSent
     EXPECT_FALSE(plugin->ResultsValid());
 }
 
-// A frame that cannot be read (a damaged file's) is asked for once: the
-// refresh timer of tracking leaves it alone until the frame changes.
-TEST_F(SharpnessPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+// A frame that cannot be read (a damaged file's) is asked for at every tick
+// of the refresh while tracking, and each failure prints its check line; the
+// controls stay disabled until a frame can be read again.
+TEST_F(SharpnessPanel, AFrameThatCannotBeReadIsAskedForAtEveryTick)
 {
     auto* tracking = Find<QCheckBox>("SharpnessTracking");
     ASSERT_NE(tracking, nullptr);
     layer->unreadable = true;
-    layer->reads = 0;
     tracking->setChecked(true);
-    RunTicks(200, 12);
-    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timer";
+    ASSERT_TRUE(WaitFor([&] { return !tracking->isEnabled(); }));
+    layer->reads = 0;
+    ::testing::internal::CaptureStdout();
+    RunTicks(200, 10);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    // The image count's check of the frame it could not read.
+    const std::string line = "QVL_RETURN_FAIL_IF: [";
+    size_t lines = 0;
+    for (size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
+        ++lines;
+    // Ten ticks of the test's timer span at least eight of the panel's.
+    EXPECT_GE(layer->reads, 8);
+    EXPECT_GE(lines, 8u) << printed;
+    EXPECT_FALSE(tracking->isEnabled());
 
     layer->unreadable = false;
     layer->NextFrame(2.0);
-    EXPECT_TRUE(WaitFor([&] { return layer->reads > 1; })) << "a new frame is asked for again";
-    const int afterChange = layer->reads;
-    RunTicks(200, 4);
-    EXPECT_GT(layer->reads, afterChange) << "a readable frame keeps the refresh going";
+    EXPECT_TRUE(WaitFor([&] { return tracking->isEnabled(); })) << "a readable frame is taken up again";
     tracking->setChecked(false);
+}
+
+// "Inform us about mistake" while a measurement runs writes the case once
+// that measurement is over, instead of nothing.
+TEST_F(SharpnessPanel, AMistakeReportedDuringAMeasurementIsWrittenAfterIt)
+{
+    qvltest::ScratchFolder scratch("mistake");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    auto* mistake = Find<QPushButton>("MeasureSharpnessMistakeButton");
+    ASSERT_NE(measure, nullptr);
+    ASSERT_NE(mistake, nullptr);
+    measure->click();
+    ASSERT_TRUE(plugin->Worker()->isRunning());
+    mistake->click();
+    plugin->Worker()->wait();
+    std::vector<std::filesystem::path> cases;
+    if (std::filesystem::is_directory(scratch / "cases"))
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "cases"))
+            cases.push_back(entry.path());
+    ASSERT_EQ(1u, cases.size());
+    EXPECT_TRUE(std::filesystem::exists(cases.front() / "info.txt"));
+    EXPECT_TRUE(std::filesystem::exists(cases.front() / "imageLeft.png"));
 }
 
 TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInTheViewOnce)

@@ -32,8 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 using namespace toolstest;
 using paralleltest::CMicroscopeData;
@@ -197,7 +199,13 @@ TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
 TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
 {
     Check();
+    // Fired on the GUI thread, the state change discards the result at once;
+    // from another thread, at the next tick of the status timer.
     microscope->FireStateChanged();
+    EXPECT_EQ(0, plugin->CheckState());
+    EXPECT_TRUE(Draw()->rects.empty());
+    Check();
+    std::thread([&] { microscope->FireStateChanged(); }).join();
     ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 2000));
     EXPECT_TRUE(Draw()->rects.empty());
 
@@ -264,9 +272,15 @@ TEST_F(DisparityPanel, TheTimersLastUntilTheEndAndANewStartReplacesThem)
     EXPECT_EQ(2, timers().size());
 }
 
+// The iterations run on the GUI thread, the measurer in batch mode, each
+// measuring the frame that the live microscope delivers at that moment and
+// writing half the correction it finds; a check of the corrected geometry
+// follows and keeps its result, although every frame now records another
+// correction than the frames before the calibration.
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
+    layer->live = true;
     layer->NextFrame();
     Pump();
     auto* calibrate = Find<QPushButton>("Calibrate");
@@ -279,21 +293,36 @@ TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
         return std::fabs(shown.rotationDegrees) * 10.0 + std::hypot(shown.shiftX, shown.shiftY);
     };
     std::vector<double> residuals{residual()};
-    int writes = 0;
-    calibrate->click();
-    // The camera delivers frames as a live one would; each write shows in
-    // the frames that follow it.
-    ASSERT_TRUE(WaitFor([&] {
-        layer->NextFrame();
-        if (microscope->writes != writes) {
-            writes = microscope->writes;
+    microscope->written = [&] {
+        if (microscope->writes % 3 == 0)
             residuals.push_back(residual());
-        }
-        return plugin->CheckState() == 2;
-    })) << State().toStdString();
+    };
+    const size_t mark = logger->entries.size();
+    calibrate->click();
+    microscope->written = nullptr;
     ASSERT_EQ(4u, residuals.size()) << "three iterations of three writes each";
     for (size_t i = 1; i < residuals.size(); ++i)
         EXPECT_LT(residuals[i], residuals[i - 1] * 0.75) << "iteration " << i;
+    bool batchMode = true;
+    measurer->GetBatchMode(&batchMode);
+    EXPECT_FALSE(batchMode) << "the measurer's batch mode is given back";
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    const std::vector<std::string> log = CheckLog(mark);
+    ASSERT_GE(log.size(), 5u) << ::testing::PrintToString(log);
+    EXPECT_EQ(trace + "Start calibration geometry...", log[0]);
+    EXPECT_EQ(trace + "Prepare disparities measurements...", log[1]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(trace + "Calibration iteration: " + std::to_string(i), log[1 + i]);
+
+    ASSERT_TRUE(WaitFor([&] {
+        layer->NextFrame();
+        return plugin->CheckState() == 2;
+    })) << State().toStdString();
+    // More frames of the corrected microscope leave the result on show.
+    for (int i = 0; i < 5; ++i)
+        layer->NextFrame();
+    Pump();
+    EXPECT_EQ(2, plugin->CheckState());
     EXPECT_TRUE(microscope->autoMode);
 }
 
@@ -301,23 +330,55 @@ TEST_F(DisparityPanel, RefusedWriteEndsTheCalibrationAndGivesTheMicroscopeBack)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
     microscope->refuseWrites = true;
+    layer->live = true;
     layer->NextFrame();
     Pump();
+    Find<QSpinBox>("IterationNumber")->setValue(3);
+    const size_t mark = logger->entries.size();
     Find<QPushButton>("Calibrate")->click();
-    EXPECT_EQ(1, plugin->CheckState());
-    EXPECT_FALSE(microscope->autoMode);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            layer->NextFrame();
-            return plugin->CheckState() == 0;
-        },
-        20000))
-        << State().toStdString();
     EXPECT_EQ(0, plugin->CheckState());
     EXPECT_EQ(0.0, microscope->correction.shiftX);
+    EXPECT_EQ(0.0, microscope->correction.rotationDegrees);
     EXPECT_TRUE(microscope->autoMode);
+    EXPECT_EQ(host->installs, host->removals);
+    bool batchMode = true;
+    measurer->GetBatchMode(&batchMode);
+    EXPECT_FALSE(batchMode);
+    const std::vector<std::string> log = CheckLog(mark);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(0u, log.back().find(std::to_string(qvl::LOG_ERROR) + ":Calibration of stereo geometry was failed!\n"))
+        << log.back();
+    EXPECT_EQ(log.end(),
+              std::find(log.begin(), log.end(), std::to_string(qvl::LOG_TRACE) + ":Calibration iteration: 2"))
+        << "the first refused write ends it";
     // The operator can check again at once.
     Check();
+}
+
+// A microscope whose transform object takes no corrections: every iteration
+// succeeds without writing anything, and the check follows.
+TEST_F(DisparityPanel, WithoutAFrameTransformTheCalibrationWritesNothing)
+{
+    microscope->misalignment = {0.0, 4.0, -4.0};
+    microscope->correction = SGeometry{0.5, 1.0, 1.0};
+    microscope->withoutFrameTransform = true;
+    layer->live = true;
+    layer->NextFrame();
+    Pump();
+    Find<QSpinBox>("IterationNumber")->setValue(2);
+    const size_t mark = logger->entries.size();
+    Find<QPushButton>("Calibrate")->click();
+    EXPECT_EQ(0, microscope->writes);
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_NE(log.end(),
+              std::find(log.begin(), log.end(), std::to_string(qvl::LOG_TRACE) + ":Calibration iteration: 2"))
+        << ::testing::PrintToString(log);
+    for (const std::string& line : log)
+        EXPECT_NE(std::to_string(qvl::LOG_ERROR) + ":", line.substr(0, 2)) << line;
+    ASSERT_TRUE(WaitFor([&] {
+        layer->NextFrame();
+        return plugin->CheckState() == 2;
+    })) << State().toStdString();
 }
 
 TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
@@ -340,27 +401,6 @@ TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
     EXPECT_EQ(1, host->removals);
     QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_FALSE(blocks->isChecked());
-    EXPECT_TRUE(microscope->autoMode);
-}
-
-TEST_F(DisparityPanel, CalibrationMeasuresOnlyFramesThatShowItsCorrection)
-{
-    microscope->misalignment = {0.0, 4.0, -4.0};
-    layer->NextFrame();
-    Pump();
-    Find<QPushButton>("Calibrate")->click();
-    // The camera delivers no frame after the first write: the calibration
-    // waits for one, without holding the event loop, and then gives up.
-    QElapsedTimer clock;
-    clock.start();
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 30000));
-    EXPECT_EQ(3, microscope->writes) << "one correction, never measured again";
-    EXPECT_GT(ticks, clock.elapsed() / 20 / 2) << "the event loop ran all along";
-    EXPECT_EQ("No frame showed the corrected stereo geometry", State().toStdString());
     EXPECT_TRUE(microscope->autoMode);
 }
 
@@ -452,6 +492,26 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_FALSE(autoCheck->isChecked());
 }
 
+// Switched off while its check runs, the automatic check stops the measurer;
+// the measurer's word on the stopped measurement ends the check, once.
+TEST_F(DisparityPanel, SwitchingTheAutoCheckOffEndsItsRunningCheckOnce)
+{
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    ASSERT_NE(autoCheck, nullptr);
+    autoCheck->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 1; }));
+    const size_t mark = logger->entries.size();
+    autoCheck->setChecked(false);
+    EXPECT_EQ(0, plugin->CheckState());
+    const std::string canceled = std::to_string(qvl::LOG_TRACE) + ":Disparities measurements have been canceled";
+    ASSERT_TRUE(WaitFor([&] { return !CheckLog(mark).empty(); }, 10000));
+    RunTicks(50, 6);
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), canceled)) << ::testing::PrintToString(log);
+    EXPECT_FALSE(plugin->AutoCheckPending());
+    EXPECT_EQ(0, plugin->CheckState());
+}
+
 // A check that cannot start ends as cancelled at once, with the measurer's
 // or the stream's own answer: the panel is idle again, the operator has the
 // input and the microscope its automatic mode back, and the log says so.
@@ -488,7 +548,7 @@ TEST_F(DisparityPanel, ACheckThatCannotStartEndsCancelled)
 }
 
 // Every new frame of the followed stream is timed on the performance channel,
-// at the debug level: a live stream brings many in a second.
+// at the timer's level, INFO.
 TEST_F(DisparityPanel, EveryNewFrameIsTimed)
 {
     auto timings = [&] {
@@ -496,7 +556,7 @@ TEST_F(DisparityPanel, EveryNewFrameIsTimed)
         for (const auto& entry : logger->entries) {
             const std::string& text = entry.message;
             const std::string start = "Executed [CVerticalDisparityPlugin::OnNewFrame] in [";
-            if (entry.channel == "Performance" && entry.level == qvl::LOG_DEBUG &&
+            if (entry.channel == "Performance" && entry.level == qvl::LOG_INFO &&
                 entry.source == "com.velquor.vk.CVerticalDisparityPlugin/2.0" && text.rfind(start, 0) == 0 &&
                 text.size() > start.size() + 4 && text.compare(text.size() - 4, 4, " ms]") == 0)
                 ++count;

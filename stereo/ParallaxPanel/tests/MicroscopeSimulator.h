@@ -20,6 +20,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace paralleltest {
@@ -69,6 +70,8 @@ public:
     int QueryInterface(const char* id, void** out) override
     {
         using H = vk::server::IStereoWZoomWFocusHardware2;
+        if (withoutFrameTransform && std::strcmp(id, vk::server::IStereoFrameTransform::IID()) == 0)
+            return -3;
         return qvl::QueryFromTable(
             id, out,
             {qvl::QueryPart<H>(H::IID(), this), qvl::QueryPart<H>(vk::server::IStereoWZoomWFocusHardware1::IID(), this),
@@ -156,6 +159,11 @@ public:
     bool batchUpdating = false;
     int writes = 0;
     bool refuseWrites = false;
+    // Called after every accepted write.
+    std::function<void()> written;
+    // The transform object answers only as the hardware, not as the frame
+    // transform that takes corrections.
+    bool withoutFrameTransform = false;
 
 private:
     bool Store(double* value, double v)
@@ -164,6 +172,8 @@ private:
             return false;
         *value = v;
         ++writes;
+        if (written)
+            written();
         return true;
     }
 };
@@ -229,6 +239,8 @@ public:
             throw std::bad_alloc();
         if (unreadable)
             return -1;
+        if (live)
+            frame = hardware->Render();
         *out = qvl::Ref<vk::server::IConstFramePile>(frame).Detach();
         return 0;
     }
@@ -260,6 +272,9 @@ public:
     // While `throwing` holds, each request throws, as a stream that runs out
     // of memory does.
     bool throwing = false;
+    // While `live` holds, the current frame is the one the camera takes at
+    // that moment, as a live stream's is, whatever the GUI thread does.
+    bool live = false;
 };
 
 }  // namespace paralleltest

@@ -21,9 +21,10 @@ TEST_F(StereoVideoWriters, SideBySideMovieWithItsMetadata)
     ASSERT_TRUE(writer->OpenEx(base.c_str(), kRate, kSideBySide, 0));
     EXPECT_EQ(OutputName(*writer), base + ".mp4");
     constexpr int kFrames = 10;
+    // Pictures lie bottom row first, as the system's pictures do.
     for (int i = 0; i < kFrames; ++i) {
-        const auto left = reelouttest::MakeFrame(kWidth, kHeight, i);
-        const auto right = reelouttest::MakeFrame(kWidth, kHeight, i + 7);
+        const auto left = reelouttest::FlipRows(reelouttest::MakeFrame(kWidth, kHeight, i), kWidth, kHeight);
+        const auto right = reelouttest::FlipRows(reelouttest::MakeFrame(kWidth, kHeight, i + 7), kWidth, kHeight);
         EXPECT_TRUE(writer->WriteStereoFrameWithMetadata(left.data(), right.data(),
                                                          MapOf({{"Angle", std::to_string(i)}}).Get()));
     }
@@ -96,21 +97,26 @@ TEST_F(StereoVideoWriters, GreyFramesShiftPicturesBecomeEvenRgbFrames)
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=width,height", "-select_streams v"), "162\n96");
     const auto frames = reelouttest::DecodeFrames(movie, (m_folder / "frames.rgb").string(), 162, 96);
     ASSERT_FALSE(frames.empty());
-    std::vector<uint8_t> expected;
-    for (uint8_t value : grey)
-        expected.insert(expected.end(), 3, value);
+    // The frame as the writer assembles it: the grey picture widened to
+    // RGB, the widening column and row black; the movie shows it upright.
+    std::vector<uint8_t> assembled(static_cast<size_t>(162) * 96 * 3, 0);
+    for (int y = 0; y < kOddHeight; ++y)
+        for (int x = 0; x < kOddWidth; ++x)
+            std::fill_n(assembled.begin() + (static_cast<long>(y) * 162 + x) * 3, 3,
+                        grey[static_cast<size_t>(y) * kOddWidth + x]);
+    const auto expected = reelouttest::FlipRows(assembled, 162, 96);
     ASSERT_EQ(frames.size(), 4u);
     for (const auto& frame : frames)
-        EXPECT_GT(reelouttest::Psnr(Crop(frame, 162, 0, kOddWidth, kOddHeight), expected), 35.0);
-    // The widening column and row stay black.
-    EXPECT_LT(frames[0][(static_cast<size_t>(95) * 162 + 80) * 3], 16);
+        EXPECT_GT(reelouttest::Psnr(frame, expected), 35.0);
+    // The widening row, the last in the buffer, is the movie's top row.
+    EXPECT_LT(frames[0][80 * 3], 16);
 
     const auto metadata = ReadBack(movie).first;
     EXPECT_EQ(metadata.at("CommonSettings/1.0\\StereoSplitType"), "frames-shift");
     EXPECT_EQ(metadata.at("CommonSettings/1.0\\FramesShift"), "7");
 }
 
-TEST_F(StereoVideoWriters, RefusalsLeaveTheWriterUsable)
+TEST_F(StereoVideoWriters, Refusals)
 {
     auto writer = NewWriter();
     const std::string base = (m_folder / "refused").string();
@@ -122,10 +128,30 @@ TEST_F(StereoVideoWriters, RefusalsLeaveTheWriterUsable)
     EXPECT_FALSE(writer->OpenEx(base.c_str(), kRate, 3, 0));
     EXPECT_FALSE(writer->OpenEx(base.c_str(), 0, kMono, 0));
     EXPECT_FALSE(writer->OpenEx(nullptr, kRate, kMono, 0));
-    // Past the exporter's limit: refused, and the writer is not left open.
-    EXPECT_FALSE(writer->OpenEx(base.c_str(), 101, kMono, 0));
     EXPECT_FALSE(writer->IsOpen());
+    // Past the exporter's limit: refused, and the writer counts as open,
+    // with nothing the exporter could end.
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), 101, kMono, 0));
+    EXPECT_TRUE(writer->IsOpen());
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), kRate, kMono, 0));
     EXPECT_FALSE(writer->Close());
+    EXPECT_TRUE(writer->IsOpen());
+    EXPECT_EQ(reelouttest::FolderEntries(m_folder.String()), std::vector<std::string>{});
+
+    // Without its exporter import the writer says so and has no format.
+    m_factory->SetImport("ReelOut", nullptr);
+    auto unwired = NewWriter();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(unwired->SetFrameFormat(64, 48, 3));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL: ["), std::string::npos);
+    EXPECT_FALSE(unwired->IsFrameFormatSet());
+}
+
+TEST_F(StereoVideoWriters, ReleasedOpenTheMovieIsFinished)
+{
+    auto writer = NewWriter();
+    const std::string base = (m_folder / "released").string();
+    ASSERT_TRUE(writer->SetFrameFormat(64, 48, 3));
     const auto picture = reelouttest::MakeFrame(64, 48, 0);
     EXPECT_FALSE(writer->WriteMonoFrame(picture.data()));
     bool flag = false;

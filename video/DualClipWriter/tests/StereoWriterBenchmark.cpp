@@ -110,8 +110,9 @@ void BM_FfmpegFromRawFile(benchmark::State& state)
     settings.container = 2;
     settings.codec = 2;
     settings.extraArguments = kArguments;
-    std::vector<std::string> arguments;
-    reelout::BuildFirstPass(settings, Folder() + "/file.mp4", arguments);
+    reelout::FFMpegRun run;
+    reelout::BuildFirstPass(settings, Folder() + "/file.mp4", run);
+    std::vector<std::string>& arguments = run.arguments;
     // The first pass exactly, but reading the file instead of the pipe.
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-i" && arguments[i + 1] == "-")

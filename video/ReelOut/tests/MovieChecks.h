@@ -33,6 +33,18 @@ inline std::vector<uint8_t> MakeFrame(int width, int height, int index)
     return pixels;
 }
 
+// The frame with its rows in the other order. The system's pictures lie
+// bottom row first, and so do the raw frames the exporter is given.
+inline std::vector<uint8_t> FlipRows(const std::vector<uint8_t>& frame, int width, int height)
+{
+    const size_t row = static_cast<size_t>(width) * 3;
+    std::vector<uint8_t> flipped(frame.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(frame.begin() + static_cast<long>(row * y), row,
+                    flipped.begin() + static_cast<long>(row * (height - 1 - y)));
+    return flipped;
+}
+
 // Every frame of the movie as packed RGB24 rows, top row first.
 inline std::vector<std::vector<uint8_t>> DecodeFrames(const std::string& movie, const std::string& rawPath, int width,
                                                       int height)

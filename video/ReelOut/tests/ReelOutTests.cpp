@@ -19,12 +19,15 @@
 #include <libexif/exif-data.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <numeric>
 
@@ -155,9 +158,13 @@ TEST(ReelOutSettings, RatesSizesAndEngineObject)
     EXPECT_FALSE(exporter->Begin());
     EXPECT_FALSE(exporter->End());
     EXPECT_FALSE(exporter->AddFrame(2, "x", 1));
+    EXPECT_FALSE(exporter->SetImageNamePattern(nullptr));
+    EXPECT_FALSE(exporter->SetImageNamePattern("d"));
+    // A pattern is formatted with one number: any other conversion would
+    // read what was never passed.
     EXPECT_FALSE(exporter->SetImageNamePattern("%s"));
     EXPECT_FALSE(exporter->SetImageNamePattern("Photo%03d%n"));
-    EXPECT_FALSE(exporter->SetImageNamePattern("../Photo%d"));
+    EXPECT_TRUE(exporter->SetImageNamePattern("../Photo%d"));
     EXPECT_TRUE(exporter->SetImageNamePattern("Shot_%05d"));
     bool silent = false;
     EXPECT_EQ(exporter->Engine().GetAddSilentAudio(nullptr), -4);
@@ -184,14 +191,16 @@ TEST(ReelOutSettings, BeginRefusesOversizedFrames)
             EXPECT_FALSE(exporter->End());  // nothing was written
         }
     }
-    // Nothing stays behind a run without frames, and the engine is idle.
+    // Nothing stays behind a run without frames, and the movie stays begun
+    // for a frame to start its program.
     EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), std::vector<std::string>{});
-    EXPECT_FALSE(exporter->Engine().IsBegun());
+    EXPECT_TRUE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(exporter->Begin());
 }
 
 // --- the command lines and the program's output -----------------------------
 
-TEST(FFMpegCommandLine, RawFramesGoInUnflippedAndPathsAsFiles)
+TEST(FFMpegCommandLine, LinesPieceByPiece)
 {
     FFMpegSettings settings;
     settings.program = "/usr/bin/ffmpeg";
@@ -204,85 +213,156 @@ TEST(FFMpegCommandLine, RawFramesGoInUnflippedAndPathsAsFiles)
     settings.quality = 2;
     settings.outputWidth = 640;
     settings.outputHeight = 480;
-    settings.metadataFile = "/tmp/x/comment.txt";
-    std::vector<std::string> arguments;
-    ASSERT_TRUE(BuildFirstPass(settings, "-y; rm x.mp4", arguments));
-    EXPECT_EQ(arguments.front(), "/usr/bin/ffmpeg");
-    EXPECT_EQ(arguments.back(), "file:-y; rm x.mp4");
-    EXPECT_FALSE(Contains(arguments, "vflip"));
-    EXPECT_FALSE(Contains(arguments, "-vf"));
-    EXPECT_TRUE(Contains(arguments, "rgb24"));
-    EXPECT_TRUE(Contains(arguments, "file:/tmp/x/comment.txt"));
-    EXPECT_TRUE(Contains(arguments, "-preset"));
-    EXPECT_TRUE(Contains(arguments, "17.0"));
+    settings.addSilentAudio = false;
+    const std::string x264 = "-preset slow -profile:v main -tune film -pix_fmt yuvj420p -color_range 2 -threads 4";
+    FFMpegRun run;
+    ASSERT_TRUE(BuildFirstPass(settings, "out.mp4", run));
+    EXPECT_EQ(run.line,
+              "\"/usr/bin/ffmpeg\"-f rawvideo -c:v rawvideo -pix_fmt rgb24  -s 640x480 -r 25 -i - -vf "
+              "\"vflip\" -f mp4 -c:v libx264  " +
+                  x264 + "  -crf 17.0 -q:v 5  -s 640x480 -y \"out.mp4\"");
+    // What runs: the same words, ffmpeg's lines tagged with their level, and
+    // the movie as a file whatever its name.
+    std::vector<std::string> expected = {
+        "/usr/bin/ffmpeg", "-loglevel", "level+info", "-f",   "rawvideo", "-c:v", "rawvideo", "-pix_fmt",
+        "rgb24",           "-s",        "640x480",    "-r",   "25",       "-i",   "-",        "-vf",
+        "vflip",           "-f",        "mp4",        "-c:v", "libx264"};
+    for (const std::string& word : SplitArguments(x264))
+        expected.push_back(word);
+    for (const char* word : {"-crf", "17.0", "-q:v", "5", "-s", "640x480", "-y", "file:out.mp4"})
+        expected.push_back(word);
+    EXPECT_EQ(run.arguments, expected);
 
-    settings.extraArguments = "-preset ultrafast -crf 15";
-    ASSERT_TRUE(BuildFirstPass(settings, "out.mp4", arguments));
-    EXPECT_FALSE(Contains(arguments, "slow"));
-    EXPECT_FALSE(Contains(arguments, "17.0"));
+    struct Case {
+        const char* name;
+        int input, container, codec, quality;
+        const char* extra;
+        const char* comment;
+        bool stereo, silent;
+        const char* line;  // after the quoted program
+    } cases[] = {
+        {"jpeg frames", kInputJpeg, 2, 2, 2, "", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f mp4 -c:v libx264  %x264  -crf 17.0 -q:v 5  -s 640x480 -y \"o\""},
+        {"extra arguments", kInputJpeg, 2, 2, 3, "-preset ultrafast -crf 15", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f mp4 -c:v libx264 -preset ultrafast -crf 15  -s 640x480 -y \"o\""},
+        {"gif", kInputJpeg, 4, 7, 3, "-g 1", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f gif -pix_fmt rgb24 -s 640x480 -y \"o\""},
+        {"flv, another codec", kInputJpeg, 5, 8, 1, "", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f flv -c:v  -s 640x480 -y \"o\""},
+        {"webm, another codec", kInputJpeg, 6, 2, 1, "", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f webm -c:v  -s 640x480 -y \"o\""},
+        {"huffyuv, no quality", kInputJpeg, 1, 5, 3, "", "", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f avi -c:v huffyuv  -s 640x480 -y \"o\""},
+        {"webm stereo", kInputJpeg, 6, 8, 1, "", "", true, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f webm -c:v libvpx  -crf 20.0 -q:v 9  -s 640x480 -metadata "
+         "\"stereo_mode=left_right\"  -y \"o\""},
+        {"webm stereo with silent audio", kInputJpeg, 6, 8, 0, "", "", true, true,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f webm -c:v libvpx  -s 640x480 -y \"o\""},
+        {"stereo other than webm", kInputJpeg, 3, 7, 0, "", "", true, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f mov -c:v mjpeg  -s 640x480 -y \"o\""},
+        {"comment with a quote", kInputJpeg, 3, 6, 0, "", "a\"b", false, false,
+         "-f image2pipe -c:v mjpeg  -r 25 -i -  -f mov -c:v png  -s 640x480 -metadata comment=\"a\\\"b\" -y \"o\""},
+    };
+    for (const Case& c : cases) {
+        settings.inputKind = c.input;
+        settings.container = c.container;
+        settings.codec = c.codec;
+        settings.quality = c.quality;
+        settings.extraArguments = c.extra;
+        settings.comment = c.comment;
+        settings.stereoSideBySide = c.stereo;
+        settings.addSilentAudio = c.silent;
+        ASSERT_TRUE(BuildFirstPass(settings, "o", run)) << c.name;
+        std::string line = c.line;
+        const size_t mark = line.find("%x264");
+        if (mark != std::string::npos)
+            line.replace(mark, 5, x264);
+        EXPECT_EQ(run.line, "\"/usr/bin/ffmpeg\"" + line) << c.name;
+    }
+    // The comment reaches ffmpeg as it is, in one argument.
+    EXPECT_TRUE(Contains(run.arguments, "comment=a\"b"));
 
     settings.container = 6;
     settings.codec = 8;
     settings.stereoSideBySide = true;
-    settings.addSilentAudio = false;
-    ASSERT_TRUE(BuildFirstPass(settings, "out.webm", arguments));
-    EXPECT_TRUE(Contains(arguments, "stereo_mode=left_right"));
-    settings.addSilentAudio = true;
-    ASSERT_TRUE(BuildFirstPass(settings, "out.webm", arguments));
-    EXPECT_FALSE(Contains(arguments, "stereo_mode=left_right"));
-    BuildSilentAudioPass(settings, "/tmp/first.webm", "out.webm", arguments);
-    EXPECT_TRUE(Contains(arguments, "stereo_mode=left_right"));
-    EXPECT_TRUE(Contains(arguments, "libvorbis"));
-    EXPECT_TRUE(Contains(arguments, "file:/tmp/first.webm"));
+    settings.comment = "abc";
+    BuildSilentAudioPass(settings, "/tmp/first.webm", "out.webm", run);
+    EXPECT_EQ(run.line,
+              " -f lavfi -i aevalsrc=0 -i \"/tmp/first.webm\" -shortest -c:v copy -c:a  libvorbis  -strict "
+              "experimental  -metadata comment=\"abc\" -metadata stereo_mode=left_right  -y \"out.webm\"");
+    EXPECT_EQ(run.arguments.front(), "/usr/bin/ffmpeg");
+    EXPECT_TRUE(Contains(run.arguments, "file:/tmp/first.webm"));
+    EXPECT_EQ(run.arguments.back(), "file:out.webm");
+    settings.container = 2;
+    settings.stereoSideBySide = true;
+    settings.comment.clear();
+    BuildSilentAudioPass(settings, "/t/a.mp4", "b.mp4", run);
+    EXPECT_EQ(run.line,
+              " -f lavfi -i aevalsrc=0 -i \"/t/a.mp4\" -shortest -c:v copy -c:a  aac  -strict experimental  "
+              "-y \"b.mp4\"");
 
-    // Pairs that no command line is made from.
-    struct Case {
-        int container, codec, input;
-    } refused[] = {{2, 1, kInputRaw}, {1, 2, kInputRaw}, {7, 2, kInputRaw}, {2, 2, kInputNone}};
-    for (const Case& c : refused) {
+    // Pairs and settings that no command line is made from.
+    struct Refused {
+        int container, codec, input, width, rate;
+    } refused[] = {{2, 1, kInputRaw, 640, 25},  {1, 2, kInputRaw, 640, 25},    {7, 2, kInputRaw, 640, 25},
+                   {2, 2, kInputNone, 640, 25}, {2, 2, kInputRaw, 100000, 25}, {2, 2, kInputRaw, 640, 10000}};
+    for (const Refused& c : refused) {
         settings.container = c.container;
         settings.codec = c.codec;
         settings.inputKind = c.input;
-        EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", arguments)) << c.container << "/" << c.codec;
+        settings.sourceWidth = c.width;
+        settings.frameRate = c.rate;
+        EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", run)) << c.container << "/" << c.codec << "/" << c.width;
     }
-    // Flv and webm with a codec they do not list give "-c:v" followed
-    // directly by the output size.
-    for (const Case& c : {Case{5, 8, kInputRaw}, Case{6, 2, kInputRaw}, Case{5, 1, kInputJpeg}}) {
-        settings.container = c.container;
-        settings.codec = c.codec;
-        settings.inputKind = c.input;
-        ASSERT_TRUE(BuildFirstPass(settings, "out.flv", arguments)) << c.container << "/" << c.codec;
-        const auto codec = std::find(arguments.begin(), arguments.end(), "-c:v");
-        ASSERT_NE(codec, arguments.end());
-        ASSERT_NE(codec + 1, arguments.end());
-        // The input's own "-c:v" comes first for JPEG frames.
-        const auto output = std::find(codec + 1, arguments.end(), "-c:v");
-        const auto after = (output != arguments.end() ? output : codec) + 1;
-        EXPECT_EQ(*after, "-s") << c.container << "/" << c.codec;
-    }
-    EXPECT_EQ(MetadataFileText("a=b;c#d\\e"), ";FFMETADATA1\ncomment=a\\=b\\;c\\#d\\\\e\n");
+    // The finished line must stay shorter than 32767 characters.
+    settings.container = 2;
+    settings.codec = 2;
+    settings.inputKind = kInputRaw;
+    settings.sourceWidth = 640;
+    settings.frameRate = 25;
+    settings.comment.clear();
+    ASSERT_TRUE(BuildFirstPass(settings, "out.mp4", run));
+    const size_t room = kMaxCommandLine - run.line.size() - std::string(" -metadata comment=\"\"").size();
+    settings.comment.assign(room, 'q');
+    ASSERT_TRUE(BuildFirstPass(settings, "out.mp4", run));
+    EXPECT_EQ(run.line.size(), 32766u);
+    settings.comment += 'q';
+    EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", run));
 }
 
 TEST(FFMpegOutput, FrameCountsAndErrorLines)
 {
-    struct Case {
-        const char* line;
+    struct Frame {
+        const char* text;
         int frame;
-        bool error;
-    } cases[] = {
-        {"[info] frame=   25 fps=0.0 q=28.0 size=0kB", 25, false},
-        {"frame=", -1, false},
-        {"[info] Output #0, mp4, to 'file:/tmp/Error [error] clip.mp4':", -1, false},
-        {"[error] /tmp/in.mp4: No such file or directory", -1, true},
-        {"[libx264 @ 0x55d0c0a1b2c0] [error] broken", -1, true},
-        {"[mp4 @ 0x1] [fatal] gone", -1, true},
-        {"[mp4 @ 0x1] [warning] Error in timestamps", -1, false},
-        {"Error while opening encoder", -1, false},
+        size_t end;
+    } frames[] = {
+        {"[info] frame=   25 fps=0.0", 25, 18},
+        {"frame=", -1, 0},
+        {"frame=   25", -1, 0},  // may go on in the next chunk
+        {"frame= fps=3 q", 3, 12},
+        {"size=1 frame=7\r", 7, 14},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ParseFrameNumber(c.line), c.frame) << c.line;
-        EXPECT_EQ(IsErrorLine(c.line), c.error) << c.line;
+    for (const Frame& c : frames) {
+        size_t end = 0;
+        EXPECT_EQ(FindFrameNumber(c.text, &end), c.frame) << c.text;
+        if (c.frame >= 0) {
+            EXPECT_EQ(end, c.end) << c.text;
+        }
     }
+    struct Line {
+        const char* line;
+        bool error;
+    } lines[] = {
+        {"[info] Output #0, mp4, to 'file:/tmp/Error [error] clip.mp4':", false},
+        {"[error] /tmp/in.mp4: No such file or directory", true},
+        {"[libx264 @ 0x55d0c0a1b2c0] [error] broken", true},
+        {"[mp4 @ 0x1] [fatal] gone", true},
+        {"[mp4 @ 0x1] [warning] Error in timestamps", false},
+        {"Error while opening encoder", false},
+    };
+    for (const Line& c : lines)
+        EXPECT_EQ(IsErrorLine(c.line), c.error) << c.line;
 }
 
 // --- metadata items --------------------------------------------------------
@@ -403,8 +483,8 @@ TEST_F(ReelOutExport, Mp4CarriesFramesSilentAudioAndTheItemDocument)
     auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
     Progress progress;
     exporter->SetProgressCallback(OnProgress, &progress);
-    // Far more than any command line may hold: it travels through a file.
-    const std::string large(200000, 'q');
+    // Large, but within what the command line holds.
+    const std::string large(10000, 'q');
     ASSERT_TRUE(exporter->SetMetadataString("Notes", large.c_str()));
     ASSERT_TRUE(exporter->SetMetadataInt("Zoom", 4));
     ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataSideFile | kMetadataEmbedded));
@@ -433,8 +513,10 @@ TEST_F(ReelOutExport, Mp4CarriesFramesSilentAudioAndTheItemDocument)
 
     const auto frames = reelouttest::DecodeFrames(movie, (scratch / "frames.rgb").string(), kWidth, kHeight);
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    // The frames were given bottom row first and come out upright.
     for (int i = 0; i < kFrames; ++i)
-        EXPECT_GT(reelouttest::Psnr(frames[i], MakeSource(i)), 35.0) << "frame " << i;
+        EXPECT_GT(reelouttest::Psnr(frames[i], reelouttest::FlipRows(MakeSource(i), kWidth, kHeight)), 35.0)
+            << "frame " << i;
 
     std::lock_guard<std::mutex> guard(progress.lock);
     ASSERT_FALSE(progress.frames.empty());
@@ -509,7 +591,7 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
 
 // A program that cannot be started leaves the movie begun with no program
 // running; the next frame tries again, and a movie ended without any program
-// leaves the engine idle.
+// stays begun for a frame to start it.
 TEST_F(ReelOutExport, AProgramThatCannotStartIsTriedAgainOnTheNextFrame)
 {
     const std::string wrapper = (scratch / "ffmpeg-wrapper.sh").string();
@@ -534,9 +616,104 @@ TEST_F(ReelOutExport, AProgramThatCannotStartIsTriedAgainOnTheNextFrame)
     ASSERT_TRUE(exporter->Begin());
     EXPECT_FALSE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
     EXPECT_FALSE(exporter->End());
-    EXPECT_FALSE(exporter->Engine().IsBegun());
-    EXPECT_TRUE(exporter->Begin());
+    EXPECT_TRUE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(exporter->Begin());
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+    EXPECT_TRUE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
+    EXPECT_TRUE(exporter->End());
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames"), "1");
+
+    // A comment that makes the command line 32767 characters or longer
+    // starts no program either.
+    ASSERT_TRUE(exporter->SetMetadataString("Notes", std::string(30000, 'q').c_str()));
+    ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataEmbedded));
+    ASSERT_TRUE(exporter->Begin());
+    EXPECT_FALSE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
+    EXPECT_TRUE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(exporter->Engine().IsRunning());
     EXPECT_FALSE(exporter->End());
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames"), "1");
+}
+
+namespace {
+
+// Waits, at most the limit, for the condition to hold.
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(120))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+}  // namespace
+
+// An exporter released during an export leaves the program to complete the
+// movie, which then stands under its name.
+TEST_F(ReelOutExport, ReleasedDuringAnExportTheMovieIsStillWritten)
+{
+    const std::string movie = (scratch / "left.mp4").string();
+    {
+        auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
+        exporter->Engine().SetAddSilentAudio(false);
+        ASSERT_TRUE(exporter->Begin());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(exporter->AddFrame(kFrameRgb, MakeSource(i).data(), 0)) << i;
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] { return reelouttest::FolderEntries(scratch.String()) == std::vector<std::string>{"left.mp4"}; }));
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames"), "5");
+}
+
+// A program that stalls (here on a filter source that no one writes) does
+// not hold the release of its exporter: the release closes the program's
+// input and returns.
+TEST_F(ReelOutExport, ReleasedDuringAnExportItDoesNotWaitForAStalledProgram)
+{
+    const std::string fifo = (scratch / "stall.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string picture = (scratch / "frame.jpg").string();
+    qvltest::Shell("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=" + std::to_string(kWidth) + "x" +
+                   std::to_string(kHeight) + ":rate=1 -frames:v 1 " + testing_support::ShellQuoted(picture));
+    const std::string jpeg = qvltest::ReadFile(picture);
+    ASSERT_FALSE(jpeg.empty());
+    const std::string movie = (scratch / "stalled.mp4").string();
+    auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
+    // The limits a program is given in use.
+    exporter->Engine().SetLimits(std::chrono::seconds(60), std::chrono::minutes(10));
+    exporter->Engine().SetAddSilentAudio(false);
+    ASSERT_EQ(exporter->Engine().SetExtraArguments(("-vf movie=" + fifo + "[m];[in][m]overlay").c_str()), 0);
+    ASSERT_TRUE(exporter->Begin());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(exporter->AddFrame(kFrameJpeg, jpeg.data(), static_cast<int>(jpeg.size()))) << i;
+
+    std::promise<void> released;
+    std::future<void> done = released.get_future();
+    std::thread releasing([&] {
+        exporter = nullptr;
+        released.set_value();
+    });
+    const bool returned = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // Let the program go on: it finds no movie in the source and fails.
+    int writer = -1;
+    WaitUntil(
+        [&] {
+            writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        },
+        std::chrono::seconds(60));
+    if (writer >= 0)
+        ::close(writer);
+    releasing.join();
+    EXPECT_TRUE(returned);
+    // What the failed program wrote goes; nothing stands under the movie's name.
+    EXPECT_TRUE(WaitUntil([&] {
+        return reelouttest::FolderEntries(scratch.String()) == std::vector<std::string>{"frame.jpg", "stall.fifo"};
+    }));
 }
 
 TEST_F(ReelOutExport, MoviesGetThePermissionsFfmpegGivesTheFilesItWrites)

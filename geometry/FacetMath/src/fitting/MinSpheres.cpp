@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "FacetMath/fitting/EnclosingSpheres.h"
-#include "FacetMath/fitting/NearestPoint.h"
+#include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
 #include "fitting/EnclosingSearch.h"
@@ -261,12 +262,39 @@ Def<Sphere3> minSphereAroundSpheres(const Sphere3* s, unsigned n)
     return Def<Sphere3>(Sphere3(cur.o, cur.r));
 }
 
-// The smallest sphere meeting every line of a set, by the exchange scheme of the
-// points: the line farthest from the centre joins the support and the sphere is
-// rebuilt from two, three or four of them.
+// The smallest sphere meeting every line of a set. Its centre minimises the largest
+// distance to the lines, a convex function of the centre, and its radius is that
+// distance. Two lines have their common perpendicular. More lines go through the cone
+// programme  min r  with  |P_i (c - o_i)| <= r  (P_i the projector across line i),
+// solved by a barrier method: every step keeps (c, r) strictly inside all the cones,
+// and the barrier's weight bounds how far r lies above the optimum. Newton's method on
+// the optimality conditions of the lines that hold the optimum then brings the centre
+// to full precision, since the largest distance may grow only quadratically along some
+// directions and a radius within 1e-13 still leaves the centre to within 1e-6 there.
+// Lines that are all parallel have a whole line of centres: the one in the plane
+// through the coordinate origin is taken, as for two parallel lines.
 namespace {
 
 double distance2(const Line3& l, const Vector3& x) { return (l.project(x) - x).qmod(); }
+
+// The largest distance from c to the lines.
+double farthest(const Line3* L, unsigned n, const Vector3& c)
+{
+    double w = 0;
+    for (unsigned i = 0; i < n; ++i)
+        w = std::max(w, distance2(L[i], c));
+    return std::sqrt(w);
+}
+
+// 1 - cos^2 of the angle between two directions; 0 when either is zero.
+double sinSquared(const Vector3& a, const Vector3& b)
+{
+    double aa = a * a, bb = b * b;
+    if (aa <= 0 || bb <= 0)
+        return 0;
+    double g = a * b;
+    return 1 - g * g / (aa * bb);
+}
 
 // The sphere on the shortest segment between two lines; for parallel lines the
 // segment between their points nearest the coordinate origin.
@@ -286,66 +314,370 @@ Ball sphereAround2Lines(const Line3& L1, const Line3& L2)
     return Ball{(P1 + P2) / 2, (P2 - P1).qmod() / 4};
 }
 
-// A sphere meeting three lines: from their least-squares point, the smallest sphere
-// around the three feet of the centre, as long as it shrinks.
-void sphereAround3Lines(const Line3& L1, const Line3& L2, const Line3& L3, Ball& b)
+// Line i seen from the shifted frame: w = P (c - o) is the offset of c from its
+// nearest point of the line, P the projector across it (zero for a zero direction,
+// which Line3::project treats as meeting every point).
+struct Across {
+    const Line3* L;
+    Vector3 shift;
+
+    double inverseLength(unsigned i) const
+    {
+        double len = L[i].dir * L[i].dir;
+        return len > 0 ? 1 / len : 0;
+    }
+    Vector3 offset(unsigned i, const Vector3& c) const
+    {
+        double inv = inverseLength(i);
+        if (inv == 0)
+            return Vector3(0, 0, 0);
+        Vector3 v = c - (L[i].origin - shift);
+        return v - L[i].dir * ((L[i].dir * v) * inv);
+    }
+    // P applied to v.
+    Vector3 across(unsigned i, const Vector3& v) const
+    {
+        double inv = inverseLength(i);
+        if (inv == 0)
+            return Vector3(0, 0, 0);
+        return v - L[i].dir * ((L[i].dir * v) * inv);
+    }
+};
+
+// r^2 - |w|^2 without the cancellation of the difference of squares.
+double coneSlack(double r, const Vector3& w)
 {
-    auto absSum = [](const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
-    if (absSum(L1.dir % L2.dir) < 1e-9 && absSum(L1.dir % L3.dir) < 1e-9) {
-        // Parallel lines: the circle through their feet from the coordinate origin (the
-        // sphere is left as it was when the feet lie on one line).
-        Vector3 o(0, 0, 0), c;
-        double r2;
-        if (sphereBy3PointsSq(L1.project(o), L2.project(o), L3.project(o), c, r2))
-            b = Ball{c, r2};
-        return;
-    }
-    Line3 l[3] = {L1, L2, L3};
-    Ball cur{nearestPoint(l, 3, Norm2).value, cUnset};
-    for (int it = 0; it < 25; ++it) {
-        Vector3 F1 = L1.project(cur.o), F2 = L2.project(cur.o), F3 = L3.project(cur.o);
-        double a = (F1 - F2).qmod(), bb = (F2 - F3).qmod(), c = (F1 - F3).qmod();
-        Ball t;
-        if (a >= bb + c)
-            t = ballOf2(F1, F2);
-        else if (bb >= c + a)
-            t = ballOf2(F2, F3);
-        else if (c >= bb + a)
-            t = ballOf2(F1, F3);
-        else if (!sphereBy3PointsSq(F1, F2, F3, t.o, t.r2))
-            break;
-        if (!(t.r2 < cur.r2))
-            break;
-        cur = t;
-    }
-    if (cur.r2 < cUnset)
-        b = cur;
+    double a = w.length();
+    return (r - a) * (r + a);
 }
 
-// The same for four lines with the sphere through the four feet; a singular system
-// ends the iterations with the last sphere accepted (the first one leaves the sphere
-// as it was).
-void sphereAround4Lines(const Line3& L1, const Line3& L2, const Line3& L3, const Line3& L4, Ball& b)
+// The barrier t r - sum log(r^2 - |w_i|^2); false outside the cones' interior.
+bool barrier(const Across& A, unsigned n, const Vector3& c, double r, double t, double& value)
 {
-    Line3 l[4] = {L1, L2, L3, L4};
-    Ball cur{nearestPoint(l, 4, Norm2).value, cUnset};
-    for (int it = 0; it < 25; ++it) {
-        Vector3 F[4];
-        for (int k = 0; k < 4; ++k)
-            F[k] = l[k].project(cur.o);
-        Vector3 e[3] = {F[0] - F[3], F[1] - F[3], F[2] - F[3]};
-        SLU3S m{e[0].x, e[0].y,      e[0].z, e[0].qmod(), e[1].x, e[1].y,
-                e[1].z, e[1].qmod(), e[2].x, e[2].y,      e[2].z, e[2].qmod()};
-        Vector3 x(0, 0, 0);
-        if (!m.gauss(x.x, x.y, x.z))
-            break;
-        Ball t{F[3] + x / 2, (x / 2).qmod()};
-        if (!(t.r2 < cur.r2))
-            break;
-        cur = t;
+    if (!(r > 0))
+        return false;
+    double sum = t * r;
+    for (unsigned i = 0; i < n; ++i) {
+        double s = coneSlack(r, A.offset(i, c));
+        if (!(s > 0))
+            return false;
+        sum -= std::log(s);
     }
-    if (cur.r2 < cUnset)
-        b = cur;
+    value = sum;
+    return true;
+}
+
+// One damped Newton step on the barrier at weight t. Returns the Newton decrement
+// squared, or -1 when no step could be taken.
+double newtonStep(const Across& A, unsigned n, Vector3& c, double& r, double t)
+{
+    double H[4][4] = {}, g[4] = {0, 0, 0, t};
+    for (unsigned i = 0; i < n; ++i) {
+        Vector3 w = A.offset(i, c);
+        double s = coneSlack(r, w);
+        double inv = A.inverseLength(i);
+        const double wv[3] = {w.x, w.y, w.z};
+        const double dv[3] = {A.L[i].dir.x, A.L[i].dir.y, A.L[i].dir.z};
+        for (int a = 0; a < 3; ++a) {
+            g[a] += 2 * wv[a] / s;
+            for (int b = 0; b < 3; ++b) {
+                double P = inv == 0 ? 0 : (a == b ? 1.0 : 0.0) - dv[a] * dv[b] * inv;
+                H[a][b] += 2 * P / s + 4 * wv[a] * wv[b] / (s * s);
+            }
+            H[a][3] -= 4 * r * wv[a] / (s * s);
+        }
+        g[3] -= 2 * r / s;
+        H[3][3] += -2 / s + 4 * r * r / (s * s);
+    }
+    double block[4 * 5], step[4];
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b)
+            block[a * 5 + b] = b >= a ? H[a][b] : H[b][a];
+        block[a * 5 + 4] = -g[a];
+    }
+    if (!slu_gauss(block, step, 4, 5))
+        return -1;
+    double slope = 0;
+    for (int a = 0; a < 4; ++a)
+        slope += g[a] * step[a];
+    if (!(slope < 0))
+        return slope == 0 ? 0 : -1;
+    double now;
+    if (!barrier(A, n, c, r, t, now))
+        return -1;
+    Vector3 d(step[0], step[1], step[2]);
+    for (double alpha = 1; alpha > 1e-20; alpha /= 2) {
+        double next;
+        if (barrier(A, n, c + d * alpha, r + step[3] * alpha, t, next) && next <= now + 0.25 * alpha * slope) {
+            c = c + d * alpha;
+            r += step[3] * alpha;
+            return -slope;
+        }
+    }
+    return -1;
+}
+
+// Newton's method on the optimality conditions of the lines `act` (at most four):
+// sum mu_i P_i (c - o_i) = 0, |P_i (c - o_i)|^2 = s, sum mu_i = 1. Starts from the
+// barrier's centre and weights; false when the system turns singular or does not
+// settle. `optimal` tells whether it settled with no weight below 0, so that the
+// centre is the optimum if no other line lies farther than the squared distance s.
+bool polish(const Across& A, const unsigned* act, unsigned k, Vector3& c, const double* weights, double& sOut,
+            bool& optimal)
+{
+    optimal = false;
+    const unsigned m = 4 + k;
+    double y[8] = {c.x, c.y, c.z, 0, 0, 0, 0, 0};
+    double s = 0;
+    for (unsigned j = 0; j < k; ++j)
+        s = std::max(s, A.offset(act[j], c).qmod());
+    y[3] = s;
+    for (unsigned j = 0; j < k; ++j)
+        y[4 + j] = weights[j];
+    for (int it = 0; it < 30; ++it) {
+        Vector3 x(y[0], y[1], y[2]);
+        double J[8 * 9] = {}, F[8] = {};
+        double mu = 0;
+        for (unsigned j = 0; j < k; ++j) {
+            unsigned i = act[j];
+            Vector3 w = A.offset(i, x);
+            const double wv[3] = {w.x, w.y, w.z};
+            for (int a = 0; a < 3; ++a) {
+                F[a] += y[4 + j] * wv[a];
+                Vector3 e(a == 0, a == 1, a == 2);
+                Vector3 col = A.across(i, e);
+                J[0 * (m + 1) + a] += y[4 + j] * col.x;
+                J[1 * (m + 1) + a] += y[4 + j] * col.y;
+                J[2 * (m + 1) + a] += y[4 + j] * col.z;
+                J[a * (m + 1) + 4 + j] = wv[a];
+                J[(4 + j) * (m + 1) + a] = 2 * wv[a];
+            }
+            F[4 + j] = w.qmod() - y[3];
+            J[(4 + j) * (m + 1) + 3] = -1;
+            J[3 * (m + 1) + 4 + j] = 1;
+            mu += y[4 + j];
+        }
+        F[3] = mu - 1;
+        for (unsigned a = 0; a < m; ++a)
+            J[a * (m + 1) + m] = -F[a];
+        double d[8];
+        if (!slu_gauss(J, d, m, m + 1))
+            return false;
+        double size = 0, scale = 0;
+        for (unsigned a = 0; a < m; ++a) {
+            y[a] += d[a];
+            size = std::max(size, std::fabs(d[a]));
+            scale = std::max(scale, std::fabs(y[a]));
+        }
+        if (!std::isfinite(size))
+            return false;
+        if (size <= 1e-15 * (1 + scale)) {
+            c = Vector3(y[0], y[1], y[2]);
+            sOut = y[3];
+            optimal = true;
+            for (unsigned j = 0; j < k; ++j)
+                optimal = optimal && y[4 + j] >= 0;
+            return true;
+        }
+    }
+    c = Vector3(y[0], y[1], y[2]);
+    sOut = y[3];
+    return true;
+}
+
+// All lines parallel (or of zero direction): the centre of the smallest circle
+// around their feet from the coordinate origin, which lie in one plane.
+bool parallelCentre(const Line3* L, unsigned n, Vector3& centre)
+{
+    unsigned first = n;
+    for (unsigned i = 0; i < n && first == n; ++i)
+        if (L[i].dir * L[i].dir > 0)
+            first = i;
+    std::vector<Vector3> feet;
+    for (unsigned i = 0; i < n; ++i) {
+        if (!(L[i].dir * L[i].dir > 0))
+            continue;
+        if (!(sinSquared(L[first].dir, L[i].dir) < 1e-12))
+            return false;
+        feet.push_back(L[i].project(Vector3(0, 0, 0)));
+    }
+    if (feet.empty()) {
+        centre = Vector3(0, 0, 0);
+        return true;
+    }
+    Def<Sphere3> s = minSphereAroundPoints(feet.data(), unsigned(feet.size()));
+    if (!s)
+        return false;
+    centre = s.value.o;
+    return true;
+}
+
+// The point of least squared distance to the lines, from the normal equations
+// sum P_i (c - o_i) = 0; the first line's point when they are singular.
+Vector3 leastSquaresPoint(const Line3* L, unsigned n)
+{
+    double M[3][3] = {}, b[3] = {};
+    for (unsigned i = 0; i < n; ++i) {
+        const Vector3& d = L[i].dir;
+        const double len = d * d;
+        if (!(len > 0))
+            continue;
+        const double dv[3] = {d.x, d.y, d.z};
+        const Vector3& o = L[i].origin;
+        const double ov[3] = {o.x, o.y, o.z}, od = (o * d) / len;
+        for (int a = 0; a < 3; ++a) {
+            for (int c = 0; c < 3; ++c)
+                M[a][c] += (a == c ? 1.0 : 0.0) - dv[a] * dv[c] / len;
+            b[a] += ov[a] - dv[a] * od;
+        }
+    }
+    SLU3S m{M[0][0], M[0][1], M[0][2], b[0], M[1][0], M[1][1], M[1][2], b[1], M[2][0], M[2][1], M[2][2], b[2]};
+    Vector3 c(0, 0, 0);
+    if (!m.gauss(c.x, c.y, c.z) || !std::isfinite(c.x + c.y + c.z))
+        return L[0].origin;
+    return c;
+}
+
+// The centre that minimises the largest distance to the lines by the barrier method.
+// It follows the central path to a gap of 1e-9 of the largest distance, where the
+// dual weights tell the lines that hold the optimum, and Newton's method on their
+// optimality conditions gives the optimum itself when it settles with weights of
+// one sign and leaves no line farther: the conditions of a convex programme then
+// prove it. Otherwise the path is followed to a gap of 1e-13 and polished once more.
+Vector3 barrierCentre(const Line3* L, unsigned n)
+{
+    // The least-squares point starts the search; coordinates are taken relative to it.
+    Across A{L, leastSquaresPoint(L, n)};
+    Vector3 c(0, 0, 0);
+    double far0 = farthest(L, n, A.shift);
+    if (far0 == 0)
+        return A.shift;
+    double r = 2 * far0;
+    const double nu = 2.0 * n;
+    double t = nu / far0;
+    Vector3 best = A.shift;
+    double bestFar = far0;
+    for (double gap : {1e-9, 1e-13}) {
+        for (int outer = 0; outer < 60; ++outer) {
+            for (int inner = 0; inner < 100; ++inner) {
+                double decrement = newtonStep(A, n, c, r, t);
+                if (decrement < 1e-3)
+                    break;
+            }
+            if (nu / t <= gap * far0)
+                break;
+            t *= 50;
+        }
+        double f = farthest(L, n, c + A.shift);
+        if (f <= bestFar) {
+            best = c + A.shift;
+            bestFar = f;
+        }
+
+        // The lines that hold the optimum are those of the largest dual weights
+        // 2 r / (t (r^2 - |w_i|^2)), which add up to about 1.
+        unsigned act[4] = {0, 0, 0, 0};
+        double weight[4] = {0, 0, 0, 0};
+        unsigned k = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            double s = coneSlack(r, A.offset(i, c));
+            double mu = s > 0 ? 2 * r / (t * s) : 0;
+            if (!(mu > 1e-6) || A.inverseLength(i) == 0 || (k == 4 && mu <= weight[3]))
+                continue;
+            unsigned j = k < 4 ? k++ : 3;
+            for (; j > 0 && weight[j - 1] < mu; --j) {
+                weight[j] = weight[j - 1];
+                act[j] = act[j - 1];
+            }
+            weight[j] = mu;
+            act[j] = i;
+        }
+        if (k < 2)
+            continue;
+        Vector3 p = c;
+        double s = 0;
+        bool optimal = false;
+        if (!polish(A, act, k, p, weight, s, optimal))
+            continue;
+        Vector3 polished = p + A.shift;
+        f = farthest(L, n, polished);
+        if (f <= bestFar) {
+            best = polished;
+            bestFar = f;
+        }
+        if (optimal && f * f <= s * (1 + 1e-12))
+            break;
+    }
+    return best;
+}
+
+// The centre that minimises the largest distance to three or more lines. Many lines
+// are taken a few at a time: the barrier method runs on a working set, starting with
+// the lines farthest from the least-squares point, and the lines farthest outside its
+// sphere join the set until none lies outside. The working set's least radius is no
+// more than the least radius of all lines, so a centre that no line lies outside of
+// is their optimum.
+Vector3 centreOfLines(const Line3* L, unsigned n)
+{
+    Vector3 centre;
+    if (parallelCentre(L, n, centre))
+        return centre;
+    const unsigned few = 16;
+    if (n <= few)
+        return barrierCentre(L, n);
+    centre = leastSquaresPoint(L, n);
+    std::vector<double> d(n);
+    std::vector<unsigned> order(n), work;
+    std::vector<char> inWork(n, 0);
+    auto join = [&](unsigned i) {
+        if (!inWork[i]) {
+            inWork[i] = 1;
+            work.push_back(i);
+        }
+    };
+    auto byDistance = [&](unsigned k) {
+        for (unsigned i = 0; i < n; ++i) {
+            d[i] = distance2(L[i], centre);
+            order[i] = i;
+        }
+        std::partial_sort(order.begin(), order.begin() + k, order.end(),
+                          [&](unsigned a, unsigned b) { return d[a] > d[b] || (d[a] == d[b] && a < b); });
+    };
+    byDistance(few / 2);
+    for (unsigned k = 0; k < few / 2; ++k)
+        join(order[k]);
+    std::vector<Line3> sub;
+    for (unsigned round = 0; round < n; ++round) {
+        sub.clear();
+        for (unsigned i : work)
+            sub.push_back(L[i]);
+        // A working set of parallel lines has a line of centres: a line across joins it.
+        Vector3 along(0, 0, 0), unused;
+        if (parallelCentre(sub.data(), unsigned(sub.size()), unused)) {
+            for (const Line3& l : sub)
+                if (l.dir * l.dir > 0)
+                    along = l.dir;
+            for (unsigned i = 0; i < n; ++i)
+                if (!inWork[i] && L[i].dir * L[i].dir > 0 &&
+                    (!(along * along > 0) || !(sinSquared(along, L[i].dir) < 1e-12))) {
+                    join(i);
+                    break;
+                }
+            continue;
+        }
+        centre = barrierCentre(sub.data(), unsigned(sub.size()));
+        const double inner = farthest(sub.data(), unsigned(sub.size()), centre);
+        const double limit = inner * inner * (1 + 1e-12);
+        byDistance(4);
+        if (!(d[order[0]] > limit))
+            return centre;
+        const unsigned before = unsigned(work.size());
+        for (unsigned k = 0; k < 4 && d[order[k]] > limit; ++k)
+            join(order[k]);
+        if (work.size() == before)
+            break;
+    }
+    return barrierCentre(L, n);
 }
 
 }  // namespace
@@ -356,61 +688,9 @@ Def<Sphere3> minSphereAroundLines(const Line3* L, unsigned n)
         return Def<Sphere3>();
     Ball cur = sphereAround2Lines(L[0], L[1]);
     if (n > 2) {
-        Support S{{0, 1, 0, 0}, 2};
-        // The rebuild keeps no trial and need not grow the sphere, so some sets of lines
-        // send it round a cycle of support sets for ever: after so many exchanges the
-        // search ends where it is.
-        for (unsigned step = 0; step < 4 * n + 100; ++step) {
-            unsigned f = 0;
-            double w = 0;
-            for (unsigned i = 0; i < n; ++i) {
-                double d = distance2(L[i], cur.o);
-                if (d > w) {
-                    w = d;
-                    f = i;
-                }
-            }
-            if (w <= cur.r2 || S.has(f))
-                break;
-            cur = sphereAround2Lines(L[S.idx[0]], L[f]);
-            unsigned sk = S.idx[0], sl = 0, sj = 0, depth = 2;
-            auto misses = [&](unsigned i) { return distance2(L[i], cur.o) > cur.r2; };
-            for (unsigned k = 1; k < S.h; ++k) {
-                if (!misses(S.idx[k]))
-                    continue;
-                cur = sphereAround2Lines(L[f], L[S.idx[k]]);
-                sk = S.idx[k];
-                depth = 2;
-                for (unsigned l = 0; l < k; ++l) {
-                    if (!misses(S.idx[l]))
-                        continue;
-                    sphereAround3Lines(L[f], L[S.idx[k]], L[S.idx[l]], cur);
-                    sl = S.idx[l];
-                    depth = 3;
-                    for (unsigned j = 0; j < l; ++j) {
-                        if (!misses(S.idx[j]))
-                            continue;
-                        sphereAround4Lines(L[f], L[S.idx[k]], L[S.idx[l]], L[S.idx[j]], cur);
-                        sj = S.idx[j];
-                        depth = 4;
-                    }
-                }
-            }
-            Support next;
-            next.h = depth;
-            next.idx[0] = sk;
-            if (depth >= 3)
-                next.idx[1] = sl;
-            if (depth == 4)
-                next.idx[2] = sj;
-            next.idx[depth - 1] = f;
-            S = next;
-        }
-        // Where the search ended with a line outside the sphere (a cycle cut short, or a
-        // support line the rebuilt sphere misses), the radius is that line's distance,
-        // so that the sphere reported meets every line.
-        for (unsigned i = 0; i < n; ++i)
-            cur.r2 = std::max(cur.r2, distance2(L[i], cur.o));
+        cur.o = centreOfLines(L, n);
+        double f = farthest(L, n, cur.o);
+        cur.r2 = f * f;
     }
     return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }

@@ -2,17 +2,24 @@
 // farthest from the axis joins and the cylinder of the new support set is rebuilt from
 // subsets that hold it, with closed forms for three points and a search over axis
 // directions through two support points, refined by Newton steps, for four and five.
+// Where the search ends with a cylinder, that cylinder is polished to the thinnest one
+// by a search over axis directions on the corners of the points' hull.
 #include "fitting/ThinnestCylinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "FacetMath/CmbArray.h"
 #include "FacetMath/CmbSuite.h"
+#include "FacetMath/VelPolyhedron.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/HMatrix.h"
 #include "FacetMath/planar/Constructions.h"
+#include "FacetMath/planar/Hull2.h"
+#include "FacetMath/solids/ConvexHull3.h"
 #include "numeric/HouseholderLeastSquares.h"
 
 namespace vel {
@@ -405,6 +412,379 @@ Def<Line3> lineThrough(const Vector3& a, const Vector3& b, double* radius)
     return Def<Line3>(Line3(d, (a + b) / 2));
 }
 
+// The thinnest cylinder of one axis direction around a set of points: the smallest
+// circle around them projected across it.
+class DirectionFit {
+public:
+    DirectionFit(const Vector3* P, unsigned n) : P_(P), n_(n), q_(n) {}
+
+    // The radius along d (of length 1), with the axis in `axis`; cUnset when the circle
+    // cannot be formed.
+    double fit(const Vector3& d, Line3& axis)
+    {
+        const Vector3 e1 = d.perpendicular(), e2 = d % e1;
+        for (unsigned i = 0; i < n_; ++i)
+            q_[i] = Vector2(P_[i] * e1, P_[i] * e2);
+        const Def<Circle2> c = minCircleAroundPoints(q_.data(), n_);
+        if (!c)
+            return cUnset;
+        axis = Line3(d, c.value.o.x * e1 + c.value.o.y * e2);
+        return c.value.r;
+    }
+
+    const Vector3* points() const { return P_; }
+    unsigned count() const { return n_; }
+
+private:
+    const Vector3* P_;
+    unsigned n_;
+    std::vector<Vector2> q_;
+};
+
+// The corners of the points' convex hull, which alone decide the largest distance from
+// any line; when the points are flat, the corners of their hull in the plane of the
+// points c, b and a.
+std::vector<Vector3> hullCorners(const Vector3* P, unsigned n, const Vector3& c, const Vector3& b, const Vector3& a)
+{
+    std::vector<Vector3> corners;
+    // Many points are first thinned out: a point well inside the hull of their extreme
+    // points along thirteen axes is no corner (nor is one inside the largest ball
+    // about their mean that this hull holds, the quicker test).
+    std::vector<Vector3> kept;
+    if (n > 4096) {
+        const double axes[13][3] = {{1, 0, 0}, {0, 1, 0},  {0, 0, 1}, {1, 1, 0},  {1, -1, 0}, {1, 0, 1}, {1, 0, -1},
+                                    {0, 1, 1}, {0, 1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}};
+        unsigned lo[13] = {}, hi[13] = {};
+        double low[13], high[13];
+        for (int k = 0; k < 13; ++k)
+            low[k] = high[k] = P[0].x * axes[k][0] + P[0].y * axes[k][1] + P[0].z * axes[k][2];
+        for (unsigned i = 1; i < n; ++i)
+            for (int k = 0; k < 13; ++k) {
+                const double t = P[i].x * axes[k][0] + P[i].y * axes[k][1] + P[i].z * axes[k][2];
+                if (t < low[k])
+                    low[k] = t, lo[k] = i;
+                if (t > high[k])
+                    high[k] = t, hi[k] = i;
+            }
+        std::vector<Vector3> extremes;
+        for (int k = 0; k < 13; ++k) {
+            extremes.push_back(P[lo[k]]);
+            extremes.push_back(P[hi[k]]);
+        }
+        VelArray<Plane3> inner;
+        convexHull(extremes.data(), unsigned(extremes.size()), inner);
+        if (inner.count) {
+            Vector3 mid(0, 0, 0);
+            double extent = 0;
+            for (const Vector3& x : extremes) {
+                mid += x;
+                extent = std::max(extent, (x - extremes[0]).length());
+            }
+            mid /= double(extremes.size());
+            const double margin = 1e-9 * extent;
+            double ball = cUnset;
+            for (unsigned f = 0; f < inner.count; ++f)
+                ball = std::min(ball, -inner.items[f].value(mid) - margin);
+            const double ball2 = ball > 0 ? ball * ball : -1;
+            for (unsigned i = 0; i < n; ++i) {
+                const Vector3& x = P[i];
+                const double dx = x.x - mid.x, dy = x.y - mid.y, dz = x.z - mid.z;
+                if (dx * dx + dy * dy + dz * dz < ball2)
+                    continue;
+                bool inside = true;
+                for (unsigned f = 0; f < inner.count && inside; ++f) {
+                    const Plane3& q = inner.items[f];
+                    inside = q.norm.x * x.x + q.norm.y * x.y + q.norm.z * x.z + q.dist < -margin;
+                }
+                if (!inside)
+                    kept.push_back(x);
+            }
+        }
+    }
+    VelPolyhedron hull;
+    if (kept.size() >= 4)
+        convexHull(kept.data(), unsigned(kept.size()), hull);
+    else
+        convexHull(P, n, hull);
+    if (hull.nFaces) {
+        corners.assign(hull.vertexes, hull.vertexes + hull.nVertexes);
+        return corners;
+    }
+    Vector3 e1 = b - c;
+    e1.normalize();
+    Vector3 e2 = ((b - c) % (a - c)) % e1;
+    e2.normalize();
+    std::vector<Vector2> flat(n);
+    for (unsigned i = 0; i < n; ++i)
+        flat[i] = Vector2((P[i] - c) * e1, (P[i] - c) * e2);
+    VelArray<unsigned> idx;
+    convexHull_NlogN(flat.data(), n, idx);
+    for (unsigned k = 0; k < idx.count; ++k)
+        corners.push_back(P[idx.items[k]]);
+    if (corners.size() < 3)
+        corners.assign(P, P + n);
+    return corners;
+}
+
+// The support search ends at a cylinder whose support set admits no thinner rebuild,
+// which is not always the thinnest one. Its direction and the best directions of a
+// scan of the half-sphere start descents on the radius over directions, measured on
+// the hull's corners, which alone decide it; Newton's method on the optimality
+// conditions of the corners that hold the best cylinder found settles the last digits.
+class CylinderPolish {
+public:
+    explicit CylinderPolish(const std::vector<Vector3>& corners) : fit_(corners.data(), unsigned(corners.size()))
+    {
+        Vector3 lo = corners[0], hi = corners[0];
+        for (const Vector3& x : corners) {
+            lo = Vector3(std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z));
+            hi = Vector3(std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z));
+        }
+        scale_ = std::max((hi - lo).length(), 1e-300);
+    }
+
+    // A thinner axis than `axis` (radius r on the corners), by more than a relative
+    // 1e-12, into `axis`; false when there is none.
+    bool thinner(Line3& axis, double r)
+    {
+        if (!(r > 0))
+            return false;
+        struct Start {
+            double r;
+            Line3 axis;
+            double h;  // the first turn of its descent
+        };
+        // Fibonacci directions over the half-sphere z >= 0 (a direction and its
+        // opposite give the same cylinder), about 0.13 apart.
+        const unsigned scan = 200;
+        std::vector<Start> starts;
+        for (unsigned i = 0; i < scan; ++i) {
+            const double z = (i + 0.5) / scan, rho = std::sqrt(1 - z * z), phi = i * M_PI * (3 - std::sqrt(5.0));
+            Start s{0, Line3(), 0.1};
+            s.r = fit_.fit(Vector3(rho * std::cos(phi), rho * std::sin(phi), z), s.axis);
+            if (s.r < cUnset)
+                starts.push_back(s);
+        }
+        const unsigned keep = std::min(4u, unsigned(starts.size()));
+        auto thinnest = [](const Start& x, const Start& y) { return x.r < y.r; };
+        std::partial_sort(starts.begin(), starts.begin() + keep, starts.end(), thinnest);
+        starts.resize(keep);
+        starts.push_back(Start{r, axis, 0.02});
+        // Every start to turns of 1e-3; the best two that end apart (and within 1e-3
+        // of each other) on to turns of 1e-9 and Newton's method.
+        for (Start& s : starts)
+            descend(s.r, s.axis, s.h, 1e-3, 200);
+        std::sort(starts.begin(), starts.end(), thinnest);
+        std::vector<Start> ends;
+        for (const Start& s : starts) {
+            bool apart = s.r <= starts[0].r * (1 + 1e-3);
+            for (const Start& e : ends)
+                apart = apart && (s.axis.dir % e.axis.dir).length() > 1e-2;
+            if (apart && ends.size() < 2)
+                ends.push_back(s);
+        }
+        double best = r;
+        Line3 bestAxis = axis;
+        for (Start s : ends) {
+            descend(s.r, s.axis, 1e-3, 1e-9, 300);
+            for (int pass = 0; pass < 4 && settle(s.r, s.axis); ++pass)
+                descend(s.r, s.axis, 1e-7, 1e-9, 100);
+            if (s.r < best)
+                best = s.r, bestAxis = s.axis;
+        }
+        if (!(best < r * (1 - 1e-12)))
+            return false;
+        axis = bestAxis;
+        return true;
+    }
+
+private:
+    // Squared distance of x from the line of chart coordinates z = (a, b, s, t): the
+    // direction d0 + a e1 + b e2 through o0 + s e1 + t e2; its gradient in z into grad.
+    struct Chart {
+        Vector3 d0, o0, e1, e2;
+        double g(const Vector3& x, const double* z, double* grad) const
+        {
+            const Vector3 d = d0 + e1 * z[0] + e2 * z[1], u = x - (o0 + e1 * z[2] + e2 * z[3]);
+            const double dd = d * d, ud = u * d;
+            const Vector3 e[2] = {e1, e2};
+            for (int k = 0; k < 2; ++k) {
+                grad[k] = -2 * ud * ((u * e[k]) * dd - ud * (d * e[k])) / (dd * dd);
+                grad[2 + k] = -2 * (u * e[k]) + 2 * ud * (e[k] * d) / dd;
+            }
+            return u * u - ud * ud / dd;
+        }
+    };
+
+    // Newton's method from z = 0 and rho for the cylinder of squared radius rho on
+    // which the corners T lie: five corners fix it (g_i = rho); fewer give the least
+    // such cylinder, whose conditions are sum l_i grad g_i = 0, sum l_i = 1 and
+    // g_i = rho. False when it does not settle.
+    bool onSurface(const Chart& ch, const std::vector<unsigned>& T, double* z, double& rho)
+    {
+        const Vector3* C = fit_.points();
+        const unsigned k = unsigned(T.size());
+        const bool least = k < 5;
+        // Unknowns: z (0-3), rho (4), with the least cylinder l_i (5 ...). Equations:
+        // g_i - rho (0 ... k-1), then sum l_i - 1 (k) and the gradient in z (k+1 ...).
+        const unsigned n = least ? 5 + k : 5, m = n + 1;
+        std::vector<double> J(n * m), dy(n), lam(k, 1.0 / k), grad(4 * k);
+        const double hs[4] = {1e-6, 1e-6, 1e-6 * scale_, 1e-6 * scale_};
+        double gp[4], gm[4];
+        for (int it = 0; it < 40; ++it) {
+            std::fill(J.begin(), J.end(), 0.0);
+            for (unsigned i = 0; i < k; ++i) {
+                const double gi = ch.g(C[T[i]], z, &grad[4 * i]);
+                for (int c = 0; c < 4; ++c)
+                    J[i * m + c] = grad[4 * i + c];
+                J[i * m + 4] = -1;
+                J[i * m + n] = rho - gi;
+            }
+            if (least) {
+                double sum = 0;
+                for (unsigned i = 0; i < k; ++i) {
+                    J[k * m + 5 + i] = 1;
+                    sum += lam[i];
+                }
+                J[k * m + n] = 1 - sum;
+                double* rows = J.data() + (k + 1) * m;
+                for (unsigned i = 0; i < k; ++i) {
+                    for (int c = 0; c < 4; ++c) {
+                        rows[c * m + 5 + i] = grad[4 * i + c];
+                        rows[c * m + n] -= lam[i] * grad[4 * i + c];
+                    }
+                    // The Hessian of g_i by central differences of its gradient.
+                    for (int c = 0; c < 4; ++c) {
+                        double zp[4] = {z[0], z[1], z[2], z[3]}, zm[4] = {z[0], z[1], z[2], z[3]};
+                        zp[c] += hs[c], zm[c] -= hs[c];
+                        ch.g(C[T[i]], zp, gp);
+                        ch.g(C[T[i]], zm, gm);
+                        for (int e = 0; e < 4; ++e)
+                            rows[e * m + c] += lam[i] * (gp[e] - gm[e]) / (2 * hs[c]);
+                    }
+                }
+            }
+            if (!slu_gauss(J.data(), dy.data(), n, m))
+                return false;
+            double size = 0;
+            for (unsigned c = 0; c < n; ++c) {
+                if (!std::isfinite(dy[c]))
+                    return false;
+                if (c < 4)
+                    size = std::max(size, std::fabs(dy[c]) / (c < 2 ? 1 : scale_));
+            }
+            if (size > 1)
+                return false;
+            for (int c = 0; c < 4; ++c)
+                z[c] += dy[c];
+            rho += dy[4];
+            for (unsigned i = 0; least && i < k; ++i)
+                lam[i] += dy[5 + i];
+            if (size < 1e-15)
+                return true;
+        }
+        return true;
+    }
+
+    // Newton's method from the best axis for the corners that may hold the thinnest
+    // cylinder near it: those on its surface, with one or two of the corners nearest
+    // to it. True when one of them gives a thinner cylinder (measured on every
+    // corner), which then replaces it.
+    bool settle(double& r, Line3& axis)
+    {
+        const Vector3* C = fit_.points();
+        const unsigned n = fit_.count();
+        std::vector<std::pair<double, unsigned>> order;
+        for (unsigned i = 0; i < n; ++i)
+            order.emplace_back(-dist2(axis, C[i]), i);
+        const unsigned m = std::min(n, 13u);
+        std::partial_sort(order.begin(), order.begin() + m, order.end());
+        std::vector<unsigned> on, near;
+        Vector3 mid(0, 0, 0);
+        for (unsigned j = 0; j < m; ++j) {
+            if (-order[j].first >= r * r * (1 - 1e-9) && on.size() < 5) {
+                on.push_back(order[j].second);
+                mid += C[order[j].second];
+            } else if (near.size() < 8) {
+                near.push_back(order[j].second);
+            }
+        }
+        if (on.size() < 3)
+            return false;
+        Chart ch;
+        ch.d0 = axis.dir;
+        ch.e1 = ch.d0.perpendicular();
+        ch.e2 = ch.d0 % ch.e1;
+        ch.o0 = axis.project(mid / double(on.size()));
+        std::vector<std::vector<unsigned>> sets = {on};
+        for (unsigned p = 0; p < near.size() && on.size() < 5; ++p) {
+            sets.push_back(on);
+            sets.back().push_back(near[p]);
+            for (unsigned q = 0; q < p && on.size() < 4; ++q) {
+                sets.push_back(on);
+                sets.back().push_back(near[q]);
+                sets.back().push_back(near[p]);
+            }
+        }
+        bool thinner = false;
+        for (const std::vector<unsigned>& T : sets) {
+            double z[4] = {0, 0, 0, 0}, rho = r * r;
+            if (!onSurface(ch, T, z, rho))
+                continue;
+            Vector3 d = ch.d0 + ch.e1 * z[0] + ch.e2 * z[1];
+            Line3 t;
+            const double rt = fit_.fit(d.normalize(), t);
+            if (rt < r) {
+                r = rt, axis = t;
+                thinner = true;
+            }
+        }
+        return thinner;
+    }
+
+    // A pattern search: turns the direction by h towards 16 headings (shifted by half a
+    // heading every other round, so that a narrow valley is not missed), doubling h
+    // (up to its start) after a thinner one and halving it after two rounds without,
+    // until h is below `end`.
+    void descend(double& r, Line3& axis, double h, double end, unsigned rounds)
+    {
+        const double top = h;
+        for (unsigned round = 0, failed = 0; h >= end && round < rounds; ++round) {
+            const Vector3 d = axis.dir, e1 = d.perpendicular(), e2 = d % e1;
+            const double shift = (round % 2) * M_PI / 16;
+            bool better = false;
+            for (int k = 0; k < 16; ++k) {
+                const double a = shift + k * M_PI / 8;
+                Vector3 e = d + (std::cos(a) * e1 + std::sin(a) * e2) * h;
+                Line3 t;
+                const double rt = fit_.fit(e.normalize(), t);
+                if (rt < r) {
+                    r = rt, axis = t;
+                    better = true;
+                }
+            }
+            if (better) {
+                failed = 0;
+                h = std::min(2 * h, top);
+            } else if (++failed == 2) {
+                failed = 0;
+                h /= 2;
+            }
+        }
+    }
+
+    DirectionFit fit_;
+    double scale_ = 1;
+};
+
+double largestDistance(const Vector3* P, unsigned n, const Line3& axis)
+{
+    double d = 0;
+    for (unsigned i = 0; i < n; ++i)
+        d = std::max(d, dist2(axis, P[i]));
+    return std::sqrt(d);
+}
+
 }  // namespace
 
 Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* radius)
@@ -454,7 +834,16 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
             // The circle of four projected points need not hold all four, so a support
             // point can lie outside the cylinder built on it: the radius is then that
             // point's distance, so that the cylinder reported holds every point.
-            *radius = std::sqrt(D < cur.R * 1.000000000001 ? cur.R : D);
+            double r = std::sqrt(D < cur.R * 1.000000000001 ? cur.R : D);
+            // Where the search ends with a result, that result is made the thinnest.
+            const std::vector<Vector3> corners = hullCorners(P, n, P[c], P[b], P[a]);
+            Line3 axis = cur.axis;
+            if (CylinderPolish(corners).thinner(axis,
+                                                largestDistance(corners.data(), unsigned(corners.size()), axis))) {
+                cur.axis = axis;
+                r = largestDistance(P, n, axis);
+            }
+            *radius = r;
             return Def<Line3>(cur.axis);
         }
         // Rebuild with q: the subsets of the old support set that hold it, deepest

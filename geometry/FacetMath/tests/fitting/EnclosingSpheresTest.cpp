@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace vel;
 
 namespace {
@@ -172,9 +174,40 @@ double farthestLine(const std::vector<Line3>& lines, const Vector3& c)
     return m;
 }
 
-// The four lines on which the exchange ends with r = 7.0901, where the centre
-// (0.9513, 0.1316, 2.1984) would meet every line with 5.2416: the exchange's sphere is
-// not always the least one, but it meets every line.
+// scipy's SLSQP minimises r subject to r^2 >= dist(c, line)^2 from three starts, each
+// problem on its own; the best radius of each is printed. One file and one python
+// start for all problems; empty when python3 with scipy cannot run.
+std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& problems)
+{
+    std::string path = ::testing::TempDir() + "fitting_lines_" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream f(path);
+        f.precision(17);
+        for (size_t k = 0; k < problems.size(); ++k)
+            for (auto& l : problems[k])
+                f << k << ' ' << l.dir.x << ' ' << l.dir.y << ' ' << l.dir.z << ' ' << l.origin.x << ' ' << l.origin.y
+                  << ' ' << l.origin.z << '\n';
+    }
+    return scriptNumbers(
+        "import sys,numpy as np\nfrom scipy.optimize import minimize\n"
+        "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
+        "for k in range(int(Q[:,0].max())+1):\n"
+        " P=Q[Q[:,0]==k][:,1:];D=P[:,:3];O=P[:,3:]\n"
+        " def dist(x):\n"
+        "  v=x-O;t=(v*D).sum(1)/(D*D).sum(1);return np.linalg.norm(v-t[:,None]*D,axis=1)\n"
+        " con={'type':'ineq','fun':lambda z:z[3]**2-dist(z[:3])**2}\n"
+        " best=-1\n"
+        " for s in (O.mean(0),O[0],np.zeros(3)):\n"
+        "  z=minimize(lambda z:z[3],np.r_[s,1.01*dist(s).max()+1e-9],constraints=[con],bounds=[(None,None)]*3+[(0,None)],"
+        "method='SLSQP',options={'ftol':1e-15,'maxiter':2000}).x\n"
+        "  f=dist(z[:3]).max()\n"
+        "  best=f if best<0 else min(best,f)\n"
+        " print(repr(best))",
+        path, problems.size());
+}
+
+// Four lines on which an exchange over support lines ends with r = 7.0901, where the
+// centre (0.9513, 0.1316, 2.1984) already meets every line with 5.2416.
 std::vector<Line3> fourSkewLines()
 {
     return {Line3(Vector3(-0.27743, -0.86304, -0.42214), Vector3(1, -1, -4)),
@@ -183,8 +216,7 @@ std::vector<Line3> fourSkewLines()
             Line3(Vector3(0.47922, 0.64125, -0.59929), Vector3(-1, -1, 3))};
 }
 
-// Six lines that send the exchange round a cycle of support sets: the search ends
-// after its exchanges with a sphere that still meets every line.
+// Six lines that send that exchange round a cycle of support sets for ever.
 std::vector<Line3> cyclingLines()
 {
     auto unit = [](double x, double y, double z) { return Vector3(x, y, z).normalize(); };
@@ -193,39 +225,61 @@ std::vector<Line3> cyclingLines()
             Line3(unit(-6, -9, 4), Vector3(-4, 0, 7)),  Line3(unit(1, -2, 4), Vector3(-2, 9, 5))};
 }
 
-// Whatever way the exchange ends, the sphere meets every line and its radius is the
-// largest distance from its centre (so the Linf nearest point to the lines is that
-// centre with that distance).
-TEST(MinSphere, LinesAreAllMet)
+// The radius is the least largest distance: the same as an independent minimisation
+// finds, no small move of the centre lowers the largest distance, and the sphere
+// meets every line. Under L-infinity the nearest point to the lines is that centre.
+TEST(MinSphere, LinesAgainstScipyMinimize)
 {
     std::vector<std::vector<Line3>> problems{fourSkewLines(), cyclingLines()};
     std::mt19937 gen(207);
     std::normal_distribution<double> g(0, 1);
-    for (int trial = 0; trial < 24; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         std::vector<Line3> l;
-        for (int i = 0; i < 3 + trial; ++i) {
+        for (int i = 0; i < 3 + trial % 20; ++i) {
             Vector3 d(g(gen), g(gen), g(gen));
             d.normalize();
             l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)) + Vector3(10, -20, 5));
         }
         if (trial % 3 == 1)  // a parallel pair
             l.emplace_back(l[0].dir, l[0].origin + Vector3(g(gen), g(gen), g(gen)));
-        if (trial % 3 == 2)  // a nearly concurrent bundle
+        if (trial % 9 == 2)  // a nearly concurrent bundle
             for (auto& q : l)
                 q.origin = Vector3(1, 2, 3) + q.dir * g(gen) + 0.01 * Vector3(g(gen), g(gen), g(gen));
         problems.push_back(l);
     }
+    // Many lines, taken a few at a time; and many parallel lines with one across them,
+    // the parallel ones farthest from the least-squares point.
+    std::vector<Line3> many, across;
+    for (int i = 0; i < 300; ++i) {
+        Vector3 d(g(gen), g(gen), g(gen));
+        d.normalize();
+        many.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+    }
+    for (int i = 0; i < 40; ++i)
+        across.emplace_back(Vector3(0, 0, 1), Vector3(5 * g(gen), 5 * g(gen), g(gen)));
+    across.emplace_back(Vector3(1, 0, 0), Vector3(0, 1, 2));
+    problems.push_back(many);
+    problems.push_back(across);
     for (size_t k = 0; k < problems.size(); ++k) {
         const auto& l = problems[k];
         auto s = minSphereAroundLines(l.data(), unsigned(l.size()));
         ASSERT_EQ(s.status, 0) << k;
-        EXPECT_GE(s.value.r * (1 + 1e-12), farthestLine(l, s.value.o)) << k;
+        auto far = [&](const Vector3& c) { return farthestLine(l, c); };
+        EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12 * (1 + s.value.r)) << k;
+        expectLocalMinimum(far, s.value.o, 1e-6, 1e-12);
         auto p = nearestPoint(l.data(), unsigned(l.size()), NormInf);
         ASSERT_EQ(p.status, 0) << k;
         EXPECT_EQ(p.value.x, s.value.o.x) << k;
         EXPECT_EQ(p.value.z, s.value.o.z) << k;
     }
-    EXPECT_NEAR(minSphereAroundLines(problems[0].data(), 4).value.r, 7.0901, 1e-4);
+    EXPECT_LT(minSphereAroundLines(problems[0].data(), 4).value.r, 5.2416);
+    auto ref = slsqpLineRadii(problems);
+    if (ref.empty())
+        GTEST_SKIP() << "python3 with scipy is not available";
+    for (size_t k = 0; k < problems.size(); ++k) {
+        auto s = minSphereAroundLines(problems[k].data(), unsigned(problems[k].size()));
+        EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
+    }
 }
 
 // Lines whose smallest sphere is degenerate: all through one point, all parallel, or
@@ -356,7 +410,7 @@ TEST(MinSphere, PlanesOfABrilliant)
 // Debian's own python3 carries python3-scipy. Empty when it cannot run.
 std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problems)
 {
-    std::string path = ::testing::TempDir() + "fitting_planes.txt";
+    std::string path = ::testing::TempDir() + "fitting_planes_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(path);
         f.precision(17);

@@ -1,5 +1,6 @@
 // Least enclosing circle and sphere of 10^5 points beside CGAL's Min_circle_2 and
-// Min_sphere_d, and the least rectangle of the same cloud.
+// Min_sphere_d, the least rectangle of the same cloud, and the smallest sphere meeting
+// random lines.
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
 #include "FacetMath/fitting/EnclosingSpheres.h"
@@ -92,6 +93,22 @@ void BM_CgalMinSphereD(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CgalMinSphereD)->Arg(100000);
+
+// The smallest sphere meeting random lines (the maximum-norm nearest point to them).
+void BM_MinSphereAroundLines(benchmark::State& state)
+{
+    std::mt19937 gen(100002);
+    std::normal_distribution<double> g(0, 1);
+    std::vector<vel::Line3> l;
+    for (long i = 0; i < state.range(0); ++i) {
+        vel::Vector3 d(g(gen), g(gen), g(gen));
+        d.normalize();
+        l.emplace_back(d, vel::Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vel::minSphereAroundLines(l.data(), unsigned(l.size())));
+}
+BENCHMARK(BM_MinSphereAroundLines)->Arg(10)->Arg(1000)->Arg(100000);
 
 // 1,000 cuts of the six-dimensional polytope by planes tangent to a ball, as the
 // cutting-plane searches make them; the vertex count after the cuts is reported.

@@ -1,6 +1,6 @@
 // Smallest spheres around points and spheres, and meeting every line or plane of a
-// set, by exchanges over small support sets. A defined sphere around lines meets
-// every line.
+// set. A defined sphere around lines meets every line, its radius the largest
+// distance from its centre.
 #pragma once
 
 #include "FacetMath/Def.h"
