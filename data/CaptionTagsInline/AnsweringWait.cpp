@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProgressBar>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,7 +29,8 @@ bool OnGuiThread()
 
 }  // namespace
 
-void RunAnswering(const std::string& text, const std::function<void(const std::atomic<bool>& cancel)>& work)
+void RunAnswering(const std::string& text, std::chrono::milliseconds limit,
+                  const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
     std::atomic<bool> cancel{false};
     if (!OnGuiThread()) {
@@ -49,12 +52,26 @@ void RunAnswering(const std::string& text, const std::function<void(const std::a
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, wait, [&] { return done; });
     };
+    const auto start = std::chrono::steady_clock::now();
     if (!finished(kQuietWait)) {
         QPointer<ProgressDialog> dialog = new ProgressDialog;
         dialog->SetText(QString::fromStdString(text));
-        dialog->SetMaximumProgress(0);
+        // The bar shows the time spent, in tenths of seconds, against the
+        // time the work may take: a busy bar moves by timers, which do not
+        // fire here.
+        const int tenths = static_cast<int>(std::max<long long>(limit.count() / 100, 1));
+        dialog->SetMaximumProgress(tenths);
+        // Set on the bar itself: the dialog's own setter runs every event.
+        QPointer<QProgressBar> bar = dialog->findChild<QProgressBar*>();
+        const QEventLoop::ProcessEventsFlags answering =
+            QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
         for (;;) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kEventRound.count()));
+            if (bar) {
+                const auto spent =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+                bar->setValue(static_cast<int>(std::min<long long>(spent.count() / 100, tenths)));
+            }
+            QCoreApplication::processEvents(answering, static_cast<int>(kEventRound.count()));
             if (dialog && dialog->IsCancelled())
                 cancel.store(true);
             if (finished(kEventRound))

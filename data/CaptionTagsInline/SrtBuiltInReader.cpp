@@ -34,10 +34,19 @@ bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& movie
 {
     std::string command;
     TrackExtraction extraction;
-    RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...",
-                 [&](const std::atomic<bool>& cancel) {
-                     extraction = ExtractSubtitleTrack(moviePath, into, &cancel, &command);
-                 });
+    auto extract = [&](const std::atomic<bool>& cancel) {
+        extraction = ExtractSubtitleTrack(moviePath, into, &cancel, &command);
+    };
+    if (into < 0) {
+        // Whether there is a track shows in its first bytes, which come as
+        // soon as ffmpeg has read the movie's index: the caller waits for
+        // them, as for any other answer, within the extraction's limits.
+        const std::atomic<bool> goOn{false};
+        extract(goOn);
+    } else {
+        RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...",
+                     ExtractTimeLimit(), extract);
+    }
     // The provider's log names this step whichever caller asked for it.
     ::qvl::internal::LogStream<CCaptionTagsInlineFactory>(
         "Main", ::qvl::LOG_DEBUG, std::string("CMetadataSRTBuiltInReader::ExtractInternalMetadata"), __FILE__, __LINE__)

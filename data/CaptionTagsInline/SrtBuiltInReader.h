@@ -26,8 +26,9 @@ public:
 
     // Has ffmpeg copy the movie's first subtitle stream into `into` (a new
     // file open for writing, or -1 to learn only whether the movie has a
-    // track), within the extraction's limits and with the window answering;
-    // true when some of it was written. A cut track is logged.
+    // track), within the extraction's limits, the window answering while a
+    // track is copied; true when some of it was written. A cut track is
+    // logged.
     static bool ExtractInternalMetadata(const std::string& moviePath, int into);
     qvl::ISimpleMap* MovieMetadata() const { return m_movieMetadata.Get(); }
 

@@ -88,6 +88,12 @@ void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time)
     s_extractTime = time;
 }
 
+std::chrono::milliseconds ExtractTimeLimit()
+{
+    std::lock_guard<std::mutex> guard(s_programLock);
+    return s_extractTime.count() > 0 ? s_extractTime : std::chrono::milliseconds(kExtractLimit);
+}
+
 PrivateFolder::PrivateFolder()
 {
     std::error_code error;
@@ -156,9 +162,10 @@ bool WriteAll(int fd, const char* bytes, size_t size)
 TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
                                      std::string* commandLine)
 {
+    // The first subtitle stream, as SRT, into the pipe.
     const std::vector<std::string> arguments = {
-        FfmpegProgram(), "-nostdin", "-v",  "error", "-y",  "-i",    "file:" + moviePath, "-map", "0:s:0", "-an",
-        "-vn",           "-c:s",     "srt", "-f",    "srt", "pipe:1"};
+        FfmpegProgram(), "-i",    "file:" + moviePath, "-an", "-vn", "-map", "0:s:0", "-c:s:0", "srt", "-f",
+        "srt",           "pipe:1"};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
     TrackExtraction result;
@@ -166,13 +173,11 @@ TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, con
     if (FileSize(moviePath) < 0)
         return result;
     uint64_t limitBytes = kExtractBytes;
-    std::chrono::milliseconds limitTime = kExtractLimit;
+    const std::chrono::milliseconds limitTime = ExtractTimeLimit();
     {
         std::lock_guard<std::mutex> guard(s_programLock);
         if (s_extractBytes > 0)
             limitBytes = s_extractBytes;
-        if (s_extractTime.count() > 0)
-            limitTime = s_extractTime;
     }
     qvl::PipedProgram program;
     if (!qvl::StartReadingProgram(arguments, program))
@@ -314,11 +319,9 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
         return PackResult::FileSystemError;
     }
     ::close(fd);
+    // The movie's video and audio streams copied and the side file as the
+    // one subtitle track; "-y" because the copy's file was made beforehand.
     const std::vector<std::string> arguments = {FfmpegProgram(),
-                                                "-nostdin",
-                                                "-v",
-                                                "error",
-                                                "-y",
                                                 "-i",
                                                 "file:" + moviePath,
                                                 "-i",
@@ -329,14 +332,13 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "0:a?",
                                                 "-map",
                                                 "1:0",
-                                                "-map_metadata",
-                                                "0",
+                                                "-c:s",
+                                                "mov_text",
                                                 "-c:v",
                                                 "copy",
                                                 "-c:a",
                                                 "copy",
-                                                "-c:s",
-                                                "mov_text",
+                                                "-y",
                                                 "file:" + copy};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);

@@ -21,6 +21,8 @@ constexpr std::chrono::seconds kPackLimit(900);
 constexpr uint64_t kExtractBytes = 64u << 20;
 // Tests make both limits smaller (0 restores the one above).
 void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time);
+// The time an extraction may take, as set.
+std::chrono::milliseconds ExtractTimeLimit();
 
 // The ffmpeg program: beside the running executable when it is there, the
 // system's /usr/bin/ffmpeg otherwise; always an absolute path.

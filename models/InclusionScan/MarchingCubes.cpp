@@ -263,7 +263,8 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         started = now;
         return std::to_string(ms);
     };
-    INCLUSIONSCAN_LOG_DEBUG("Bones");
+    inclusionscan::PrintScanLine("Bones");
+    inclusionscan::PrintScanLine("Facet loop");
     const size_t count = triangles.size() / 3;
     const size_t vertexCount = vertices.size() / 3;
     const int layers = rows > 0 ? static_cast<int>((cellRows.size() - 1) / rows) : 0;
@@ -287,6 +288,7 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     Numbers<std::int32_t> root(vertexCount);
     inclusionscan::RunInScanArena(
         [&] { overVertices([&](size_t v) { root[v] = sets.Find(static_cast<std::int32_t>(v)); }); });
+    inclusionscan::PrintScanLine("Incident " + elapsed());
     // The dense number of each root among the roots, then (once the pieces
     // are numbered) each vertex's new number in its piece.
     // Counted in blocks of vertices, then numbered from each block's first.
@@ -310,15 +312,16 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         rootsBefore[block + 1] = rootsBefore[block] + rootsIn[block];
     const size_t rootCount = static_cast<size_t>(rootsBefore[kRootBlocks]);
     overRootBlocks([&](size_t block, size_t v, std::int32_t inBlock) { dense[v] = rootsBefore[block] + inBlock; });
-    INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
+    inclusionscan::PrintScanLine("Start cycle" + elapsed());
     if (rootCount == 1) {
         // One piece holding every vertex: the numbers stay as they are.
+        inclusionscan::PrintScanLine("Saving" + elapsed());
         if (count > 0) {
             pieces.resize(1);
             pieces[0].vertices = std::move(vertices);
             pieces[0].triangles = std::move(triangles);
         }
-        INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
+        inclusionscan::PrintScanLine("Saving" + elapsed());
         return;
     }
 
@@ -356,11 +359,13 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         for (Word marks = firsts[k]; marks != 0; marks &= marks - 1)
             pieceOfRoot[rootOf[k * kWordBits + static_cast<size_t>(LowestBit(marks))]] =
                 static_cast<std::int32_t>(pieceCount++);
-    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + elapsed());
+    inclusionscan::PrintScanLine("Saving" + elapsed());
 
     pieces.resize(pieceCount);
-    if (pieceCount == 0)
+    if (pieceCount == 0) {
+        inclusionscan::PrintScanLine("Saving" + elapsed());
         return;
+    }
     // A stable counting sort by piece, in blocks that count their own
     // vertices and triangles of each piece (a piece's counts side by side);
     // the blocks are few enough that their counts stay small beside the
@@ -427,7 +432,7 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
                 std::copy(&triangles[t * 3], &triangles[t * 3] + 3, triangleStart[piece] + static_cast<size_t>(at) * 3);
             });
     });
-    INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
+    inclusionscan::PrintScanLine("Saving" + elapsed());
 }
 
 }  // namespace
@@ -438,7 +443,7 @@ CMarchingCubes::CMarchingCubes(IFunctionToPolygonize& function, int first, int l
 }
 
 bool CMarchingCubes::RunStage(const std::function<void(const std::function<bool()>&)>& work, int base,
-                              const std::function<long()>& done, long total)
+                              const std::function<long()>& done, long total, int intervalMs)
 {
     std::atomic_bool cancel{m_cancelled};
     std::mutex lock;
@@ -451,7 +456,7 @@ bool CMarchingCubes::RunStage(const std::function<void(const std::function<bool(
         ended.notify_all();
     });
     std::unique_lock<std::mutex> guard(lock);
-    while (!ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished; })) {
+    while (!ended.wait_for(guard, std::chrono::milliseconds(intervalMs), [&] { return finished; })) {
         if (m_progress && !cancel) {
             const long part = total > 0 ? 25 * std::min(done(), total) / total : 25;
             if (m_progress(base + static_cast<int>(part)))
@@ -606,7 +611,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 ++finished;
             });
         },
-        25, [&] { return finished.load(); }, m_y);
+        25, [&] { return finished.load(); }, m_y, 200);
     m_function.ReleaseData();
 
     // Stage 3: the triangles of every cell, in the order of the layers, of
@@ -761,6 +766,9 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         },
         50, [&] { return finished.load(); }, layers > 0 ? cy : 0);
     if (m_cancelled)
+        return true;
+    // A cancel asked for once the triangles are made still leaves no pieces.
+    if (m_progress && m_progress(kOnlyAskCancelled))
         return true;
     grid.bits.reset();
     Numbers<std::int32_t>().swap(columns);

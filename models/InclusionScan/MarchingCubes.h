@@ -68,8 +68,10 @@ struct Mesh {
     Numbers<std::int32_t> triangles;
 };
 
-// Told the progress (0 to 100) every 100 ms of a stage; true asks to cancel.
+// Told the progress (0 to 100) as a stage goes on; true asks to cancel. Given
+// kOnlyAskCancelled it shows nothing and only answers whether to cancel.
 using ProgressCallback = std::function<bool(int percent)>;
+constexpr int kOnlyAskCancelled = -1;
 
 class CMarchingCubes {
 public:
@@ -87,9 +89,9 @@ public:
 
 private:
     // Runs one stage in the scan arena while this thread reports
-    // base + 25 * done() / total every 100 ms; false when the stage was cancelled.
+    // base + 25 * done() / total every intervalMs; false when the stage was cancelled.
     bool RunStage(const std::function<void(const std::function<bool()>& cancelled)>& work, int base,
-                  const std::function<long()>& done, long total);
+                  const std::function<long()>& done, long total, int intervalMs = 100);
 
     IFunctionToPolygonize& m_function;
     int m_first, m_last;

@@ -1,6 +1,7 @@
 #include "PolledRun.h"
 
 #include "LowPriorityArena.h"
+#include "MarchingCubes.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
@@ -17,7 +18,8 @@ std::function<bool(int)> ReportTo(vk::IProgressBar* bar, bool& stopped)
     return [bar, &stopped](int percent) {
         if (bar == nullptr)
             return false;
-        bar->SetProgress(percent);
+        if (percent != MarchingCubes::kOnlyAskCancelled)
+            bar->SetProgress(percent);
         stopped = stopped || bar->IsCanceled();
         return stopped;
     };

@@ -1,14 +1,12 @@
-// Debug lines of the scan's engines (the timing of their stages). They go to
-// the system logger that the plug-in's factories import; where no factory has
-// been made, as in a program that links the engines directly, they are dropped.
+// Progress lines of the scan's engines (the timing of their stages). Like every
+// line of the analysis they go to standard output, one whole line at a time;
+// the analysis has no logger.
 #pragma once
 
 #include <string>
 
 namespace inclusionscan {
 
-void LogDebug(const char* function, const char* file, int line, const std::string& message);
+void PrintScanLine(const std::string& line);
 
 }  // namespace inclusionscan
-
-#define INCLUSIONSCAN_LOG_DEBUG(message) ::inclusionscan::LogDebug(__func__, __FILE__, __LINE__, message)

@@ -78,7 +78,8 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
         MarchingCubes::ProgressCallback progress;
         if (qvl::Ref<IProgressBar> bar = m_progress.Lock())
             progress = [bar](int percent) {
-                bar->SetProgress(percent);
+                if (percent != MarchingCubes::kOnlyAskCancelled)
+                    bar->SetProgress(percent);
                 return bar->IsCanceled();
             };
         CPolygonizer polygonizer(mask.Get(), progress);

@@ -315,8 +315,12 @@ int CScanPickPanelPlugin::PrepareStageMove()
         const int read = map->GetDouble(key, value);
         return read >= 0 && read != qvl::STATUS_KEY_ABSENT;
     };
-    // A frame that recorded no stage position has nothing to go back to.
-    QVL_RETURN_FAIL_IF(!scanpick::HasStagePosition(reader));
+    // A frame that recorded nothing of the microscope (no key under "VK/1.0")
+    // has nothing to go back to. The map's HasKey matches whole keys only, and
+    // no frame stores a value under "VK/1.0" itself: the section is looked for.
+    qvl::Ref<qvl::ISimpleMap> microscope;
+    const int found = map->GetSubMap("VK/1.0", microscope.OutParam());
+    QVL_RETURN_FAIL_IF(found < 0 || found == qvl::STATUS_KEY_ABSENT);
     qvl::Ref<vk::server::IMotorController> motors = Motors();
     if (!motors)
         return qvl::STATUS_OK;

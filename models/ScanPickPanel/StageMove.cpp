@@ -22,15 +22,6 @@ const StageAxis* StageAxes(int* count)
     return kAxes;
 }
 
-bool HasStagePosition(const MetadataReader& metadata)
-{
-    double value = 0.0;
-    for (const StageAxis& a : kAxes)
-        if (metadata(a.key, &value))
-            return true;
-    return false;
-}
-
 std::map<int, double> PlanStageMove(const MetadataReader& metadata, vk::server::IMotorController* motors)
 {
     std::map<int, double> targets;

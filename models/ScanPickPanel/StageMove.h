@@ -21,9 +21,6 @@ const StageAxis* StageAxes(int* count);
 // unreadable.
 using MetadataReader = std::function<bool(const char* key, double* value)>;
 
-// True when the frame recorded any of the axes.
-bool HasStagePosition(const MetadataReader& metadata);
-
 // Axis -> target for every usable axis whose recorded position differs from
 // the current one by more than 0.001, the target held inside the axis's
 // travel. Axes whose travel the controller cannot tell, and values that are

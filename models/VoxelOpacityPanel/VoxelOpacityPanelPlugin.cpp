@@ -110,17 +110,18 @@ void CVoxelOpacityPanelPlugin::OnViewLayerSelected(qvl::NotifyData& data)
     message->GetSender(view.OutParam());
     if (!layer || !view)
         return;
-    SelectLayer(layer.Get(), view.Get());
+    qvl::Ref<vk::IDataViewLayer> dataLayer = qvl::QueryRef<vk::IDataViewLayer>(layer.Get());
+    if (!dataLayer)
+        return;
+    qvl::Ref<vk::IData> layerData;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(dataLayer->GetData(layerData.OutParam()));
+    SelectLayer(layer.Get(), layerData.Get(), view.Get());
 }
 
-int CVoxelOpacityPanelPlugin::SelectLayer(qvl::IObject* layerObject, qvl::IObject* view)
+int CVoxelOpacityPanelPlugin::SelectLayer(qvl::IObject* layerObject, vk::IData* data, qvl::IObject* view)
 {
-    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject);
-    QVL_RETURN_FAIL_IF_NULL(layer.Get());
-    qvl::Ref<vk::IData> data;
-    QVL_FORWARD_FAILURE(layer->GetData(data.OutParam()));
     qvl::Ref<vk::I3DModelDataViewLayer2> modelLayer = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layerObject);
-    qvl::Ref<vk::ITriModel1> model = qvl::QueryRef<vk::ITriModel1>(data.Get());
+    qvl::Ref<vk::ITriModel1> model = qvl::QueryRef<vk::ITriModel1>(data);
     if (!modelLayer || !model)
         return qvl::STATUS_FAIL;
     osg::Node* node = nullptr;

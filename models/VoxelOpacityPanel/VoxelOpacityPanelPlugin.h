@@ -10,6 +10,7 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
+#include <vk/IData.h>
 #include <vk/ITriModel.h>
 #include <vk/client/I3DSpaceGenerator.h>
 #include <vk/client/IView3DSpaceGenerator.h>
@@ -54,7 +55,7 @@ public:
 
     // Binds the layer's model when it carries a volume, installs the alpha
     // technique and builds the panel; what a selection of the layer does.
-    int SelectLayer(qvl::IObject* layer, qvl::IObject* view);
+    int SelectLayer(qvl::IObject* layer, vk::IData* data, qvl::IObject* view);
     int SetTrackballTarget(bool volume);
     int UpdateVolumeAlpha();
     int ReadVolumeAlphaLevels(osgVolume::Property* property);

@@ -139,7 +139,7 @@ void GeometrySet::AppendNodes(const QuadTree& tree)
     }
 }
 
-void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions)
+bool GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions)
 {
     m_arrays = {};
     m_meshCount = 0;
@@ -242,6 +242,7 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
                                                                  mesh.triangles[3 * t + 2], m_instances[g].id});
     }
     FillMaterials();
+    return true;
 }
 
 void GeometrySet::FillMaterials()

@@ -78,13 +78,19 @@ public:
     // Identifiers are assigned again from the positions: layer i gets i, inclusion k
     // gets -(k + 1). The meshes with triangles are uploaded, the layers first, each in
     // its list's order; meshes without a tree get one, built on the calling thread,
-    // and the others keep theirs.
-    void Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
+    // and the others keep theirs. True: every failure ends the process.
+    bool Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
     // The materials of the uploaded meshes as they are now, in upload order: a change
     // of material alone needs no new tree.
     void FillMaterials();
 
     int MeshCount() const { return m_meshCount; }
+    // The uploaded meshes (those with triangles), in upload order.
+    std::int32_t UploadedCount() const { return static_cast<std::int32_t>(m_instances.size()); }
+    const Mesh* UploadedMesh(std::int32_t position) const
+    {
+        return m_instances[static_cast<std::size_t>(position)].mesh;
+    }
     // The top-level QBVH of the last Build; asking before any Build is a broken
     // invariant that ends the process.
     const QuadTree& QuadBVH() const;

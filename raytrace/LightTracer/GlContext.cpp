@@ -74,6 +74,10 @@ std::string DeviceName(EGLDeviceEXT device)
 // enumerate devices or none is preferred.
 EGLDisplay PreferredDisplay()
 {
+    // Without the platform extension there is no display to ask for: epoxy would
+    // end the process on the missing entry point.
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base"))
+        return EGL_NO_DISPLAY;
     if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
         !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_device")) {
         LogError("GL_NV_gpu_affinity extension unsupported. Can not choose preferable GPU.\n");

@@ -5,6 +5,7 @@
 #include <stb/stb_easy_font.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace gem {
@@ -117,7 +118,13 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     LogInfo("  Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     const bool programsBuilt = initShaders();
-    m_textProgram = BuildProgram("\n#version 330\n", "TextRenderer");
+    // The overlay cannot show why its own program failed: that log goes to the output.
+    const auto textSources = m_shaders.GetShader("TextRenderer");
+    m_textProgram = std::make_unique<ShaderProgram>(textSources.first, textSources.second, "\n#version 330\n");
+    if (!m_textProgram->GetLog().empty()) {
+        std::fputs((m_textProgram->GetLog() + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
@@ -133,7 +140,12 @@ bool CRenderer::EnsureContext(const char* notInitialized)
     if (m_initialized)
         return true;
     LogError("%s", notInitialized);
-    return InitializeImpl(nullptr) == kLtOk;
+    if (InitializeImpl(nullptr) == kLtOk)
+        return true;
+    // Without OpenGL this renderer draws nothing, but the program that loaded it goes on.
+    ReportAssertion("aGlInitialized", "Could not initialize off-screen OpenGL context", "Code\\Renderer", __LINE__,
+                    "CRenderer::initOffscreenRendering");
+    return false;
 }
 
 void CRenderer::AppendError(const std::string& text)
@@ -150,11 +162,26 @@ bool CRenderer::updateGeometryData(bool& changed)
     if (scene->Serial() == m_uploadedSerial && scene->GeometryRevision() == m_uploadedGeometry)
         return true;
     changed = true;
-    if (!uploadGeometryToGPU())
+    std::vector<const Mesh*> layers, inclusions;
+    for (const auto& mesh : scene->Layers())
+        layers.push_back(mesh.get());
+    for (const auto& mesh : scene->Inclusions())
+        inclusions.push_back(mesh.get());
+    scene->UpdateRelativeIndices();
+    m_uploadedMaterial = 0xFFFFFFFFull;  // a new tree order needs the materials again
+    if (!m_geometry.Build(layers, inclusions))
+        EndOnAssertion("m_geometry.Prepare()", "Error! Failed to prepare geometry data and/or BVH tree",
+                       "Code\\Renderer", __LINE__, "CRenderer::updateGeometryData");
+    // A GPU that cannot hold the scene fails this frame only: the revisions stay, so
+    // the next frame tries again, and the overlay says why nothing is drawn.
+    if (!uploadGeometryToGPU()) {
+        ReportAssertion("uploadGeometryToGPU()", "Error! Failed to upload scene geometry data to the GPU",
+                        "Code\\Renderer", __LINE__, "CRenderer::updateGeometryData");
+        AppendError("Failed to upload the scene to the GPU\n");
         return false;
+    }
     m_uploadedSerial = scene->Serial();
     m_uploadedGeometry = scene->GeometryRevision();
-    m_uploadedMaterial = 0xFFFFFFFFull;  // a new tree order needs the materials again
     return true;
 }
 
@@ -173,7 +200,8 @@ bool CRenderer::updateMaterialData(bool& changed)
         m_sceneBuffers[6] = std::make_unique<TextureBuffer>();
     // Two four-float texels per mesh; without meshes the buffer stays as it was.
     if (!materials.empty() && !m_sceneBuffers[6]->InitFloat(materials.size() / 4, 4, materials.data())) {
-        LogError("Failed to upload the materials\n");
+        ReportAssertion("aResult", "Error! Failed to upload mesh material data to the GPU", "Code\\Renderer", __LINE__,
+                        "CRenderer::updateMaterialData");
         return false;
     }
     m_uploadedMaterial = scene->MaterialRevision();
@@ -182,30 +210,103 @@ bool CRenderer::updateMaterialData(bool& changed)
 
 bool CRenderer::uploadGeometryToGPU()
 {
-    CScene* scene = m_scene.Get();
-    std::vector<const Mesh*> layers, inclusions;
-    for (const auto& mesh : scene->Layers())
-        layers.push_back(mesh.get());
-    for (const auto& mesh : scene->Inclusions())
-        inclusions.push_back(mesh.get());
-    scene->UpdateRelativeIndices();
-    m_geometry.Build(layers, inclusions);
+    static const char* const kFunction = "CRenderer::uploadGeometryToGPU";
+    enum { kNodeInfo, kMinPoint, kMaxPoint, kVertex, kNormal, kTriangle };
+    for (const int first : {kNodeInfo, kVertex})
+        if (!m_sceneBuffers[first])
+            for (int k = first; k < first + 3; ++k)
+                m_sceneBuffers[k] = std::make_unique<TextureBuffer>();
+    TextureBuffer& nodeInfo = *m_sceneBuffers[kNodeInfo];
+    TextureBuffer& minPoints = *m_sceneBuffers[kMinPoint];
+    TextureBuffer& maxPoints = *m_sceneBuffers[kMaxPoint];
+    TextureBuffer& vertices = *m_sceneBuffers[kVertex];
+    TextureBuffer& normals = *m_sceneBuffers[kNormal];
+    TextureBuffer& triangles = *m_sceneBuffers[kTriangle];
 
-    // Node records and triangles are four integers, corners, vertices and normals three
-    // floats; an empty array leaves its buffer as it was, since no pass reads it.
+    std::size_t nodeCount = 0, vertexCount = 0, triangleCount = 0;
+    for (std::int32_t p = 0; p < m_geometry.UploadedCount(); ++p) {
+        const Mesh* mesh = m_geometry.UploadedMesh(p);
+        if (!mesh->tree || !mesh->tree->m_QBVH)
+            EndOnAssertion("aMesh->QuadBVH()", "Error! Failed to get bottom-level BVH of OpenGL element",
+                           "Code\\Renderer", __LINE__, kFunction);
+        nodeCount += mesh->tree->QuadBVH().NodeCount();
+        vertexCount += static_cast<std::size_t>(mesh->VertexCount());
+        triangleCount += static_cast<std::size_t>(mesh->TriangleCount());
+    }
+    const QuadTree& top = m_geometry.QuadBVH();
+    nodeCount += top.NodeCount();
+
+    // Storage of the exact sizes first, then every tree and mesh where the top
+    // level's leaves say it lies.
+    if (nodeCount > 0 && !(nodeInfo.InitInt(nodeCount, 4, nullptr) && minPoints.InitFloat(nodeCount, 3, nullptr) &&
+                           maxPoints.InitFloat(nodeCount, 3, nullptr))) {
+        ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVH", "Code\\Renderer",
+                        __LINE__, kFunction);
+        return false;
+    }
+    bool result = true;
+    if (triangleCount > 0)
+        result = triangles.InitInt(triangleCount, 4, nullptr);
+    if (vertexCount > 0)
+        result = result && vertices.InitFloat(vertexCount, 3, nullptr) && normals.InitFloat(vertexCount, 3, nullptr);
+    if (!result) {
+        ReportAssertion("aResult", "Error! Failed to upload buffers for scene geometry", "Code\\Renderer", __LINE__,
+                        kFunction);
+        return false;
+    }
+
+    // The arrays hold every record where the buffers hold it.
     const GpuSceneArrays& a = m_geometry.Arrays();
-    const std::vector<std::int32_t>* integers[6] = {&a.nodeInfo, nullptr, nullptr, nullptr, nullptr, &a.triangles};
-    const std::vector<float>* floats[6] = {nullptr, &a.minPoints, &a.maxPoints, &a.vertices, &a.normals, nullptr};
-    for (int k = 0; k < 6; ++k) {
-        if (!m_sceneBuffers[k])
-            m_sceneBuffers[k] = std::make_unique<TextureBuffer>();
-        TextureBuffer& buffer = *m_sceneBuffers[k];
-        const bool ok = integers[k]
-                            ? integers[k]->empty() || buffer.InitInt(integers[k]->size() / 4, 4, integers[k]->data())
-                            : floats[k]->empty() || buffer.InitFloat(floats[k]->size() / 3, 3, floats[k]->data());
-        if (!ok) {
-            LogError("Failed to upload scene buffer %d\n", k);
-            AppendError("Failed to upload the scene to the GPU\n");
+    const auto writeNodes = [&](std::size_t first, std::size_t count) {
+        return nodeInfo.UpdateInt(first, count, a.nodeInfo.data() + 4 * first) &&
+               minPoints.UpdateFloat(first, count, a.minPoints.data() + 3 * first) &&
+               maxPoints.UpdateFloat(first, count, a.maxPoints.data() + 3 * first);
+    };
+    if (top.NodeCount() > 0)
+        result = writeNodes(0, top.NodeCount());
+    for (std::size_t node = 0; node < top.NodeCount(); ++node) {
+        if (!top.IsLeaf(node))
+            continue;
+        const auto q = static_cast<std::int32_t>(node);
+        const Mesh* mesh = m_geometry.GeometryAt(q);
+        if (!mesh)
+            EndOnAssertion("aMesh != NULL", "Error! Failed to get triangulation of OpenGL element", "Code\\Renderer",
+                           __LINE__, kFunction);
+        const std::int32_t bvhOffset = m_geometry.BvhOffset(q);
+        if (bvhOffset == GeometrySet::INVALID_OFFSET)
+            EndOnAssertion("aBvhOffset != gem::GeometrySet::INVALID_OFFSET",
+                           "Error! Failed to get offset for bottom-level BVH", "Code\\Renderer", __LINE__, kFunction);
+        const std::size_t meshNodes = mesh->tree->QuadBVH().NodeCount();
+        if (meshNodes > 0)
+            result = result && writeNodes(static_cast<std::size_t>(bvhOffset), meshNodes);
+        if (!result) {
+            ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVHs", "Code\\Renderer",
+                            __LINE__, kFunction);
+            return false;
+        }
+        const std::int32_t verticesOffset = m_geometry.VerticesOffset(q);
+        if (verticesOffset == GeometrySet::INVALID_OFFSET)
+            EndOnAssertion("aVerticesOffset != gem::GeometrySet::INVALID_OFFSET",
+                           "Error! Failed to get offset for triangulation vertices of OpenGL element", "Code\\Renderer",
+                           __LINE__, kFunction);
+        const auto meshVertices = static_cast<std::size_t>(mesh->VertexCount());
+        const auto firstVertex = static_cast<std::size_t>(verticesOffset);
+        if (meshVertices > 0)
+            result = result && vertices.UpdateFloat(firstVertex, meshVertices, a.vertices.data() + 3 * firstVertex) &&
+                     normals.UpdateFloat(firstVertex, meshVertices, a.normals.data() + 3 * firstVertex);
+        const std::int32_t elementsOffset = m_geometry.ElementsOffset(q);
+        if (elementsOffset == GeometrySet::INVALID_OFFSET)
+            EndOnAssertion("anElementsOffset != gem::GeometrySet::INVALID_OFFSET",
+                           "Error! Failed to get offset for triangulation elements of OpenGL element", "Code\\Renderer",
+                           __LINE__, kFunction);
+        const auto meshTriangles = static_cast<std::size_t>(mesh->TriangleCount());
+        const auto firstTriangle = static_cast<std::size_t>(elementsOffset);
+        if (meshTriangles > 0)
+            result =
+                result && triangles.UpdateInt(firstTriangle, meshTriangles, a.triangles.data() + 4 * firstTriangle);
+        if (!result) {
+            ReportAssertion("aResult", "Error! Failed to upload triangulation buffers for OpenGL element",
+                            "Code\\Renderer", __LINE__, kFunction);
             return false;
         }
     }

@@ -61,7 +61,7 @@ bool COptixRendererSettings::ParseRefractiveIndex(const QString& text, double* v
 {
     bool ok = false;
     const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !tracerpanel::IsSaneRefractiveIndex(parsed))
+    if (!ok || !tracerpanel::IsTraceableRefractiveIndex(parsed))
         return false;
     *value = parsed;
     return true;
@@ -116,8 +116,8 @@ void COptixRendererSettings::OnRiUpdated()
     if (!scene)
         return;
     double value = 0.0;
-    // Text that is no sane refractive index is not passed on: the field
-    // shows the stone's index again.
+    // Text that is no number would set the index 0, which the tracer divides
+    // by: it is not passed on, and the field shows the stone's index again.
     if (!ParseRefractiveIndex(m_editRI->text(), &value)) {
         LoadValues();
         return;

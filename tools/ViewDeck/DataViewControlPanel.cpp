@@ -47,7 +47,7 @@ QString ModeLabel(int mode)
     for (const auto& entry : DataViewControlPanel::Modes())
         if (entry.mode == mode)
             return QCoreApplication::translate("DataViewControlPanel", entry.label);
-    return mode == 0 ? QCoreApplication::translate("DataViewControlPanel", "Mono") : QString::number(mode);
+    return QString::number(mode);
 }
 
 }  // namespace
@@ -204,20 +204,6 @@ void DataViewControlPanel::BuildForm()
     m_warning->setWordWrap(true);
     m_warning->hide();
     stereoLayout->addWidget(m_warning);
-    // Says why a chosen mode is not shown: the display lacks it.
-    m_refusal = new QLabel(m_stereoBox);
-    m_refusal->setObjectName("labelStereoRefused");
-    m_refusal->setStyleSheet("QLabel { color: orange; }");
-    m_refusal->setAlignment(Qt::AlignCenter);
-    m_refusal->setWordWrap(true);
-    // Room for two lines is kept while it is hidden: the accordion sizes a
-    // panel once, when the panel is added.
-    m_refusal->setMinimumHeight(2 * m_refusal->fontMetrics().lineSpacing() + 4);
-    QSizePolicy keepRoom = m_refusal->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_refusal->setSizePolicy(keepRoom);
-    m_refusal->hide();
-    stereoLayout->addWidget(m_refusal);
     layout->addWidget(m_stereoBox);
 
     auto* shiftBox = new QGroupBox(tr("Stereo frame distance"), this);
@@ -433,29 +419,9 @@ void DataViewControlPanel::ChooseMode(int mode)
     qvl::Ref<vk::IDataView11> view = m_view.Lock();
     if (!view)
         return;
-    m_requestedMode = mode;
-    m_requestFailed = view->SetStereoMode(mode) < 0;
-    // The controls show the mode in force, not the one that was asked for.
-    RefreshStereoControls();
-}
-
-void DataViewControlPanel::UpdateRefusal(bool stereo, int shown)
-{
-    // The view and its stereo output decide what the display can show (a
-    // mode is tried when stereo is on); a mode they refused, or replaced by
-    // another, is said so beside the modes.
-    if (m_requestedMode >= 0 && (m_requestFailed || (stereo && shown != m_requestedMode))) {
-        QString text = tr("This display cannot show the stereo mode \"%1\".").arg(ModeLabel(m_requestedMode));
-        if (!m_requestFailed)
-            text += " " + tr("\"%1\" is shown instead.").arg(ModeLabel(shown));
-        m_refusal->setText(text);
-        m_refusal->show();
-        return;
-    }
-    if (stereo && shown == m_requestedMode)
-        m_requestedMode = -1;
-    m_refusal->clear();
-    m_refusal->hide();
+    // The controls follow the mode in force through the view's
+    // "StereoModeChanged".
+    view->SetStereoMode(mode);
 }
 
 void DataViewControlPanel::onSwapFramesChanged(bool checked)
@@ -600,7 +566,6 @@ void DataViewControlPanel::RefreshStereoControls()
 
             int mode = 0;
             view->GetStereoMode(&mode);
-            UpdateRefusal(stereo, mode);
             for (auto& action : m_modeActions)
                 if (action && action->data().toInt() == mode)
                     action->setChecked(true);

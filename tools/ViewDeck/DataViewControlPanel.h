@@ -50,7 +50,6 @@ public:
     QSliderEx* ShiftSlider() const { return m_shiftSlider; }
     QLabel* ShiftLabel() const { return m_shiftLabel; }
     QLabel* Warning() const { return m_warning; }
-    QLabel* Refusal() const { return m_refusal; }
     QLabel* FpsValue() const { return m_fpsValue; }
     QGroupBox* StatsBox() const { return m_statsBox; }
     QAction* StereoAction() const { return m_actionStereo; }
@@ -89,8 +88,6 @@ private:
     void BuildForm();
     int BuildMenuEntries();
     void ChooseMode(int mode);
-    // Shows why the mode last chosen here is not the one shown, if it is not.
-    void UpdateRefusal(bool stereo, int shown);
     void ChooseMono(int option);
     void RefreshStereoControls();
     void RefreshFullScreenState();
@@ -106,10 +103,6 @@ private:
     QMutex m_mutex;
     bool m_bGeForce = false;
     bool m_bUpdating = false;
-    // The mode last chosen in this panel while the view has not shown it
-    // yet (-1: none), and whether the view refused it outright.
-    int m_requestedMode = -1;
-    bool m_requestFailed = false;
 
     QAction* m_actionStereo = nullptr;
     QAction* m_actionFullScreen = nullptr;
@@ -124,7 +117,6 @@ private:
     QToolButton* m_stereoButton = nullptr;
     QToolButton* m_fullScreenButton = nullptr;
     QLabel* m_warning = nullptr;
-    QLabel* m_refusal = nullptr;
     QSliderEx* m_shiftSlider = nullptr;
     QLabel* m_shiftLabel = nullptr;
     QRadioButton* m_mono[3] = {nullptr, nullptr, nullptr};

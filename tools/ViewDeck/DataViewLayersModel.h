@@ -25,8 +25,9 @@ public:
     // The layer shown in a row; null when there is none.
     qvl::Ref<vk::IDataViewLayer> LayerAtRow(int row) const;
 
-    // Opacity byte and per cent, each the nearest of the other, so that a
-    // value written reads back unchanged.
+    // Opacity byte and per cent, each truncated from the other (50 per cent
+    // stores 127, which shows as 49); a per cent outside 0 to 100 is held
+    // at its end, where its byte would wrap round to another opacity.
     static int OpacityToPercent(int opacity);
     static int PercentToOpacity(int percent);
 

@@ -84,7 +84,7 @@ CZoomPanToolbarWidget::CZoomPanToolbarWidget(vk::IViewTab* tab, QWidget* parent)
     auto* group = new QActionGroup(m_presets);
     auto* mapper = new QSignalMapper(m_presets);
     for (int percent : kPresets) {
-        QAction* action = group->addAction(QString("%1%").arg(percent));
+        QAction* action = group->addAction(tr("%1%").arg(percent));
         connect(action, &QAction::triggered, mapper, QOverload<>::of(&QSignalMapper::map));
         mapper->setMapping(action, percent);
     }

@@ -155,10 +155,14 @@ namespace {
 
 bool IntArgument(qvl::NotifyData& data, int* value)
 {
-    qvl::Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(data.argument);
-    QVL_RETURN_FALSE_IF_NULL(variant);
-    QVL_RETURN_FALSE_IF_FAILED(variant->GetInt(value));
-    return true;
+    bool read = false;
+    [&] {
+        qvl::Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(data.argument);
+        QVL_ASSERT_AND_RETURN_IF_NULL(variant);
+        QVL_ASSERT_AND_RETURN_IF_FAILED(variant->GetInt(value));
+        read = true;
+    }();
+    return read;
 }
 
 }  // namespace

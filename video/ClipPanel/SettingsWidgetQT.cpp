@@ -234,7 +234,7 @@ void SettingsWidgetQT::updateFromState(vk::IVideoDataViewState* state)
             }
     }
     // A layout that the movie itself names cannot be changed here.
-    const bool fixed = known && state->GetSplitTypeLoadedMeta();
+    const bool fixed = type != -1 && state->GetSplitTypeLoadedMeta();
     for (int i = 0; i < 4; ++i) {
         radios[i]->setEnabled(!fixed || i == type);
         if (actions[i])

@@ -87,7 +87,12 @@ int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVi
     QVL_RETURN_EPOINTER_IF_NULL(layer);
     qvl::Ref<vk::IDataViewLayerState> state;
     qvl::Ref<vk::IVideoDataViewState> video = VideoStateOf(layer, &state);
-    QVL_RETURN_EPOINTER_IF_NULL(video);
+    // The controls report a state that is no video state as an assertion,
+    // as each of them checks it.
+    if (!video) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", __FILE__, __LINE__);
+        return qvl::STATUS_NULL_POINTER;
+    }
     change(video.Get());
     return layer->SetState(state.Get());
 }

@@ -23,11 +23,11 @@ int CVideoLockerPlugin::Initialize(qvl::IObject* application)
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CVideoLockerPlugin::OnViewActivated,
                                           qvl::DELIVERY_OWNER_THREAD);
-    // Without the data view controls no tab is ever locked.
+    // Without the data view controls the connection reports its missing
+    // source, and no tab is ever locked.
     m_dataViewsGUI = GetImport<vk::IDataViewsGUI>("DataViewsGUI").Get();
-    if (m_dataViewsGUI.Get() != nullptr)
-        m_dataViewsGUI.Connect<vk::IDataViewsGUI>(&vk::IDataViewsGUI::ViewsLockStateChanged, this,
-                                                  &CVideoLockerPlugin::OnViewsLockStateChanged, qvl::DELIVERY_DIRECT);
+    m_dataViewsGUI.Connect<vk::IDataViewsGUI>(&vk::IDataViewsGUI::ViewsLockStateChanged, this,
+                                              &CVideoLockerPlugin::OnViewsLockStateChanged, qvl::DELIVERY_DIRECT);
     return qvl::STATUS_OK;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -516,8 +517,10 @@ TEST_F(SubtitleTracks, ATrackOfOneSampleListedAMillionTimesIsCutAndSaidSo)
 }
 
 // Extracting such a track takes long: the GUI thread goes on with its events
-// meanwhile, and the progress dialog that comes up names the movie and
-// cancels the extraction, which then says that the track was cut.
+// meanwhile, and the progress dialog that comes up names the movie, shows
+// the time spent and cancels the extraction, which then says that the track
+// was cut. Timers wait: what one starts would run halfway through the open.
+// Asking only whether there is a track shows no dialog and runs no event.
 TEST_F(SubtitleTracks, TheWindowAnswersWhileATrackIsExtractedAndItsDialogCancelsIt)
 {
     const std::string movie = testing_support::MakeRepeatedSampleMovie((m_folder / "repeated.mp4").string(), 1000000);
@@ -531,24 +534,59 @@ TEST_F(SubtitleTracks, TheWindowAnswersWhileATrackIsExtractedAndItsDialogCancels
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+
+    // Asking whether the movie has a track is an answer like any other: the
+    // window's events wait for it, also when ffmpeg is slow to come.
+    const std::string slow = (m_folder / "slow-ffmpeg").string();
+    {
+        std::ofstream script(slow);
+        script << "#!/bin/sh\nsleep 1\nexec /usr/bin/ffmpeg \"$@\"\n";
+    }
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    CaptionTagsInline::SetFfmpegProgram(slow);
+    int early = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++early; }, Qt::QueuedConnection);
+    bool has = false;
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &has), 0);
+    CaptionTagsInline::SetFfmpegProgram("");
+    EXPECT_TRUE(has);
+    EXPECT_EQ(early, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early, 1);
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    // An event posted to the window's thread, as a click or a repaint is:
+    // it comes round until the dialog is there, and then cancels it.
     int rounds = 0;
     std::string shown;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    int bar = -1;
+    std::function<void()> answer = [&] {
         ++rounds;
-        if (auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())) {
-            if (auto* label = dialog->findChild<QLabel*>())
-                shown = label->text().toStdString();
-            dialog->reject();
+        auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), answer, Qt::QueuedConnection);
+            return;
         }
-    });
-    timer.start(20);
+        if (auto* label = dialog->findChild<QLabel*>())
+            shown = label->text().toStdString();
+        if (auto* progress = dialog->findChild<QProgressBar*>())
+            bar = progress->maximum();
+        dialog->reject();
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), answer, Qt::QueuedConnection);
     qvl::Ref<vk::IMetadataReader1> reader;
     ASSERT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
     reader->Open();
+    const int ticksDuringOpen = ticks;
     timer.stop();
     EXPECT_GT(rounds, 0);
+    EXPECT_EQ(ticksDuringOpen, 0);
     EXPECT_EQ(shown, "Reading the metadata in the subtitle track of \"repeated.mp4\"...");
+    EXPECT_EQ(bar, static_cast<int>(std::chrono::milliseconds(CaptionTagsInline::ExtractTimeLimit()).count() / 100));
     EXPECT_NE(CutLine(movie).find("as its extraction was cancelled"), std::string::npos) << CutLine(movie);
     EXPECT_EQ(TemporaryEntries(), 0u);
 }

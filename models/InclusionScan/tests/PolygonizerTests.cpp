@@ -18,10 +18,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <tuple>
 #include <string>
@@ -143,8 +145,12 @@ TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
     *cube->GetVoxelPtr(2, 2, 2) = 255;
     CPolygonizer polygonizer(cube.Get());
     vel::VelPolyhedron result;
-    // The engine's timing lines go to the logger, never to standard output.
-    EXPECT_EQ("", Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); }));
+    // The split into pieces times its steps on standard output, like every
+    // other line of the analysis.
+    const std::string printed = Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    EXPECT_TRUE(std::regex_match(
+        printed, std::regex("Bones\nFacet loop\nIncident \\d+\nStart cycle\\d+\nSaving\\d+\nSaving\\d+\n")))
+        << printed;
     ASSERT_EQ(6u, result.nVertexes);
     EXPECT_EQ(8u, result.nFaces);
     EXPECT_TRUE(Closed(result));
@@ -156,6 +162,27 @@ TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
     }
     // The cube handed in is emptied; its basis stays.
     EXPECT_EQ(0u, cube->GetVoxelsCount(2));
+}
+
+// A cancel that the bar reports only once the triangles are made still ends
+// the run before the split into pieces: no pieces, success, no split lines.
+TEST(Polygonizer, CancelBeforeTheSplitGivesAnEmptyResult)
+{
+    auto cube = Cube(12, 12, 12);
+    AddBall(*cube, 6, 6, 6, 4);
+    std::vector<int> shown;
+    CPolygonizer polygonizer(cube.Get(), [&](int percent) {
+        if (percent == MarchingCubes::kOnlyAskCancelled)
+            return true;
+        shown.push_back(percent);
+        return false;
+    });
+    vel::VelPolyhedron result;
+    const std::string printed = Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    EXPECT_EQ(0u, result.nVertexes);
+    EXPECT_EQ(0u, result.nFaces);
+    EXPECT_EQ(std::string::npos, printed.find("Bones")) << printed;
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), 100) == shown.end());
 }
 
 TEST(Polygonizer, KeepsTheLargerOfTwoBlobsInModelUnits)
@@ -446,11 +473,105 @@ TEST(MarchingCubes, AmbiguousCellsGiveATwoManifoldWithVtksVertices)
 
 namespace {
 
+// The pieces of a surface as its description finds them: every two triangles
+// that share a side are joined by a bone; each triangle lists its neighbours
+// through the bones; the first unlabelled triangle seeds the next piece, which
+// a breadth-first walk over the neighbours labels with its triangles and
+// their vertices (a vertex reached from two pieces keeps the later one). Each
+// piece keeps its vertices in ascending order and its triangles in theirs,
+// without triangles whose corners are not three vertices of its own.
+std::vector<MarchingCubes::Mesh> SplitByBones(const std::vector<float>& vertices,
+                                              const std::vector<std::int32_t>& triangles)
+{
+    struct Bone {
+        std::int32_t low, high, a, b;
+        bool operator==(const Bone& o) const { return low == o.low && high == o.high && a == o.a && b == o.b; }
+    };
+    const size_t vertexCount = vertices.size() / 3, count = triangles.size() / 3;
+    std::vector<std::vector<Bone>> records(vertexCount);
+    std::vector<Bone> bones;
+    for (size_t t = 0; t < count; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t p = triangles[t * 3 + k], q = triangles[t * 3 + (k + 1) % 3];
+            const std::int32_t low = std::min(p, q), high = std::max(p, q), i = static_cast<std::int32_t>(t);
+            std::vector<Bone>& list = records[low];
+            std::vector<Bone> added;
+            bool found = false;
+            for (Bone& record : list) {
+                if (record.high != high)
+                    continue;
+                found = true;
+                if (record.a == record.b) {
+                    record.b = i;
+                    bones.push_back(record);
+                } else {
+                    for (std::int32_t other : {record.a, record.b})
+                        added.push_back({low, high, other, i});
+                }
+            }
+            if (!found)
+                list.push_back({low, high, i, i});
+            for (const Bone& bone : added)
+                if (std::find(list.begin(), list.end(), bone) == list.end()) {
+                    list.push_back(bone);
+                    bones.push_back(bone);
+                }
+        }
+    std::vector<std::vector<std::pair<std::int32_t, size_t>>> incident(count);
+    for (size_t b = 0; b < bones.size(); ++b) {
+        const auto add = [&](std::int32_t at, std::int32_t other) {
+            auto& list = incident[at];
+            if (std::find(list.begin(), list.end(), std::make_pair(other, b)) == list.end())
+                list.emplace_back(other, b);
+        };
+        add(bones[b].a, bones[b].b);
+        add(bones[b].b, bones[b].a);
+    }
+    std::vector<int> pieceOf(count, -1), vertexPiece(vertexCount, -1);
+    int pieceCount = 0;
+    for (size_t seed = 0; seed < count; ++seed) {
+        if (pieceOf[seed] >= 0)
+            continue;
+        const int piece = pieceCount++;
+        std::deque<size_t> queue{seed};
+        pieceOf[seed] = piece;
+        while (!queue.empty()) {
+            const size_t t = queue.front();
+            queue.pop_front();
+            for (int k = 0; k < 3; ++k)
+                vertexPiece[triangles[t * 3 + k]] = piece;
+            for (const auto& [other, bone] : incident[t])
+                if (pieceOf[other] < 0) {
+                    pieceOf[other] = piece;
+                    queue.push_back(static_cast<size_t>(other));
+                }
+        }
+    }
+    std::vector<MarchingCubes::Mesh> pieces(pieceCount);
+    std::vector<std::int32_t> renumbered(vertexCount, -1);
+    for (size_t v = 0; v < vertexCount; ++v)
+        if (vertexPiece[v] >= 0) {
+            MarchingCubes::Mesh& mesh = pieces[vertexPiece[v]];
+            renumbered[v] = static_cast<std::int32_t>(mesh.vertices.size() / 3);
+            mesh.vertices.insert(mesh.vertices.end(), &vertices[v * 3], &vertices[v * 3] + 3);
+        }
+    for (size_t t = 0; t < count; ++t) {
+        std::int32_t corner[3];
+        bool own = true;
+        for (int k = 0; k < 3; ++k) {
+            corner[k] = renumbered[triangles[t * 3 + k]];
+            own = own && vertexPiece[triangles[t * 3 + k]] == pieceOf[t];
+        }
+        if (own && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
+            pieces[pieceOf[t]].triangles.insert(pieces[pieceOf[t]].triangles.end(), corner, corner + 3);
+    }
+    return pieces;
+}
+
 // Marching cubes written out plainly from its description, for the engine to
 // be compared with: every crossed edge in a map by its key, numbered in key
-// order; the triangles cell by cell, layer by layer; the pieces found by
-// walking the triangles through their shared vertices, numbered by their
-// first triangles, each with its vertices in their order.
+// order; the triangles cell by cell, layer by layer; the pieces split by bones
+// as above.
 std::vector<MarchingCubes::Mesh> Plainly(SampledVolume& volume, int first, int last, double iso)
 {
     const long x = volume.GetSize(0), y = volume.GetSize(1), z = volume.GetSize(2);
@@ -495,41 +616,7 @@ std::vector<MarchingCubes::Mesh> Plainly(SampledVolume& volume, int first, int l
             triangles.push_back(numbers.at(((a * y + b) * z + c) * 3 + edge[e][3]));
         }
     }
-    std::vector<std::vector<size_t>> through(vertices.size() / 3);
-    for (size_t t = 0; t < triangles.size() / 3; ++t)
-        for (int k = 0; k < 3; ++k)
-            through[triangles[t * 3 + k]].push_back(t);
-    std::vector<int> pieceOf(triangles.size() / 3, -1);
-    std::vector<MarchingCubes::Mesh> pieces;
-    for (size_t seed = 0; seed < pieceOf.size(); ++seed) {
-        if (pieceOf[seed] >= 0)
-            continue;
-        const int piece = static_cast<int>(pieces.size());
-        pieces.emplace_back();
-        std::vector<size_t> todo{seed};
-        pieceOf[seed] = piece;
-        while (!todo.empty()) {
-            const size_t t = todo.back();
-            todo.pop_back();
-            for (int k = 0; k < 3; ++k)
-                for (size_t other : through[triangles[t * 3 + k]])
-                    if (pieceOf[other] < 0) {
-                        pieceOf[other] = piece;
-                        todo.push_back(other);
-                    }
-        }
-    }
-    std::vector<std::int32_t> renumbered(vertices.size() / 3, -1);
-    for (size_t v = 0; v < renumbered.size(); ++v)
-        if (!through[v].empty()) {
-            MarchingCubes::Mesh& mesh = pieces[pieceOf[through[v][0]]];
-            renumbered[v] = static_cast<std::int32_t>(mesh.vertices.size() / 3);
-            mesh.vertices.insert(mesh.vertices.end(), &vertices[v * 3], &vertices[v * 3] + 3);
-        }
-    for (size_t t = 0; t < pieceOf.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            pieces[pieceOf[t]].triangles.push_back(renumbered[triangles[t * 3 + k]]);
-    return pieces;
+    return SplitByBones(vertices, triangles);
 }
 
 void ExpectSamePieces(const std::vector<MarchingCubes::Mesh>& expected, const std::vector<MarchingCubes::Mesh>& actual,

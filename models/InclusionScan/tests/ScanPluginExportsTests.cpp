@@ -75,8 +75,8 @@ TEST_P(ScanPluginFactory, MakesNewObjectsOfItsClass)
 }
 
 // The manifest that the component manager reads: seven exports in the order of
-// the library's table; only the two engines that log import the logger.
-TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndOnlyTheEnginesImportTheLogger)
+// the library's table, and no import, so nothing is ever handed in.
+TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndNoImport)
 {
     std::string text;
     ASSERT_TRUE(libmanager::ReadManifestSection(
@@ -101,12 +101,7 @@ TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndOnlyTheEnginesImportTh
     for (std::size_t i = 0; i < exports.size(); ++i) {
         EXPECT_EQ(expected[i].first, exports[i]->contract) << "export " << i;
         EXPECT_EQ(expected[i].second, exports[i]->id) << "export " << i;
-        const bool logs = exports[i]->id == "com.velquor.vk.CXRayStoneModelerFactory/1.0" ||
-                          exports[i]->id == "com.velquor.vk.CXrayRoughModelCalculatorFactory/1.0";
-        ASSERT_EQ(logs ? 1u : 0u, exports[i]->imports.size()) << exports[i]->id;
-        if (logs) {
-            EXPECT_EQ("com.velquor.general.qvl.singletonlogger/1.0", exports[i]->imports[0]->contract);
-        }
+        EXPECT_TRUE(exports[i]->imports.empty()) << exports[i]->id;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 
 using scanpicktest::CStandInMotors;
@@ -141,6 +142,35 @@ TEST(ScanPickPlugin, TheStageMovesOnlyWhenTheOperatorAsksAndStaysInsideItsTravel
     // A second request without a new frame has nothing to do.
     EXPECT_EQ(rig.plugin->MoveStageToFrame(), -7);
     EXPECT_EQ(rig.motors->calls.size(), 2u);
+}
+
+// Any value the microscope recorded with a frame lets the stage be planned,
+// even when no axis is among them (nothing is then to be moved); a frame
+// without any is refused.
+TEST(ScanPickPlugin, OnlyAFrameThatRecordedNothingOfTheMicroscopeIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, double> recorded;
+        int result;
+    };
+    const Case cases[] = {
+        {"microscope values but no axis", {{"VK/1.0\\Image\\Transform", 1.0}, {"VK/1.0\\Motors", 2.0}}, 0},
+        {"values of something else", {{"Camera\\Gain", 3.0}}, -1},
+        {"no values", {}, -1},
+    };
+    PluginRig rig;
+    for (unsigned i = 0; i < std::size(cases); ++i)
+        rig.video->recorded[i + 1] = cases[i].recorded;
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    for (const Case& c : cases) {
+        rig.controller->StepForward(false);
+        Deliver();
+        EXPECT_EQ(rig.plugin->PrepareStageMove(), c.result) << c.name;
+        EXPECT_TRUE(rig.plugin->PendingStageMove().empty()) << c.name;
+        EXPECT_FALSE(rig.plugin->MoveStageAction()->isEnabled()) << c.name;
+    }
+    EXPECT_TRUE(rig.motors->calls.empty());
 }
 
 TEST(ScanPickPlugin, LeavingTheTabHidesTheSectionAndLetsGo)

@@ -1,10 +1,13 @@
 // A scan recorded as a video: frames of 4 x 4 pixels, frame i recorded the
-// stage at dX = 4 i and dY = 1.
+// stage at dX = 4 i and dY = 1, unless the test gives the frame other values.
 #pragma once
 
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 #include <VideoData.h>
+
+#include <map>
+#include <string>
 
 namespace scanpicktest {
 
@@ -33,11 +36,20 @@ public:
         qvl::Ref<qvl::IObject> created;
         maps->CreateObject(created.OutParam());
         qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(created);
-        map->SetDouble("VK/1.0\\Motors\\dX", 4.0 * index);
-        map->SetDouble("VK/1.0\\Motors\\dY", 1.0);
+        const auto given = recorded.find(index);
+        if (given == recorded.end()) {
+            map->SetDouble("VK/1.0\\Motors\\dX", 4.0 * index);
+            map->SetDouble("VK/1.0\\Motors\\dY", 1.0);
+        } else {
+            for (const auto& [key, value] : given->second)
+                map->SetDouble(key.c_str(), value);
+        }
         *out = map.Detach();
         return 0;
     }
+
+    // Frame -> the values it recorded in place of the usual stage position.
+    std::map<unsigned, std::map<std::string, double>> recorded;
 
 private:
     int m_frames;

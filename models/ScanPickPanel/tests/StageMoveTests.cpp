@@ -62,14 +62,6 @@ TEST(StageMove, PlansOnlyUsableDifferingAxesInsideTheirTravel)
     }
 }
 
-TEST(StageMove, OnlyFramesThatRecordedAnAxisHaveAPosition)
-{
-    EXPECT_FALSE(scanpick::HasStagePosition(Reader({})));
-    EXPECT_FALSE(scanpick::HasStagePosition(Reader({{"VK/1.0\\Image\\Transform", 1.0}, {"VK/1.0\\Motors", 2.0}})));
-    for (const char* key : {kX, kY, kZ, kRX, "VK/1.0\\Motors\\dRY"})
-        EXPECT_TRUE(scanpick::HasStagePosition(Reader({{key, 0.0}}))) << key;
-}
-
 TEST(StageMove, OneAxisMovesAloneSeveralTogether)
 {
     struct Case {

@@ -69,14 +69,15 @@ struct IndexCase {
     double value;
 };
 
-// Only a number a stone can have reaches the tracer; anything else leaves
-// the stone as it was and the field shows its index again.
-TEST_F(SettingsTest, OnlySaneRefractiveIndicesReachTheTracer)
+// Every number the tracer can divide by reaches it, however unusual for a
+// stone; text that is no number, 0, a negative or a value beyond single
+// precision leaves the stone as it was and the field shows its index again.
+TEST_F(SettingsTest, OnlyTraceableRefractiveIndicesReachTheTracer)
 {
     const IndexCase cases[] = {
-        {"1.5", true, 1.5}, {" 2.42 ", true, 2.42}, {"1", true, 1.0},   {"4", true, 4.0},    {"abc", false, 0},
-        {"0", false, 0},    {"-2.4", false, 0},     {"2,4", false, 0},  {"1e308", false, 0}, {"nan", false, 0},
-        {"inf", false, 0},  {"4.01", false, 0},     {"0.99", false, 0}, {"", false, 0},      {"2.4x", false, 0},
+        {"1.5", true, 1.5}, {" 2.42 ", true, 2.42}, {"1", true, 1.0},     {"4", true, 4.0},    {"abc", false, 0},
+        {"0", false, 0},    {"-2.4", false, 0},     {"2,4", false, 0},    {"1e308", false, 0}, {"nan", false, 0},
+        {"inf", false, 0},  {"4.01", true, 4.01},   {"0.99", true, 0.99}, {"", false, 0},      {"2.4x", false, 0},
     };
     for (const IndexCase& c : cases) {
         const double before = Index();

@@ -92,36 +92,37 @@ TEST_F(DisplayPanelTest, TheModeChosenInThePanelIsTheViewsMode)
     EXPECT_EQ(Mode(), 5);
 }
 
-TEST_F(DisplayPanelTest, AModeTheDisplayLacksIsRefusedWithAVisibleReason)
+TEST_F(DisplayPanelTest, AModeTheDisplayLacksShowsAsTheModeTheViewTakes)
 {
+    GiveMainWindow();
     DataViewControlPanel panel(View(), false, zooms.Get());
     panel.show();
     Choose(panel, "Anaglyph (Red/Blue)");
     SetStereo(true);
     EXPECT_EQ(Mode(), 1);
-    EXPECT_FALSE(panel.Refusal()->isVisible());
 
-    // Xvfb offers no quad-buffer visual.
+    // Xvfb offers no quad-buffer visual: the view takes another mode, and
+    // the combo box and the menu show that one once the view reports it.
+    // The panel warns only of modes meant for full screen.
     Choose(panel, "Graphics Driver");
     EXPECT_NE(Mode(), 3);
-    EXPECT_TRUE(panel.Refusal()->isVisible());
-    EXPECT_TRUE(panel.Refusal()->text().contains("cannot show the stereo mode \"Graphics Driver\""))
-        << panel.Refusal()->text().toStdString();
     EXPECT_EQ(panel.StereoModes()->currentData().toInt(), Mode());
+    for (QAction* action : panel.StereoModeMenu()->actions())
+        EXPECT_EQ(action->isChecked(), action->data().toInt() == Mode()) << action->text().toStdString();
+    EXPECT_FALSE(panel.Warning()->isVisible());
 
     // The output falls back to the next lower mode it takes (interlaced where
-    // the context has a stencil buffer); a mode it takes clears the reason.
+    // the context has a stencil buffer); a mode it takes is shown as chosen.
     Choose(panel, "Anaglyph (Red/Blue)");
     EXPECT_EQ(Mode(), 1);
-    EXPECT_FALSE(panel.Refusal()->isVisible());
+    EXPECT_EQ(panel.StereoModes()->currentData().toInt(), 1);
 
     // Chosen while stereo is off, the mode is tried when stereo comes on.
     SetStereo(false);
     Choose(panel, "Graphics Driver");
-    EXPECT_FALSE(panel.Refusal()->isVisible());
     SetStereo(true);
     EXPECT_NE(Mode(), 3);
-    EXPECT_TRUE(panel.Refusal()->isVisible());
+    EXPECT_EQ(panel.StereoModes()->currentData().toInt(), Mode());
 }
 
 TEST_F(DisplayPanelTest, ARefreshKeepsAFractionalFrameDistance)
@@ -138,6 +139,13 @@ TEST_F(DisplayPanelTest, ARefreshKeepsAFractionalFrameDistance)
     panel.DecreaseShiftAction()->trigger();
     panel.DecreaseShiftAction()->trigger();
     EXPECT_FLOAT_EQ(View()->StereoHorizontalShift(), 11.5f);
+
+    // A distance beyond the slider's range stays the view's: the slider
+    // rests at its end.
+    View()->SetStereoHorizontalShift(1500.0f);
+    Deliver();
+    EXPECT_EQ(panel.ShiftSlider()->value(), 1000);
+    EXPECT_FLOAT_EQ(View()->StereoHorizontalShift(), 1500.0f);
 
     // The user's own slider moves still set whole pixels.
     panel.ShiftSlider()->setValue(-1000);

@@ -6,6 +6,7 @@
 
 #include "ZoomPanToolbarWidget.h"
 
+#include <QMenu>
 #include <QSlider>
 #include <QToolButton>
 
@@ -157,6 +158,9 @@ TEST_F(PluginTest, ToolbarTextsAreTranslatedInTheirOwnContext)
         EXPECT_EQ(button->whatsThis(), mark + b.tip) << b.name;
     }
     EXPECT_EQ(toolbar.ScaleSlider()->toolTip(), mark + "Zoom");
+    ASSERT_NE(toolbar.PresetsMenu(), nullptr);
+    ASSERT_FALSE(toolbar.PresetsMenu()->actions().isEmpty());
+    EXPECT_EQ(toolbar.PresetsMenu()->actions().first()->text(), mark + "10%");
 }
 
 TEST_F(PluginTest, ToolbarWithoutAViewDoesNothing)

@@ -84,13 +84,13 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
     EXPECT_EQ(Report(r.output, "shown"), "display=1 layers=1 toolbar=1 views=4 second=1") << r.output;
     EXPECT_EQ(Report(r.output, "layer"), "rows=1 title=stone_a.png [Mono]") << r.output;
     EXPECT_EQ(Report(r.output, "selection"), "same=1") << r.output;
-    // Xvfb has no quad-buffer visual: the panel says so and shows the mode
-    // the view really took.
+    // Xvfb has no quad-buffer visual: the view falls back to the next lower
+    // mode it can show, interlaced (which it took just before), the panel
+    // shows that one, and the only warning is the one of full-screen modes.
     EXPECT_EQ(Report(r.output, "stereo").substr(0, 13), "interlaced=2 ") << r.output;
     const std::string stereo = Report(r.output, "stereo");
-    EXPECT_NE(stereo.find("refused=1 anaglyph=1 combo=Anaglyph (Red/Blue)"), std::string::npos) << r.output;
-    EXPECT_EQ(stereo.find("driver=3"), std::string::npos) << r.output;
-    EXPECT_NE(Report(r.output, "refusal").find("cannot show the stereo mode \"Graphics Driver\""), std::string::npos)
+    EXPECT_NE(stereo.find("driver=2 shown=Interlaced (Polarized) warned=0 anaglyph=1 combo=Anaglyph (Red/Blue)"),
+              std::string::npos)
         << r.output;
 
     ExpectWholeFrame(r.output, 320.0f, 240.0f);

@@ -251,6 +251,18 @@ TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(std::string::npos, printed.find(c.line)) << c.what << ": " << printed;
     }
+
+    // A frame event whose argument is no number is an assertion of the
+    // control that takes it; the shown frame stays.
+    CVideoPlayToolbar toolbar(view->View(), Layer());
+    ASSERT_NE(toolbar.FrameLabel(), nullptr);
+    const QString shown = toolbar.FrameLabel()->text();
+    testing::internal::CaptureStdout();
+    controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
+                              static_cast<vk::IVideoDataController2*>(controller.Get()), nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("QVL_ASSERT_AND_RETURN_IF_NULL: [")) << printed;
+    EXPECT_EQ(toolbar.FrameLabel()->text(), shown);
 }
 
 }  // namespace

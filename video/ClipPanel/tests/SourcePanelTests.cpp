@@ -82,6 +82,30 @@ TEST_F(SourcePanel, StateShowsInTheFormWithoutBeingWrittenBack)
     }
 }
 
+// A state that comes to name no split type, or one that the panel does not
+// know, leaves none of the four choices shown as the movie's layout; one
+// that the movie named leaves none open either.
+TEST_F(SourcePanel, AStateWithoutAKnownSplitTypeShowsNoneChecked)
+{
+    Open(21, [](vk::IVideoDataViewState* s) { s->SetSplitType(2, false); });
+    ASSERT_TRUE(panel->radFrameShift->isChecked());
+    const struct {
+        int split;
+        bool fromMovie;
+        bool enabled;
+    } cases[] = {{-1, false, true}, {7, false, true}, {7, true, false}};
+    for (const auto& c : cases) {
+        State()->SetSplitType(c.split, c.fromMovie);
+        panel->updateFromState(State());
+        for (QRadioButton* radio : {panel->radMono, panel->radSideBySide, panel->radFrameShift, panel->radOverUnder}) {
+            EXPECT_FALSE(radio->isChecked()) << c.split << " " << radio->objectName().toStdString();
+            EXPECT_EQ(radio->isEnabled(), c.enabled) << c.split << " " << radio->objectName().toStdString();
+        }
+        EXPECT_FALSE(panel->widgetFramesShift->isEnabled()) << c.split;
+    }
+    EXPECT_EQ(layer->applied, 0) << "showing a state writes nothing";
+}
+
 TEST_F(SourcePanel, ControlsWriteTheStateAndShowWhatItKept)
 {
     Open(21);

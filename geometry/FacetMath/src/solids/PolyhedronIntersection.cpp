@@ -874,7 +874,7 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         // other solid near one, and the faces of the solid near the other's faces.
         // The two trees, and the two passes, run side by side.
         // A pair of solids with few pairs of faces, say a large solid and a box, searches
-        // the boxes of the faces one by one; large pairs clip locally through the trees.
+        // the boxes of the faces one by one; large pairs find them through the trees.
         std::unique_ptr<FaceBoxTree> treeA, treeB;
         const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
         const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
