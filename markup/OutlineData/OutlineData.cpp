@@ -346,6 +346,8 @@ int COutlineData::Deserialize(IDeserializer* source)
         versioned->GetCurrentFormatVersion(version.OutParam());
     if (version && version->GetString() != nullptr && std::strcmp(version->GetString(), "1.1") == 0)
         QVL_FORWARD_FAILURE(ReadUserData(source));
+    // The result is not checked: markup without a metadata map (or with
+    // another object there) still loads, with a new empty map.
     Ref<IObject> metadata;
     source->ReadObject("metadata", metadata.OutParam());
     Ref<ISimpleMap> map = QueryRef<ISimpleMap>(metadata.Get());
