@@ -278,7 +278,47 @@ function(qvl_add_test name)
   if(T_SCREEN)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_label_program_test [[${name}]])")
 endfunction()
+
+# Runs at the end of a test's folder, after its add_dependencies: a test that
+# starts the real program (it depends on FacetDesk) runs it with every
+# plug-in and library the build makes, so its target builds them all, and it
+# carries the label "program", by which the AddressSanitizer stage of the
+# test run picks the tests that start the program.
+function(qvl_label_program_test name)
+  get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
+  if(deps AND "FacetDesk" IN_LIST deps)
+    add_dependencies(${name} FacetDeskProgram)
+    set_property(TEST ${name} APPEND PROPERTY LABELS program)
+  endif()
+endfunction()
+
+# FacetDeskProgram: the program as its tests install it, every library,
+# plug-in and tool in bin/. Runs at the end of the top folder, when every
+# target exists.
+function(qvl_add_program_target)
+  qvl_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  set(parts)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$")
+      get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    if(dir STREQUAL QVL_BIN_DIR OR dir MATCHES "^${QVL_PLUGIN_DIR}(/|$)")
+      list(APPEND parts ${target})
+    endif()
+  endforeach()
+  add_custom_target(FacetDeskProgram)
+  if(parts)
+    add_dependencies(FacetDeskProgram ${parts})
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qvl_add_program_target)
 
 # qvl_add_benchmark(Name SOURCES ... [LIBS ...])
 # Benchmarks are left out of the default build, which the tests run from; the

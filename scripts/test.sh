@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs
-# every test; then the framework tests again under AddressSanitizer+UBSan and
-# the threading tests under ThreadSanitizer.
+# every test; then the framework tests again under AddressSanitizer+UBSan, the
+# tests that start the program against the whole program built under
+# AddressSanitizer+UBSan, and the threading tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -39,6 +40,24 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan "${san_args[@]}" -DFACETDESK_SANITIZE=address,undefined >/dev/null
   build_for_tests build-asan -L framework
   (cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j"$jobs" -L framework)
+  # Every test that starts the program (label "program"), against every area
+  # and plug-in built under AddressSanitizer+UBSan; -O1 with line tables keeps
+  # the reports' stacks and costs less to build and run than -O0 with full
+  # debug information. Programs under it unload the build's own libraries and
+  # plug-ins for real but never a library from outside the build
+  # (scripts/asan-keep-libraries.c), so that a leak's report still names the
+  # outside library that made it; leaks that those make once per process are
+  # listed in scripts/lsan-suppressions.txt.
+  cmake -S . -B build-asan-all -G Ninja -DCMAKE_BUILD_TYPE=Debug -UFACETDESK_AREAS -DFACETDESK_BENCHMARKS=OFF \
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    -DFACETDESK_SANITIZE=address,undefined >/dev/null
+  build_for_tests build-asan-all -L program
+  cc -shared -fPIC -O1 -o build-asan-all/keep-libraries.so scripts/asan-keep-libraries.c
+  ln -sfn ../build/coop-test-server build-asan-all/coop-test-server
+  (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
+    LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=verify_asan_link_order=0 \
+    LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j"$jobs" -L program)
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
   build_for_tests build-tsan -L threading
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)

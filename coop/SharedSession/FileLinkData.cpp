@@ -6,7 +6,6 @@
 #include <qvl/Result.h>
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
-#include <qvl/utils/OptionalMembers.h>
 
 #include <QDir>
 
@@ -24,14 +23,11 @@ QString FromBase64(const std::string& text)
     return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text)));
 }
 
-// The text of a member that is present and not empty. A member that a link
-// may leave out is asked for first, so that its absence reads quietly.
-std::optional<std::string> ReadText(qvl::IDeserializer* deserializer, const char* name, int* status,
-                                    bool optional = false)
+// The text of a member that is present and not empty.
+std::optional<std::string> ReadText(qvl::IDeserializer* deserializer, const char* name, int* status)
 {
     qvl::Ref<qvl::IString> text;
-    *status = optional ? qvl::ReadOptionalString(deserializer, name, text.OutParam())
-                       : deserializer->ReadString(name, text.OutParam());
+    *status = deserializer->ReadString(name, text.OutParam());
     if (*status < 0 || !text || TextOf(text.Get()).empty())
         return std::nullopt;
     return TextOf(text.Get());
@@ -104,7 +100,7 @@ int CSeparateFileLinkData::Deserialize(qvl::IDeserializer* deserializer)
     }
     m_fileSize = static_cast<int64_t>(parsed);
     int status = 0;
-    if (std::optional<std::string> checksum = ReadText(deserializer, "fileChecksum", &status, true))
+    if (std::optional<std::string> checksum = ReadText(deserializer, "fileChecksum", &status))
         m_fileChecksum = QString::fromStdString(*checksum);
     return 0;
 }
@@ -293,9 +289,9 @@ int CFileLinkData::Deserialize(qvl::IDeserializer* deserializer)
     }
     QVL_FORWARD_FAILURE(deserializer->EndArray());
     int status = 0;
-    if (std::optional<std::string> folder = ReadText(deserializer, "folderFull", &status, true))
+    if (std::optional<std::string> folder = ReadText(deserializer, "folderFull", &status))
         m_folderFull = FromBase64(*folder);
-    if (std::optional<std::string> folder = ReadText(deserializer, "folderRelative", &status, true))
+    if (std::optional<std::string> folder = ReadText(deserializer, "folderRelative", &status))
         m_folderRelative = FromBase64(*folder);
     return 0;
 }

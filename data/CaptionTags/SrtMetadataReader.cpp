@@ -15,24 +15,47 @@ namespace CaptionTags {
 
 namespace {
 
-// The member as a simple map, or none. The entry text comes from a file (or
-// a movie's subtitle track) of any origin: only the simple map's own
-// deserializer may run on it, whatever format the text names.
-qvl::Ref<qvl::ISimpleMap> ReadMap(qvl::IDeserializer* deserializer, qvl::IDeserializable* maps, const char* name)
+// Notes whether the reader reached the member: the reader hands a member to
+// the deserializer it is given only when the member holds a value, so a map
+// that does not come back from a member that was reached is a member of
+// another form.
+class CReachedMember : public qvl::IDeserializable, public qvl::ObjectImpl {
+public:
+    explicit CReachedMember(qvl::IDeserializable* inner) : m_inner(inner) {}
+    QVL_IMPLEMENT_OBJECT(CReachedMember)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this)});
+    }
+    int GetFormatId(qvl::IString** out) override { return m_inner->GetFormatId(out); }
+    int Deserialize(qvl::IDeserializer* source, qvl::IObject** out) override
+    {
+        reached = true;
+        return m_inner->Deserialize(source, out);
+    }
+    bool reached = false;
+
+private:
+    qvl::Ref<qvl::IDeserializable> m_inner;
+};
+
+// The member as a simple map, or none; *present tells whether the document
+// held the member. The entry text comes from a file (or a movie's subtitle
+// track) of any origin: only the simple map's own deserializer may run on
+// it, whatever format the text names.
+qvl::Ref<qvl::ISimpleMap> ReadMap(qvl::IDeserializer* deserializer, qvl::IDeserializable* maps, const char* name,
+                                  bool* present)
 {
     qvl::Ref<qvl::CSimpleMapOnly> only(new qvl::CSimpleMapOnly(maps));
+    qvl::Ref<CReachedMember> member(new CReachedMember(only.Get()));
     qvl::Ref<qvl::IObject> object;
-    if (deserializer->ReadObjectData(name, only.Get(), object.OutParam()) < 0)
+    const int read = deserializer->ReadObjectData(name, member.Get(), object.OutParam());
+    *present = member->reached;
+    if (read < 0)
         return qvl::Ref<qvl::ISimpleMap>();
     return qvl::QueryRef<qvl::ISimpleMap>(object.Get());
-}
-
-// Whether the loaded document holds the member, asked without reading it;
-// a deserializer that cannot tell is taken to hold it.
-bool HasMember(qvl::IDeserializer* deserializer, const char* name)
-{
-    qvl::Ref<qvl::IDeserializerMembers> members = qvl::QueryRef<qvl::IDeserializerMembers>(deserializer);
-    return !members || members->FindMember(name) == qvl::STATUS_KEY_FOUND;
 }
 
 // What a metadata map is in a cue's JSON, for the log.
@@ -141,19 +164,21 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
                 LogCue(entry,
                        "is not JSON that can be read (or names a format version other than 1.0); its frame "
                        "has no metadata");
+            // The members are read whether or not the text loaded: a read
+            // without a loaded document gives no map.
             if (m_cache.empty()) {
-                const bool has = loaded && HasMember(deserializer.Get(), "MovieMetadata");
-                m_movieMetadata = has ? ReadMap(deserializer.Get(), maps.Get(), "MovieMetadata") : nullptr;
-                if (has && !m_movieMetadata)
+                bool present = false;
+                m_movieMetadata = ReadMap(deserializer.Get(), maps.Get(), "MovieMetadata", &present);
+                if (present && !m_movieMetadata)
                     LogCue(entry, std::string("has a \"MovieMetadata\" that is not a metadata map") + kMapForm);
             }
-            const bool has = loaded && HasMember(deserializer.Get(), "FrameMetadata");
-            qvl::Ref<qvl::ISimpleMap> frame = has ? ReadMap(deserializer.Get(), maps.Get(), "FrameMetadata") : nullptr;
-            if (loaded && !has)
+            bool present = false;
+            qvl::Ref<qvl::ISimpleMap> frame = ReadMap(deserializer.Get(), maps.Get(), "FrameMetadata", &present);
+            if (loaded && !present)
                 LogCue(entry,
                        "has no \"FrameMetadata\" member, which holds the frame's metadata map; its frame has "
                        "no metadata");
-            else if (has && !frame)
+            else if (present && !frame)
                 LogCue(entry, std::string("has a \"FrameMetadata\" that is not a metadata map") + kMapForm +
                                   "; its frame has no metadata");
             textual->Reset();

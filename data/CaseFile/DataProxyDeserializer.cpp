@@ -7,7 +7,6 @@
 #include "ProjectPaths.h"
 
 #include <qvl/ObjectImpl.h>
-#include <qvl/utils/OptionalMembers.h>
 
 #include <filesystem>
 
@@ -61,7 +60,9 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         const fs::path folder = Text(folderText.Get());
 
         bool multiple = false;
-        ReadOptionalBool(reader, "multipleFiles", &multiple);
+        // A failed read leaves the flag false: an object without it is a
+        // single-file item.
+        reader->ReadBool("multipleFiles", &multiple);
         Ref<IString> name;
         QVL_FORWARD_FAILURE(reader->ReadString("name", name.OutParam()));
         int32_t id = -1;

@@ -94,7 +94,11 @@ CPictureKit::CPictureKit()
     Exiv2::XmpProperties::registerNs("VelquorNamespace/", "velquor");
 }
 
-CPictureKit::~CPictureKit() = default;
+// The XMP toolkit keeps the lock function and the namespace given above
+// for the process: they go with the kit, and with them every call into
+// this library and the namespace's strings, which the toolkit frees only
+// when told.
+CPictureKit::~CPictureKit() { Exiv2::XmpParser::terminate(); }
 
 int CPictureKit::QueryInterface(const char* id, void** out)
 {

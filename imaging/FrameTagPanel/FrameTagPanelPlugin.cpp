@@ -150,8 +150,7 @@ void CFrameTagPanelPlugin::OnNewVideoFrame(qvl::NotifyData&) { RefreshFrame(); }
 
 void CFrameTagPanelPlugin::RefreshFrame()
 {
-    // Runs for every frame a movie shows: its timing is a debug line.
-    qvl::internal::HPFTimer<CFrameTagPanelPlugin> timer("CFrameTagPanelPlugin::OnNewVideoFrame", qvl::LOG_DEBUG);
+    qvl::internal::HPFTimer<CFrameTagPanelPlugin> timer("CFrameTagPanelPlugin::OnNewVideoFrame");
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return;

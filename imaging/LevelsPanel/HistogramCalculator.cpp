@@ -123,8 +123,7 @@ void CHistogramCalculator::StartCalculation(qvl::IConstImage* const* images, int
 void CHistogramCalculator::CalculateHistogram()
 {
     {
-        // Runs for every shown frame: its timing is a debug line, not one per frame in the log.
-        qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram", qvl::LOG_DEBUG);
+        qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram");
         std::vector<qvl::Ref<qvl::IConstImage>> images;
         {
             QMutexLocker lock(&m_mutex);

@@ -4,7 +4,6 @@
 
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/IVariant.h>
-#include <qvl/utils/OptionalMembers.h>
 
 #include <cstring>
 
@@ -347,8 +346,10 @@ int COutlineData::Deserialize(IDeserializer* source)
         versioned->GetCurrentFormatVersion(version.OutParam());
     if (version && version->GetString() != nullptr && std::strcmp(version->GetString(), "1.1") == 0)
         QVL_FORWARD_FAILURE(ReadUserData(source));
+    // The result is not checked: markup without a metadata map (or with
+    // another object there) still loads, with a new empty map.
     Ref<IObject> metadata;
-    ReadOptionalObject(source, "metadata", metadata.OutParam());
+    source->ReadObject("metadata", metadata.OutParam());
     Ref<ISimpleMap> map = QueryRef<ISimpleMap>(metadata.Get());
     m_metadata = map ? map : NewMetadata();
     m_loading = true;

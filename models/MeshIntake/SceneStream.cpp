@@ -6,7 +6,6 @@
 #include <osgDB/InputStream>
 #include <osgDB/ObjectWrapper>
 #include <osgDB/Registry>
-#include <osgDB/Serializer>
 #include <osgDB/StreamOperator>
 
 #include <zlib.h>
@@ -18,7 +17,6 @@
 #include <cstring>
 #include <istream>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <streambuf>
 #include <type_traits>
@@ -85,11 +83,158 @@ private:
     int m_depth = 0;
 };
 
+// The stream's own reading, with one thing it keeps to itself made
+// visible: the wrappers whose fields it is reading, the innermost object's
+// last, one for each object open.
+class SceneInput : public osgDB::InputStream {
+public:
+    using osgDB::InputStream::InputStream;
+    const std::vector<std::string>& OpenWrappers() const { return _fields; }
+};
+
+constexpr const char* kUnreadablePrimitiveSet = "a geometry in it has a primitive set that cannot be read";
+
+// Follows the entries of every geometry's primitive set list as the
+// iterators read them. OpenSceneGraph makes each entry as the object the
+// file names and hands the whole list to the geometry, which dereferences
+// every entry: one that comes out null (NULL, a class it does not know or
+// cannot make, an object of another kind, or the number of an earlier
+// object of another kind) would crash it, so the file is refused at that
+// entry's first word. A geometry's own fields start with that list, its
+// count first; the stream says when a geometry's own fields begin.
+class PrimitiveSetEntries {
+public:
+    void Watch(const SceneInput* stream) { m_stream = stream; }
+
+    // Every read of an iterator reports one of these, after it read.
+    void Other()
+    {
+        Level* level = Innermost();
+        if (level != nullptr)
+            level->countNext = false;
+        m_step = Step::kOther;
+    }
+    void Matched(const std::string& name, bool matched)
+    {
+        Level* level = Innermost();
+        // The text names the list before its count.
+        if (level != nullptr && !(matched && name == "PrimitiveSetList"))
+            level->countNext = false;
+        m_step = Step::kOther;
+    }
+    void Number(uint64_t value)
+    {
+        Level* level = Innermost();
+        if (m_step == Step::kUniqueId)
+            Numbered(value);
+        else if (level != nullptr && level->countNext)
+            level->entriesLeft = value;
+        if (level != nullptr)
+            level->countNext = false;
+        m_step = Step::kOther;
+    }
+    // An object's class name comes as a string, then its bracket, then
+    // its number.
+    void String(const std::string& text)
+    {
+        Level* level = Innermost();
+        m_step = Step::kClass;
+        m_class = text;
+        m_entry = false;
+        if (level == nullptr)
+            return;
+        level->countNext = false;
+        if (level->entriesLeft == 0)
+            return;
+        --level->entriesLeft;
+        m_entry = true;
+        if (!MakesPrimitiveSet(text))
+            throw SceneError(kUnreadablePrimitiveSet);
+    }
+    void Mark(const std::string& name)
+    {
+        const Step step = m_step;
+        Other();
+        if (step == Step::kClass && name == "{")
+            m_step = Step::kBracket;
+    }
+    void Property(const std::string& name)
+    {
+        const Step step = m_step;
+        Other();
+        if (step == Step::kBracket && name == "UniqueID")
+            m_step = Step::kUniqueId;
+    }
+
+private:
+    enum class Step { kOther, kClass, kBracket, kUniqueId };
+    struct Level {
+        std::string wrapper;       // whose fields of the object are being read
+        bool countNext = false;    // the next number is a primitive set list's count
+        uint64_t entriesLeft = 0;  // of that list
+    };
+
+    Level* Innermost()
+    {
+        if (m_stream == nullptr)
+            return nullptr;
+        const std::vector<std::string>& open = m_stream->OpenWrappers();
+        if (m_levels.size() != open.size())
+            m_levels.resize(open.size());
+        if (open.empty())
+            return nullptr;
+        Level& level = m_levels.back();
+        if (level.wrapper != open.back())
+            level = Level{open.back(), open.back() == "osg::Geometry", 0};
+        return &level;
+    }
+    // An object that names a number taken before is that earlier object.
+    void Numbered(uint64_t number)
+    {
+        const auto [earlier, fresh] = m_classes.emplace(number, m_class);
+        if (m_entry && !fresh && !MakesPrimitiveSet(earlier->second))
+            throw SceneError(kUnreadablePrimitiveSet);
+    }
+    // As the stream makes an object: the class's wrapper makes it.
+    bool MakesPrimitiveSet(const std::string& name)
+    {
+        const auto known = m_makes.find(name);
+        if (known != m_makes.end())
+            return known->second;
+        bool makes = false;
+        osgDB::ObjectWrapper* wrapper =
+            name == "NULL" ? nullptr : osgDB::Registry::instance()->getObjectWrapperManager()->findWrapper(name);
+        if (wrapper != nullptr) {
+            const osg::ref_ptr<osg::Object> made = wrapper->createInstance();
+            makes = dynamic_cast<osg::PrimitiveSet*>(made.get()) != nullptr;
+        }
+        m_makes.emplace(name, makes);
+        return makes;
+    }
+
+    const SceneInput* m_stream = nullptr;
+    std::vector<Level> m_levels;
+    Step m_step = Step::kOther;
+    std::string m_class;                                  // of the object whose first words are being read
+    bool m_entry = false;                                 // that object is an entry of a primitive set list
+    std::unordered_map<uint64_t, std::string> m_classes;  // the class each number was first given
+    std::unordered_map<std::string, bool> m_makes;
+};
+
+// The iterators' common part: the entries they check.
+class CheckedIterator : public osgDB::InputIterator {
+public:
+    void Watch(const SceneInput* stream) { m_entries.Watch(stream); }
+
+protected:
+    PrimitiveSetEntries m_entries;
+};
+
 // The words of an osgt file, read as OpenSceneGraph's text iterator reads
 // them, but a bracket must be the bracket asked for, a value may not be a
 // bracket (a list that claims more elements than its block holds ends
 // there), and the end of the file ends the read.
-class TextIterator : public osgDB::InputIterator {
+class TextIterator : public CheckedIterator {
 public:
     // bytes: the whole text, whose blocks are measured once up front.
     TextIterator(std::istream* in, const std::string& bytes)
@@ -117,7 +262,11 @@ public:
     }
 
     bool isBinary() const override { return false; }
-    void readBool(bool& b) override { b = Value() == "TRUE"; }
+    void readBool(bool& b) override
+    {
+        b = Value() == "TRUE";
+        m_entries.Other();
+    }
     void readChar(char& c) override { c = char(Signed()); }
     void readSChar(signed char& c) override { c = static_cast<signed char>(Signed()); }
     void readUChar(unsigned char& c) override { c = static_cast<unsigned char>(Signed()); }
@@ -127,17 +276,31 @@ public:
     void readUInt(unsigned int& i) override { i = static_cast<unsigned int>(Unsigned()); }
     void readLong(long& l) override { l = Signed(); }
     void readULong(unsigned long& l) override { l = Unsigned(); }
-    void readFloat(float& f) override { f = osg::asciiToFloat(Value().c_str()); }
-    void readDouble(double& d) override { d = osg::asciiToDouble(Value().c_str()); }
-    void readString(std::string& s) override { s = Value(); }
+    void readFloat(float& f) override
+    {
+        f = osg::asciiToFloat(Value().c_str());
+        m_entries.Other();
+    }
+    void readDouble(double& d) override
+    {
+        d = osg::asciiToDouble(Value().c_str());
+        m_entries.Other();
+    }
+    void readString(std::string& s) override
+    {
+        s = Value();
+        m_entries.String(s);
+    }
     void readStream(std::istream& (*fn)(std::istream&)) override { *_in >> fn; }
     void readBase(std::ios_base& (*fn)(std::ios_base&)) override { *_in >> fn; }
     void readGLenum(osgDB::ObjectGLenum& value) override
     {
         value.set(osgDB::Registry::instance()->getObjectWrapperManager()->getValue("GL", Value()));
+        m_entries.Other();
     }
     void readProperty(osgDB::ObjectProperty& property) override
     {
+        const std::string expected = property._name;
         const std::string word = Value();
         int value = 0;
         if (property._mapProperty)
@@ -145,6 +308,7 @@ public:
         else
             property._name = word;
         property.set(value);
+        m_entries.Property(expected);
     }
     void readMark(osgDB::ObjectMark& mark) override
     {
@@ -152,6 +316,7 @@ public:
         const std::string word = Word();
         if (word != mark._name)
             throw SceneError("\"" + mark._name + "\" is expected where \"" + word.substr(0, 40) + "\" stands");
+        m_entries.Mark(word);
         if (word != "{") {
             m_depth.Close();
             return;
@@ -167,6 +332,36 @@ public:
     void readWrappedString(std::string& text) override
     {
         m_counted = false;
+        WrappedString(text);
+        m_entries.Other();
+    }
+    bool matchString(const std::string& text) override
+    {
+        if (m_ahead.empty() && *_in >> m_ahead)
+            m_aheadEnd = size_t(_in->tellg());
+        const bool matched = m_ahead == text;
+        if (matched)
+            m_ahead.clear();
+        m_entries.Matched(text, matched);
+        return matched;
+    }
+    // Passes over what is left of the current block, its closing bracket
+    // included.
+    void advanceToCurrentEndBracket() override
+    {
+        for (int open = 0;;) {
+            const std::string word = Word();
+            if (word == "}" && open-- == 0)
+                break;
+            open += word == "{";
+        }
+        m_depth.Close();
+        m_entries.Other();
+    }
+
+private:
+    void WrappedString(std::string& text)
+    {
         char c = Character();
         while (c == ' ' || c == '\n' || c == '\r')
             c = Character();
@@ -183,29 +378,6 @@ public:
             text += c;
         }
     }
-    bool matchString(const std::string& text) override
-    {
-        if (m_ahead.empty() && *_in >> m_ahead)
-            m_aheadEnd = size_t(_in->tellg());
-        if (m_ahead != text)
-            return false;
-        m_ahead.clear();
-        return true;
-    }
-    // Passes over what is left of the current block, its closing bracket
-    // included.
-    void advanceToCurrentEndBracket() override
-    {
-        for (int open = 0;;) {
-            const std::string word = Word();
-            if (word == "}" && open-- == 0)
-                break;
-            open += word == "{";
-        }
-        m_depth.Close();
-    }
-
-private:
     std::string Word()
     {
         std::string word;
@@ -234,6 +406,7 @@ private:
     {
         m_counted = true;
         m_count = value < 0 ? UINT64_MAX : uint64_t(value);
+        m_entries.Number(m_count);
         return value;
     }
     char Character()
@@ -261,7 +434,7 @@ private:
 // The bytes of an osgb file, read as OpenSceneGraph's binary iterator reads
 // them, but never past the end of the data, and with every block's size
 // checked against the data that holds it.
-class BinaryIterator : public osgDB::InputIterator {
+class BinaryIterator : public CheckedIterator {
 public:
     BinaryIterator(std::istream* in, MemoryBuffer* buffer, bool swap) : m_buffer(buffer)
     {
@@ -276,36 +449,41 @@ public:
         char c = 0;
         Bytes(&c, 1);
         b = c != 0;
+        m_entries.Other();
     }
-    void readChar(char& c) override { Bytes(&c, 1); }
-    void readSChar(signed char& c) override { Bytes(&c, 1); }
-    void readUChar(unsigned char& c) override { Bytes(&c, 1); }
-    void readShort(short& s) override { Number(s); }
-    void readUShort(unsigned short& s) override { Number(s); }
-    void readInt(int& i) override { Number(i); }
-    void readUInt(unsigned int& i) override { Number(i); }
+    void readChar(char& c) override { Character(&c); }
+    void readSChar(signed char& c) override { Character(&c); }
+    void readUChar(unsigned char& c) override { Character(&c); }
+    void readShort(short& s) override { Whole(s); }
+    void readUShort(unsigned short& s) override { Whole(s); }
+    void readInt(int& i) override { Whole(i); }
+    void readUInt(unsigned int& i) override { Whole(i); }
     void readLong(long& l) override
     {
         int32_t value = 0;
-        Number(value);
+        Whole(value);
         l = value;
     }
     void readULong(unsigned long& l) override
     {
         uint32_t value = 0;
-        Number(value);
+        Whole(value);
         l = value;
     }
-    void readFloat(float& f) override { Number(f); }
-    void readDouble(double& d) override { Number(d); }
+    void readFloat(float& f) override
+    {
+        Number(f);
+        m_entries.Other();
+    }
+    void readDouble(double& d) override
+    {
+        Number(d);
+        m_entries.Other();
+    }
     void readString(std::string& s) override
     {
-        int32_t size = 0;
-        Number(size);
-        if (size < 0 || size_t(size) > m_buffer->Remaining())
-            throw SceneError("a text claims more bytes than the file holds");
-        s.resize(size_t(size));
-        Bytes(s.data(), s.size());
+        Text(s);
+        m_entries.String(s);
     }
     void readStream(std::istream& (*)(std::istream&)) override {}
     void readBase(std::ios_base& (*)(std::ios_base&)) override {}
@@ -314,6 +492,7 @@ public:
         uint32_t e = 0;
         Number(e);
         value.set(e);
+        m_entries.Other();
     }
     void readProperty(osgDB::ObjectProperty& property) override
     {
@@ -321,9 +500,11 @@ public:
         if (property._mapProperty)
             Number(value);
         property.set(value);
+        m_entries.Property(property._name);
     }
     void readMark(osgDB::ObjectMark& mark) override
     {
+        m_entries.Mark(mark._name);
         const bool counted = m_counted;
         const uint64_t count = m_count;
         m_counted = false;
@@ -359,10 +540,19 @@ public:
         m_depth.Open();
         m_blocks.push_back({begin + size});
     }
-    void readCharArray(char* s, unsigned int size) override { Bytes(s, size); }
-    void readWrappedString(std::string& s) override { readString(s); }
+    void readCharArray(char* s, unsigned int size) override
+    {
+        Bytes(s, size);
+        m_entries.Other();
+    }
+    void readWrappedString(std::string& s) override
+    {
+        Text(s);
+        m_entries.Other();
+    }
     void advanceToCurrentEndBracket() override
     {
+        m_entries.Other();
         if (!getSupportBinaryBrackets() || m_blocks.empty())
             return;
         _in->clear();
@@ -379,6 +569,26 @@ private:
         int64_t end;
     };
 
+    void Character(void* out)
+    {
+        Bytes(out, 1);
+        m_entries.Other();
+    }
+    template <typename T>
+    void Whole(T& value)
+    {
+        Number(value);
+        m_entries.Number(m_count);
+    }
+    void Text(std::string& s)
+    {
+        int32_t size = 0;
+        Number(size);
+        if (size < 0 || size_t(size) > m_buffer->Remaining())
+            throw SceneError("a text claims more bytes than the file holds");
+        s.resize(size_t(size));
+        Bytes(s.data(), s.size());
+    }
     void Bytes(void* out, size_t size)
     {
         m_counted = false;
@@ -404,99 +614,6 @@ private:
     std::vector<Block> m_blocks;
     BracketDepth m_depth;
 };
-
-// Entries of a geometry's primitive set list that could not be made, in the
-// read on this thread.
-thread_local int t_lostPrimitiveSets = 0;
-
-using PrimitiveSetListSerializer = osgDB::VectorSerializer<osg::Geometry, osg::Geometry::PrimitiveSetList>;
-
-// OpenSceneGraph's reading of the list, with one difference: an entry that
-// comes back null is counted and left out, where the original hands it to
-// the geometry, which crashes on it.
-class NullSafePrimitiveSetList : public PrimitiveSetListSerializer {
-public:
-    explicit NullSafePrimitiveSetList(const PrimitiveSetListSerializer& original)
-        : PrimitiveSetListSerializer(original._name.c_str(), original._constgetter, original._getter, original._setter,
-                                     original.getElementType(), original._numElementsOnRow)
-    {
-        // The versions are the base's own; named through this class they may
-        // be read off another serializer.
-        int osgDB::BaseSerializer::*first = &NullSafePrimitiveSetList::_firstVersion;
-        int osgDB::BaseSerializer::*last = &NullSafePrimitiveSetList::_lastVersion;
-        _firstVersion = original.*first;
-        _lastVersion = original.*last;
-    }
-
-    bool read(osgDB::InputStream& is, osg::Object& object) override
-    {
-        osg::Geometry& geometry = static_cast<osg::Geometry&>(object);
-        unsigned int size = 0;
-        const bool binary = is.isBinary();
-        if (!binary && !is.matchString(_name))
-            return true;
-        is >> size;
-        if (!binary && size > 0)
-            is >> is.BEGIN_BRACKET;
-        osg::Geometry::PrimitiveSetList list;
-        // The size is the file's word: the list grows by what is really read.
-        list.reserve(std::min(size, 4096u));
-        for (unsigned int i = 0; i < size; ++i) {
-            osg::ref_ptr<osg::PrimitiveSet> set;
-            is >> set;
-            if (set.valid())
-                list.push_back(set);
-            else
-                ++t_lostPrimitiveSets;
-        }
-        if (!binary && size > 0)
-            is >> is.END_BRACKET;
-        if (!list.empty())
-            (geometry.*_setter)(list);
-        return true;
-    }
-};
-
-// Puts the null-safe reading in place of OpenSceneGraph's, once, and the
-// original back when this library goes, before the registry that holds them
-// (a library it depends on) goes itself.
-class PrimitiveSetListGuard {
-public:
-    PrimitiveSetListGuard()
-    {
-        osgDB::ObjectWrapper* wrapper =
-            osgDB::Registry::instance()->getObjectWrapperManager()->findWrapper("osg::Geometry");
-        if (wrapper == nullptr)
-            return;
-        m_wrapper = wrapper;
-        for (osg::ref_ptr<osgDB::BaseSerializer>& serializer : wrapper->getSerializerList()) {
-            auto* list = dynamic_cast<PrimitiveSetListSerializer*>(serializer.get());
-            if (list == nullptr || list->getName() != "PrimitiveSetList")
-                continue;
-            m_replaced.push_back({serializer, new NullSafePrimitiveSetList(*list)});
-            serializer = m_replaced.back().guard;
-        }
-    }
-    ~PrimitiveSetListGuard()
-    {
-        if (!m_wrapper.valid())
-            return;
-        for (osg::ref_ptr<osgDB::BaseSerializer>& serializer : m_wrapper->getSerializerList())
-            for (const Replaced& replaced : m_replaced)
-                if (serializer == replaced.guard)
-                    serializer = replaced.original;
-    }
-
-private:
-    struct Replaced {
-        osg::ref_ptr<osgDB::BaseSerializer> original;
-        osg::ref_ptr<osgDB::BaseSerializer> guard;
-    };
-    osg::ref_ptr<osgDB::ObjectWrapper> m_wrapper;
-    std::vector<Replaced> m_replaced;
-};
-
-void GuardPrimitiveSetLists() { static PrimitiveSetListGuard guard; }
 
 // Inflates data compressed by OpenSceneGraph's "zlib" compressor (a zlib or
 // gzip stream) to at most maxBytes.
@@ -539,9 +656,6 @@ std::string ExceptionText(const osgDB::InputStream& is)
 osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::Options* options, size_t maxBytes,
                                         std::string* error)
 {
-    static std::once_flag guarded;
-    std::call_once(guarded, GuardPrimitiveSetLists);
-
     MemoryBuffer buffer(bytes.data(), bytes.size());
     std::istream in(&buffer);
     uint32_t header[2] = {0, 0};
@@ -549,7 +663,7 @@ osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::O
         std::memcpy(header, bytes.data(), sizeof header);
     const bool binary = header[0] == OSG_HEADER_LOW && header[1] == OSG_HEADER_HIGH;
     const bool swapped = header[0] == Swapped(OSG_HEADER_LOW) && header[1] == Swapped(OSG_HEADER_HIGH);
-    osg::ref_ptr<osgDB::InputIterator> iterator;
+    osg::ref_ptr<CheckedIterator> iterator;
     BinaryIterator* binaryIterator = nullptr;
     if (binary || swapped) {
         in.seekg(sizeof header);
@@ -567,9 +681,9 @@ osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::O
     std::string inflated;
     std::unique_ptr<MemoryBuffer> inflatedBuffer;
     osg::ref_ptr<osg::Node> node;
-    t_lostPrimitiveSets = 0;
     try {
-        osgDB::InputStream is(options);
+        SceneInput is(options);
+        iterator->Watch(&is);
         if (is.start(iterator.get()) != osgDB::InputStream::READ_SCENE || is.getException() != nullptr) {
             *error = "it holds no scene";
             return nullptr;
@@ -622,10 +736,6 @@ osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::O
         return nullptr;
     } catch (const std::length_error&) {
         *error = "there is not enough memory for what it claims to hold";
-        return nullptr;
-    }
-    if (t_lostPrimitiveSets > 0) {
-        *error = "a geometry in it has a primitive set that cannot be read";
         return nullptr;
     }
     if (!node.valid())

@@ -6,9 +6,10 @@
 // that objects nest without limit and overflow the stack) and loop for ever on
 // a quoted string that never ends. Ours stop the whole read at the first word
 // or byte that is not there or not what the format demands there, and at a
-// nesting depth no model needs; the geometry's list of primitive sets is read
-// so that an entry it cannot make (a class it does not know, an older syntax,
-// a NULL) refuses the file instead of reaching the geometry as a null.
+// nesting depth no model needs; and every entry of a geometry's list of
+// primitive sets must name a primitive set that OpenSceneGraph can make (not a
+// class it does not know, an older syntax, a NULL, an object of another kind
+// or the number of one), so that none reaches the geometry as a null.
 #pragma once
 
 #include <osg/Node>

@@ -112,7 +112,11 @@ std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, co
     return mesh;
 }
 
-std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int32_t id)
+// The record crosses from libGeometry by its layout alone; this library has
+// no type information of it, which UBSan's check of the dynamic type would
+// need (its reference left the sanitized library unloadable).
+__attribute__((no_sanitize("vptr"))) std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron,
+                                                                              std::int32_t id)
 {
     const int vertexCount = polyhedron.vertexCount;
     if ((vertexCount > 0 && !polyhedron.vertices) || (polyhedron.faceCount > 0 && !polyhedron.faces))

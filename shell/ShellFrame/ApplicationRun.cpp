@@ -162,7 +162,7 @@ bool CApplication::Run(int argc, char** argv)
     auto pump = std::make_unique<CThreadMessagePump>();
     auto nativeFilter = std::make_unique<CNativeQVLFilter>();
     application->installNativeEventFilter(nativeFilter.get());
-    application->installEventFilter(new QVLMessageFilter);
+    application->installEventFilter(new QVLMessageFilter(application.get()));
     application->installEventFilter(new CDockWheelFilter(application.get()));
     Q_INIT_RESOURCE(ShellFrame);
 

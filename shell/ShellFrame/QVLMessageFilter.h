@@ -7,6 +7,7 @@
 class QVLMessageFilter : public QObject {
     Q_OBJECT
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -25,6 +25,8 @@ namespace shelltest {
 class CHostDouble : public vk::IApplication8, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CHostDouble)
+    // Tests derive their hosts from this one, whose Release deletes them.
+    virtual ~CHostDouble() = default;
     int QueryInterface(const char* id, void** out) override
     {
         using namespace vk;

@@ -6,10 +6,12 @@
 #include <EpipolarFitExports.h>
 
 #include <dlfcn.h>
-#include <limits.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace Correlator {
 namespace {
@@ -19,16 +21,38 @@ const char* const kCalibrationLibrary = "libEpipolarFit.so";
 
 // The folder in which the platform's own library search finds `fileName`
 // (this module's run path, then the loader's configured folders; never the
-// working folder), or "" when it finds none.
+// working folder), or "" when it finds none. The folders are the loader's
+// list for this module: a dlopen by name would search the run path of
+// whoever calls it, which an interposed dlopen (a sanitizer's, a preloaded
+// tool's) is.
 std::string PlatformFolderOf(const char* fileName)
 {
-    void* handle = dlopen(fileName, RTLD_LAZY | RTLD_LOCAL);
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&PlatformFolderOf), &self) == 0 || self.dli_fname == nullptr)
+        return std::string();
+    // The program itself is loaded under no name of its own.
+    void* handle = dlopen(self.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        handle = dlopen(nullptr, RTLD_LAZY);
     if (handle == nullptr)
         return std::string();
-    char origin[PATH_MAX + 1] = {};
     std::string folder;
-    if (dlinfo(handle, RTLD_DI_ORIGIN, origin) == 0)
-        folder = origin;
+    Dl_serinfo size{};
+    if (dlinfo(handle, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        std::vector<char> buffer(size.dls_size);
+        auto* paths = reinterpret_cast<Dl_serinfo*>(buffer.data());
+        paths->dls_size = size.dls_size;
+        paths->dls_cnt = size.dls_cnt;
+        if (dlinfo(handle, RTLD_DI_SERINFO, paths) == 0) {
+            for (unsigned int i = 0; i < paths->dls_cnt && folder.empty(); ++i) {
+                const std::string candidate = paths->dls_serpath[i].dls_name;
+                struct stat info {};
+                if (!candidate.empty() && candidate[0] == '/' &&
+                    ::stat((candidate + "/" + fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                    folder = candidate;
+            }
+        }
+    }
     dlclose(handle);
     return folder;
 }

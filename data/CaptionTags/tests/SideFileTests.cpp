@@ -330,7 +330,7 @@ TEST_F(SideFiles, FactoryAnswersByMovieNameAndInterface)
 }
 
 // A side file made by hand: each cue that gives its frame nothing is named
-// in the log with its reason, and once the cues run out the log says that
+// in the log with its reason (and the reader prints its own line), and once the cues run out the log says that
 // they go one per frame, whatever their times say. The well-formed cue, a
 // plain JSON object as a user may write it, is read.
 TEST_F(SideFiles, CuesThatCannotBeReadAreNamedInTheLog)
@@ -349,7 +349,12 @@ TEST_F(SideFiles, CuesThatCannotBeReadAreNamedInTheLog)
     ASSERT_EQ(reader->Open(), 0);
     qvl::Ref<qvl::ISimpleMap> map;
     EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    // The members are read as any member: the reader prints its line for
+    // the one that is missing.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"), std::string::npos) << printed;
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_FALSE(map);

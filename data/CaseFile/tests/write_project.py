@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a project file the way another station would: Windows separators,
 a sibling folder reached through "..", an absolute path, a data file that is
-missing, and one item held by two folders. Independent of the code under test.
+missing, one item held by two folders and one item without the "multipleFiles"
+flag. Independent of the code under test.
 
 usage: write_project.py <work folder>
 """
@@ -20,9 +21,10 @@ for name in ("proj/clip.mp4", "proj/raw/a.jpg", "proj/raw/b.jpg", "models/gem.os
 COLLECTION = "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0"
 
 
-def proxy(name, ident, path=None, paths=None):
-    item = {"serid": "com.velquor.vk.CDataProxyFormat/1.0", "name": name, "id": ident,
-            "multipleFiles": paths is not None}
+def proxy(name, ident, path=None, paths=None, flagged=True):
+    item = {"serid": "com.velquor.vk.CDataProxyFormat/1.0", "name": name, "id": ident}
+    if flagged:
+        item["multipleFiles"] = paths is not None
     if paths is not None:
         item["paths"] = paths
     else:
@@ -43,7 +45,8 @@ project = {
     "data": [shared, proxy("Gone", 1, "gone.mp4"), proxy("Model", 2, "..\\models\\gem.osgb")],
     "folders": {"serid": COLLECTION, "Values": [
         folder("Raw", [proxy("Pair", 3, paths=["raw\\a.jpg", "raw\\b.jpg"]), shared,
-                       proxy("Scan", 4, absolute)]),
+                       # Without the flag: an item of one file.
+                       proxy("Scan", 4, absolute, flagged=False)]),
         # The same file under another number and another spelling.
         folder("Again", [proxy("Clip again", 5, ".\\raw\\..\\clip.mp4")]),
     ]},

@@ -1,6 +1,7 @@
 // Plug-in object templates, the export table and module isolation.
 #include "TestObjects.h"
 
+#include "LimitedChild.h"
 #include "ProxyDouble.h"
 #include "ScratchFolder.h"
 
@@ -11,6 +12,7 @@
 #include <qvl/PlugDLL.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +251,7 @@ struct ITwin : IObject {
     QVL_INTERFACE_ID("com.velquor.test.ITwin/1.0")
     virtual int GetConstructions() = 0;
     virtual const char* GetModuleName() = 0;
+    virtual int MakeKeepsake(IObject** out) = 0;
 };
 }  // namespace qvltest
 
@@ -310,4 +313,36 @@ TEST(PlugDLL, ManifestTravelsInItsOwnSection)
     std::ifstream in(dump, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<plugcfg version=\"1\">"), std::string::npos) << text;
+}
+
+// Destroyed at process exit after the static objects of every plug-in that
+// the process loaded, as an object of one library that another library's
+// static object still holds when the process ends.
+Ref<IObject> g_keptToTheEnd;
+
+// The keepsake, kept to the end, asks for its library's singleton after the
+// library's static objects went: it finds none, neither the destroyed
+// instance (released memory, which it would have used) nor a new one.
+TEST(Singleton, AnInstanceAskedForAfterItsLibraryWentIsNone)
+{
+    ScratchFolder scratch("qvl-keepsake");
+    const std::string said = (scratch / "said.txt").string();
+    const ChildOutcome child = RunLimitedChild([&] {
+        const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        LoadedTwin a = LoadTwin("SdkTwinA");
+        Ref<IObject> object;
+        if (a.getExport != nullptr && a.getExport("com.velquor.test.Twin/1.0", object.OutParam()) == 0)
+            if (Ref<ITwin> twin = QueryRef<ITwin>(object.Get()))
+                twin->MakeKeepsake(g_keptToTheEnd.OutParam());
+        object.Reset();
+        std::fflush(stdout);
+        std::exit(0);  // the static objects go, the plug-in's first
+        return std::string();
+    });
+    EXPECT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0);
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("keepsake of SdkTwinA released, the twin gone\n"), std::string::npos) << text;
 }

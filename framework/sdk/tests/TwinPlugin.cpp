@@ -3,6 +3,7 @@
 #include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace qvltest {
@@ -10,6 +11,9 @@ struct ITwin : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.test.ITwin/1.0")
     virtual int GetConstructions() = 0;
     virtual const char* GetModuleName() = 0;
+    // An object whose destructor asks for the twin, as an object of a
+    // plug-in asks for its library's imports while it goes.
+    virtual int MakeKeepsake(qvl::IObject** out) = 0;
 };
 }  // namespace qvltest
 
@@ -17,6 +21,18 @@ namespace {
 using qvltest::ITwin;
 
 int g_constructions = 0;
+
+class CKeepsake : public qvl::IObject, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CKeepsake)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+    }
+    ~CKeepsake();
+};
 
 class CTwin : public ITwin, public qvl::Singleton<CTwin, ITwin>, public qvl::ObjectImpl {
 public:
@@ -31,7 +47,21 @@ public:
     }
     int GetConstructions() override { return g_constructions; }
     const char* GetModuleName() override { return QVL_TWIN_NAME; }
+    int MakeKeepsake(qvl::IObject** out) override
+    {
+        *out = new CKeepsake;
+        (*out)->AddRef();
+        return 0;
+    }
 };
+
+CKeepsake::~CKeepsake()
+{
+    qvl::Ref<CTwin> twin;
+    CTwin::GetInstance(&twin);
+    std::printf("keepsake of %s released, the twin %s\n", QVL_TWIN_NAME, twin ? "still there" : "gone");
+    std::fflush(stdout);
+}
 
 // Its constructor fails while the library loads.
 class CBroken : public ITwin, public qvl::Singleton<CBroken, ITwin>, public qvl::ObjectImpl {
@@ -41,6 +71,7 @@ public:
     int QueryInterface(const char*, void**) override { return qvl::STATUS_NO_INTERFACE; }
     int GetConstructions() override { return 0; }
     const char* GetModuleName() override { return ""; }
+    int MakeKeepsake(qvl::IObject**) override { return -1; }
 };
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "String.h"
 #include "VariantArray.h"
 
-#include <qvl/utils/OptionalMembers.h>
-
 #include <string>
 
 namespace qvl {
@@ -55,14 +53,14 @@ int CVariantArrayFactory::Deserialize(IDeserializer* source, IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(source, kFile, 40);
     int count = 0;
-    ReadOptionalInt(source, "size", &count);
+    source->ReadInt("size", &count);
     QVL_RETURN_FAIL_IF_AT(count > MostItemsIn(source), kFile, __LINE__);
     Ref<IVariantArray> array(new CVariantArray);
     // A missing or unreadable element becomes a null item.
     for (int i = 0; i < count; ++i) {
         const std::string name = "param" + std::to_string(i);
         Ref<IObject> element;
-        ReadOptionalObject(source, name.c_str(), element.OutParam());
+        source->ReadObject(name.c_str(), element.OutParam());
         array->Add(QueryRef<IVariant>(element.Get()).Get());
     }
     if (out == nullptr)

@@ -8,8 +8,6 @@
 #include "String.h"
 #include "StringVariant.h"
 
-#include <qvl/utils/OptionalMembers.h>
-
 namespace qvl {
 
 namespace {
@@ -67,7 +65,7 @@ int VariantFactory::Deserialize(IDeserializer* source, IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(source, kFile, 80);
     int type = -1;
-    ReadOptionalInt(source, "type", &type);
+    source->ReadInt("type", &type);
     if (type <= 0 || type > VT_OBJECT)
         return STATUS_FAIL;
     Ref<IVariantFactory> factory = Instance();

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <ServiceTestDoubles.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,29 @@ TEST_F(FrameTagPanel, AStreamLayerShowsTheFrameOnScreenAndEachFrameChangeRefresh
     EXPECT_EQ(Values(), "Exposure=10;Gain=1;") << "delivered later, on this thread";
     Pump();
     EXPECT_EQ(Values(), "Exposure=20;Gain=1;");
+}
+
+TEST_F(FrameTagPanel, EachRefreshLogsItsTimingAtInfoOnThePerformanceChannel)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    plugin->SetImport("Logger", qvltest::ProxyOf(static_cast<qvl::ILogger*>(logger.Get())).Get());
+    Ref<CStreamLayer> layer(new CStreamLayer);
+    layer->frame = Frame({{"Exposure", "10"}});
+    Select(layer.Get());
+    layer->FireFrame();
+    Pump();
+    std::vector<svctest::LogEntry> timings;
+    for (const auto& entry : logger->entries)
+        if (entry.message.find("Executed [CFrameTagPanelPlugin::OnNewVideoFrame] in [") == 0)
+            timings.push_back(entry);
+    ASSERT_EQ(2u, timings.size()) << "one for the selection, one for the new frame";
+    for (const auto& entry : timings) {
+        EXPECT_EQ("Performance", entry.channel);
+        EXPECT_EQ(qvl::LOG_INFO, entry.level);
+        EXPECT_EQ("com.velquor.vk.CFrameTagPanelPlugin/1.0", entry.source);
+        EXPECT_EQ(" ms]", entry.message.substr(entry.message.size() - 4));
+    }
+    plugin->SetImport("Logger", nullptr);
 }
 
 TEST_F(FrameTagPanel, SelectingTheSameLayerAgainFollowsItOnce)

@@ -4,10 +4,12 @@
 #include "HistogramCalculator.h"
 #include "HistogramWidget.h"
 #include "IndicatorWidget.h"
+#include "LevelsPanelPlugin.h"
 
 #include "TestApplication.h"
 
 #include <ImageFactory.h>
+#include <ServiceTestDoubles.h>
 
 #include <qvl/ObjectImpl.h>
 
@@ -224,6 +226,35 @@ struct ClippingCase {
     uint32_t count, pixels;
     int state;
 };
+
+// Every calculation, over images or none, writes its time once at INFO on
+// the "Performance" channel, through the levels panel plug-in's logger.
+TEST_F(Calculation, EachCalculationLogsItsTimeAtInfoOnThePerformanceChannel)
+{
+    Ref<CLevelsPanelPlugin> plugin;
+    ASSERT_EQ(CLevelsPanelPlugin::GetInstance(&plugin), 0);
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    plugin->SetImport("Logger", qvltest::ProxyOf(static_cast<qvl::ILogger*>(logger.Get())).Get());
+    Ref<qvl::IConstImage> image = GreyImage(20, 20, 128);
+    Run({image.Get()});
+    // A request over no images is a calculation too.
+    qvl::IConstImage* none[] = {nullptr};
+    calculator.StartCalculation(none, 0);
+    calculator.WaitForCalculation();
+    plugin->SetImport("Logger", nullptr);
+    std::vector<svctest::LogEntry> timings;
+    for (const auto& entry : logger->entries)
+        if (entry.message.find("Executed [CHistogramCalculator::CalculateHistogram] in [") == 0)
+            timings.push_back(entry);
+    ASSERT_EQ(timings.size(), 2u) << "one per calculation";
+    for (const auto& entry : timings) {
+        EXPECT_EQ(entry.channel, "Performance");
+        EXPECT_EQ(entry.level, qvl::LOG_INFO);
+        EXPECT_EQ(entry.source, "com.velquor.vk.CLevelsPanelPlugin/1.0");
+        EXPECT_EQ(entry.function, "qvl::internal::HPFTimer<class CLevelsPanelPlugin>::~HPFTimer");
+        EXPECT_EQ(entry.message.substr(entry.message.size() - 4), " ms]");
+    }
+}
 
 TEST(HistogramLamps, ClippedSamplesAreComparedWithAllPixels)
 {

@@ -230,6 +230,61 @@ TEST_F(OutlineDataTest, VersionOneZeroIsReadWithoutUserData)
     EXPECT_EQ(101, read->GetUserData("note", note.OutParam()));
 }
 
+// The metadata map is read like any other member: markup whose map is
+// missing, null or of another form loads with its contours and a new empty
+// map, and the reader prints its line for the member it could not read.
+TEST_F(OutlineDataTest, MarkupWithoutAUsableMetadataMapLoadsWithAnEmptyOne)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    c->Add(NewContour({1, 2, 3, 4}).Get());
+    data->SetContainer(0, 0, c.Get());
+    Ref<ISimpleMap> metadata;
+    ASSERT_EQ(0, QueryRef<vk::IMetadataContainer>(data.Get())->GetMetadata(metadata.OutParam()));
+    ASSERT_EQ(0, metadata->SetString("Stone", "beryl"));
+    const std::string json = Json(data.Get());
+    const std::string member = ",\"metadata\":{";
+    const size_t at = json.find(member);
+    ASSERT_NE(std::string::npos, at) << json;
+    // The end of the map's object: its braces balance.
+    size_t end = at + member.size();
+    for (int depth = 1; depth > 0; ++end) {
+        ASSERT_LT(end, json.size()) << json;
+        depth += json[end] == '{' ? 1 : json[end] == '}' ? -1 : 0;
+    }
+    const std::string line = "QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:";
+    const struct {
+        const char* what;
+        std::string member;
+        bool lineOfTheReader;
+    } cases[] = {
+        {"the map as written", json.substr(at, end - at), false},
+        {"no member", "", true},
+        {"null", ",\"metadata\":null", true},
+        {"an object of another form",
+         R"(,"metadata":{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":)"
+         R"("com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[]}})",
+         false},
+    };
+    for (const auto& c : cases) {
+        std::string changed = json;
+        changed.replace(at, end - at, c.member);
+        testing::internal::CaptureStdout();
+        Ref<vk::IContour2dData> read = QueryRef<vk::IContour2dData>(Read(changed).Get());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(read) << c.what << "\n" << changed;
+        EXPECT_EQ(c.lineOfTheReader, printed.find(line) != std::string::npos) << c.what << "\n" << printed;
+        Ref<vk::I2dContourContainer> found;
+        ASSERT_EQ(102, read->GetContainer(0, 0, found.OutParam())) << c.what;
+        EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), PointsOf(found->GetContour(0).Get())) << c.what;
+        Ref<ISimpleMap> map;
+        ASSERT_EQ(0, QueryRef<vk::IMetadataContainer>(read.Get())->GetMetadata(map.OutParam())) << c.what;
+        ASSERT_TRUE(map) << c.what;
+        Ref<IString> stone;
+        const bool kept = map->GetString("Stone", stone.OutParam()) == 102;
+        EXPECT_EQ(c.member == cases[0].member, kept) << c.what;
+    }
+}
+
 TEST_F(OutlineDataTest, PlainAnswers)
 {
     Ref<IString> type;

@@ -273,6 +273,9 @@ std::string Unterminated(const std::string& text)
     return named.substr(0, named.find("never closed") + 12);
 }
 
+// An entry that OpenSceneGraph would hand to the geometry as a null.
+const char* const kNoPrimitiveSet = "a geometry in it has a primitive set that cannot be read";
+
 TEST_F(HostileModels, OsgtScenesThatLieAboutTheirShapeAreRefused)
 {
     const std::string leaf = m_text.substr(m_text.find("osg::Geode"));
@@ -285,16 +288,16 @@ TEST_F(HostileModels, OsgtScenesThatLieAboutTheirShapeAreRefused)
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"old-syntax.osgt", Replaced(m_text, drawArrays, "DrawElementsUInt GL_TRIANGLES 3 { 0 1 2 }"),
-         "\"{\" is expected where \"GL_TRIANGLES\" stands"},
-        {"unknown-class.osgt", Replaced(m_text, "osg::DrawArrays {", "osg::DrawBogus {"),
-         "a geometry in it has a primitive set that cannot be read"},
-        {"null-entry.osgt", Replaced(m_text, drawArrays, "NULL"),
-         "a geometry in it has a primitive set that cannot be read"},
+        {"old-syntax.osgt", Replaced(m_text, drawArrays, "DrawElementsUInt GL_TRIANGLES 3 { 0 1 2 }"), kNoPrimitiveSet},
+        {"unknown-class.osgt", Replaced(m_text, "osg::DrawArrays {", "osg::DrawBogus {"), kNoPrimitiveSet},
+        {"null-entry.osgt", Replaced(m_text, drawArrays, "NULL"), kNoPrimitiveSet},
+        {"other-kind.osgt", Replaced(m_text, "osg::DrawArrays {", "osg::Vec3Array {"), kNoPrimitiveSet},
+        {"abstract-class.osgt", Replaced(m_text, "osg::DrawArrays {", "osg::PrimitiveSet {"), kNoPrimitiveSet},
+        // The number of the geometry itself, which the stream hands back.
+        {"earlier-object.osgt", Replaced(m_text, "UniqueID 3 ", "UniqueID 2 "), kNoPrimitiveSet},
         {"huge-vector.osgt", Replaced(m_text, "vector 3 {\n            0 0 0", "vector 400000000 {\n            0 0 0"),
          kClaimsTooMuch},
-        {"huge-list.osgt", Replaced(m_text, "PrimitiveSetList 2 {", "PrimitiveSetList 2000000000 {"),
-         "a list claims more elements than its block holds"},
+        {"huge-list.osgt", Replaced(m_text, "PrimitiveSetList 2 {", "PrimitiveSetList 2000000000 {"), kClaimsTooMuch},
         {"unterminated.osgt", Unterminated(m_text), "it ends in the middle of a text"},
         {"deep.osgt", NestedGroups(leaf, "{", "}"), "its objects are nested more than 256 levels deep"},
         {"deep-without-brackets.osgt", NestedGroups(leaf, "X", "X"), "\"{\" is expected where \"X\" stands"},
@@ -351,6 +354,15 @@ TEST_F(HostileModels, OsgbScenesThatLieAboutTheirShapeAreRefused)
     }
     inner->addChild(Triangle().get());
     ASSERT_TRUE(osgDB::writeNodeFile(*deep, Path("deep.osgb")));
+    // OpenSceneGraph writes a null entry as the class name NULL.
+    osg::ref_ptr<osg::Geode> nullEntry = Triangle();
+    nullEntry->getDrawable(0)->asGeometry()->getPrimitiveSetList()[0] = nullptr;
+    ASSERT_TRUE(osgDB::writeNodeFile(*nullEntry, Path("null-entry.osgb")));
+    // An object's number follows its class name and its block's size.
+    const std::string geometryName = std::string("\x0d\x00\x00\x00", 4) + "osg::Geometry";
+    uint32_t geometryNumber = 0;
+    std::memcpy(&geometryNumber, &m_binary[Find(m_binary, geometryName) + geometryName.size() + 8],
+                sizeof geometryNumber);
 
     struct Case {
         const char* name;
@@ -362,9 +374,12 @@ TEST_F(HostileModels, OsgbScenesThatLieAboutTheirShapeAreRefused)
         {"huge-children.osgb", WithNumber(m_binary, drawables, 100000),
          "a list claims more elements than its block holds"},
         {"huge-list.osgb", WithNumber(m_binary, list - 4, 2000000000),
-         "a text claims more bytes than the file holds|it ends in the middle of an object"},
-        {"unknown-class.osgb", Replaced(m_binary, "osg::DrawArrays", "osg::DrawArrayz"),
-         "a geometry in it has a primitive set that cannot be read"},
+         "there is not enough memory for what it claims to hold|a text claims more bytes than the file holds|"
+         "it ends in the middle of an object"},
+        {"unknown-class.osgb", Replaced(m_binary, "osg::DrawArrays", "osg::DrawArrayz"), kNoPrimitiveSet},
+        {"other-kind.osgb", Replaced(m_binary, "osg::DrawArrays", "osg::Vec4dArray"), kNoPrimitiveSet},
+        {"earlier-object.osgb", WithNumber(m_binary, list + drawArrays.size() + 8, geometryNumber), kNoPrimitiveSet},
+        {"null-entry.osgb", "", kNoPrimitiveSet},
         {"draw-past.osgb", WithNumber(m_binary, drawnCount, 3000000), "has a primitive set that reaches past its 3"},
         {"block-past.osgb", WithNumber(m_binary, list + drawArrays.size(), 0x7fffffff),
          "a block claims more bytes than hold it"},

@@ -29,7 +29,6 @@ int RapidJSONDeserializer::QueryInterface(const char* id, void** out)
          QueryPart<IStringDeserializer>(IStringDeserializer::IID(), this),
          QueryPart<ICompessableDeserializer>(ICompessableDeserializer::IID(), this),
          QueryPart<IDeserializerExtent>(IDeserializerExtent::IID(), this),
-         QueryPart<IDeserializerMembers>(IDeserializerMembers::IID(), this),
          QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
          QueryPart<IStringDeserializer>(IObject::IID(), this), QueryPart<IDeserializer1>(IObjectBase::IID(), this)});
 }
@@ -61,14 +60,6 @@ int RapidJSONDeserializer::Member(const char* name, const Value** out, int line)
     QVL_RETURN_FAIL_IF_AT(found == nullptr || found->IsNull(), kSource, line);
     *out = found;
     return STATUS_OK;
-}
-
-int RapidJSONDeserializer::FindMember(const char* name)
-{
-    if (name == nullptr)
-        return STATUS_NULL_POINTER;
-    const Value* found = Find(name);
-    return found != nullptr && !found->IsNull() ? STATUS_KEY_FOUND : STATUS_KEY_ABSENT;
 }
 
 int RapidJSONDeserializer::Element(const Value** out, int line)

@@ -22,7 +22,6 @@ class RapidJSONDeserializer : public qvl::IDeserializer1,
                               public qvl::IStringDeserializer,
                               public qvl::ICompessableDeserializer,
                               public qvl::IDeserializerExtent,
-                              public qvl::IDeserializerMembers,
                               public qvl::IUserDataContainer,
                               public qvl::UserDataContainerImpl,
                               public qvl::ObjectImpl {
@@ -59,7 +58,6 @@ public:
     int GetCurrentFormatName(qvl::IString** out) override;
     int GetCurrentFormatVersion(qvl::IString** out) override;
     int GetDocumentSize(int64_t* out) override;
-    int FindMember(const char* name) override;
 
     int Load() override;
     int Reset() override;

@@ -6,13 +6,13 @@
 
 #include <qvl/utils/QVLCloneUtils.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
-#include <qvl/utils/OptionalMembers.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -129,41 +129,57 @@ TEST_F(Codec, ReadsFollowTheirRules)
               std::string::npos);
 }
 
-// A member that a document may leave out is asked for without reading it:
-// the answer is found or absent, and nothing is printed. A plain read of a
-// missing member still reports it.
-TEST_F(Codec, OptionalMembersAreAnsweredWithoutACheckLine)
+// A member that a document leaves out, or holds as null, fails its read of
+// whichever kind with the reader's own line and leaves the output as it was;
+// the readers of optional members rely on both.
+TEST_F(Codec, MissingAndNullMembersFailWithTheReadersLine)
 {
     Ref<IDeserializer> d = NewDeserializer();
-    Ref<IDeserializerMembers> members = QueryRef<IDeserializerMembers>(d.Get());
-    ASSERT_TRUE(members);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT) << "nothing loaded";
-    ASSERT_EQ(Load(d, R"({"i":5,"n":null,"o":{"x":1},"a":[1]})"), 0);
+    ASSERT_EQ(Load(d, R"({"i":5,"n":null,"o":{"x":1}})"), 0);
+    const std::string line = "QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:";
     const struct {
-        const char* name;
-        int answer;
-    } cases[] = {{"i", STATUS_KEY_FOUND},       {"o", STATUS_KEY_FOUND},        {"a", STATUS_KEY_FOUND},
-                 {"n", STATUS_KEY_ABSENT},      {"missing", STATUS_KEY_ABSENT}, {"x", STATUS_KEY_ABSENT},
-                 {nullptr, STATUS_NULL_POINTER}};
-    for (const auto& c : cases)
-        EXPECT_EQ(members->FindMember(c.name), c.answer) << (c.name ? c.name : "a null name");
-    int32_t value = 7;
-    EXPECT_EQ(ReadOptionalInt(d.Get(), "missing", &value), STATUS_KEY_ABSENT);
-    EXPECT_EQ(ReadOptionalInt(d.Get(), "n", &value), STATUS_KEY_ABSENT);
-    EXPECT_EQ(value, 7) << "an absent member leaves the output as it was";
-    EXPECT_EQ(ReadOptionalInt(d.Get(), "i", &value), 0);
+        const char* kind;
+        std::function<int(const char*)> read;
+    } kinds[] = {
+        {"int",
+         [&](const char* name) {
+             int32_t value = 7;
+             const int result = d->ReadInt(name, &value);
+             EXPECT_EQ(value, 7) << name;
+             return result;
+         }},
+        {"bool",
+         [&](const char* name) {
+             bool value = true;
+             const int result = d->ReadBool(name, &value);
+             EXPECT_TRUE(value) << name;
+             return result;
+         }},
+        {"string",
+         [&](const char* name) {
+             Ref<IString> value;
+             const int result = d->ReadString(name, value.OutParam());
+             EXPECT_FALSE(value) << name;
+             return result;
+         }},
+        {"object",
+         [&](const char* name) {
+             Ref<IObject> value;
+             const int result = d->ReadObject(name, value.OutParam());
+             EXPECT_FALSE(value) << name;
+             return result;
+         }},
+    };
+    for (const auto& kind : kinds)
+        for (const char* name : {"missing", "n", "x"}) {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(kind.read(name), -1) << kind.kind << " " << name;
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find(line), std::string::npos) << kind.kind << " " << name << "\n" << printed;
+        }
+    int32_t value = 0;
+    EXPECT_EQ(d->ReadInt("i", &value), 0) << "a failed read changes nothing";
     EXPECT_EQ(value, 5);
-    // Inside an open array the array is current: it has no members.
-    int count = 0;
-    ASSERT_EQ(d->BeginArray("a", &count), 0);
-    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT);
-    EXPECT_EQ(d->EndArray(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(d->ReadInt("missing", &value), -1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"),
-              std::string::npos);
 }
 
 TEST_F(Codec, ObjectsRoundTripWithTheirVersionFromTheData)

@@ -76,15 +76,11 @@ struct TimerOwnerName<Owner, std::void_t<decltype(Owner::TypeName())>> {
 template <class Owner>
 class HPFTimer {
 public:
-    // Steps that run for every frame shown time themselves at LOG_DEBUG, so
-    // that playback does not print a line per frame at the default level.
-    explicit HPFTimer(const char* block, int level = LOG_INFO) : m_start(Clock::now()), m_block(block), m_level(level)
-    {
-    }
+    explicit HPFTimer(const char* block) : m_start(Clock::now()), m_block(block) {}
     ~HPFTimer()
     {
         const Clock::time_point now = Clock::now();
-        LogStream<Owner> out("Performance", m_level, Name("~HPFTimer"), kHeader, m_hasCheckpoint ? 126 : 132);
+        LogStream<Owner> out("Performance", LOG_INFO, Name("~HPFTimer"), kHeader, m_hasCheckpoint ? 126 : 132);
         out << "Executed [" << m_block << "] in [" << Ms(now - m_start) << " ms]";
         if (m_hasCheckpoint)
             out << " ([" << Ms(now - m_lastCheckpoint) << "] from " << PreviousLabel() << " checkpoint)";
@@ -93,7 +89,7 @@ public:
     {
         const Clock::time_point now = Clock::now();
         {
-            LogStream<Owner> out("Performance", m_level, Name("Checkpoint"), kHeader, m_hasCheckpoint ? 151 : 156);
+            LogStream<Owner> out("Performance", LOG_INFO, Name("Checkpoint"), kHeader, m_hasCheckpoint ? 151 : 156);
             out << "Performance checkpoint ";
             if (name != nullptr)
                 out << '"' << name << "\" ";
@@ -125,7 +121,6 @@ private:
     Clock::time_point m_lastCheckpoint;
     bool m_hasCheckpoint = false;
     const char* m_block;
-    int m_level;
     const char* m_lastCheckpointName = nullptr;
 };
 

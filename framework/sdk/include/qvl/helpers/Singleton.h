@@ -13,7 +13,14 @@ public:
     static int GetInstance(Ref<T>* out)
     {
         QVL_RETURN_EPOINTER_IF_NULL_AT(out, "qvl/Helpers/Singleton", 41);
-        Ref<T>& holder = Holder();
+        // What asks once the library's static objects went (an object of
+        // another library released at process exit) gets nothing: neither
+        // the destroyed instance nor a new one that nothing would destroy.
+        if (Gone()) {
+            out->Reset();
+            return STATUS_FAIL;
+        }
+        Ref<T>& holder = Holder().instance;
         if (!holder)
             holder = new T();
         *out = holder;
@@ -33,13 +40,30 @@ public:
     }
 
     // The instance without adding a reference; null before the first use.
-    static T* Peek() { return Holder().Get(); }
+    static T* Peek() { return Gone() ? nullptr : Holder().instance.Get(); }
 
 private:
-    static Ref<T>& Holder()
+    // The instance's holder, a static object of the library; its end marks
+    // the instance gone before the instance is released, for what the
+    // instance's own destructor asks.
+    struct Slot {
+        Ref<T> instance;
+        ~Slot()
+        {
+            Gone() = true;
+            instance.Reset();
+        }
+    };
+    static Slot& Holder()
     {
-        static Ref<T> holder;
-        return holder;
+        static Slot slot;
+        return slot;
+    }
+    // Constant-initialised and never destroyed: it stays readable to the end.
+    static bool& Gone()
+    {
+        static bool gone = false;
+        return gone;
     }
 };
 

@@ -79,20 +79,6 @@ protected:
     ~IDeserializerExtent() = default;
 };
 
-// Whether the current object holds a member, asked without reading it: a
-// member that a document may leave out is then read only when it is there,
-// and its absence is an answer rather than a failed read with its check line.
-struct IDeserializerMembers : IObjectBase {
-    QVL_INTERFACE_ID("com.velquor.general.qvl.IDeserializerMembers/1.0")
-    // STATUS_KEY_FOUND when the current object has the member with a value
-    // other than null; STATUS_KEY_ABSENT when it has not, or when there is no
-    // current object; -4 for a null name. Prints nothing.
-    virtual int FindMember(const char* name) = 0;
-
-protected:
-    ~IDeserializerMembers() = default;
-};
-
 struct ISerializable : IObjectBase {
     QVL_INTERFACE_ID("com.velquor.general.qvl.ISerializable/1.0")
     virtual int GetFormatId(IString** out) = 0;
