@@ -15,6 +15,8 @@ namespace {
 const char* const kDataDockTab = "com.velquor.vk.client.tabs.data/1.0";
 const char* const kPanelId = "com.velquor.vk.client.panel.framemetadata/1.0";
 const int kPanelOrder = 100;
+// The check lines name the plug-in's source as they always have.
+const char* const kFile = "FrameTagPanelPlugin";
 
 }  // namespace
 
@@ -39,7 +41,7 @@ int CFrameTagPanelPlugin::QueryInterface(const char* id, void** out)
 int CFrameTagPanelPlugin::Initialize()
 {
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, 42);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CFrameTagPanelPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -77,12 +79,10 @@ void CFrameTagPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
         message->GetLayer(layerObject.OutParam());
     }
     qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layerObject.Get());
-    if (!sender || !stream) {
-        // No single video layer is selected: follow none, so that frames of
-        // a layer no longer shown cost nothing.
-        Unbind();
+    // No single video layer is selected: the layer followed so far stays
+    // followed, with no panel to fill.
+    if (!sender || !stream)
         return;
-    }
 
     if (stream.Get() != m_videoStream.Get())
         m_videoStream = stream.Get();
@@ -98,12 +98,12 @@ void CFrameTagPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
 
     if (video) {
         qvl::Ref<vk::IVideoDataViewLayer1> videoLayer = qvl::QueryRef<vk::IVideoDataViewLayer1>(layerObject.Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(videoLayer);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(videoLayer, kFile, 103);
         qvl::Ref<qvl::IObject> controllerObject;
         videoLayer->GetController(controllerObject.OutParam());
         qvl::Ref<vk::IVideoDataController1> controller =
             qvl::QueryRef<vk::IVideoDataController1>(controllerObject.Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, kFile, 107);
         if (controller.Get() != m_videoController.Get())
             m_videoController = controller.Get();
         if (m_videoData.GetConnectionCount() == 0)
@@ -155,7 +155,7 @@ void CFrameTagPanelPlugin::RefreshFrame()
     if (!stream)
         return;
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stream->GetCurrentFrame(frame.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stream->GetCurrentFrame(frame.OutParam()), kFile, 155);
     qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
     if (!container)
         return;
@@ -170,9 +170,9 @@ void CFrameTagPanelPlugin::OnFrameMetadataChanged(qvl::NotifyData& notification)
     if (!controller)
         return;
     qvl::Ref<qvl::IVariant> index = qvl::QueryRef<qvl::IVariant>(notification.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(index);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(index, kFile, 133);
     int frame = -1;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(index->GetInt(&frame));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(index->GetInt(&frame), kFile, 135);
     if (frame == controller->GetFrameIndex())
         RefreshFrame();
 }

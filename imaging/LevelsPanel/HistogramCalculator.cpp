@@ -7,44 +7,34 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <limits>
 
 namespace levels {
 
-namespace {
-
-uint32_t Saturated(uint64_t value)
+int PixelBytes(int format)
 {
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
+    switch (format) {
+    case qvl::IF_GRAY:
+        return 1;
+    case qvl::IF_RGB:
+    case qvl::IF_BGR:
+        return 3;
+    case qvl::IF_RGBA:
+        return 4;
+    default:
+        return 0;
+    }
 }
 
-// One channel sample scaled to 0..255.
-int ChannelLevel(const uint8_t* sample, int repres)
+int PixelLevel(const uint8_t* pixel, int format)
 {
-    if (repres == qvl::IR_8U)
-        return *sample;
-    uint16_t wide = 0;
-    std::copy(sample, sample + sizeof(wide), reinterpret_cast<uint8_t*>(&wide));
-    return wide >> 8;
-}
-
-}  // namespace
-
-int PixelLevel(const uint8_t* pixel, int format, int repres)
-{
-    if (repres != qvl::IR_8U && repres != qvl::IR_16U)
-        return -1;
-    const int bytes = qvl::GetImageRepresentationBytes(repres);
     switch (format) {
     case qvl::IF_GRAY:
     case qvl::IF_RGBA:
-        // A four-channel pixel counts by its first channel alone.
-        return ChannelLevel(pixel, repres);
+        // A four-byte pixel counts by its first byte alone.
+        return pixel[0];
     case qvl::IF_RGB:
     case qvl::IF_BGR:
-        return (ChannelLevel(pixel, repres) + ChannelLevel(pixel + bytes, repres) +
-                ChannelLevel(pixel + 2 * bytes, repres)) /
-               3;
+        return (pixel[0] + pixel[1] + pixel[2]) / 3;
     default:
         return -1;
     }
@@ -54,25 +44,24 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
 {
     LevelCounts counts;
     counts.bins.fill(0, kBinCount);
-    uint64_t pixels = 0;
     for (const auto& image : images) {
         const int width = image->GetWidth();
         const int height = image->GetHeight();
         if (width <= 0 || height <= 0)
             continue;
-        pixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         const int format = image->GetFormat();
-        const int repres = image->GetRepres();
-        const int pixelBytes = qvl::GetImageFormatChannelsCount(format) * qvl::GetImageRepresentationBytes(repres);
+        const int pixelBytes = PixelBytes(format);
         const auto* data = static_cast<const uint8_t*>(image->GetData());
         const int64_t stride = image->GetStride();
-        if (data == nullptr || pixelBytes == 0 || PixelLevel(data, format, repres) < 0 ||
-            stride < static_cast<int64_t>(width) * pixelBytes)
+        // The walk reads nothing outside the image: a row must hold `width`
+        // pixels of the bytes the level reads.
+        if (data == nullptr || pixelBytes == 0 || stride < static_cast<int64_t>(width) * pixelBytes)
             continue;
         for (int row = 0; row < height; row += kSampleStep) {
             const uint8_t* line = data + row * stride;
             for (int column = 0; column < width; column += kSampleStep) {
-                const uint32_t level = static_cast<uint32_t>(PixelLevel(line + column * pixelBytes, format, repres));
+                const uint32_t level = static_cast<uint32_t>(PixelLevel(line + column * pixelBytes, format));
                 ++counts.bins[static_cast<int>(level * kBinCount / 256)];
                 counts.lowest = std::min(counts.lowest, level);
                 counts.highest = std::max(counts.highest, level);
@@ -80,11 +69,9 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
                     ++counts.black;
                 if (level == 255)
                     ++counts.white;
-                ++counts.samples;
             }
         }
     }
-    counts.pixels = Saturated(pixels);
     return counts;
 }
 
@@ -123,6 +110,8 @@ void CHistogramCalculator::StartCalculation(qvl::IConstImage* const* images, int
 void CHistogramCalculator::CalculateHistogram()
 {
     {
+        // An information line of the performance channel; the panel asks for
+        // at most five calculations a second.
         qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram");
         std::vector<qvl::Ref<qvl::IConstImage>> images;
         {
@@ -164,7 +153,6 @@ void CHistogramCalculator::GetWhiteCount(uint32_t* out) { GetCounter(&levels::Le
 void CHistogramCalculator::GetMinLevel(uint32_t* out) { GetCounter(&levels::LevelCounts::lowest, out); }
 void CHistogramCalculator::GetMaxLevel(uint32_t* out) { GetCounter(&levels::LevelCounts::highest, out); }
 void CHistogramCalculator::GetPixelCount(uint32_t* out) { GetCounter(&levels::LevelCounts::pixels, out); }
-void CHistogramCalculator::GetSampleCount(uint32_t* out) { GetCounter(&levels::LevelCounts::samples, out); }
 
 void CHistogramCalculator::WaitForCalculation()
 {

@@ -1,8 +1,8 @@
 // The level histogram of one or two images, computed on the global Qt thread
 // pool: every fifth pixel of every fifth row is sampled and its level (0 to
 // 255) counted into 128 bins, with the counts at level 0 and 255, the lowest
-// and highest level, the number of samples and the number of pixels. One
-// request at a time; a request that arrives while one is pending is dropped.
+// and highest level and the number of pixels. One request at a time; a
+// request that arrives while one is pending is dropped.
 #pragma once
 
 #include <qvl/helpers/Ref.h>
@@ -23,23 +23,24 @@ struct LevelCounts {
     QVector<int32_t> bins;  // 128 entries
     uint32_t black = 0;     // samples at level 0
     uint32_t white = 0;     // samples at level 255
-    uint32_t lowest = 255;
+    uint32_t lowest = 255;  // above the highest while nothing was sampled
     uint32_t highest = 0;
-    uint32_t samples = 0;
     uint32_t pixels = 0;  // every pixel of the images, sampled or not
 };
 
 constexpr int kBinCount = 128;
 constexpr int kSampleStep = 5;
 
-// The level of the pixel at `pixel`, each channel scaled to 8 bits: the mean
-// of the three channels of an RGB or BGR pixel, the first channel of an RGBA
-// one. -1 for a format or data type that
-// has no level.
-int PixelLevel(const uint8_t* pixel, int format, int repres);
+// The level of the pixel at `pixel` from its first bytes: the byte of a grey
+// pixel, the mean of the three bytes of an RGB or BGR pixel, the first byte
+// of an RGBA one. The data type is not looked at: the panel is given display
+// images, one byte per channel. -1 for a format that has no level.
+int PixelLevel(const uint8_t* pixel, int format);
+// Bytes of one pixel as the level reads them; 0 for a format without a level.
+int PixelBytes(int format);
 
-// Samples the images into fresh counts. Images whose format or data type
-// has no level, or that have no pixels, add their size to the pixel count
+// Samples the images into fresh counts. Images whose format has no level, or
+// whose rows are shorter than the walk, add their size to the pixel count
 // only.
 LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images);
 
@@ -62,7 +63,6 @@ public:
     void GetMinLevel(uint32_t* out);
     void GetMaxLevel(uint32_t* out);
     void GetPixelCount(uint32_t* out);
-    void GetSampleCount(uint32_t* out);
 
     // Returns once no calculation is pending or running any more, including
     // the emission of its HistogramReady.

@@ -256,21 +256,21 @@ void HistogramWidget::UpdateIndicators()
 {
     if (!m_black || !m_white || !m_contrast)
         return;
-    uint32_t black = 0, white = 0, lowest = 0, highest = 0, pixels = 0, samples = 0;
+    uint32_t black = 0, white = 0, lowest = 0, highest = 0, pixels = 0;
     m_calculator.GetBlackCount(&black);
     m_calculator.GetWhiteCount(&white);
     m_calculator.GetMinLevel(&lowest);
     m_calculator.GetMaxLevel(&highest);
     m_calculator.GetPixelCount(&pixels);
-    m_calculator.GetSampleCount(&samples);
     // The clipped samples are weighed against every pixel of the images, so
     // the lamps' thresholds apply to one sample in 25 of them.
     m_black->SetText(QString::number(black));
     m_black->SetState(levels::ClippingState(black, pixels));
     m_white->SetText(QString::number(white));
     m_white->SetState(levels::ClippingState(white, pixels));
-    // Without samples there is no range to speak of.
-    if (samples == 0) {
+    // Without samples the lowest level (255) stays above the highest (0):
+    // there is no range to speak of.
+    if (lowest > highest) {
         m_contrast->SetText(QString());
         m_contrast->SetState(-1);
         return;

@@ -74,7 +74,8 @@ void CLevelsPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
     if (!picture && !stereo && !frames)
         return;
 
-    qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
+    qvl::Ref<vk::IApplication2> application =
+        qvl::QueryRef<vk::IApplication2>(GetImport<vk::IApplication>("Application").Get());
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kDataDockTab, accordion.OutParam());

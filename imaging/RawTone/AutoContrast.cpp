@@ -71,13 +71,17 @@ int FindAutoContrastPoints(const SampleRegion& r, int bits, Points previous, Poi
             break;
         }
     }
-    // Pixels that crowd into a few bins can put the black point's upper edge
-    // above the white point's lower edge; that would invert the picture, so
-    // the two edges change places.
+    const auto clamped = [](double black, double white) {
+        return Points{std::clamp(black, 0.01, 0.7), std::clamp(white, 0.4, 1.0)};
+    };
+    const Points found = p;
+    p = clamped(found.black, found.white);
+    // Pixels that crowd into a few bins can leave the black point's upper
+    // edge above the white point's lower edge even after the clamping; the
+    // ramp would then invert the picture (dark pixels shown bright), so the
+    // two edges change places before they are clamped.
     if (p.black > p.white)
-        std::swap(p.black, p.white);
-    p.black = std::clamp(p.black, 0.01, 0.7);
-    p.white = std::clamp(p.white, 0.4, 1.0);
+        p = clamped(std::min(found.black, found.white), std::max(found.black, found.white));
     if (p.white <= p.black) {
         const double bin = 1.0 / kBins;
         p.white = std::min(1.0, p.black + bin);

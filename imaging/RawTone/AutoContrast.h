@@ -13,8 +13,9 @@ struct Points {
 };
 
 // `previous` is kept where the histogram never reaches a limit. The result
-// always has black below white: an image whose pixels crowd into one bin
-// gets that bin's edges. -1 for a channel count other than 1, 3 or 4.
+// always has black below white: where the clamped points would cross, as
+// for an image whose pixels crowd into one middle bin, the points are that
+// bin's edges in their order. -1 for a channel count other than 1, 3 or 4.
 int FindAutoContrastPoints(const SampleRegion& region, int bits, Points previous, Points* out);
 
 }  // namespace rawtone

@@ -35,7 +35,7 @@ int HandOutAs(qvl::Ref<Converter> converter, qvl::IObject** out)
 // Reads the members a table converter stores over its defaults and refuses
 // a form no table can be built from.
 template <class Converter, class Face>
-int Rebuild(qvl::IDeserializer* in, qvl::IObject** out, unsigned checks)
+int Rebuild(qvl::IDeserializer* in, qvl::IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(in);
     QVL_RETURN_EPOINTER_IF_NULL(out);
@@ -43,7 +43,7 @@ int Rebuild(qvl::IDeserializer* in, qvl::IObject** out, unsigned checks)
     ToneParams p = converter->Params();
     bool automatic = false;
     ReadMembers(in, Converter::kMembers, &p, &automatic);
-    QVL_CHECK_PRECOND(IsUsable(p, Converter::kMembers, checks));
+    QVL_CHECK_PRECOND(IsUsable(p, Converter::kMembers));
     if constexpr (Converter::kMembers & M_AUTO)
         converter->Restore(p, automatic);
     else
@@ -76,7 +76,7 @@ int CSrgbFactory::CreateObject(qvl::IObject** out)
 
 int CSrgbFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {
-    return Rebuild<CSrgbRawConverterAlgorithm, vk::ILutConverterAlgorithm>(in, out, 0);
+    return Rebuild<CSrgbRawConverterAlgorithm, vk::ILutConverterAlgorithm>(in, out);
 }
 
 int CGammaFactory::CreateObject(qvl::IObject** out)
@@ -86,7 +86,7 @@ int CGammaFactory::CreateObject(qvl::IObject** out)
 
 int CGammaFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {
-    return Rebuild<CGammaRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out, C_GAMMA | C_POINTS);
+    return Rebuild<CGammaRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out);
 }
 
 int CGammaContrastFactory::CreateObject(qvl::IObject** out)
@@ -96,7 +96,7 @@ int CGammaContrastFactory::CreateObject(qvl::IObject** out)
 
 int CGammaContrastFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {
-    return Rebuild<CGammaConstrastRawConverterAlgorithm, vk::IGammaContrastRAWConverterAlgorithm>(in, out, C_GAMMA);
+    return Rebuild<CGammaConstrastRawConverterAlgorithm, vk::IGammaContrastRAWConverterAlgorithm>(in, out);
 }
 
 int CGammaCurvesFactory::CreateObject(qvl::IObject** out)
@@ -106,7 +106,7 @@ int CGammaCurvesFactory::CreateObject(qvl::IObject** out)
 
 int CGammaCurvesFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {
-    return Rebuild<CGammaCurvesRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out, C_GAMMA);
+    return Rebuild<CGammaCurvesRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out);
 }
 
 }  // namespace rawtone

@@ -66,17 +66,13 @@ void ReadMembers(qvl::IDeserializer* in, unsigned members, ToneParams* p, bool* 
         in->ReadInt("TargetColorSpace", &p->colorSpace);
 }
 
-bool IsUsable(const ToneParams& p, unsigned members, unsigned checks)
+bool IsUsable(const ToneParams& p, unsigned members)
 {
     if (!ValidBits(p.bits))
         return false;
     if ((members & M_LEVELS) && !ValidLevels(p.levels))
         return false;
     if ((members & M_COLORSPACE) && ColorSpaceName(p.colorSpace) == nullptr)
-        return false;
-    if ((checks & C_GAMMA) && !ValidGamma(p.gamma))
-        return false;
-    if ((checks & C_POINTS) && !ValidPoints(p.blackPoint, p.whitePoint))
         return false;
     return true;
 }

@@ -50,19 +50,11 @@ void WriteMembers(qvl::ISerializer* out, unsigned members, const ToneParams& p, 
 // Members that are missing keep what `p` holds.
 void ReadMembers(qvl::IDeserializer* in, unsigned members, ToneParams* p, bool* autoContrast);
 
-// What a stored form is checked for beyond what every table needs, by the
-// curve it feeds: the gamma family's curves are refused a gamma that is not
-// above 0, and the Gamma ramp, which divides by the distance between its
-// points, equal black and white points. The sRGB curve takes any gamma and
-// points: its table values are defined for all of them.
-enum Check : unsigned {
-    C_GAMMA = 1u << 0,
-    C_POINTS = 1u << 1,
-};
-
-// A stored form is refused when a table cannot be built from it: fewer than
-// two or more than kMaxLevels entries, bits outside 1..31, a colour-space
-// code outside 1..6, and what `checks` asks for besides.
-bool IsUsable(const ToneParams& p, unsigned members, unsigned checks);
+// A stored form is refused when no table can be built from it: fewer than
+// two entries (the levels divide by the entries less one) or more than
+// kMaxLevels, bits outside 1..31 (levels of 2^bits - 1 in 32-bit entries),
+// or a colour-space code outside 1..6 (no plane to map). Any gamma and any
+// pair of points give a table, as they do through the setters.
+bool IsUsable(const ToneParams& p, unsigned members);
 
 }  // namespace rawtone

@@ -1,6 +1,11 @@
 #include "CubicSpline.h"
 
-#include <Eigen/Dense>
+// The factorisation reports a singular matrix by its result; its checks of
+// the product would throw first in a build without NDEBUG.
+#define BOOST_UBLAS_TYPE_CHECK 0
+#include <boost/numeric/ublas/lu.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +18,19 @@ namespace {
 // neighbour is moved.
 constexpr double kSeparation = 2.220446049250313e-16 * 10;
 
-// The inverse of a square matrix: its LU factorisation with partial pivoting
-// substituted against the identity. False when a pivot is zero, that is, for
-// a singular matrix.
-bool InvertMatrix(const Eigen::MatrixXd& matrix, Eigen::MatrixXd& inverse)
+namespace ublas = boost::numeric::ublas;
+
+// The inverse of a square matrix: a copy of it factorised to LU with partial
+// pivoting and substituted against the identity. False for a singular
+// matrix, whose factorisation meets a zero pivot.
+bool InvertMatrix(const ublas::matrix<double>& matrix, ublas::matrix<double>& inverse)
 {
-    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(matrix);
-    if ((lu.matrixLU().diagonal().array() == 0.0).any())
+    ublas::matrix<double> lu(matrix);
+    ublas::permutation_matrix<std::size_t> pivots(lu.size1());
+    if (ublas::lu_factorize(lu, pivots) != 0)
         return false;
-    inverse = lu.solve(Eigen::MatrixXd::Identity(matrix.rows(), matrix.cols()));
+    inverse.assign(ublas::identity_matrix<double>(lu.size1()));
+    ublas::lu_substitute(lu, pivots, inverse);
     return true;
 }
 }  // namespace
@@ -65,8 +74,8 @@ void CubicSpline::Build()
         for (size_t k = 0; k < n; ++k)
             m_segments.push_back({m_points[k].x, 0.0, 0.0, slope(k), m_points[k].y});
     } else if (m_mode == Cubic) {
-        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n + 1, n + 1);
-        Eigen::VectorXd r = Eigen::VectorXd::Zero(n + 1);
+        ublas::matrix<double> a = ublas::zero_matrix<double>(n + 1, n + 1);
+        ublas::vector<double> r = ublas::zero_vector<double>(n + 1);
         for (size_t i = 1; i < n; ++i) {
             a(i, i - 1) = h(i - 1);
             a(i, i) = 2.0 * (h(i - 1) + h(i));
@@ -107,12 +116,12 @@ void CubicSpline::Build()
         default:
             throw std::runtime_error("Unknown BC");
         }
-        Eigen::MatrixXd inverse;
+        ublas::matrix<double> inverse(n + 1, n + 1);
         if (!InvertMatrix(a, inverse))
             throw std::runtime_error("Singular spline system");
-        const Eigen::VectorXd m = inverse * r;
+        const ublas::vector<double> m = ublas::prod(inverse, r);
         for (size_t k = 0; k <= n; ++k)
-            m_second[k] = m(static_cast<Eigen::Index>(k));
+            m_second[k] = m(k);
         for (size_t k = 0; k < n; ++k) {
             const double hk = h(k);
             m_segments.push_back({m_points[k].x, (m_second[k + 1] - m_second[k]) / (6.0 * hk), m_second[k] / 2.0,

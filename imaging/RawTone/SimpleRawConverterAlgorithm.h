@@ -51,7 +51,6 @@ public:
 
     int ConvertEx(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstImage** out) override
     {
-        QVL_CHECK_PRECOND(in != nullptr);
         qvl::Ref<qvl::IConstImage> result;
         QVL_FORWARD_FAILURE(ConvertImage(factory, in, result.OutParam()));
         // An 8-bit input comes back as itself, so its own map takes the

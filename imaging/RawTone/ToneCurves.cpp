@@ -47,8 +47,6 @@ int32_t SaturateValue(double value)
 
 bool ValidLevels(int levels) { return levels >= 2 && levels <= kMaxLevels; }
 bool ValidBits(int bits) { return bits >= 1 && bits <= 31; }
-bool ValidGamma(double gamma) { return std::isfinite(gamma) && gamma > 0.0; }
-bool ValidPoints(double black, double white) { return std::isfinite(black) && std::isfinite(white) && black != white; }
 
 namespace {
 

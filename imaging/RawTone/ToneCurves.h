@@ -53,15 +53,13 @@ int64_t MaxLevel(int bits, int colorSpace);
 // beyond the 32-bit range (infinity among them) its largest value.
 int32_t SaturateValue(double value);
 
-// Which parameters a deserialised or set form may hold: the tables divide
-// by levels - 1 and by white - black, shift by bits and take powers of
-// 1 / gamma. Levels are capped so that stored data cannot ask for a table
-// of any size.
+// Which sizes and depths a table can be built for: the tables divide by
+// levels - 1 and hold levels up to 2^bits - 1 in 32-bit entries. Levels are
+// capped at one entry per 16-bit input, so that stored data cannot ask for
+// a table of any size.
 constexpr int kMaxLevels = 65536;
 bool ValidLevels(int levels);
 bool ValidBits(int bits);
-bool ValidGamma(double gamma);
-bool ValidPoints(double black, double white);
 
 ToneTable GammaTable(const ToneParams& p);
 ToneTable SrgbTable(const ToneParams& p);

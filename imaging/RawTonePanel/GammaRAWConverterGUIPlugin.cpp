@@ -103,7 +103,8 @@ void GammaRAWConverterGUIPlugin::FollowConverter()
 
 void GammaRAWConverterGUIPlugin::RebuildPanel()
 {
-    qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
+    qvl::Ref<vk::IApplication2> application =
+        qvl::QueryRef<vk::IApplication2>(GetImport<vk::IApplication>("Application").Get());
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kProcessingDockTab, accordion.OutParam());

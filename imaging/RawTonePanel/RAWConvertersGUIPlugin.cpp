@@ -239,9 +239,10 @@ int RAWConvertersGUIPlugin::CreateConverter(const char* id, qvl::IFactory** out)
 
 // ---------------------------------------------------------------- remembered settings
 
-// Remembering and restoring are silent: a converter that cannot be written
-// is not remembered, a text that cannot be read gives no converter, and
-// nothing is printed for either.
+// Remembering and restoring are silent: the results of the serializer's
+// steps are not looked at, a converter that gives no text is not remembered,
+// a text that cannot be read gives no converter, and nothing is printed for
+// either.
 void RAWConvertersGUIPlugin::StoreCurrentConverter()
 {
     if (!m_pipeline)
@@ -263,10 +264,12 @@ void RAWConvertersGUIPlugin::StoreCurrentConverter()
     if (qvl::Ref<qvl::ICompessableSerializer> compressible =
             qvl::QueryRef<qvl::ICompessableSerializer>(serializer.Get()))
         compressible->SetCompressed(false);
-    // A text that failed part-way would replace the kind's good one.
+    document->BeginDocument();
+    serializer->WriteObject(kMember, converter.Get());
+    document->Finish();
     qvl::Ref<qvl::IString> text;
-    if (document->BeginDocument() < 0 || serializer->WriteObject(kMember, converter.Get()) < 0 ||
-        document->Finish() < 0 || document->GetString(text.OutParam()) < 0 || !text)
+    document->GetString(text.OutParam());
+    if (!text)
         return;
     m_remembered[{kAnyKey, id}] = Text(text.Get());
 }
@@ -288,10 +291,10 @@ int RAWConvertersGUIPlugin::RestoreConverter(const char* key1, const char* key2,
     if (!document || strings->CreateString(found->second.c_str(), text.OutParam()) < 0 || !text)
         return qvl::STATUS_OK;
     qvl::Ref<qvl::IObject> object;
-    if (document->SetString(text.Get()) >= 0 && document->Load() >= 0) {
-        deserializer->ReadObject(kMember, object.OutParam());
-        document->Reset();
-    }
+    document->SetString(text.Get());
+    document->Load();
+    deserializer->ReadObject(kMember, object.OutParam());
+    document->Reset();
     if (qvl::Ref<vk::IRawConverterAlgorithm> converter = qvl::QueryRef<vk::IRawConverterAlgorithm>(object.Get()))
         *out = converter.Detach();
     return qvl::STATUS_OK;

@@ -10,6 +10,8 @@ namespace {
 const char* const kDataDockTab = "com.velquor.vk.client.tabs.data/1.0";
 const char* const kPanelId = "com.velquor.vk.client.panel.metadata/1.0";
 const int kPanelOrder = 100;
+// The check lines name the plug-in's source as they always have.
+const char* const kFile = "CTagPanelPlugin";
 
 // Whether the object carries a metadata map with at least one entry.
 bool HasMetadata(qvl::IObject* object)
@@ -84,7 +86,7 @@ void CTagPanelPlugin::ShowMetadataPanel()
         return;
     qvl::Ref<vk::IAccordion> accordion;
     application->GetAccordion(kDataDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kFile, 87);
 
     auto* widget = new MetadataWidget;
     widget->setObjectName("Metadata");

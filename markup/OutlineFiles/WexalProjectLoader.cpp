@@ -65,12 +65,12 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
     const TiXmlElement* photos = project != nullptr ? project->FirstChildElement("Photos") : nullptr;
     const TiXmlElement* photo = photos != nullptr ? photos->FirstChildElement("Photo") : nullptr;
     QVL_RETURN_FAIL_IF(photo == nullptr);
+    // Only the first photo's height turns the rows over; a photo without
+    // one counts as -1, as every missing value does.
     int height = -1;
-    // Only the first photo's height turns the rows over; without one the
-    // rows of the project cannot be placed on the picture.
-    if (!ReadInteger(photo, "ImageHeight", &height) || height < 1) {
+    if (!ReadInteger(photo, "ImageHeight", &height)) {
         QVL_LOG_ERROR(CWexalProjectLoader)
-            << "The contour project \"" << path << "\" gives no usable height of its first photo.";
+            << "The contour project \"" << path << "\" gives a height of its first photo that is no integer.";
         return STATUS_FAIL;
     }
 

@@ -493,9 +493,6 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
         QVL_RETURN_FAIL_IF(!m_glContext->create());
     }
     m_glContext->makeCurrent(m_surface.get());
-    // A framebuffer made without our context current would take another's,
-    // or none at all.
-    QVL_RETURN_FAIL_IF(QOpenGLContext::currentContext() != m_glContext.get());
     QOpenGLFramebufferObject framebuffer(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
     QVL_RETURN_FAIL_IF(!framebuffer.bind());
     // A new framebuffer's pixels are undefined: start from transparent.

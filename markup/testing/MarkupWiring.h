@@ -15,6 +15,7 @@
 #include <Variant.h>
 #include <VariantFactory.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace markuptest {
@@ -69,6 +70,14 @@ inline void WireMarkup()
     add(static_cast<IDeserializable*>(Instance<C2dPointFArrayFactory>().Get()), vk::outline::kPointArrayFormat);
     if (fresh)
         index->SetImport("Deserializers", exports.Get());
+    // The index holds proxies of factories that import the serializer, which
+    // holds the index: the component manager's shutdown breaks that ring in a
+    // program, and this does at the test program's exit.
+    static const bool shutdownAtExit = [] {
+        std::atexit([] { Instance<CDeserializableCollection>()->OnShutdown(); });
+        return true;
+    }();
+    (void)shutdownAtExit;
 }
 
 inline vk::IOutlineDataFactory* Factory() { return Instance<COutlineDataFactory>().Get(); }

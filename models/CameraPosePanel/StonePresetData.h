@@ -26,7 +26,7 @@ std::string PresetName(int preset);
 struct IStonePresetData : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.client.IStonePresetData/1.0")
     virtual void SetPreset(int preset) = 0;
-    // Null once the model has been closed.
+    // The entry's own model; the caller gets a reference of its own.
     virtual qvl::Ref<vk::ITriModel> GetModel() = 0;
     virtual int GetPreset() = 0;
 

@@ -120,10 +120,12 @@ int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis*
     for (const Field& field : fields) {
         read.*field.value = 0.0;
         QVL_FORWARD_FAILURE(map->GetDouble((base + field.suffix).c_str(), &(read.*field.value)));
-        // A value that is not finite, or no magnification, gives no camera:
-        // the frame keeps the pose of another source.
-        QVL_RETURN_FAIL_IF(!std::isfinite(read.*field.value));
     }
+    // A spin or magnification that is not finite, or no magnification, gives
+    // no camera: the frame keeps the pose of another source. The translation
+    // never enters the matrix, so whatever it holds is no reason to refuse.
+    for (double value : {read.SpinX, read.SpinY, read.SpinZ, read.SpinT, read.Magn})
+        QVL_RETURN_FAIL_IF(!std::isfinite(value));
     QVL_RETURN_FAIL_IF(read.Magn == 0.0);
     *basis = read;
     return 0;

@@ -96,8 +96,9 @@ bool CPolygonizer::SetSliceRange(unsigned first, unsigned last)
 
 bool CPolygonizer::Pieces(std::vector<MarchingCubes::Mesh>& pieces)
 {
-    qvl::Ref<CVoxelCube> padded(new CVoxelCube(*m_cube, 1));
+    qvl::Ref<CVoxelCube> padded(new CVoxelCube(*m_cube));
     m_cube->Clear();
+    padded->AddPadding(1);
     CVoxelCubeAsAFunction function(padded.Get(), m_first + 1, m_last + 1);
     padded.Reset();
     MarchingCubes::CMarchingCubes engine(function, static_cast<int>(m_first) + 1, static_cast<int>(m_last) + 1,

@@ -100,15 +100,9 @@ bool CRecognitionVoxelRegistrator::GetXrayModel(InclusionScan::IPolyhedron** out
     QVL_RETURN_FALSE_IF(!m_scanModel);
     if (out == nullptr)
         return false;
-    try {
-        auto* model = new CBasicPolyhedron(*m_scanModel);
-        model->AddRef();
-        *out = model;
-        return true;
-    } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
-    }
-    return false;
+    m_scanModel->AddRef();
+    *out = m_scanModel.Get();
+    return true;
 }
 
 bool CRecognitionVoxelRegistrator::SetParams(qvl::IObject* params) { return AdoptModelerParams(params, m_modelling); }
@@ -152,7 +146,7 @@ bool CRecognitionVoxelRegistrator::Register(double* out)
 
 bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double startScale)
 {
-    m_scanModel.reset();
+    m_scanModel.Reset();
     qvl::Ref<InclusionScan::IVoxelCube> cube = m_cube.Lock();
     QVL_RETURN_FALSE_IF(!cube);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -184,7 +178,7 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
     SetCurrentProgressBar(bar);
     CVelPolyhedronSimplifier::SimplifyBelow(surface, m_modelling->GetSimplificationAccuracy(), limit, bar, true,
                                             m_libraryFolder);
-    m_scanModel = std::make_unique<vel::VelPolyhedron>(surface);
+    m_scanModel = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(surface));
     return true;
 }
 
@@ -209,7 +203,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
     std::vector<double> mismatches(kCandidates, 0.0), scales(kCandidates, 0.0);
     std::atomic<bool> failed{false};
     std::atomic<int> started{0};
-    const vel::VelPolyhedron& scan = *m_scanModel;
+    const vel::VelPolyhedron& scan = m_scanModel->Polyhedron();
     const bool finished = RunOnSlicesPolled(
         0, kCandidates,
         [&](int i) {

@@ -4,6 +4,7 @@
 // the placed scan and the target; the best one is the result.
 #pragma once
 
+#include "InclusionPolyhedron.h"
 #include "RecognitionVoxelRegistratorParams.h"
 #include "RoughModelerInterfaces.h"
 
@@ -62,7 +63,8 @@ private:
     std::string m_libraryFolder;
     qvl::WeakRef<InclusionScan::IVoxelCube> m_cube;
     vel::VelPolyhedron m_target;
-    std::unique_ptr<vel::VelPolyhedron> m_scanModel;
+    // The last registration's simplified scan, handed out as it is kept.
+    qvl::Ref<CBasicPolyhedron> m_scanModel;
     bool m_cubeSet = false, m_targetSet = false;
     qvl::Ref<InclusionScan::IRecognitionVoxelRegistratorParams> m_params;
     qvl::Ref<InclusionScan::IXrayRoughModelerParams1> m_modelling;

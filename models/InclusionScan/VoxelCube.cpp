@@ -10,33 +10,16 @@
 
 namespace inclusionscan {
 
-CVoxelCube::CVoxelCube(InclusionScan::IVoxelCube& source, unsigned padding)
+CVoxelCube::CVoxelCube(InclusionScan::IVoxelCube& source)
 {
     for (std::size_t d = 0; d < 3; ++d)
-        m_count[d] = source.GetVoxelsCount(d) + 2 * padding;
+        m_count[d] = source.GetVoxelsCount(d);
     m_slices.resize(m_count[2]);
     const int rows = static_cast<int>(m_count[1]), columns = static_cast<int>(m_count[0]);
     RunInScanArena([&] {
         tbb::parallel_for(std::size_t(0), m_count[2], [&](std::size_t z) {
-            if (z < padding || z >= m_count[2] - padding) {
-                m_slices[z] = cv::Mat::zeros(rows, columns, CV_8UC1);
-                return;
-            }
             cv::Mat slice(rows, columns, CV_8UC1);
-            if (padding == 0) {
-                source.GetCubeLayer(z, slice.data, m_count[0]);
-            } else {
-                // The source's rows go inside a frame of zeros.
-                for (unsigned r = 0; r < padding; ++r) {
-                    std::memset(slice.ptr(static_cast<int>(r)), 0, m_count[0]);
-                    std::memset(slice.ptr(rows - 1 - static_cast<int>(r)), 0, m_count[0]);
-                }
-                for (int r = static_cast<int>(padding); r < rows - static_cast<int>(padding); ++r) {
-                    std::memset(slice.ptr(r), 0, padding);
-                    std::memset(slice.ptr(r) + m_count[0] - padding, 0, padding);
-                }
-                source.GetCubeLayer(z - padding, slice.ptr(static_cast<int>(padding)) + padding, m_count[0]);
-            }
+            source.GetCubeLayer(z, slice.data, m_count[0]);
             m_slices[z] = slice;
         });
     });

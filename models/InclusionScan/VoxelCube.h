@@ -16,10 +16,8 @@ namespace inclusionscan {
 class CVoxelCube : public InclusionScan::IVoxelCube, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CVoxelCube)
 public:
-    // Copies every slice (in parallel) and the basis of the source, inside a
-    // frame of `padding` zero voxels on every side when one is asked for (as
-    // AddPadding would, in one copy).
-    explicit CVoxelCube(InclusionScan::IVoxelCube& source, unsigned padding = 0);
+    // Copies every slice (in parallel) and the basis of the source.
+    explicit CVoxelCube(InclusionScan::IVoxelCube& source);
     // A cube of zeros, with the identity basis unless one is given.
     CVoxelCube(std::size_t x, std::size_t y, std::size_t z, const double* basis = nullptr);
     virtual ~CVoxelCube() = default;

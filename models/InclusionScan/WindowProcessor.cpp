@@ -26,10 +26,11 @@ namespace {
 using Points = std::vector<vel::Vector3>;
 using Groups = std::vector<std::vector<unsigned>>;
 
-// The vertex, or the analysis's exception when the polyhedron has none there.
+// The vertex; the polyhedron throws for an index it does not hold, and one
+// that answers nothing gets the analysis's exception.
 const vel::Vector3& VertexAt(InclusionScan::IPolyhedron& polyhedron, unsigned i)
 {
-    const vel::Vector3* v = i < polyhedron.GetVerticesCount() ? polyhedron.GetVertex(i) : nullptr;
+    const vel::Vector3* v = polyhedron.GetVertex(i);
     if (v == nullptr)
         INCLUSIONSCAN_THROW("CWindowProcessor - a side names a vertex that does not exist");
     return *v;
@@ -298,92 +299,84 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
     QVL_RETURN_FAIL_IF_NULL(collectionFactory);
     QVL_RETURN_FAIL_IF_NULL(vertexValues);
     QVL_RETURN_EPOINTER_IF_NULL(outPlane);
-    try {
-        Points list;
-        for (unsigned i = 0; points != nullptr && i < pointCount; ++i)
-            list.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
-        vel::Vector3 r(0, 0, 0);
-        std::set<unsigned> vertices;
-        vel::Plane3 plane;
-        for (int pass = 0; pass < 2; ++pass) {
-            const double threshold = pass == 0 ? distance : distance / (1.0 / std::sqrt(2.0));
-            std::vector<unsigned> band;
-            QVL_FORWARD_FAILURE(SelectBand(polyhedron, list, band, plane, threshold));
-            Groups groups;
-            QVL_FORWARD_FAILURE(GroupSides(polyhedron, band, groups));
-            QVL_RETURN_FAIL_IF(groups.empty());
-            const auto chosen = std::max_element(groups.begin(), groups.end(),
-                                                 [](const auto& a, const auto& b) { return a.size() < b.size(); });
-            list.clear();
-            for (unsigned side : *chosen) {
-                for (unsigned v : Loop(*polyhedron, side)) {
-                    list.push_back(VertexAt(*polyhedron, v));
-                    vertices.insert(v);
-                }
-                const vel::Plane3* sidePlane = polyhedron->GetSidePlane(side);
-                if (sidePlane == nullptr)
-                    continue;
-                r = vel::Vector3(r.x + sidePlane->norm.x, r.y + sidePlane->norm.y, r.z + sidePlane->norm.z);
+    // The polyhedron's own exceptions (an index it refuses) reach the caller.
+    Points list;
+    for (unsigned i = 0; points != nullptr && i < pointCount; ++i)
+        list.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+    vel::Vector3 r(0, 0, 0);
+    std::set<unsigned> vertices;
+    vel::Plane3 plane;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double threshold = pass == 0 ? distance : distance / (1.0 / std::sqrt(2.0));
+        std::vector<unsigned> band;
+        QVL_FORWARD_FAILURE(SelectBand(polyhedron, list, band, plane, threshold));
+        Groups groups;
+        QVL_FORWARD_FAILURE(GroupSides(polyhedron, band, groups));
+        QVL_RETURN_FAIL_IF(groups.empty());
+        const auto chosen = std::max_element(groups.begin(), groups.end(),
+                                             [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        list.clear();
+        for (unsigned side : *chosen) {
+            for (unsigned v : Loop(*polyhedron, side)) {
+                list.push_back(VertexAt(*polyhedron, v));
+                vertices.insert(v);
             }
-            const double n = static_cast<double>(chosen->size());
-            r = vel::Vector3(r.x / n, r.y / n, r.z / n);
+            const vel::Plane3* sidePlane = polyhedron->GetSidePlane(side);
+            if (sidePlane == nullptr)
+                continue;
+            r = vel::Vector3(r.x + sidePlane->norm.x, r.y + sidePlane->norm.y, r.z + sidePlane->norm.z);
         }
-        std::vector<double> spread;
-        PrintSpread("averageDist = ", list, plane, &spread);
-        std::vector<double> weights;
-        for (double d : spread)
-            weights.push_back(1.0 / (d + distance / 4));
-        vel::Plane3 refined;
-        const int fitted = FitPlane(list, refined, &weights);
-        if (fitted < 0)
-            return fitted;
-        PrintSpread("averageDistAfter = ", list, refined);
-
-        qvl::Ref<qvl::ICollection> collection;
-        QVL_FORWARD_FAILURE(collectionFactory->CreateCollection(collection.OutParam()));
-        for (unsigned v : vertices) {
-            qvl::Ref<qvl::IVariant> element;
-            if (vertexValues->GetAt(static_cast<int>(v), element.OutParam()) < 0)
-                element.Reset();
-            collection->Add(element.Get());
-        }
-        if (refined.norm.x * r.x + refined.norm.y * r.y + refined.norm.z * r.z < 0)
-            refined = vel::Plane3(vel::Vector3(-refined.norm.x, -refined.norm.y, -refined.norm.z), -refined.dist);
-        *outPlane = refined;
-        // Without a place for the values the plane is still the caller's.
-        if (outValues == nullptr)
-            return qvl::STATUS_NULL_POINTER;
-        *outValues = collection.Detach();
-        return qvl::STATUS_OK;
-    } catch (...) {
-        QVL_RETURN_FAIL_IF(true);
+        const double n = static_cast<double>(chosen->size());
+        r = vel::Vector3(r.x / n, r.y / n, r.z / n);
     }
-    return qvl::STATUS_FAIL;
+    std::vector<double> spread;
+    PrintSpread("averageDist = ", list, plane, &spread);
+    std::vector<double> weights;
+    for (double d : spread)
+        weights.push_back(1.0 / (d + distance / 4));
+    vel::Plane3 refined;
+    const int fitted = FitPlane(list, refined, &weights);
+    if (fitted < 0)
+        return fitted;
+    PrintSpread("averageDistAfter = ", list, refined);
+
+    qvl::Ref<qvl::ICollection> collection;
+    QVL_FORWARD_FAILURE(collectionFactory->CreateCollection(collection.OutParam()));
+    for (unsigned v : vertices) {
+        qvl::Ref<qvl::IVariant> element;
+        if (vertexValues->GetAt(static_cast<int>(v), element.OutParam()) < 0)
+            element.Reset();
+        collection->Add(element.Get());
+    }
+    if (refined.norm.x * r.x + refined.norm.y * r.y + refined.norm.z * r.z < 0)
+        refined = vel::Plane3(vel::Vector3(-refined.norm.x, -refined.norm.y, -refined.norm.z), -refined.dist);
+    *outPlane = refined;
+    // Without a place for the values the plane is still the caller's.
+    if (outValues == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *outValues = collection.Detach();
+    return qvl::STATUS_OK;
 }
 
 int CWindowProcessor::ProcessWindow(InclusionScan::IWindows* windows, unsigned windowIndex)
 {
     QVL_RETURN_FAIL_IF_NULL(windows);
-    try {
-        vel::Plane3 plane;
-        QVL_FORWARD_FAILURE(FitWindowPlane(windows, windowIndex, plane));
-        std::ostringstream line;
-        line << "Plane estimated: " << plane.norm.x << ", " << plane.norm.y << " ," << plane.norm.z << ", "
-             << plane.dist << "\n";
-        std::cout << line.str() << std::flush;
-        Groups chains;
-        QVL_FORWARD_FAILURE(FindVertexChains(windows, windowIndex, chains));
-        QVL_RETURN_FAIL_IF(chains.empty());
-        std::cout << "Vertex chains found: " << chains.size() << std::endl;
-        const auto longest = std::max_element(chains.begin(), chains.end(),
-                                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
-        QVL_FORWARD_FAILURE(FlattenWindow(windows, windowIndex, *longest, plane));
-        std::cout << "Model processed " << std::endl;
-        return qvl::STATUS_OK;
-    } catch (...) {
-        QVL_RETURN_FAIL_IF(true);
-    }
-    return qvl::STATUS_FAIL;
+    // The polyhedron's own exceptions (an index it refuses) reach the caller.
+    vel::Plane3 plane;
+    QVL_FORWARD_FAILURE(FitWindowPlane(windows, windowIndex, plane));
+    std::ostringstream line;
+    line << "Plane estimated: " << plane.norm.x << ", " << plane.norm.y << " ," << plane.norm.z << ", " << plane.dist
+         << "\n";
+    std::cout << line.str() << std::flush;
+    Groups chains;
+    QVL_FORWARD_FAILURE(FindVertexChains(windows, windowIndex, chains));
+    QVL_RETURN_FAIL_IF(chains.empty());
+    std::cout << "Vertex chains found: " << chains.size() << std::endl;
+    const auto longest = std::max_element(chains.begin(), chains.end(),
+                                          [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    QVL_FORWARD_FAILURE(FlattenWindow(windows, windowIndex, *longest, plane));
+    std::cout << "Model processed " << std::endl;
+    return qvl::STATUS_OK;
 }
 
 }  // namespace inclusionscan

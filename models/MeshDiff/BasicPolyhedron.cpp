@@ -616,25 +616,26 @@ osg::ref_ptr<osg::Group> CBasicPolyhedron::BuildOptimizedGraph(bool stripify) co
         (*vertices)[i].set(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z);
     geometry->setVertexArray(vertices);
     std::vector<vel::Vector3> sums(p.nVertexes, vel::Vector3(0, 0, 0));
-    // Runs of triangles share one set; the model is the same as with one set
-    // per face, and the renderer draws a million faces in reasonable time.
-    osg::ref_ptr<osg::DrawElementsUInt> triangles;
+    // One set per face, in face order: a triangle as GL_TRIANGLES, any other
+    // loop as GL_POLYGON. The list goes into the geometry as a whole: added
+    // set by set, or through setPrimitiveSetList, each set would look
+    // through all the sets before it for an element buffer to share, which
+    // takes minutes for a refined model of a few hundred thousand faces.
+    osg::Geometry::PrimitiveSetList sets;
+    sets.reserve(p.nFaces);
     for (unsigned f = 0; f < p.nFaces; ++f) {
         const vel::Face& face = p.faces[f];
-        if (face.count == 3) {
-            if (!triangles) {
-                triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
-                geometry->addPrimitiveSet(triangles);
-            }
-            triangles->insert(triangles->end(), face.index, face.index + 3);
-        } else {
-            triangles = nullptr;
-            geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_POLYGON, face.index, face.index + face.count));
-        }
+        sets.push_back(new osg::DrawElementsUInt(face.count == 3 ? GL_TRIANGLES : GL_POLYGON, face.index,
+                                                 face.index + face.count));
+        // A face without a plane (all four numbers 1e300) would swamp the
+        // normals of its corners, which would then all point along (1, 1, 1).
         if (face.plane.dist != vel::cUnset)
             for (unsigned k = 0; k < face.count; ++k)
                 sums[face.index[k]] += face.plane.norm;
     }
+    geometry->getPrimitiveSetList() = std::move(sets);
+    geometry->dirtyGLObjects();
+    geometry->dirtyBound();
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array(p.nVertexes);
     for (unsigned i = 0; i < p.nVertexes; ++i) {
         sums[i].normalize(1.0);

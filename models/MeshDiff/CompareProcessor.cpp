@@ -45,7 +45,7 @@ void CProgressBarImpl::SetText(const char* text)
     m_reporter->SetText(text != nullptr ? QString::fromUtf8(text) : QString());
 }
 
-void CProgressBarImpl::SetMaximum(int maximum) { m_reporter->SetMaximumProgress(maximum); }
+void CProgressBarImpl::SetMaximumProgress(int maximum) { m_reporter->SetMaximumProgress(maximum); }
 
 void CProgressBarImpl::SetProgress(int value) { m_reporter->SetProgress(value); }
 

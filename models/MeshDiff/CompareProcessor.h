@@ -27,7 +27,7 @@ public:
 
     int QueryInterface(const char* id, void** out) override;
     void SetText(const char* text) override;
-    void SetMaximum(int maximum) override;
+    void SetMaximumProgress(int maximum) override;
     void SetProgress(int value) override;
     bool IsCanceled() override;
     int GetProgress() override;

@@ -71,7 +71,7 @@ int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
     result.distances.clear();
     text("Models comparison: preprocess first model...");
     if (bar != nullptr)
-        bar->SetMaximum(100);
+        bar->SetMaximumProgress(100);
     value(0);
     qvl::Ref<CBasicPolyhedron> comparedPolyhedron;
     if (PreprocessModel(compared, true, comparedPolyhedron) < 0)

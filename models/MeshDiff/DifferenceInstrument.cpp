@@ -282,6 +282,15 @@ int CModelDifferenceInstrument::ShowIntersectionMarker()
     return 0;
 }
 
+void CModelDifferenceInstrument::ResizeIntersectionMarkers(float scale)
+{
+    qvl::Ref<vk::IDataViewLayer> layer =
+        m_comparedGuard ? m_comparedGuard->m_layer.Lock() : qvl::Ref<vk::IDataViewLayer>();
+    qvl::Ref<vk::ITriModel1> model(GetLayerModel(layer.Get(), true));
+    if (SetSelectionPointSize(model.Get(), scale))
+        QVL_ASSERT_AND_RETURN_IF_FAILED(model->NotifyUpdated());
+}
+
 int CModelDifferenceInstrument::GetIntersectionState(IntersectionState* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);

@@ -60,6 +60,9 @@ public:
     // Probes at a view point (pixels, origin bottom left): 0, -101 when
     // nothing lies there (the old probe is cleared), or a failure.
     int MeasureAtPoint(vk::IContext* context, const float point[2], float scale);
+    // Gives the point markers on the compared model the point size of a view
+    // scale; the size is otherwise the one of the scale at the probe.
+    void ResizeIntersectionMarkers(float scale);
     double Distance() const { return m_distance; }
     bool HasProbe() const { return !m_noIntersection; }
 

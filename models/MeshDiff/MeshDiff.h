@@ -34,6 +34,7 @@ class CMeshDiff : public QObject,
                   public qvl::IImportsContainer,
                   public qvl::Singleton<CMeshDiff, vk::client::IGUIPlugin>,
                   public qvl::ImportsContainerImpl<CMeshDiff>,
+                  public qvl::ConfigurableImpl<CMeshDiff>,
                   public qvl::ObjectImpl {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CMeshDiff)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CMeshDiff)
 
+    // Answers the GUI plug-in and its imports only: the configuration part
+    // stays out of the component manager's reach, so the plug-in receives
+    // no configuration.
     int QueryInterface(const char* id, void** out) override;
     int Initialize() override { return InitializeAppGUI(); }
     int Uninitialize() override;

@@ -63,7 +63,10 @@ bool HasVoxelNode(vk::ITriModel* model)
     QVL_RETURN_FALSE_IF_NULL(model);
     osg::Node* node = nullptr;
     model->GetNode(&node);
-    QVL_RETURN_FALSE_IF_NULL(node);
+    if (node == nullptr) {
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        return false;
+    }
     OSGVoxelNodeFinder finder;
     node->accept(finder);
     return finder.found;

@@ -143,7 +143,7 @@ osg::Geode* CreatePointSelector(qvl::ICollection* pickResult, double distance, c
     if (ReadPickedPoint(pickResult, point, 0) != 0)
         return nullptr;
     double normal[3] = {0, 0, 0};
-    if (pickResult->GetCount() > 1 && ReadPickedPoint(pickResult, normal, 1) != 0)
+    if (ReadPickedPoint(pickResult, normal, 1) != 0)
         normal[0] = normal[1] = normal[2] = 0;
     osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
     geometry->setUseDisplayList(false);

@@ -6,6 +6,16 @@
 
 #include <qvl/helpers/Logger.h>
 
+namespace {
+// The wrapper's lines carry its own name as their source, as every panel
+// plug-in's log reader knows them.
+qvl::internal::LogStream<CApplication> Log(int line)
+{
+    return qvl::internal::LogStream<CApplication>("Main", qvl::LOG_DEBUG, std::string("CAccordionWrapper::AddDialog"),
+                                                  "CAccordionWrapper", line);
+}
+}  // namespace
+
 CAccordionWrapper::CAccordionWrapper(CVkAccordion* accordion) : m_accordion(accordion) {}
 
 CAccordionWrapper::~CAccordionWrapper()
@@ -30,12 +40,11 @@ int CAccordionWrapper::AddDialog(const char* title, const char* panelId, int ord
                                  vk::IPanelDialog** out)
 {
     QVL_CHECK_PRECOND_AT(m_accordion, "CAccordionWrapper", __LINE__);
-    QVL_LOG(CApplication, "Main", qvl::LOG_DEBUG)
-        << "Add \"" << (title ? title : "") << "\" panel [id: \"" << (panelId ? panelId : "") << "\"]";
+    Log(__LINE__) << "Add \"" << (title ? title : "") << "\" panel [id: \"" << (panelId ? panelId : "") << "\"]";
     CAccordionItem* item = m_accordion->AddNamedPanel(
         QString::fromUtf8(title ? title : ""), QString::fromUtf8(panelId ? panelId : ""), order, widget, expanded);
     QVL_RETURN_FAIL_IF_NULL_AT(item, "CAccordionWrapper", __LINE__);
-    QVL_LOG(CApplication, "Main", qvl::LOG_DEBUG) << "Success";
+    Log(__LINE__) << "Success";
     bool visible = true;
     IsPanelVisible(panelId, &visible);
     SetPanelVisibilityInAccordion(panelId, visible);

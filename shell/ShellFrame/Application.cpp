@@ -93,24 +93,8 @@ int CApplication::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this)});
 }
 
-bool CApplication::IsImportSet(const std::string& property)
-{
-    CApplication* self = Peek();
-    if (self == nullptr)
-        return false;
-    std::lock_guard<std::mutex> guard(self->m_setImportsLock);
-    return self->m_setImports.count(property) != 0;
-}
-
 int CApplication::SetImport(const char* property, qvl::IObject* object)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_setImportsLock);
-        if (object != nullptr)
-            m_setImports.insert(property != nullptr ? property : "");
-        else
-            m_setImports.erase(property != nullptr ? property : "");
-    }
     // The layers, views and tabs reach the same imports through the core.
     shellcore::SetImport(property, object);
     return ImportsContainerImpl<CApplication>::SetImport(property, object);
@@ -144,15 +128,12 @@ std::string CApplication::WiringFilePath()
 
 int CApplication::OnImportsLoaded()
 {
-    // A crash reporter that cannot be installed must not cost the
-    // application the rest of its start: it is logged and start-up goes on.
-    // The wiring file attached is the one the component manager read.
+    // Crash reports carry the wiring file that the component manager read:
+    // an installation's is named after the program, and "qvlconfig.xml"
+    // beside it need not exist.
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
-        const int installed = crashReports->Install();
-        if (installed < 0)
-            QVL_LOG_ERROR(CApplication) << "Crash reports could not be installed (" << installed << ")";
-        if (crashReports->AddFile(WiringFilePath().c_str(), "Config file") < 0)
-            QVL_LOG_ERROR(CApplication) << "The wiring file could not be added to crash reports";
+        QVL_FORWARD_FAILURE_AT(crashReports->Install(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(crashReports->AddFile(WiringFilePath().c_str(), "Config file"), kSource, __LINE__);
     }
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), false);
@@ -174,15 +155,14 @@ void CApplication::ConnectStorageHosts()
     m_storageHosts = GetImport<vk::IStorageHosts4>("StorageHosts");
     if (!m_storageHosts)
         return;
-    // The handlers close data in views, which live on the GUI thread: they
-    // are delivered there, never on the thread that raised the event.
+    // Data deleted is closed in the views at once, before the one who
+    // deleted it goes on.
     qvl::Ref<qvl::IConnection> deleted, removed;
     if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataDeleted, this,
-                                         &CApplication::OnDataDeleted, qvl::DELIVERY_OWNER_THREAD,
-                                         deleted.OutParam()) >= 0)
+                                         &CApplication::OnDataDeleted, qvl::DELIVERY_DIRECT, deleted.OutParam()) >= 0)
         m_storageHostsConnections.push_back(deleted);
     if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataServerRemoved, this,
-                                         &CApplication::OnDataServerRemoved, qvl::DELIVERY_OWNER_THREAD,
+                                         &CApplication::OnDataServerRemoved, qvl::DELIVERY_DIRECT,
                                          removed.OutParam()) >= 0)
         m_storageHostsConnections.push_back(removed);
 }
@@ -191,10 +171,6 @@ int CApplication::OnShutdown() { return qvl::STATUS_OK; }
 
 int CApplication::ReleaseImports()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_setImportsLock);
-        m_setImports.clear();
-    }
     DisconnectStorageHosts();
     shellcore::ReleaseImports();
     ImportsContainerImpl<CApplication>::ReleaseImports();
@@ -227,9 +203,9 @@ int CApplication::CreateDataViewLayer(vk::IData* data, vk::ICommandLineParameter
 
 int CApplication::CreateDataView(vk::IDataView** out)
 {
+    qvl::Ref<CDataView> view(new CDataView());
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    qvl::Ref<CDataView> view(new CDataView());
     *out = qvl::Ref<vk::IDataView>(static_cast<vk::IInternalDataView*>(view.Get())).Detach();
     return qvl::STATUS_OK;
 }

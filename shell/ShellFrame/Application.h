@@ -55,19 +55,15 @@ public:
     QVL_IMPLEMENT_CONFIGURABLE(CApplication)
     int QueryInterface(const char* id, void** out) override;
 
-    // Import look-ups that stay quiet for an import the manifest leaves out
-    // or that no module provides.
+    // Import look-ups by property: null, after the framework's "LibManager: "
+    // line, for an import that is not set or lacks the interface.
     template <class I>
     static qvl::Ref<I> GetImport(const std::string& property)
     {
-        if (!IsImportSet(property))
-            return qvl::Ref<I>();
         return qvl::ImportsContainerImpl<CApplication>::GetImport<I>(property);
     }
     static qvl::Ref<qvl::ICollection> GetImportCollection(const std::string& property)
     {
-        if (!IsImportSet(property))
-            return qvl::Ref<qvl::ICollection>();
         return qvl::ImportsContainerImpl<CApplication>::GetImportCollection(property);
     }
     static qvl::Ref<CApplication> GetInstanceRef();
@@ -169,7 +165,6 @@ private:
         int order = 0;
     };
 
-    static bool IsImportSet(const std::string& property);
     void OnAccordionEmpty(CVkAccordion* accordion);
     void ConnectStorageHosts();
     void DisconnectStorageHosts();
@@ -191,6 +186,4 @@ private:
     qvl::Ref<vk::IStorageHosts4> m_storageHosts;
     std::vector<qvl::Ref<qvl::IConnection>> m_storageHostsConnections;
     std::atomic<uint32_t> m_lastStorageEventThread{0};
-    std::mutex m_setImportsLock;
-    std::set<std::string> m_setImports;
 };

@@ -202,14 +202,12 @@ int CApplication::OpenDataInView(vk::IData* data, vk::ICommandLineParameters* op
 
 int CApplication::CloseData(vk::IData* data)
 {
-    return ViewUtils::CloseData(static_cast<vk::IApplication8*>(this), data, true,
-                                GetImport<vk::IStorageHosts4>("StorageHosts").Get());
+    return ViewUtils::CloseData(static_cast<vk::IApplication8*>(this), data, true, m_storageHosts.Get());
 }
 
 int CApplication::CloseDataContainer(vk::IDataServer* server)
 {
-    return ViewUtils::CloseDataContainer(static_cast<vk::IApplication8*>(this), server, true,
-                                         GetImport<vk::IStorageHosts4>("StorageHosts").Get());
+    return ViewUtils::CloseDataContainer(static_cast<vk::IApplication8*>(this), server, true, m_storageHosts.Get());
 }
 
 void CApplication::OnDataDeleted(qvl::NotifyData& data)

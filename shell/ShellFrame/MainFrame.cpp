@@ -6,6 +6,7 @@
 #include "ErrorMessageBox.h"
 #include "ModelKeeperWidget.h"
 
+#include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/QtUtils.h>
 
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
         m_tabsArea.Connect(&IViewTabsArea::TabActivated, this, &VKServerMainFrame::OnTabActivated);
         m_tabsArea.Connect(&IViewTabsArea1::TabTitleChanged, this, &VKServerMainFrame::OnTabTitleChanged);
         m_tabsArea.Connect(&IViewTabsArea1::TabColorChanged, this, &VKServerMainFrame::OnTabColorChanged);
+        m_tabsArea.Connect(&IViewTabsArea6::TabBarVisibilityChanged, this,
+                           &VKServerMainFrame::OnTabBarVisibilityChanged);
         m_tabsArea.Connect(&IViewTabsArea9::TabIconTypeChanged, this, &VKServerMainFrame::OnTabIconTypeChanged,
                            qvl::DELIVERY_OWNER_THREAD);
     }
@@ -250,22 +253,19 @@ void VKServerMainFrame::RestoreGeometry()
     const QRect placed = QtUtils::FitToScreenAt(x, y, width, height);
     move(placed.topLeft());
     resize(placed.size());
-    // A window is never brought back minimised: with no task bar entry to
-    // click it would start invisible.
-    setWindowState(Qt::WindowStates(state) & ~Qt::WindowMinimized);
+    setWindowState(Qt::WindowStates(state));
 }
 
 void VKServerMainFrame::SaveGeometry()
 {
     CAppSettings& settings = CAppSettings::Instance();
-    const Qt::WindowStates state = windowState();
-    // A minimised window stores the place it had before it was minimised.
-    const QRect normal = (state & Qt::WindowMinimized) ? normalGeometry() : QRect(pos(), size());
-    settings.SetInt(kWidth, normal.width());
-    settings.SetInt(kHeight, normal.height());
-    settings.SetInt(kPosX, normal.x());
-    settings.SetInt(kPosY, normal.y());
-    settings.SetInt(kState, static_cast<int>(state & ~Qt::WindowMinimized));
+    // The geometry of the state the window is in, with that state: a window
+    // closed maximised or minimised comes back so.
+    settings.SetInt(kWidth, size().width());
+    settings.SetInt(kHeight, size().height());
+    settings.SetInt(kPosX, pos().x());
+    settings.SetInt(kPosY, pos().y());
+    settings.SetInt(kState, static_cast<int>(windowState()));
 }
 
 LoggedError LoggedErrorOf(qvl::ILogData* record)
@@ -434,6 +434,15 @@ void VKServerMainFrame::OnTabColorChanged(qvl::NotifyData& data)
             color = QColor(int(red * 255), int(green * 255), int(blue * 255), 255);
         m_tabWidget->SetTabColor(index, color);
     });
+}
+
+void VKServerMainFrame::OnTabBarVisibilityChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
+    bool visible = false;
+    if (!value || value->GetBool(&visible) < 0 || !m_tabWidget)
+        return;
+    m_tabWidget->tabBar()->setVisible(visible);
 }
 
 void VKServerMainFrame::OnTabIconTypeChanged(qvl::NotifyData& data)

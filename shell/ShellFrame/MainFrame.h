@@ -83,6 +83,7 @@ private:
     void OnTabActivated(qvl::NotifyData& data);
     void OnTabTitleChanged(qvl::NotifyData& data);
     void OnTabColorChanged(qvl::NotifyData& data);
+    void OnTabBarVisibilityChanged(qvl::NotifyData& data);
     void OnTabIconTypeChanged(qvl::NotifyData& data);
     // Calls show(tab, index) with the tab that an event of the tabs area names
     // and the index of its page in the tab bar; asserts when it has none.

@@ -43,15 +43,12 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
         return nullptr;
     item->setData(0, CAccordionItem::kNameRole, name);
     if (!name.isEmpty()) {
-        // Nothing stored is the first start of this panel: it keeps the
-        // state it was added with. Only a stored value that is no bool is
-        // a fault worth a line.
-        const std::string key = ExpandedKey(name);
+        // The state the user left the panel in wins over the one asked for;
+        // without one (a first start) the panel keeps the state asked for.
         bool stored = false;
-        std::string text;
-        if (CAppSettings::Instance().GetBool(key.c_str(), &stored))
+        if (CAppSettings::Instance().GetBool(ExpandedKey(name).c_str(), &stored))
             item->setExpanded(stored);
-        else if (CAppSettings::Instance().GetString(key.c_str(), &text))
+        else
             QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
     }
     return item;

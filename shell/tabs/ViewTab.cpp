@@ -1,6 +1,7 @@
 #include "ViewTab.h"
 
 #include "MultiViewWidget.h"
+#include "ToolbarRow.h"
 #include "ViewTabUtils.h"
 #include "core/StateSupport.h"
 #include "ViewTabState.h"
@@ -105,23 +106,16 @@ CViewTab::CViewTab()
         area->setLayoutDirection(direction);
         return area;
     };
-    auto makeRow = [](QWidget* left, QWidget* right) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(left);
-        row->addStretch();
-        row->addWidget(right);
-        return row;
-    };
+    // The tool bars that plug-ins add must not make the tab wider than the
+    // window can be: a row too wide for the tab scrolls instead.
     m_topLeft = makeArea(Qt::RightToLeft);
     m_topRight = makeArea(Qt::LeftToRight);
-    column->addLayout(makeRow(m_topLeft, m_topRight));
+    column->addWidget(new CToolbarRow(m_topLeft, m_topRight));
     m_layout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(m_layout);
     m_bottomLeft = makeArea(Qt::RightToLeft);
     m_bottomRight = makeArea(Qt::LeftToRight);
-    column->addLayout(makeRow(m_bottomLeft, m_bottomRight));
+    column->addWidget(new CToolbarRow(m_bottomLeft, m_bottomRight));
 
     // The layout widget dies with the tab widget, so the connection never
     // outlives the tab.

@@ -358,23 +358,34 @@ void CViewTabsArea::OnViewLayerMoved(qvl::NotifyData& data)
 
 void CViewTabsArea::OnTabIconTypeChanged(qvl::NotifyData& data) { EmitTabIconTypeChanged(data.sender); }
 
+namespace {
+// The trace dump of a layer selection that the tabs area announces.
+void LogViewLayerSelectedMessage(qvl::IObject* message)
+{
+#define SELECTION_TRACE SHELL_SCOPE_LOG(::qvl::LOG_TRACE, "LogViewLayerSelectedMessage")
+    SELECTION_TRACE << "EmitViewLayerSelected, EmitViewLayersSelected: " << static_cast<void*>(message);
+    qvl::Ref<vk::IDataViewLayerMessage1> typed = qvl::QueryRef<vk::IDataViewLayerMessage1>(message);
+    if (!typed)
+        return;
+    qvl::Ref<qvl::IObject> sender;
+    typed->GetSender(sender.OutParam());
+    qvl::Ref<qvl::ICollection2> layers;
+    typed->GetLayers(layers.OutParam());
+    SELECTION_TRACE << "  view: " << static_cast<void*>(sender.Get());
+    const int count = layers ? layers->GetCount() : 0;
+    SELECTION_TRACE << "  layers: count = " << count;
+    for (int i = 0; i < count; ++i) {
+        qvl::Ref<qvl::IObject> layer;
+        layers->GetItem(i, layer.OutParam());
+        SELECTION_TRACE << "    layer " << i << ": " << static_cast<void*>(layer.Get());
+    }
+#undef SELECTION_TRACE
+}
+}  // namespace
+
 void CViewTabsArea::AnnounceLayerSelection(qvl::IObject* message)
 {
-    TABS_TRACE << "EmitViewLayerSelected, EmitViewLayersSelected: " << static_cast<void*>(message);
-    if (qvl::Ref<vk::IDataViewLayerMessage1> typed = qvl::QueryRef<vk::IDataViewLayerMessage1>(message)) {
-        qvl::Ref<qvl::IObject> sender;
-        typed->GetSender(sender.OutParam());
-        qvl::Ref<qvl::ICollection2> layers;
-        typed->GetLayers(layers.OutParam());
-        TABS_TRACE << "  view: " << static_cast<void*>(sender.Get());
-        const int count = layers ? layers->GetCount() : 0;
-        TABS_TRACE << "  layers: count = " << count;
-        for (int i = 0; i < count; ++i) {
-            qvl::Ref<qvl::IObject> layer;
-            layers->GetItem(i, layer.OutParam());
-            TABS_TRACE << "    layer " << i << ": " << static_cast<void*>(layer.Get());
-        }
-    }
+    LogViewLayerSelectedMessage(message);
     EmitViewLayerSelected(message);
     EmitViewLayersSelected(message);
 }

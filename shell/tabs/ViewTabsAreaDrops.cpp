@@ -202,11 +202,6 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     qvl::Ref<vk::IViewTab5> tab = qvl::QueryRef<vk::IViewTab5>(active.Get());
     QVL_RETURN_EPOINTER_IF_NULL(tab.Get());
 
-    // An unknown action is refused before anything changes, so that a failed
-    // drop leaves no new view behind.
-    if (action != vk::DROP_ACTION_COPY && action != vk::DROP_ACTION_MOVE && action != vk::DROP_ACTION_SWAP)
-        return qvl::STATUS_NOT_SUPPORTED;
-
     QPoint cell;
     if (sourceCell) {
         ResolveCell(tab.Get(), sourceCell.Get(), &cell);
@@ -261,6 +256,10 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
         undoTab();
         QVL_FORWARD_FAILURE(status);
     }
+    // An unknown action exchanges nothing; the target stays resolved, made
+    // and activated as for any drop.
+    if (action != vk::DROP_ACTION_COPY && action != vk::DROP_ACTION_MOVE && action != vk::DROP_ACTION_SWAP)
+        return qvl::STATUS_NOT_SUPPORTED;
 
     qvl::Ref<qvl::ICollection> pair;
     if (auto collections = shellcore::Import<qvl::ICollectionFactory>("Collection"))

@@ -13,6 +13,13 @@
 
 #include <cstring>
 
+namespace {
+
+// The check lines name the panel's source as they always have.
+constexpr const char* kFile = "Src/C3DViewLayerSettings";
+
+}  // namespace
+
 void C3DViewLayerSettings::Form::SetupUi(QWidget* widget)
 {
     if (widget->objectName().isEmpty())
@@ -46,11 +53,11 @@ C3DViewLayerSettings::C3DViewLayerSettings(vk::IDataView2* view, vk::I3DModelDat
 {
     m_pUi->SetupUi(this);
     setObjectName("Settings3DLayer");
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer, kFile, 25);
     m_layer = layer;
     m_layer.Connect(&vk::I3DModelDataViewLayer2::RendererUpdated, this, &C3DViewLayerSettings::UpdateSelectedEngine,
                     qvl::DELIVERY_OWNER_THREAD);
-    QVL_ASSERT_AND_RETURN_IF_NULL(view);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view, kFile, 30);
     m_view = view;
     m_view.Connect(&vk::IDataView2::LayersLockedChanged, this, &C3DViewLayerSettings::OnLayersLockedChanged,
                    qvl::DELIVERY_OWNER_THREAD);
@@ -60,7 +67,7 @@ C3DViewLayerSettings::C3DViewLayerSettings(vk::IDataView2* view, vk::I3DModelDat
     if (dataLayer)
         dataLayer->GetData(data.OutParam());
     qvl::Ref<vk::ITriModel1> model = qvl::QueryRef<vk::ITriModel1>(data.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(model);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(model, kFile, 38);
 
     qvl::Ref<CRendererFactoryAggregatorPlugin> aggregator;
     CRendererFactoryAggregatorPlugin::GetInstance(&aggregator);
@@ -129,7 +136,7 @@ void C3DViewLayerSettings::SyncLocked()
     if (!view)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kFile, 132);
     m_pUi->comboBoxRenderingEngines->setEnabled(!locked);
 }
 
@@ -139,5 +146,5 @@ void C3DViewLayerSettings::OnRenderingEngineChanged(int in_iIndex)
     if (m_bUpdating || !layer || in_iIndex < 0)
         return;
     const QByteArray classId = m_pUi->comboBoxRenderingEngines->itemData(in_iIndex).toString().toUtf8();
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->SetRendererByClassId(classId.constData()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->SetRendererByClassId(classId.constData()), kFile, 120);
 }

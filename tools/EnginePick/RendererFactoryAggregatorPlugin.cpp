@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+namespace {
+
+// The check lines name the aggregator's source as they always have.
+constexpr const char* kFile = "Src/RendererFactoryAggregatorPlugin";
+
+}  // namespace
+
 int CRendererFactoryAggregatorPlugin::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(
@@ -21,12 +28,12 @@ int CRendererFactoryAggregatorPlugin::OnImportsLoaded()
     // system now, loading the libraries that export them.
     for (int i = 0; i < renderers->GetCount(); ++i) {
         qvl::Ref<qvl::IExportProxy> proxy = renderers->GetItemRef<qvl::IExportProxy>(i);
-        QVL_RETURN_FAIL_IF_NULL(proxy);
+        QVL_RETURN_FAIL_IF_NULL_AT(proxy, kFile, 19);
         qvl::Ref<qvl::IObject> object;
         proxy->GetObject(object.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(object);
+        QVL_RETURN_FAIL_IF_NULL_AT(object, kFile, 23);
         qvl::Ref<vk::I3DRendererFactory1> factory = qvl::QueryRef<vk::I3DRendererFactory1>(object.Get());
-        QVL_RETURN_FAIL_IF_NULL(factory);
+        QVL_RETURN_FAIL_IF_NULL_AT(factory, kFile, 26);
         m_factories.push_back(factory);
     }
     return qvl::STATUS_OK;
@@ -53,7 +60,7 @@ int CRendererFactoryAggregatorPlugin::GetFactories(qvl::ICollection** out)
 
 int CRendererFactoryAggregatorPlugin::GetFactory(const char* classId, vk::I3DRendererFactory** out)
 {
-    QVL_CHECK_PRECOND(classId != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(classId != nullptr && out != nullptr, kFile, 54);
     for (const auto& factory : m_factories) {
         qvl::Ref<qvl::IString> id;
         // A factory that cannot tell its identifier makes no renderer asked

@@ -15,6 +15,8 @@ constexpr float kGridLineAlpha = 50.0f / 255.0f;
 constexpr float kGridTextAlpha = 250.0f / 255.0f;
 // Step in screen pixels when the layer gives no scale.
 constexpr int kUnscaledStepPixels = 50;
+// The check lines name the overlay's source as they always have.
+constexpr const char* kFile = "LatticeOverlayOverlay";
 
 std::string Fixed1(double value)
 {
@@ -47,7 +49,7 @@ void LatticeOverlayOverlay::FireUpdated(qvl::IObject* argument)
 
 int LatticeOverlayOverlay::SetLayer(vk::IMeasuredDataViewLayer* layer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(layer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kFile, 145);
     m_layer = layer;
     return qvl::STATUS_OK;
 }
@@ -105,8 +107,8 @@ int LatticeOverlayOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::ICont
 {
     if (!m_bEnabled)
         return qvl::STATUS_OK;
-    QVL_CHECK_PRECOND(renderer != nullptr);
-    QVL_CHECK_PRECOND(context != nullptr);
+    QVL_CHECK_PRECOND_AT(renderer != nullptr, kFile, 67);
+    QVL_CHECK_PRECOND_AT(context != nullptr, kFile, 68);
     int frame = 0;
     context->GetFrame(&frame);
     if (frame == 0)
@@ -134,20 +136,22 @@ void LatticeOverlayOverlay::AddShiftedPoint(std::vector<float>& points, float x,
     AddPoint(points, x + static_cast<float>(m_shiftX), y + static_cast<float>(m_shiftY));
 }
 
-int LatticeOverlayOverlay::BeginStepped(vk::IContext* context, float* scale, float* ppm, vk::RectF* rect)
+int LatticeOverlayOverlay::BeginStepped(vk::IContext* context, int level, float* scale, float* ppm, vk::RectF* rect)
 {
+    // The lines of the scale bar's checks, else those of the grid's.
+    const bool bar = level == LEVEL_SCALE_BAR;
     int status = context->GetScale(scale);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, bar ? 501 : 200);
     *ppm = GetPixelsPerMicron();
     const float sp = *ppm * *scale;
     if (sp > 0) {
-        QVL_RETURN_FAIL_IF(!ChooseStep(sp, sp));
+        QVL_RETURN_FAIL_IF_AT(!ChooseStep(sp, sp), kFile, bar ? 509 : 207);
     } else {
         m_stepMicronsX = m_stepMicronsY = -1;
         m_stepPixelsX = m_stepPixelsY = kUnscaledStepPixels;
     }
     status = context->GetVisibleCanvasRect(rect);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, bar ? 526 : 223);
     return qvl::STATUS_OK;
 }
 
@@ -156,7 +160,7 @@ int LatticeOverlayOverlay::DrawScaleBar(stereoout::IBasic2DRenderer* renderer, v
     float s = 0;
     float ppm = 0;
     vk::RectF rect{0, 0, 0, 0};
-    int status = BeginStepped(context, &s, &ppm, &rect);
+    int status = BeginStepped(context, LEVEL_SCALE_BAR, &s, &ppm, &rect);
     if (status < 0)
         return status;  // its one check line is written
     const float sp = ppm * s;
@@ -182,7 +186,7 @@ int LatticeOverlayOverlay::DrawScaleBar(stereoout::IBasic2DRenderer* renderer, v
         AddShiftedPoint(segments, left + j * step / 10, y + 5 * px);
     }
     status = renderer->SetColor4f(kRed, kGreen, kBlue, 1.0f);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 576);
     if (m_stepMicronsX > 0) {
         // Short steps leave room for the two end numbers only.
         const bool inner = m_stepPixelsX >= 40;
@@ -199,7 +203,7 @@ int LatticeOverlayOverlay::DrawScaleBar(stereoout::IBasic2DRenderer* renderer, v
         renderer->DrawText(left, rect.y + 70 * px, line.c_str());
     }
     status = renderer->DrawLines(segments.data(), static_cast<unsigned>(segments.size()));
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 614);
     m_hitRect[0] = left - 4 * px;
     m_hitRect[1] = right + 4 * px;
     m_hitRect[2] = y - 4 * px;
@@ -222,14 +226,14 @@ int LatticeOverlayOverlay::DrawScaleLadder(stereoout::IBasic2DRenderer* renderer
 {
     float s = 0;
     int status = context->GetScale(&s);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 394);
     float ppm = GetPixelsPerMicron();
     const bool scaled = ppm > 0;
     if (!scaled)
         ppm = 1.0f;
     vk::RectF rect{0, 0, 0, 0};
     status = context->GetVisibleCanvasRect(&rect);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 413);
 
     static const float kMicrons[5] = {1, 10, 100, 1000, 10000};
     static const char* const kNames[5] = {"1 mkm", "10 mkm", "100 mkm", "1 mm", "1 cm"};
@@ -251,7 +255,7 @@ int LatticeOverlayOverlay::DrawScaleLadder(stereoout::IBasic2DRenderer* renderer
             hi = i;
     }
     status = renderer->SetColor4f(kRed, kGreen, kBlue, 1.0f);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 453);
     std::vector<float> segments;
     for (int i = 4; i >= 0; --i) {
         const float y = top + (4 - i) * row;
@@ -262,9 +266,9 @@ int LatticeOverlayOverlay::DrawScaleLadder(stereoout::IBasic2DRenderer* renderer
             renderer->DrawText(left + length[i] + 20 * px + m_shiftX, y + m_shiftY, kNames[i]);
     }
     status = renderer->SetColor4f(kRed, kGreen, kBlue, 1.0f);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 471);
     status = renderer->DrawLines(segments.data(), static_cast<unsigned>(segments.size()));
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 473);
     m_hitRect[0] = left - 4 * px;
     m_hitRect[1] = left + length[hi] + 4 * px;
     m_hitRect[2] = top + (4 - hi) * row - 4 * px;
@@ -286,7 +290,7 @@ int LatticeOverlayOverlay::DrawGrid(stereoout::IBasic2DRenderer* renderer, vk::I
     float s = 0;
     float ppm = 0;
     vk::RectF rect{0, 0, 0, 0};
-    int status = BeginStepped(context, &s, &ppm, &rect);
+    int status = BeginStepped(context, LEVEL_GRID, &s, &ppm, &rect);
     if (status < 0)
         return status;  // its one check line is written
     const bool scaled = ppm * s > 0;
@@ -310,7 +314,7 @@ int LatticeOverlayOverlay::DrawGrid(stereoout::IBasic2DRenderer* renderer, vk::I
     ticks.reserve(2 * (nx + ny) * 2);
 
     status = renderer->SetColor4f(kRed, kGreen, kBlue, kGridLineAlpha);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 261);
     float value = 0;
     for (int k = 0; k <= nx / 2; ++k, value += m_stepMicronsX) {
         const float xk = cx + k * cw;
@@ -362,21 +366,21 @@ int LatticeOverlayOverlay::DrawGrid(stereoout::IBasic2DRenderer* renderer, vk::I
         }
     }
     status = renderer->SetColor4f(kRed, kGreen, kBlue, kGridLineAlpha);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 360);
     status = renderer->DrawLines(lines.data(), static_cast<unsigned>(lines.size()));
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 361);
     status = renderer->SetColor4f(kRed, kGreen, kBlue, kGridTextAlpha);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 365);
     if (scaled) {
         status = renderer->FillRect(x0 + 20 * px, y1 - 20 * px, w - 20 * px, 2 * px);
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 369);
         status = renderer->FillRect(x0 + 20 * px, y1 - 20 * px, 2 * px, 20 * px - h);
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 372);
         status = renderer->DrawLines(ticks.data(), static_cast<unsigned>(ticks.size()));
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 374);
     }
     status = renderer->SetColor4f(1, 1, 1, 1);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 377);
     // The grid cannot be dragged: no point lies inside.
     m_hitRect[0] = m_hitRect[2] = std::numeric_limits<float>::max();
     m_hitRect[1] = m_hitRect[3] = -std::numeric_limits<float>::max();
@@ -389,10 +393,10 @@ int LatticeOverlayOverlay::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* co
 {
     int kind = 0;
     int status = event->GetEventKind(&kind);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 658);
     int buttons = 0;
     status = event->GetButtons(&buttons);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 661);
     auto canvasPoint = [&](float pt[2]) {
         int x = 0;
         int y = 0;

@@ -46,7 +46,7 @@ public:
 private:
     // The start of the scale bar and the grid: the view's scale, the layer's
     // image pixels per micrometre, the step for both and the visible canvas.
-    int BeginStepped(vk::IContext* context, float* scale, float* ppm, vk::RectF* rect);
+    int BeginStepped(vk::IContext* context, int level, float* scale, float* ppm, vk::RectF* rect);
     int DrawScaleBar(stereoout::IBasic2DRenderer* renderer, vk::IContext* context);
     int DrawScaleLadder(stereoout::IBasic2DRenderer* renderer, vk::IContext* context);
     int DrawGrid(stereoout::IBasic2DRenderer* renderer, vk::IContext* context);

@@ -13,6 +13,8 @@ constexpr const char* kEnabledKey = "LatticeOverlay\\Enabled";
 constexpr const char* kDisplayLevelKey = "LatticeOverlay\\DisplayLevel";
 // The grid lies under the instruments' drawing of higher order.
 constexpr int kOverlayOrder = 0;
+// The check lines name the plug-in's source as they always have.
+constexpr const char* kFile = "LatticeOverlayPlugin";
 
 }  // namespace
 
@@ -37,7 +39,7 @@ qvl::Ref<config::IConfig1> LatticeOverlayPlugin::Settings()
 int LatticeOverlayPlugin::Initialize()
 {
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(Application().Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, 36);
     m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &LatticeOverlayPlugin::OnViewLayerSelected,
                        qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -74,8 +76,8 @@ void LatticeOverlayPlugin::OnViewLayerSelected(qvl::NotifyData& data)
 
 void LatticeOverlayPlugin::AttachOverlay(vk::IDataView2* view, vk::IMeasuredDataViewLayer* layer)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(view);
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view, kFile, 206);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer, kFile, 207);
     m_view = view;
     qvl::Ref<config::IConfig1> settings = Settings();
     qvl::Ref<LatticeOverlayOverlay> overlay(new LatticeOverlayOverlay());
@@ -126,9 +128,9 @@ void LatticeOverlayPlugin::CreateMenuActions()
     connect(m_nextGridInfoAction.data(), &QAction::triggered, this, &LatticeOverlayPlugin::onNextGridInfo);
 
     QMenuBar* bar = window->menuBar();
-    QVL_ASSERT_AND_RETURN_IF(bar == nullptr);
+    QVL_ASSERT_AND_RETURN_IF_AT(bar == nullptr, kFile, 112);
     QMenu* viewMenu = bar->findChild<QMenu*>("menuView");
-    QVL_ASSERT_AND_RETURN_IF(viewMenu == nullptr);
+    QVL_ASSERT_AND_RETURN_IF_AT(viewMenu == nullptr, kFile, 115);
     viewMenu->addAction(m_showGridAction.data());
     viewMenu->addAction(m_nextGridInfoAction.data());
     m_separator = viewMenu->addSeparator();

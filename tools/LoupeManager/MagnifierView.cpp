@@ -8,8 +8,6 @@
 
 #include <QSizeF>
 
-#include <cmath>
-
 CMagnifierView::CMagnifierView(vk::IDataView8* view) { m_widget = new CMagnifierViewWidget(view, this, nullptr); }
 
 CMagnifierView::~CMagnifierView()
@@ -78,10 +76,7 @@ int CMagnifierView::IsVisible(bool* out)
 
 int CMagnifierView::SetMagnification(float magnification)
 {
-    // Any factor is stored as it comes, zero and negative ones included;
-    // only NaN, which no comparison can order, would spread into every canvas
-    // conversion and is refused.
-    QVL_CHECK_PRECOND(!std::isnan(magnification));
+    // Any factor is stored as it comes, zero and negative ones included.
     m_magnification = magnification;
     qvl::Ref<qvl::IVariantFactory> variants =
         CMagnifierViewImportsContainer::Import<qvl::IVariantFactory>("VariantFactory");

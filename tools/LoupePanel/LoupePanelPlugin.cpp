@@ -11,6 +11,8 @@
 
 namespace {
 
+// Check lines name the plug-in's source as they always have.
+constexpr const char* kFile = "Src/LoupePanel";
 constexpr int kLowerRightArea = 1;
 constexpr int kOverlayOrder = -150;
 constexpr const char* kButtonName = "MagnifierVisibility";
@@ -33,7 +35,7 @@ int CLoupePanelPlugin::Initialize()
 {
     m_tabsArea = nullptr;
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, __LINE__);
     using A = vk::IViewTabsArea2;
     const int owner = qvl::DELIVERY_OWNER_THREAD;
     m_tabsArea.Connect(&A::TabActivated, this, &CLoupePanelPlugin::HandleTabActivated, owner);
@@ -55,7 +57,7 @@ void CLoupePanelPlugin::HandleTabActivated(qvl::NotifyData& data)
 {
     m_toolbar.Reset();
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab, kFile, __LINE__);
     GetTabMagnifierVisibility(tab.Get(), &m_bMagnifierVisible);
     AddToolButton(tab.Get());
     qvl::Ref<qvl::IObject> active;
@@ -65,21 +67,21 @@ void CLoupePanelPlugin::HandleTabActivated(qvl::NotifyData& data)
 
 int CLoupePanelPlugin::GetTabMagnifierVisibility(vk::IViewTab* tab, bool* visible)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
-    QVL_RETURN_EPOINTER_IF_NULL(visible);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(visible, kFile, __LINE__);
     *visible = false;
     const int shown = tab->GetVisibleViewsCount();
     for (int i = 0; i < shown; ++i) {
         qvl::Ref<qvl::IObject> object;
-        QVL_FORWARD_FAILURE(tab->GetView(i, object.OutParam()));
+        QVL_FORWARD_FAILURE_AT(tab->GetView(i, object.OutParam()), kFile, __LINE__);
         qvl::Ref<vk::ILoupeManager> manager = Manager();
-        QVL_RETURN_FAIL_IF_NULL(manager);
+        QVL_RETURN_FAIL_IF_NULL_AT(manager, kFile, __LINE__);
         qvl::Ref<vk::IDataView8> view = AsView(object.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(view);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(view, kFile, __LINE__);
         qvl::Ref<vk::IMagnifierView> magnifier;
-        QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(magnifier);
-        QVL_FORWARD_FAILURE(magnifier->IsVisible(visible));
+        QVL_FORWARD_FAILURE_AT(manager->CreateMagnifier(view.Get(), magnifier.OutParam()), kFile, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(magnifier, kFile, __LINE__);
+        QVL_FORWARD_FAILURE_AT(magnifier->IsVisible(visible), kFile, __LINE__);
         if (*visible)
             return qvl::STATUS_OK;
     }
@@ -89,7 +91,7 @@ int CLoupePanelPlugin::GetTabMagnifierVisibility(vk::IViewTab* tab, bool* visibl
 int CLoupePanelPlugin::AddToolButton(vk::IViewTab* tab)
 {
     qvl::Ref<vk::IViewTab2> placed = qvl::QueryRef<vk::IViewTab2>(tab);
-    QVL_RETURN_FAIL_IF_NULL(placed);
+    QVL_RETURN_FAIL_IF_NULL_AT(placed, kFile, __LINE__);
     auto* widget = new QWidget;
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,56 +114,57 @@ int CLoupePanelPlugin::AddToolButton(vk::IViewTab* tab)
                            widget, m_toolbar.OutParam());
     if (status < 0 && !m_toolbar)
         delete widget;  // the tab did not take it
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
 int CLoupePanelPlugin::UpdateTabMagnifiers(vk::IViewTab* tab, qvl::IObject* activeView)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kFile, __LINE__);
     // Every view, also those beyond the layout's cells: a view that a
     // smaller layout hides keeps no magnifier on screen.
     const int count = tab->GetViewsCount();
     for (int i = 0; i < count; ++i) {
         qvl::Ref<qvl::IObject> object;
-        QVL_FORWARD_FAILURE(tab->GetView(i, object.OutParam()));
+        QVL_FORWARD_FAILURE_AT(tab->GetView(i, object.OutParam()), kFile, __LINE__);
         if (qvl::SameObject(object.Get(), activeView))
             continue;
         qvl::Ref<vk::ILoupeManager> manager = Manager();
-        QVL_RETURN_FAIL_IF_NULL(manager);
+        QVL_RETURN_FAIL_IF_NULL_AT(manager, kFile, __LINE__);
         qvl::Ref<vk::IDataView8> view = AsView(object.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(view);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(view, kFile, __LINE__);
         qvl::Ref<vk::IMagnifierView> magnifier;
-        QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(magnifier);
-        QVL_FORWARD_FAILURE(magnifier->SetVisible(false));
+        QVL_FORWARD_FAILURE_AT(manager->CreateMagnifier(view.Get(), magnifier.OutParam()), kFile, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(magnifier, kFile, __LINE__);
+        QVL_FORWARD_FAILURE_AT(magnifier->SetVisible(false), kFile, __LINE__);
     }
-    QVL_FORWARD_FAILURE(AttachMagnifier(activeView));
+    QVL_FORWARD_FAILURE_AT(AttachMagnifier(activeView), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
 int CLoupePanelPlugin::AttachMagnifier(qvl::IObject* object)
 {
     qvl::Ref<vk::IDataView8> view = AsView(object);
-    QVL_RETURN_EPOINTER_IF_NULL(view);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(view, kFile, __LINE__);
     qvl::Ref<vk::ILoupeManager> manager = Manager();
-    QVL_RETURN_FAIL_IF_NULL(manager);
+    QVL_RETURN_FAIL_IF_NULL_AT(manager, kFile, __LINE__);
     m_magnifier = nullptr;
     qvl::Ref<vk::IMagnifierView> magnifier;
-    QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(magnifier);
+    QVL_FORWARD_FAILURE_AT(manager->CreateMagnifier(view.Get(), magnifier.OutParam()), kFile, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(magnifier, kFile, __LINE__);
     m_magnifier = magnifier.Get();
-    QVL_FORWARD_FAILURE(SetMagnifierVisible(m_bMagnifierVisible));
-    QVL_FORWARD_FAILURE(m_magnifier.Connect(&vk::IMagnifierView::VisibilityChanged, this,
-                                            &CLoupePanelPlugin::OnVisibilityChanged, qvl::DELIVERY_OWNER_THREAD));
+    QVL_FORWARD_FAILURE_AT(SetMagnifierVisible(m_bMagnifierVisible), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(m_magnifier.Connect(&vk::IMagnifierView::VisibilityChanged, this,
+                                               &CLoupePanelPlugin::OnVisibilityChanged, qvl::DELIVERY_OWNER_THREAD),
+                           kFile, __LINE__);
     UpdateButtonState();
     return qvl::STATUS_OK;
 }
 
 int CLoupePanelPlugin::SetMagnifierVisible(bool visible)
 {
-    QVL_CHECK_PRECOND(m_magnifier);
-    QVL_FORWARD_FAILURE(m_magnifier->SetVisible(visible));
+    QVL_CHECK_PRECOND_AT(m_magnifier, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(m_magnifier->SetVisible(visible), kFile, __LINE__);
     m_bMagnifierVisible = visible;
     return qvl::STATUS_OK;
 }
@@ -205,13 +208,13 @@ void CLoupePanelPlugin::HandleViewDeactivated(qvl::NotifyData& data)
 void CLoupePanelPlugin::HandleTabRemoved(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab, kFile, __LINE__);
     const int count = tab->GetViewsCount();
     for (int i = 0; i < count; ++i) {
         qvl::Ref<qvl::IObject> object;
         tab->GetView(i, object.OutParam());
         qvl::Ref<vk::ILoupeManager> manager = Manager();
-        QVL_ASSERT_AND_RETURN_IF_NULL(manager);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(manager, kFile, __LINE__);
         // A view that is already gone goes as null, which the manager refuses.
         manager->RemoveMagnifierOfView(AsView(object.Get()).Get());
     }
@@ -219,7 +222,7 @@ void CLoupePanelPlugin::HandleTabRemoved(qvl::NotifyData& data)
 
 int CLoupePanelPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
 {
-    QVL_CHECK_PRECOND(renderer != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(renderer != nullptr && context != nullptr, kFile, __LINE__);
     qvl::Ref<vk::IContext1> pass = qvl::QueryRef<vk::IContext1>(context);
     if (!pass)
         return qvl::STATUS_OK;
@@ -229,8 +232,8 @@ int CLoupePanelPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext*
         return qvl::STATUS_OK;
     float shift[2] = {0.0f, 0.0f};
     float scale = 1.0f;
-    QVL_FORWARD_FAILURE(pass->GetCanvasShift(shift));
-    QVL_FORWARD_FAILURE(pass->GetScale(&scale));
+    QVL_FORWARD_FAILURE_AT(pass->GetCanvasShift(shift), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(pass->GetScale(&scale), kFile, __LINE__);
     const float arm = 10.0f / scale;
     const float lines[8] = {-arm - shift[0], -shift[1],       arm - shift[0], -shift[1],
                             -shift[0],       -arm - shift[1], -shift[0],      arm - shift[1]};
@@ -244,19 +247,19 @@ int CLoupePanelPlugin::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* contex
     qvl::Ref<vk::IInternalMagnifierView> magnifier = qvl::QueryRef<vk::IInternalMagnifierView>(m_magnifier.Get());
     if (!magnifier)
         return qvl::STATUS_OK;
-    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(event != nullptr && context != nullptr, kFile, __LINE__);
     int kind = 0;
-    QVL_FORWARD_FAILURE(event->GetEventKind(&kind));
+    QVL_FORWARD_FAILURE_AT(event->GetEventKind(&kind), kFile, __LINE__);
     if (kind == 5)
         return qvl::STATUS_OK;
     int x = 0, y = 0;
     event->GetPosition(&x, &y);
     float canvas[2] = {0.0f, 0.0f};
     float shift[2] = {0.0f, 0.0f};
-    QVL_FORWARD_FAILURE(context->ScreenToCanvas(vk::PointF{float(x), float(y)}, canvas));
-    QVL_FORWARD_FAILURE(context->GetCanvasShift(shift));
+    QVL_FORWARD_FAILURE_AT(context->ScreenToCanvas(vk::PointF{float(x), float(y)}, canvas), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(context->GetCanvasShift(shift), kFile, __LINE__);
     const float magnified[2] = {canvas[0] + shift[0], canvas[1] + shift[1]};
-    QVL_FORWARD_FAILURE(magnifier->SetMagnifierShift(magnified));
+    QVL_FORWARD_FAILURE_AT(magnifier->SetMagnifierShift(magnified), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 

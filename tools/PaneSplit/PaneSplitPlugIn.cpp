@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kToolBarTitle = "Multi window";
 constexpr const char* kToolBarId = "com.velquor.vk.client.toolbar.views/1.0";
 constexpr int kLowerLeftArea = 0;
+// The check lines name the plug-in's source as they always have.
+constexpr const char* kFile = "Src/PaneSplitPlugIn";
 
 struct LayoutEntry {
     const char* text;
@@ -48,9 +50,9 @@ int CPaneSplitPlugIn::Initialize()
 
     if (!m_initialized) {
         int status = CreateLayoutActions();
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 32);
         status = AddActionsToViewMenu();
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 33);
         m_initialized = true;
     }
 
@@ -74,7 +76,7 @@ int CPaneSplitPlugIn::Uninitialize()
 int CPaneSplitPlugIn::CreateLayoutActions()
 {
     QMainWindow* window = MainWindow();
-    QVL_RETURN_FAIL_IF_NULL(window);
+    QVL_RETURN_FAIL_IF_NULL_AT(window, kFile, 140);
     m_actionGroup = new QActionGroup(window);
     m_actionGroup->setExclusive(true);
     QPointer<QAction>* members[4] = {&m_oneViewAction, &m_twoViewsAction, &m_threeViewsAction, &m_fourViewsAction};
@@ -96,11 +98,11 @@ int CPaneSplitPlugIn::CreateLayoutActions()
 int CPaneSplitPlugIn::AddActionsToViewMenu()
 {
     QMainWindow* window = MainWindow();
-    QVL_RETURN_FAIL_IF_NULL(window);
+    QVL_RETURN_FAIL_IF_NULL_AT(window, kFile, 192);
     QMenuBar* bar = window->menuBar();
-    QVL_RETURN_FAIL_IF(bar == nullptr);
+    QVL_RETURN_FAIL_IF_AT(bar == nullptr, kFile, 195);
     QMenu* viewMenu = bar->findChild<QMenu*>("menuView");
-    QVL_RETURN_FAIL_IF(viewMenu == nullptr);
+    QVL_RETURN_FAIL_IF_AT(viewMenu == nullptr, kFile, 199);
     viewMenu->addSeparator();
     if (m_actionGroup)
         viewMenu->addActions(m_actionGroup->actions());
@@ -135,11 +137,11 @@ void CPaneSplitPlugIn::OnTabActivated(qvl::NotifyData& data)
     qvl::Ref<vk::IViewTab4> tab = qvl::QueryRef<vk::IViewTab4>(data.argument);
     if (!tab)
         return;
-    // Every activation connects anew, so the connections of the tab held
-    // before go first, also when the same tab comes back: one layout change
-    // must reach the handler once.
-    m_tab.ReleaseConnections();
-    m_tab = tab.Get();
+    // The same tab announced again keeps its connections and gets one more.
+    if (!qvl::SameObject(m_tab.Get(), tab.Get())) {
+        m_tab.ReleaseConnections();
+        m_tab = tab.Get();
+    }
     m_tab.Connect(&vk::IViewTab4::ViewLayoutChanged, this, &CPaneSplitPlugIn::OnViewLayoutChanged);
     CreateToolBar(tab.Get());
     UpdateGUIByModel();
@@ -148,9 +150,9 @@ void CPaneSplitPlugIn::OnTabActivated(qvl::NotifyData& data)
 
 int CPaneSplitPlugIn::CreateToolBar(vk::IViewTab4* tab)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, kFile, 211);
     qvl::Ref<vk::IViewTab2> placed = qvl::QueryRef<vk::IViewTab2>(tab);
-    QVL_RETURN_EPOINTER_IF_NULL(placed);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(placed, kFile, 215);
     QToolBar* toolBar = new QToolBar();
     for (int type = 1; type <= 4; ++type)
         if (QAction* action = LayoutAction(type))
@@ -185,26 +187,26 @@ void CPaneSplitPlugIn::OnViewLayoutChanged(qvl::NotifyData&)
 int CPaneSplitPlugIn::SetViewLayout(int type)
 {
     qvl::Ref<vk::IViewTab4> tab = m_tab.Lock();
-    QVL_RETURN_FAIL_IF_NULL(tab);
+    QVL_RETURN_FAIL_IF_NULL_AT(tab, kFile, 271);
     int status = tab->SetViewLayoutType(type);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 273);
     status = EnsureActiveViewVisible();
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 274);
     return qvl::STATUS_OK;
 }
 
 int CPaneSplitPlugIn::EnsureActiveViewVisible()
 {
     qvl::Ref<vk::IViewTab4> tab = m_tab.Lock();
-    QVL_RETURN_FAIL_IF_NULL(tab);
+    QVL_RETURN_FAIL_IF_NULL_AT(tab, kFile, 234);
     qvl::Ref<qvl::IObject> active;
     int status = tab->GetActiveView(active.OutParam());
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 237);
     qvl::Ref<vk::IDataView> activeView = qvl::QueryRef<vk::IDataView>(active.Get());
-    QVL_RETURN_FAIL_IF_NULL(activeView);
+    QVL_RETURN_FAIL_IF_NULL_AT(activeView, kFile, 238);
     QWidget* widget = nullptr;
     status = activeView->GetWidget(&widget);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kFile, 241);
     if (widget != nullptr && widget->isVisible())
         return qvl::STATUS_OK;
     // The visible view of the highest index takes over.
@@ -218,10 +220,10 @@ int CPaneSplitPlugIn::EnsureActiveViewVisible()
             continue;
         QWidget* candidateWidget = nullptr;
         status = view->GetWidget(&candidateWidget);
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kFile, 253);
         if (candidateWidget != nullptr && candidateWidget->isVisible()) {
             status = tab->ActivateView(candidate.Get());
-            QVL_FORWARD_FAILURE(status);
+            QVL_FORWARD_FAILURE_AT(status, kFile, 257);
             break;
         }
     }
@@ -247,10 +249,10 @@ int CPaneSplitPlugIn::UpdateEnabledState()
 void CPaneSplitPlugIn::OnRoleChanged(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab, kFile, 284);
     qvl::Ref<vk::IViewTab> active;
     if (m_tabsArea)
         m_tabsArea->GetActiveTab(active.OutParam());
     if (qvl::SameObject(tab.Get(), active.Get()))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(UpdateEnabledState());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(UpdateEnabledState(), kFile, 291);
 }

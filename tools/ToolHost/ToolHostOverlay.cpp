@@ -148,7 +148,7 @@ int CToolHostPlugin::SetCursorOnAllViews(const QCursor* cursor)
         return qvl::STATUS_OK;
     for (int i = 0; i < tab->GetViewsCount(); ++i) {
         qvl::Ref<qvl::IObject> view;
-        QVL_FORWARD_FAILURE(tab->GetView(i, view.OutParam()));
+        QVL_FORWARD_FAILURE_AT(tab->GetView(i, view.OutParam()), kToolHostSource, 1040);
         qvl::Ref<vk::IDataView10> data = qvl::QueryRef<vk::IDataView10>(view.Get());
         QWidget* widget = nullptr;
         if (!data || data->GetWidget(&widget) < 0 || widget == nullptr)
@@ -156,7 +156,7 @@ int CToolHostPlugin::SetCursorOnAllViews(const QCursor* cursor)
         // A view whose lock mode cannot be read ends the round: it and the
         // views after it keep their cursors.
         bool locked = false;
-        QVL_FORWARD_FAILURE(data->GetLockMode(&locked));
+        QVL_FORWARD_FAILURE_AT(data->GetLockMode(&locked), kToolHostSource, 1049);
         ShowCursor(widget, locked, cursor);
     }
     return qvl::STATUS_OK;

@@ -73,11 +73,11 @@ int CToolHostPlugin::Initialize()
 
     qvl::Ref<vk::IApplication> application = Application();
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kToolHostSource, 679);
 
     QMainWindow* window = nullptr;
     const int status = application->GetMainWindow(&window);
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 682);
 
     m_menuAction = nullptr;
     if (window != nullptr && window->menuBar() != nullptr) {
@@ -205,7 +205,7 @@ int CToolHostPlugin::RemoveInstrument(vk::IGUIInstrument* instrument)
 
 int CToolHostPlugin::GetActiveInstrument(vk::IGUIInstrument** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kToolHostSource, 1019);
     *out = qvl::Ref<vk::IGUIInstrument>(m_activeInstrument.Get()).Detach();
     return qvl::STATUS_OK;
 }
@@ -260,14 +260,14 @@ int CToolHostPlugin::SetActiveInstrument(vk::IGUIInstrument* instrument)
             };
             if (!tab) {
                 abandon();
-                QVL_RETURN_EPOINTER_IF_NULL(tab);
+                QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kToolHostSource, 128);
             }
             m_instrumentToolBar = nullptr;
             const int status = tab->AddToolbar(kUpperLeftArea, kToolBarTitle, kToolBarId, kInstrumentToolBarWeight,
                                                toolBar, m_instrumentToolBar.OutParam());
             if (status < 0) {
                 abandon();
-                QVL_FORWARD_FAILURE(status);
+                QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 134);
             }
         }
         if (m_activeInstrument->Activate() < 0) {
@@ -317,7 +317,7 @@ void CToolHostPlugin::SyncActiveState()
 
 int CToolHostPlugin::ActivateExclusiveInstrument(vk::IData* data)
 {
-    QVL_CHECK_PRECOND(data != nullptr);
+    QVL_CHECK_PRECOND_AT(data != nullptr, kToolHostSource, 438);
     if (m_activeInstrument)
         return qvl::STATUS_OK;
     // A copy: the activation may rebuild nothing, but the list must not move
@@ -364,7 +364,7 @@ void CToolHostPlugin::ShowMenuActionIfAnyVisible()
 
 int CToolHostPlugin::UpdateToolBar()
 {
-    QVL_CHECK_PRECOND(m_tabsArea);
+    QVL_CHECK_PRECOND_AT(m_tabsArea, kToolHostSource, 366);
     m_toolBar = nullptr;
     qvl::Ref<vk::IViewTab> activeTab;
     m_tabsArea->GetActiveTab(activeTab.OutParam());
@@ -375,10 +375,10 @@ int CToolHostPlugin::UpdateToolBar()
             if (QMenu* menu = m_menuAction->menu())
                 menu->clear();
         }
-        QVL_RETURN_EPOINTER_IF_NULL(activeTab);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(activeTab, kToolHostSource, 379);
     }
     qvl::Ref<vk::IViewTab2> tab = qvl::QueryRef<vk::IViewTab2>(activeTab.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kToolHostSource, __LINE__);
     QToolBar* toolBar = new QToolBar();
     toolBar->setIconSize(QSize(24, 24));
     toolBar->setContentsMargins(0, 0, 0, 0);
@@ -405,7 +405,7 @@ int CToolHostPlugin::UpdateToolBar()
         tab->AddToolbar(kUpperLeftArea, kToolBarTitle, kToolBarId, kToolBarWeight, toolBar, m_toolBar.OutParam());
     if (status < 0) {
         delete toolBar;
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 422);
     }
     UpdateMenu();
     qvl::Ref<vk::IData> selected;
@@ -414,13 +414,13 @@ int CToolHostPlugin::UpdateToolBar()
     // With nothing selected the tool bar is built, and the refusal of the
     // exclusive choice is what this returns; no caller reads it.
     status = ActivateExclusiveInstrument(selected.Get());
-    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 429);
     return qvl::STATUS_OK;
 }
 
 int CToolHostPlugin::UpdateMenu()
 {
-    QVL_CHECK_PRECOND(m_menuAction && m_menuAction->menu() != nullptr);
+    QVL_CHECK_PRECOND_AT(m_menuAction && m_menuAction->menu() != nullptr, kToolHostSource, 320);
     QMenu* instrumentsMenu = m_menuAction->menu();
     // The submenus of the last rebuild go with their entries.
     for (QAction* action : instrumentsMenu->actions())
@@ -475,9 +475,7 @@ void CToolHostPlugin::InstallOverlay(vk::IViewTab7* tab)
 void CToolHostPlugin::OnTabActivated(qvl::NotifyData& data)
 {
     SetActiveInstrument(nullptr);
-    // The new tab becomes current, with the overlay on its views, before the
-    // tool bar is rebuilt: the rebuild may activate the exclusive instrument
-    // of the selected data, which must start on the tab that is shown.
+    UpdateToolBar();
     qvl::Ref<vk::IViewTab7> tab = qvl::QueryRef<vk::IViewTab7>(data.argument);
     if (tab) {
         // The same tab announced again keeps the connections it has and gets
@@ -492,7 +490,6 @@ void CToolHostPlugin::OnTabActivated(qvl::NotifyData& data)
     } else {
         m_currentTab = nullptr;
     }
-    UpdateToolBar();
 }
 
 void CToolHostPlugin::OnInstrumentActiveStateChanged(qvl::NotifyData& data)
@@ -515,8 +512,7 @@ void CToolHostPlugin::OnInstrumentActiveStateChanged(qvl::NotifyData& data)
         SetActiveInstrument(nullptr);
     qvl::Ref<vk::IData> selected;
     m_storageHosts->GetSelectedData(selected.OutParam());
-    if (selected)
-        ActivateExclusiveInstrument(selected.Get());
+    ActivateExclusiveInstrument(selected.Get());
 }
 
 void CToolHostPlugin::OnInstrumentFinishRequested(qvl::NotifyData& data)
@@ -528,9 +524,7 @@ void CToolHostPlugin::OnInstrumentFinishRequested(qvl::NotifyData& data)
 
 void CToolHostPlugin::OnNewDataSelected(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IData> selected = qvl::QueryRef<vk::IData>(data.argument);
-    if (selected)
-        ActivateExclusiveInstrument(selected.Get());
+    ActivateExclusiveInstrument(qvl::QueryRef<vk::IData>(data.argument).Get());
 }
 
 void CToolHostPlugin::OnInstrumentToggled(QAction* action)

@@ -33,6 +33,8 @@ class QWidget;
 // The instrument draws under the overlays of higher order and sees each input
 // before them.
 constexpr int kToolHostOverlayOrder = -100;
+// The server's check lines name its source as they always have.
+constexpr const char* kToolHostSource = "Src/CToolHostPlugin";
 
 class CToolHostPlugin : public vk::client::IGUIPlugin,
                         public vk::IOverlay3,

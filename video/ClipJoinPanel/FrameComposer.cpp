@@ -2,6 +2,7 @@
 
 #include <qvl/Result.h>
 #include <qvl/helpers/Ref.h>
+#include <vk/IVideoData.h>
 #include <vk/IVideoDataController.h>
 #include <vk/server/IFramePile.h>
 
@@ -12,6 +13,10 @@
 #include <mutex>
 
 namespace {
+
+// The check lines of the composition name the merge job's source, whose
+// part the composition is.
+constexpr const char* kFile = "src/MovieMergerAgent";
 
 // What one view of a frame stack offers: its shape and its pixels, which
 // stay valid while the stack is held.
@@ -75,36 +80,49 @@ void TakeViews(vk::IVideoDataController* controller, std::mutex& frameLock, Cell
 {
     std::lock_guard<std::mutex> guard(frameLock);
     qvl::Ref<vk::server::IConstFramePile> pile;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(controller->GetCurrentFrame(true, pile.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(pile);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(controller->GetCurrentFrame(true, pile.OutParam()), kFile, 510);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(pile, kFile, 511);
     const int count = pile->GetCount();
-    QVL_ASSERT_AND_RETURN_IF(count <= 0);
+    QVL_ASSERT_AND_RETURN_IF_AT(count <= 0, kFile, 512);
     qvl::Ref<qvl::IConstImage> left;
     qvl::Ref<qvl::IConstImage> right;
     pile->GetConstImage(0, left.OutParam());
     pile->GetConstImage(count >= 2 ? 1 : 0, right.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(left);
-    QVL_ASSERT_AND_RETURN_IF_NULL(right);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(left, kFile, 516);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(right, kFile, 517);
     views.left = ReadView(left.Get());
     views.sameView = right.Get() == left.Get();
     views.right = views.sameView ? views.left : ReadView(right.Get());
     views.pile = pile;
 }
 
+// The frame controller that a cell's movie uses now, asked for at every
+// frame; left null, after its check line, when there is none.
+void CellController(vk::IVideoData* video, qvl::Ref<vk::IVideoDataController>& controller)
+{
+    qvl::Ref<qvl::IObject> object;
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(video->GetController(object.OutParam()), kFile, 488);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(object, kFile, 489);
+    controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, kFile, 491);
+}
+
 }  // namespace
 
-void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas)
+void ComposeFrame(const std::vector<vk::IVideoData*>& videos, const ComposeGrid& grid, cv::Mat& canvas)
 {
     const bool stereo = grid.splitType != 0;
     const int cellW = canvas.cols / int(grid.columns) / (stereo ? 2 : 1);
     const int cellH = canvas.rows / int(grid.rows);
-    const size_t cells = std::min<size_t>(controllers.size(), size_t(grid.columns) * grid.rows);
+    const size_t cells = std::min<size_t>(videos.size(), size_t(grid.columns) * grid.rows);
     std::mutex frameLock;
     tbb::parallel_for(size_t(0), cells, [&](size_t i) {
-        if (controllers[i] == nullptr)
+        if (videos[i] == nullptr)
             return;
-        qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(controllers[i]);
-        QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+        qvl::Ref<vk::IVideoDataController> controller;
+        CellController(videos[i], controller);
+        if (!controller)
+            return;
         CellViews views;
         TakeViews(controller.Get(), frameLock, views);
         // The pixels are copied outside the lock, while the stack is held.
@@ -125,7 +143,6 @@ void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGr
         Place(left, grid.scale, canvas(cv::Rect(x0, y0, cellW, cellH)));
         if (stereo)
             Place(right, grid.scale, canvas(cv::Rect(canvas.cols / 2 + x0, y0, cellW, cellH)));
-        std::lock_guard<std::mutex> guard(frameLock);
         controller->StepForward(false);
     });
 }

@@ -5,7 +5,7 @@
 // Each movie is stepped once its frame was taken, so the cells stay in step.
 #pragma once
 
-#include <qvl/interfaces/IObject.h>
+#include <vk/IVideoData.h>
 
 #include <opencv2/core.hpp>
 
@@ -18,11 +18,11 @@ struct ComposeGrid {
     double scale = 1.0;
 };
 
-// `controllers`: one frame controller per cell, null for an empty cell.
-// `canvas`: 8-bit RGB, top row first. A cell whose frame cannot be had is
-// skipped with a check line: it keeps what the canvas held and its movie is
-// not stepped.
-void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas);
+// `videos`: one movie per cell, null for an empty cell; each is asked for its
+// frame controller at every frame. `canvas`: 8-bit RGB, top row first. A
+// cell whose controller or frame cannot be had is skipped with a check line:
+// it keeps what the canvas held and its movie is not stepped.
+void ComposeFrame(const std::vector<vk::IVideoData*>& videos, const ComposeGrid& grid, cv::Mat& canvas);
 
 // Squeezes a stereo picture (both views side by side) into `target`, each
 // view at half width and centred in its half. False when it does not fit.

@@ -1,5 +1,8 @@
 #include "MergeLayout.h"
 
+#include <cstdio>
+#include <string>
+
 #include <unistd.h>
 
 namespace {
@@ -76,11 +79,18 @@ bool ComputeMergeLayout(const MergeLayoutInput& in, MergeLayout* out)
     return true;
 }
 
-uint64_t MergeMemoryBudget()
+uint64_t GetProcessWorkingSet(int pid)
 {
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    // statm: total and resident pages, then more.
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
         return 0;
-    return uint64_t(pages) * uint64_t(pageSize) / 2;
+    unsigned long long total = 0, resident = 0;
+    const int read = std::fscanf(file, "%llu %llu", &total, &resident);
+    std::fclose(file);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (read != 2 || pageSize <= 0)
+        return 0;
+    return uint64_t(resident) * uint64_t(pageSize);
 }

@@ -32,6 +32,10 @@ bool ComputeMergeLayout(const MergeLayoutInput& in, MergeLayout* out);
 // The largest frame the merge takes on: 100 MiB.
 constexpr uint64_t kMaxFrameBytes = 100ull * 1024 * 1024;
 
-// Bytes the merge may keep in memory: half of what the machine has free
-// now, so that other programs and the ffmpeg child keep theirs.
-uint64_t MergeMemoryBudget();
+// The most the process may hold while it merges: 1 GiB. What it holds
+// beyond that ends a run as a memory overflow.
+constexpr uint64_t kMergeMemoryLimit = 1024ull * 1024 * 1024;
+
+// The working set (resident memory) of a process in bytes; 0 when it cannot
+// be read.
+uint64_t GetProcessWorkingSet(int pid);

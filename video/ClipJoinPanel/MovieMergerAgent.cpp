@@ -12,10 +12,34 @@
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <opencv2/core.hpp>
+
+namespace {
+
+constexpr const char* kFile = "src/MovieMergerAgent";
+
+// The imaging library runs on one thread while a run lasts, since the cells
+// of a frame are composed in parallel already; its own count comes back at
+// every end of the run.
+class SingleThreadedImaging {
+public:
+    SingleThreadedImaging() : m_threads(cv::getNumThreads()) { cv::setNumThreads(1); }
+    ~SingleThreadedImaging() { cv::setNumThreads(m_threads); }
+    SingleThreadedImaging(const SingleThreadedImaging&) = delete;
+    SingleThreadedImaging& operator=(const SingleThreadedImaging&) = delete;
+
+private:
+    const int m_threads;
+};
+
+}  // namespace
 
 MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolder)
     : m_hub(hub), m_libraryFolder(std::move(libraryFolder))
 {
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(hub, kFile, 71);
 }
 
 bool MovieMergerAgent::Fail(MERGER_ERROR error, const std::string& detail)
@@ -45,51 +69,65 @@ void MovieMergerAgent::ResetError()
     m_error = ME_NO_ERROR;
 }
 
-bool MovieMergerAgent::LoadMovies(const MergeParameters& p, std::vector<Cell>& cells)
+void MovieMergerAgent::PrepareController(vk::IVideoData* video, const MergeParameters& p, bool& prepared)
 {
+    prepared = false;
+    qvl::Ref<qvl::IObject> object;
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(video->GetController(object.OutParam()), kFile, 330);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(object, kFile, 331);
+    qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, kFile, 333);
+    qvl::Ref<vk::IVideoDataViewState> state;
+    controller->GetViewState(state.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(state, kFile, 336);
+    state->SetSplitType(p.splitType, false);
+    state->SetMonoFramesShift(p.frameShift, false);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(controller->SetViewState(state.Get()), kFile, 341);
+    prepared = true;
+}
+
+void MovieMergerAgent::LoadMovies(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos)
+{
+    // A step that fails leaves no movie at all, so that every cell that
+    // names one counts as one that cannot be loaded.
+    videos.clear();
+    std::vector<qvl::Ref<vk::IVideoData>> loaded;
     qvl::Ref<vk::IIntakeHub> hub = m_hub.Lock();
-    QVL_RETURN_FALSE_IF_NULL(hub);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(hub, kFile, 317);
     for (const std::string& path : p.movies) {
-        Cell cell;
         qvl::Ref<vk::IData> data;
-        if (!path.empty())
-            hub->LoadData(path.c_str(), data.OutParam());
-        cell.video = qvl::QueryRef<vk::IVideoData>(data.Get());
-        if (cell.video) {
+        hub->LoadData(path.c_str(), data.OutParam());
+        qvl::Ref<vk::IVideoData> video = qvl::QueryRef<vk::IVideoData>(data.Get());
+        if (video) {
             // Every frame is read once, in order: a cache would only grow.
-            cell.video->SetCacheMode(0);
-            cell.video->GetController(cell.controller.OutParam());
-            qvl::Ref<vk::IVideoDataController> controller =
-                qvl::QueryRef<vk::IVideoDataController>(cell.controller.Get());
-            QVL_RETURN_FALSE_IF_NULL(controller);
-            qvl::Ref<vk::IVideoDataViewState> state;
-            controller->GetViewState(state.OutParam());
-            QVL_RETURN_FALSE_IF_NULL(state);
-            state->SetSplitType(p.splitType, false);
-            state->SetMonoFramesShift(p.frameShift, false);
-            QVL_RETURN_FALSE_IF_FAILED(controller->SetViewState(state.Get()));
+            video->SetCacheMode(0);
+            bool prepared = false;
+            PrepareController(video.Get(), p, prepared);
+            if (!prepared)
+                return;
         }
-        cells.push_back(cell);
+        loaded.push_back(video);
     }
-    return true;
+    videos = std::move(loaded);
 }
 
 bool MovieMergerAgent::Merge(const MergeParameters& p)
 {
-    if (p.columns == 0 || p.rows == 0 || p.splitType < 0 || p.splitType > 2 || p.outputPath.empty())
+    if (p.columns == 0 || p.rows == 0 || p.splitType < 0 || p.splitType > 2)
         return Fail(ME_INVALID_PARAMETER);
     m_progress = 0.0;
     m_status = MS_RUNNING;
-    std::vector<Cell> cells;
-    return Run(p, cells);
+    SingleThreadedImaging imaging;
+    std::vector<qvl::Ref<vk::IVideoData>> videos;
+    return Run(p, videos);
 }
 
-bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
+bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos)
 {
+    LoadMovies(p, videos);
     const size_t wanted =
         size_t(std::count_if(p.movies.begin(), p.movies.end(), [](const std::string& m) { return !m.empty(); }));
-    if (!LoadMovies(p, cells) ||
-        size_t(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return bool(c.video); })) < wanted)
+    if (size_t(std::count_if(videos.begin(), videos.end(), [](const auto& v) { return bool(v); })) < wanted)
         return Fail(ME_CANT_LOAD_MOVIE);
 
     unsigned minFrames = ~0u, maxFrames = 0, fps = 0;
@@ -100,40 +138,46 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     in.monoFrameHeight = p.monoFrameHeight;
     in.force16x9 = p.force16x9;
     in.naturalSize = p.naturalSize;
-    for (const Cell& c : cells) {
-        if (!c.video)
+    for (const auto& video : videos) {
+        if (!video)
             continue;
-        const unsigned frames = unsigned(c.video->GetFrameCount());
+        const unsigned frames = unsigned(video->GetFrameCount());
         minFrames = std::min(minFrames, frames);
         maxFrames = std::max(maxFrames, frames);
-        fps = std::max(fps, unsigned(std::max(0, c.video->GetFPS())));
+        fps = std::max(fps, unsigned(video->GetFPS()));
         int w = 0, h = 0;
-        c.video->GetFrameSize(&w, &h);
-        in.sourceWidth = std::max(in.sourceWidth, unsigned(std::max(0, w)));
-        in.sourceHeight = std::max(in.sourceHeight, unsigned(std::max(0, h)));
+        video->GetFrameSize(&w, &h);
+        in.sourceWidth = std::max(in.sourceWidth, unsigned(w));
+        in.sourceHeight = std::max(in.sourceHeight, unsigned(h));
     }
     if (minFrames != maxFrames)
         return Fail(ME_DIFFERENT_FRAME_COUNTS);
     const int framesPerPass = p.preview ? 1 : int(minFrames);
+    // The all-ones count of movies without a reader, whose sizes stay 0.
     if (framesPerPass < 0)
         return Fail(ME_UNKNOWN);
+    // A picture without size would make every frame 0 bytes, which the
+    // budget is divided by.
     MergeLayout layout;
     if (!ComputeMergeLayout(in, &layout))
         return Fail(ME_INVALID_PARAMETER);
-    if (uint64_t(layout.outputWidth) * layout.outputHeight * 3 > kMaxFrameBytes)
-        return Fail(ME_FRAME_TOO_BIG);
     // The canvas is drawn on for every frame, black where no picture falls.
     FrameImage canvasImage;
     if (!canvasImage.Allocate(layout.contentWidth, layout.contentHeight, 0))
         return Fail(ME_MEMORY_OVERFLOW);
     canvasImage.Fill(0, 0, 0);
     cv::Mat canvas = MatOf(canvasImage);
-
-    // Frames that fit in the budget decide how many the merge keeps in
-    // memory; with fewer than seven each goes to its file at once.
     const uint64_t frameBytes = uint64_t(layout.outputWidth) * layout.outputHeight * 3;
+    if (frameBytes > kMaxFrameBytes)
+        return Fail(ME_FRAME_TOO_BIG);
+
+    // Frames that fit in what 1 GiB leaves beside the process decide how
+    // many the merge keeps in memory; with fewer than seven each goes to its
+    // file at once.
     const uint64_t forced = m_memoryBudget.load();
-    const uint64_t budget = forced != 0 ? forced : MergeMemoryBudget();
+    const uint64_t workingSet = GetProcessWorkingSet(::getpid());
+    const uint64_t budget =
+        forced != 0 ? forced : (workingSet < kMergeMemoryLimit ? kMergeMemoryLimit - workingSet : 0);
     const uint64_t fit = budget / frameBytes;
     const unsigned repeats = std::max(1u, p.repeatCount);
     const double total = double(repeats) * std::max(1, framesPerPass);
@@ -145,8 +189,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         merger = std::make_unique<SlowMovieMerger>(signals, repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Slow;
     } else {
-        merger = std::make_unique<FastMovieMerger>(signals, unsigned(std::min<uint64_t>(fit / 2, 1u << 20)), repeats,
-                                                   m_libraryFolder);
+        merger = std::make_unique<FastMovieMerger>(signals, unsigned(fit / 2), repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Fast;
     }
     if (merger->Start(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath) <
@@ -156,9 +199,9 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         return Fail(ME_UNKNOWN, signals.Reason());
     }
 
-    std::vector<qvl::IObject*> controllers;
-    for (const Cell& c : cells)
-        controllers.push_back(c.controller.Get());
+    std::vector<vk::IVideoData*> cells;
+    for (const auto& video : videos)
+        cells.push_back(video.Get());
     const ComposeGrid grid{p.columns, p.rows, p.splitType, layout.cellScale};
     // Ends the run early: the stages close the movie without keeping it.
     auto end = [&](MERGER_ERROR error) {
@@ -170,11 +213,9 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     };
 
     for (int j = 0; j < framesPerPass; ++j) {
-        // Only a machine that runs out of memory mid-run stops it; the
-        // first frame is always tried, whatever the process holds.
-        if (j > 0 && MergeMemoryBudget() * 2 < frameBytes)
+        if (GetProcessWorkingSet(::getpid()) > kMergeMemoryLimit)
             return end(ME_MEMORY_OVERFLOW);
-        ComposeFrame(controllers, grid, canvas);
+        ComposeFrame(cells, grid, canvas);
         if (m_stop)
             return end(ME_USER_TERMINATED);
         if (signals.failed)

@@ -51,22 +51,20 @@ public:
     void ResetStatus() { m_status = MS_IDLE; }
     void ResetError();
 
-    // Bytes the run may keep in memory; 0 (the default) takes half of what
-    // the machine has free when the run starts.
+    // Bytes the run may keep in memory; 0 (the default) takes what 1 GiB
+    // leaves beside the process's working set when the run starts.
     void SetMemoryBudget(uint64_t bytes) { m_memoryBudget = bytes; }
     enum class MergerKind { None, Fast, Slow };
     // Which merger the last run that got that far wrote its movie with.
     MergerKind LastMerger() const { return m_lastMerger; }
 
 private:
-    struct Cell {
-        qvl::Ref<vk::IVideoData> video;
-        qvl::Ref<qvl::IObject> controller;
-    };
-
     bool Fail(MERGER_ERROR error, const std::string& detail = std::string());
-    bool LoadMovies(const MergeParameters& p, std::vector<Cell>& cells);
-    bool Run(const MergeParameters& p, std::vector<Cell>& cells);
+    // Opens every cell's movie, null where none opens; a movie whose frame
+    // controller cannot be prepared leaves the list empty.
+    void LoadMovies(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos);
+    void PrepareController(vk::IVideoData* video, const MergeParameters& p, bool& prepared);
+    bool Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos);
 
     qvl::WeakRef<vk::IIntakeHub> m_hub;
     std::string m_libraryFolder;

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr const char* kFastFile = "src/FastMovieMerger";
+constexpr const char* kSlowFile = "src/SlowMovieMerger";
+
+}  // namespace
+
 FastMovieMerger::FastMovieMerger(MergeSignals& signals, unsigned bufferFrames, unsigned repeatCount,
                                  std::string libraryFolder)
     : m_signals(signals)
@@ -32,26 +39,30 @@ int FastMovieMerger::Start(unsigned width, unsigned height, unsigned fps, const 
 {
     // A run in progress is completed first; its stages start only once, so
     // a merger serves one run.
-    QVL_FORWARD_FAILURE(Finish());
+    QVL_FORWARD_FAILURE_AT(Finish(), kFastFile, 48);
+    QVL_CHECK_PRECOND_AT(m_movieWriter && m_bmpWriter && m_bmpReader, kFastFile, 51);
     QVL_RETURN_FAIL_IF(m_tempFolder.GetPath().empty());
-    QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->SetUpExporter(width, height, fps, outputPath));
-    QVL_RETURN_FAIL_IF_FALSE(m_bmpWriter->start());
-    if (!m_bmpReader->start() || !m_movieWriter->start()) {
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_movieWriter->SetUpExporter(width, height, fps, outputPath), kFastFile, 53);
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_bmpWriter->start(), kFastFile, 55);
+    const bool readerStarted = m_bmpReader->start();
+    const bool writerStarted = readerStarted && m_movieWriter->start();
+    if (!writerStarted) {
         // The stages already running end as after a failed run: each
         // passes the end on and nothing is left waiting.
         m_signals.Fail();
         m_composedFrames.push(NullFrame);
         m_bmpWriter->wait();
         m_bmpReader->wait();
-        return -1;
     }
+    QVL_RETURN_FAIL_IF_FALSE_AT(readerStarted, kFastFile, 56);
+    QVL_RETURN_FAIL_IF_FALSE_AT(writerStarted, kFastFile, 57);
     m_running = true;
     return 0;
 }
 
 int FastMovieMerger::PushFrame(const Frame& frame)
 {
-    QVL_CHECK_PRECOND(m_running);
+    QVL_CHECK_PRECOND_AT(m_running, kFastFile, 67);
     m_composedFrames.push(frame);
     return 0;
 }
@@ -60,7 +71,7 @@ int FastMovieMerger::Finish()
 {
     if (!m_running)
         return 0;
-    m_composedFrames.push(NullFrame);
+    QVL_FORWARD_FAILURE_AT(PushFrame(NullFrame), kFastFile, 79);
     m_bmpWriter->wait();
     m_bmpReader->wait();
     m_movieWriter->wait();
@@ -85,17 +96,18 @@ int SlowMovieMerger::Start(unsigned width, unsigned height, unsigned fps, const 
 {
     // A run in progress is completed first; its stages start only once, so
     // a merger serves one run.
-    QVL_FORWARD_FAILURE(Finish());
+    QVL_FORWARD_FAILURE_AT(Finish(), kSlowFile, 36);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_movieWriter, kSlowFile, 38);
     QVL_RETURN_FAIL_IF(m_tempFolder.GetPath().empty());
-    QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->SetUpExporter(width, height, fps, outputPath));
-    QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->start());
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_movieWriter->SetUpExporter(width, height, fps, outputPath), kSlowFile, 39);
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_movieWriter->start(), kSlowFile, 41);
     m_running = true;
     return 0;
 }
 
 int SlowMovieMerger::PushFrame(const Frame& frame)
 {
-    QVL_CHECK_PRECOND(m_running);
+    QVL_CHECK_PRECOND_AT(m_running, kSlowFile, 50);
     if (!frame) {
         m_frameCounter = 0;
         m_frameNumbers.push(0);
@@ -103,10 +115,10 @@ int SlowMovieMerger::PushFrame(const Frame& frame)
     }
     // A frame whose file cannot be written keeps its number; none is queued.
     ++m_frameCounter;
-    if (!WriteFrameFile(FrameFilePath(m_tempFolder.GetPath(), m_frameCounter), *frame)) {
+    const bool written = WriteFrameFile(FrameFilePath(m_tempFolder.GetPath(), m_frameCounter), *frame);
+    if (!written)
         m_signals.Fail();
-        return -1;
-    }
+    QVL_RETURN_FAIL_IF_FALSE_AT(written, kSlowFile, 55);
     m_frameNumbers.push(m_frameCounter);
     return 0;
 }
@@ -115,7 +127,7 @@ int SlowMovieMerger::Finish()
 {
     if (!m_running)
         return 0;
-    PushFrame(NullFrame);
+    QVL_FORWARD_FAILURE_AT(PushFrame(NullFrame), kSlowFile, 72);
     m_movieWriter->wait();
     m_running = false;
     return m_movieWriter->Completed() ? 0 : -1;

@@ -13,6 +13,8 @@
 namespace {
 
 const char* const kLibraryName = "libReelOut.so";
+// The check lines name the movie writer agents' source, whose part this is.
+const char* const kFile = "src/GenericWriteMovieAgent";
 const char* const kEncoderArguments =
     "-preset slow -profile:v main -tune psnr -crf 15 -pix_fmt yuvj420p -color_range 2 -g 10 -threads 4";
 
@@ -39,14 +41,14 @@ int MovieWriter::LoadExporter()
     if (!m_library->Load())
         return -9;
     auto version = reinterpret_cast<GetDllVersionFn>(m_library->Symbol("GetDllVersion"));
-    QVL_RETURN_FAIL_IF_NULL(version);
+    QVL_RETURN_FAIL_IF_NULL_AT(version, kFile, 42);
     int major = 0, minor = 0;
     version(&major, &minor);
-    QVL_RETURN_FAIL_IF(major != 5);
+    QVL_RETURN_FAIL_IF_AT(major != 5, kFile, 47);
     auto create = reinterpret_cast<CreateObjectFn>(m_library->Symbol("CreateObject"));
-    QVL_RETURN_FAIL_IF_NULL(create);
+    QVL_RETURN_FAIL_IF_NULL_AT(create, kFile, 51);
     qvl::IObject* object = create();
-    QVL_RETURN_FAIL_IF_NULL(object);
+    QVL_RETURN_FAIL_IF_NULL_AT(object, kFile, 54);
     // The new object holds no reference until it is asked for its face.
     const int queried =
         object->QueryInterface(reelout::IReelOut5_1::IID(), reinterpret_cast<void**>(m_exporter.OutParam()));
@@ -54,7 +56,7 @@ int MovieWriter::LoadExporter()
         object->AddRef();
         object->Release();
     }
-    QVL_FORWARD_FAILURE(queried);
+    QVL_FORWARD_FAILURE_AT(queried, kFile, 58);
     return 0;
 }
 

@@ -208,7 +208,7 @@ TEST_F(FrameTagPanel, SelectingTheSameLayerAgainFollowsItOnce)
     EXPECT_EQ(layer->frameRequests - before, 1);
 }
 
-TEST_F(FrameTagPanel, ASelectionOfNoVideoLayerRemovesThePanelAndStopsFollowing)
+TEST_F(FrameTagPanel, ASelectionOfNoVideoLayerRemovesThePanelAndKeepsTheLayerFollowed)
 {
     Ref<CStreamLayer> layer(new CStreamLayer);
     layer->frame = Frame({{"Exposure", "10"}});
@@ -219,11 +219,12 @@ TEST_F(FrameTagPanel, ASelectionOfNoVideoLayerRemovesThePanelAndStopsFollowing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(host->Panels().empty());
     EXPECT_EQ(plugin->Widget(), nullptr);
-    EXPECT_FALSE(plugin->FollowsLayer());
+    EXPECT_TRUE(plugin->FollowsLayer());
+    // Its frames are still asked for, with no panel to show them.
     const int before = layer->frameRequests;
     layer->FireFrame();
     Pump();
-    EXPECT_EQ(layer->frameRequests, before) << "a layer no longer shown costs nothing per frame";
+    EXPECT_EQ(layer->frameRequests, before + 1);
 }
 
 TEST_F(FrameTagPanel, AFrameWithoutMetadataLeavesTheRowsOnScreen)
@@ -248,4 +249,10 @@ TEST_F(FrameTagPanel, APanelTheAccordionRefusesIsNotLeaked)
         EXPECT_EQ(qobject_cast<MetadataWidget*>(w), nullptr);
 }
 
-TEST_F(FrameTagPanel, InitializeWithoutATabAreaFails) { EXPECT_EQ(plugin->Initialize(), -4); }
+TEST_F(FrameTagPanel, InitializeWithoutATabAreaFails)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->Initialize(), -4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("QVL_RETURN_EPOINTER_IF_NULL: [FrameTagPanelPlugin:42]\n"), std::string::npos) << out;
+}

@@ -6,6 +6,8 @@
 #include "IndicatorWidget.h"
 #include "LevelsPanelPlugin.h"
 
+#include "ProxyDouble.h"
+#include "ServiceTestDoubles.h"
 #include "TestApplication.h"
 
 #include <ImageFactory.h>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <numeric>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -71,57 +74,59 @@ levels::LevelCounts Sample(std::initializer_list<Ref<qvl::IConstImage>> images)
 
 struct LevelCase {
     const char* what;
-    int format, repres;
+    int format;
     std::vector<uint8_t> pixel;
     int level;
 };
 
-TEST(HistogramLevels, TheLevelFollowsTheFormatAndTheDataType)
+TEST(HistogramLevels, TheLevelIsReadFromThePixelsFirstBytesByItsFormat)
 {
     const LevelCase cases[] = {
-        {"grey byte", qvl::IF_GRAY, qvl::IR_8U, {77}, 77},
-        {"rgb mean, remainder dropped", qvl::IF_RGB, qvl::IR_8U, {255, 255, 254}, 254},
-        {"bgr mean", qvl::IF_BGR, qvl::IR_8U, {255, 255, 255}, 255},
+        {"grey byte", qvl::IF_GRAY, {77}, 77},
+        {"rgb mean, remainder dropped", qvl::IF_RGB, {255, 255, 254}, 254},
+        {"bgr mean", qvl::IF_BGR, {255, 255, 255}, 255},
         // Four-byte pixels count by their first byte alone, not by a mean.
-        {"rgba first byte", qvl::IF_RGBA, qvl::IR_8U, {0, 90, 180, 255}, 0},
-        {"rgba first byte white", qvl::IF_RGBA, qvl::IR_8U, {255, 0, 0, 0}, 255},
-        // 16-bit samples are scaled to 8 bits, not read byte by byte.
-        {"grey 16-bit", qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xAB12}), 0xAB},
-        {"rgb 16-bit", qvl::IF_RGB, qvl::IR_16U, Bytes16({0xFFFF, 0x0000, 0x3000}), (0xFF + 0x00 + 0x30) / 3},
-        {"rgba 16-bit", qvl::IF_RGBA, qvl::IR_16U, Bytes16({0x1000, 0x2000, 0x3000, 0xFFFF}), 0x10},
-        {"four-byte samples have no level", qvl::IF_GRAY, qvl::IR_32A, {1, 2, 3, 4}, -1},
-        {"unknown format", 9, qvl::IR_8U, {1, 2, 3, 4}, -1},
+        {"rgba first byte", qvl::IF_RGBA, {0, 90, 180, 255}, 0},
+        {"rgba first byte white", qvl::IF_RGBA, {255, 0, 0, 0}, 255},
+        {"unknown format", 9, {1, 2, 3, 4}, -1},
     };
     for (const LevelCase& c : cases)
-        EXPECT_EQ(levels::PixelLevel(c.pixel.data(), c.format, c.repres), c.level) << c.what;
+        EXPECT_EQ(levels::PixelLevel(c.pixel.data(), c.format), c.level) << c.what;
 }
+
+// The sum of the bins: the number of samples.
+int SampleCount(const QVector<int32_t>& bins) { return std::accumulate(bins.begin(), bins.end(), 0); }
 
 TEST(HistogramLevels, EveryFifthPixelOfEveryFifthRowIsSampledIntoHalfLevelBins)
 {
     // 12 x 11: columns 0, 5, 10 of rows 0, 5, 10.
     const levels::LevelCounts grid = Sample({GreyImage(12, 11, 3)});
-    EXPECT_EQ(grid.samples, 9u);
+    EXPECT_EQ(SampleCount(grid.bins), 9);
     EXPECT_EQ(grid.pixels, 132u);
     EXPECT_EQ(grid.bins.size(), 128);
     EXPECT_EQ(grid.bins[1], 9);
 
-    // A 16-bit RGBA pixel whose first channel is 0 counts black; a 16-bit
-    // image sampled byte-wise would show two levels.
+    // The data type is not looked at: every image is walked one byte per
+    // channel. A 16-bit RGBA pixel counts by its first byte; a 16-bit grey
+    // row is read byte by byte from its start (0x01 of the sample 0xFF01).
     const levels::LevelCounts wide = Sample({MakeImage(1, 1, qvl::IF_RGBA, qvl::IR_16U, Bytes16({0, 0, 0, 0xFFFF})),
                                              MakeImage(2, 1, qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xFF01, 0xFF01}))});
     EXPECT_EQ(wide.black, 1u);
-    EXPECT_EQ(wide.white, 1u);
-    EXPECT_EQ(wide.samples, 2u);
+    EXPECT_EQ(wide.white, 0u);
+    EXPECT_EQ(SampleCount(wide.bins), 2);
     EXPECT_EQ(wide.pixels, 3u);
-    EXPECT_EQ(wide.bins[0], 1);
-    EXPECT_EQ(wide.bins[127], 1);
+    EXPECT_EQ(wide.bins[0], 2);
     EXPECT_EQ(wide.lowest, 0u);
-    EXPECT_EQ(wide.highest, 255u);
+    EXPECT_EQ(wide.highest, 1u);
 
-    // An image without a level adds its pixels but no samples.
-    const levels::LevelCounts odd = Sample({MakeImage(4, 4, qvl::IF_GRAY, qvl::IR_64, {})});
-    EXPECT_EQ(odd.samples, 0u);
-    EXPECT_EQ(odd.pixels, 16u);
+    // Levels 0 and 1 share bin 0, 254 and 255 bin 127; only 255 is white.
+    const levels::LevelCounts ends = Sample(
+        {MakeImage(4, 1, qvl::IF_RGB, qvl::IR_8U, {255, 255, 254, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         MakeImage(1, 1, qvl::IF_RGB, qvl::IR_8U, {255, 255, 255}), MakeImage(1, 1, qvl::IF_GRAY, qvl::IR_8U, {1})});
+    EXPECT_EQ(ends.bins[127], 2);
+    EXPECT_EQ(ends.bins[0], 1);
+    EXPECT_EQ(ends.white, 1u);
+    EXPECT_EQ(ends.black, 0u);
 }
 
 class Calculation : public ::testing::Test {
@@ -150,8 +155,9 @@ TEST_F(Calculation, StartsEmptyAndARequestOverNoImagesGivesZeroBins)
     QVector<int32_t> bins;
     calculator.GetHistogram(bins);
     EXPECT_TRUE(bins.isEmpty());
-    for (auto get : {&CHistogramCalculator::GetBlackCount, &CHistogramCalculator::GetMinLevel,
-                     &CHistogramCalculator::GetPixelCount, &CHistogramCalculator::GetSampleCount})
+    for (auto get :
+         {&CHistogramCalculator::GetBlackCount, &CHistogramCalculator::GetWhiteCount,
+          &CHistogramCalculator::GetMinLevel, &CHistogramCalculator::GetMaxLevel, &CHistogramCalculator::GetPixelCount})
         EXPECT_EQ(Counter(get), 0u);
 
     calculator.StartCalculation(nullptr, 3);
@@ -194,7 +200,9 @@ TEST_F(Calculation, BothEyesAddUpAndARequestWhilePendingIsDropped)
     EXPECT_EQ(Counter(&CHistogramCalculator::GetPixelCount), 150u);
     EXPECT_EQ(Counter(&CHistogramCalculator::GetBlackCount), 4u);
     EXPECT_EQ(Counter(&CHistogramCalculator::GetWhiteCount), 2u);
-    EXPECT_EQ(Counter(&CHistogramCalculator::GetSampleCount), 6u);
+    QVector<int32_t> bins;
+    calculator.GetHistogram(bins);
+    EXPECT_EQ(SampleCount(bins), 6);
 }
 
 TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)
@@ -219,6 +227,30 @@ TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)
         qvl::IConstImage* one[] = {image.Get()};
         shortLived->StartCalculation(one, 1);
         delete shortLived;
+    }
+}
+
+TEST_F(Calculation, EachCalculationIsTimedByAnInformationLineOfThePerformanceChannel)
+{
+    // The panel asks for at most five calculations a second; their timing
+    // goes through the plug-in's logger at the information level.
+    Ref<CLevelsPanelPlugin> plugin;
+    ASSERT_EQ(CLevelsPanelPlugin::GetInstance(&plugin), 0);
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    ASSERT_EQ(qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get())), 0);
+    Ref<qvl::IConstImage> image = GreyImage(20, 20, 128);
+    Run({image.Get()});
+    qvl::IConstImage* none[] = {nullptr};
+    Run({none[0]});
+    plugin->ReleaseImports();
+    ASSERT_EQ(logger->entries.size(), 2u);
+    for (const svctest::LogEntry& entry : logger->entries) {
+        EXPECT_EQ(entry.channel, "Performance");
+        EXPECT_EQ(entry.level, qvl::LOG_INFO);
+        EXPECT_EQ(entry.source, "com.velquor.vk.CLevelsPanelPlugin/1.0");
+        EXPECT_EQ(entry.message.rfind("Executed [CHistogramCalculator::CalculateHistogram] in [", 0), 0u)
+            << entry.message;
+        EXPECT_EQ(entry.message.substr(entry.message.size() - 4), " ms]") << entry.message;
     }
 }
 

@@ -298,9 +298,10 @@ TEST(AutoContrast, FindsPointsPerImageAndRestoresTheManualOnes)
     // 65536 levels in 200 bins: the first 136 are 328 wide, the rest 327.
     const std::vector<Case> cases = {
         {"all black", 0, 0.01, 0.4},
-        {"all in the top bin", 65535, 0.7, 1.0},
-        // One middle bin: its lower edge becomes black, its upper edge
-        // white, never the other way round.
+        // Black is the top bin's upper edge, clamped; white its lower edge.
+        {"all in the top bin", 65535, 0.7, (136 * 328 + 63 * 327) / 65536.0},
+        // One middle bin: its upper edge would be black and its lower edge
+        // white, which inverts the picture; the edges change places.
         {"all in bin 100", 100 * 328 + 5, 100 * 328 / 65536.0, 101 * 328 / 65536.0},
     };
     for (const Case& c : cases) {

@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -268,15 +269,12 @@ TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
         {"Gamma", "Levels", "2000000000"},
         {"Gamma", "Bits", "40"},
         {"Gamma", "Bits", "0"},
-        {"Gamma", "Gamma", "0"},
-        {"Gamma", "Gamma", "-2.5"},
-        {"Gamma", "WhitePoint", "0.03"},
         {"Gamma", "TargetColorSpace", "9"},
         {"Gamma", "TargetColorSpace", "0"},
         {"sRGB", "Levels", "1"},
         {"sRGB", "Bits", "64"},
         {"sRGB", "TargetColorSpace", "7"},
-        {"Gamma+Contrast", "Gamma", "0"},
+        {"Gamma+Contrast", "Levels", "0"},
         {"Gamma+Curves", "Bits", "32"},
     };
     for (const Case& c : cases) {
@@ -321,6 +319,54 @@ TEST_F(RawToneModule, AStoredSrgbCurveIsRebuiltWhateverItsGammaAndPoints)
         ASSERT_EQ(200, n);
         for (const auto& [index, value] : c.expected)
             EXPECT_EQ(value, values[index]) << c.member << " " << c.value << " at " << index;
+    }
+}
+
+// The entries of a converter's table.
+std::vector<int32_t> TableOf(qvl::IObject* converter)
+{
+    Ref<vk::ILutConverterAlgorithm> lut = qvl::QueryRef<vk::ILutConverterAlgorithm>(converter);
+    int n = 0;
+    const int32_t* values = nullptr;
+    if (!lut || lut->GetLutSize(&n) < 0 || lut->GetLutValues(&values) < 0 || values == nullptr)
+        return {};
+    return std::vector<int32_t>(values, values + n);
+}
+
+TEST_F(RawToneModule, AStoredGammaFamilyCurveIsRebuiltWhateverItsGammaAndPoints)
+{
+    // A gamma of 0 or below and equal black and white points are rejected
+    // nowhere: a stored form with them rebuilds the converter the setters
+    // would give.
+    struct Case {
+        const char* converter;
+        const char* member;
+        const char* value;
+        std::function<void(qvl::IObject*)> set;
+    };
+    const auto gamma = [](double g) {
+        return [g](qvl::IObject* c) { qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(c)->SetGamma(g); };
+    };
+    const std::vector<Case> cases = {
+        {"Gamma", "Gamma", "0", gamma(0)},
+        {"Gamma", "Gamma", "-2.5", gamma(-2.5)},
+        {"Gamma", "WhitePoint", "0.03",
+         [](qvl::IObject* c) { qvl::QueryRef<vk::IGammaRawConverterAlgorithm1>(c)->SetWhitePoint(0.03); }},
+        {"Gamma+Contrast", "Gamma", "0", gamma(0)},
+        {"Gamma+Curves", "Gamma", "-1", gamma(-1)},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Stored(Factory(c.converter)->CreateRef<qvl::IObject>().Get());
+        const std::string changed = WithMember(text, c.member, c.value);
+        ASSERT_NE(text, changed) << c.converter << " " << c.member << " in " << text;
+        int status = -1;
+        Ref<qvl::IObject> back = Rebuilt(changed, &status);
+        ASSERT_TRUE(back) << changed;
+        EXPECT_EQ(0, status);
+        Ref<qvl::IObject> set = Factory(c.converter)->CreateRef<qvl::IObject>();
+        c.set(set.Get());
+        EXPECT_EQ(TableOf(back.Get()), TableOf(set.Get())) << c.converter << " " << c.member << " " << c.value;
+        EXPECT_FALSE(TableOf(back.Get()).empty()) << c.converter;
     }
 }
 

@@ -110,7 +110,9 @@ TEST_F(TagPanel, WithoutAnAccordionNoWidgetIsLeftBehind)
 {
     host->offer = false;
     Ref<CMetadataItem> item(new CMetadataItem(true, {{"Gem", "Ruby"}}));
+    testing::internal::CaptureStdout();
     Select(item.Get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [CTagPanelPlugin:87]\n");
     EXPECT_EQ(plugin->Widget(), nullptr);
     EXPECT_TRUE(Panels().empty());
 }

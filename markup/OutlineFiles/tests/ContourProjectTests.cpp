@@ -71,6 +71,16 @@ TEST_F(ContourProjectTest, RowsAreTurnedOverByTheFirstPhoto)
     EXPECT_STREQ("stone.xml", name->GetString());
 }
 
+TEST_F(ContourProjectTest, APhotoWithoutItsHeightTurnsTheRowsOverByMinusOne)
+{
+    // A missing value counts as -1, the height too: row 2 becomes -1 - 2 - 1.
+    Ref<vk::IContour2dData> data;
+    ASSERT_EQ(
+        0, Load(Project(Photo(""), "<Inclusion><Contour>" + Point("<X>1</X>", "<Y>2</Y>") + "</Contour></Inclusion>"),
+                &data));
+    EXPECT_EQ((std::vector<std::vector<float>>{{1, -4}}), Contours(data.Get()));
+}
+
 TEST_F(ContourProjectTest, WithoutInclusionsOneEmptyContainer)
 {
     Ref<vk::IContour2dData> data;
@@ -90,8 +100,6 @@ TEST_F(ContourProjectTest, ProjectsThatMustFail)
         {"no XML", "not xml <", -9},
         {"another root", "<Other><Photos><Photo/></Photos></Other>", -1},
         {"no photo", Project("", point), -1},
-        // Without a height every row would be turned into a negative one.
-        {"no height", Project(Photo(""), point), -1},
         {"a height of no number", Project(Photo("<ImageHeight>tall</ImageHeight>"), point), -1},
         {"a height beyond 32 bits", Project(Photo("<ImageHeight>4294968376</ImageHeight>"), point), -1},
         {"a coordinate beyond 32 bits",

@@ -11,11 +11,13 @@
 #include <WexalProjectLoader.h>
 
 #include <qvl/utils/TextEncoding.h>
+#include <vk/IMetadataContainer.h>
 
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +111,30 @@ TEST_F(MarkupFileTest, LoadsAndSavesBackByteForByte)
     EXPECT_FALSE(modified);
     ASSERT_EQ(0, Save(folder / "again.qvlmkp", data.Get()));
     EXPECT_EQ(text, ReadFile(folder / "again.qvlmkp"));
+}
+
+TEST_F(MarkupFileTest, AMarkupWithoutMetadataLoadsWithAnEmptyMapAfterTheReadersCheckLine)
+{
+    // The member is read like any other; the reader says that it is absent.
+    const std::string text = R"({"FormatVer":"1.0","Data":{"data":{"serid":"com.velquor.vk.COutlineDataFormat/1.0",)"
+                             R"("frames":[0,0,)" +
+                             kContainer + "]}}}";
+    WriteFile(folder / "old.qvlmkp", text);
+    Ref<vk::IContour2dData> data;
+    testing::internal::CaptureStdout();
+    const int result = Load(folder / "old.qvlmkp", &data);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, result) << out;
+    EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
+    EXPECT_EQ(0u, out.rfind("QVL_", 0)) << out;
+    Ref<ISimpleMap> metadata;
+    QueryRef<vk::IMetadataContainer>(data.Get())->GetMetadata(metadata.OutParam());
+    ASSERT_TRUE(metadata);
+    Ref<ISimpleMapIterator> entries;
+    metadata->GetIterator(entries.OutParam());
+    bool end = false;
+    entries->IsEnd(&end);
+    EXPECT_TRUE(end);
 }
 
 TEST_F(MarkupFileTest, CoordinatesComeBack)

@@ -137,7 +137,8 @@ TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithValuesThatAreNoNumberA
     const std::pair<const char*, std::map<std::string, std::string>> changes[] = {
         {"magnification 0", {{"Magn", "0"}}},
         {"infinite spin", {{"SpinX", "inf"}}},
-        {"not a number", {{"TransY", "nan"}}},
+        {"not a number", {{"SpinT", "nan"}}},
+        {"infinite magnification", {{"Magn", "inf"}}},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.first);
@@ -193,6 +194,7 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
         {"half turn about z", {{"SpinT", "0"}, {"SpinZ", "1"}, {"Magn", "512"}}},
         {"quarter turn about x", {{"SpinT", "0.7071067811865476"}, {"SpinX", "0.7071067811865476"}, {"Magn", "64"}}},
         {"unnormalised", {{"SpinT", "2"}, {"SpinY", "2"}, {"TransX", "9"}, {"TransZ", "-4"}}},
+        {"translation that is no number", {{"TransX", "nan"}, {"TransY", "inf"}, {"TransZ", "-inf"}}},
         {"zero spin", {{"SpinT", "0"}}},
     };
     for (const Case& c : cases) {

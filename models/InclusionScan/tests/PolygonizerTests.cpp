@@ -99,19 +99,6 @@ TEST(VoxelCube, ReportsItsFailuresAndPadsWithZeros)
     EXPECT_EQ(21, sum[1]);
     EXPECT_EQ(0, sum[2]);
     EXPECT_EQ(6, *copy->GetVoxelPtr(3, 2, 1));
-    // A copy made padded holds the same voxels as a copy padded afterwards.
-    for (unsigned padding : {1u, 2u}) {
-        qvl::Ref<CVoxelCube> later(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*cube)));
-        later->AddPadding(padding);
-        qvl::Ref<CVoxelCube> padded(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*cube), padding));
-        for (std::size_t d = 0; d < 3; ++d)
-            ASSERT_EQ(later->GetVoxelsCount(d), padded->GetVoxelsCount(d)) << padding;
-        for (int z = 0; z < static_cast<int>(later->GetVoxelsCount(2)); ++z)
-            for (int y = 0; y < static_cast<int>(later->GetVoxelsCount(1)); ++y)
-                for (int x = 0; x < static_cast<int>(later->GetVoxelsCount(0)); ++x)
-                    EXPECT_EQ(*later->GetVoxelPtr(x, y, z), *padded->GetVoxelPtr(x, y, z)) << padding;
-    }
-
     copy->Clear();
     EXPECT_EQ(0u, copy->GetVoxelsCount(2));
     double basis[16] = {};

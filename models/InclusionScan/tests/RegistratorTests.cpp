@@ -171,6 +171,11 @@ TEST(VoxelRegistrator, RecoversTheScaleRotationAndTranslationOfTheScan)
     ASSERT_TRUE(registrator->GetXrayModel(&model));
     qvl::Ref<InclusionScan::IPolyhedron> held = qvl::Ref<InclusionScan::IPolyhedron>::Adopt(model);
     EXPECT_GT(model->GetSidesCount(), 100u);
+    // The kept model itself is handed out, each time with a reference of its own.
+    InclusionScan::IPolyhedron* again = nullptr;
+    ASSERT_TRUE(registrator->GetXrayModel(&again));
+    qvl::Ref<InclusionScan::IPolyhedron> heldAgain = qvl::Ref<InclusionScan::IPolyhedron>::Adopt(again);
+    EXPECT_EQ(model, again);
     EXPECT_EQ(bar->texts.front(), "Polygonizing Xray model...");
 }
 

@@ -62,7 +62,7 @@ public:
     explicit CCancellingBar(int cancelAt) : m_cancelAt(cancelAt) {}
     int QueryInterface(const char* id, void** out) override;
     void SetText(const char* text) override { texts.push_back(text); }
-    void SetMaximum(int) override {}
+    void SetMaximumProgress(int) override {}
     void SetProgress(int value) override { m_progress = value; }
     bool IsCanceled() override { return m_cancelAt > 0 && ++m_asked >= m_cancelAt; }
     int GetProgress() override { return m_progress; }

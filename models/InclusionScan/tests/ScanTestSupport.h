@@ -134,7 +134,7 @@ public:
                                     qvl::QueryPart<IProgressBar>(qvl::IObjectBase::IID(), this)});
     }
     void SetText(const char* text) override { texts.push_back(text != nullptr ? text : ""); }
-    void SetMaximum(int) override {}
+    void SetMaximumProgress(int) override {}
     void SetProgress(int value) override { values.push_back(value); }
     bool IsCanceled() override { return cancel; }
     int GetProgress() override { return values.empty() ? 0 : values.back(); }

@@ -99,8 +99,10 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
     EXPECT_EQ(0, processor->Reserved());
 }
 
-// A side that names a vertex beyond the polyhedron is refused before
-// anything is changed, whichever side the window holds.
+// A side that names a vertex beyond the polyhedron changes nothing: a window
+// holding it meets the polyhedron's own exception, which reaches the caller;
+// another window is refused before the cap is cut, since the side would
+// survive the cut.
 TEST(WindowProcessor, RefusesASideThatNamesAMissingVertex)
 {
     qvl::Ref<CBasicPolyhedron> good = Box(1, 1, 1);
@@ -111,7 +113,20 @@ TEST(WindowProcessor, RefusesASideThatNamesAMissingVertex)
         qvl::Ref<CBasicPolyhedron> box(new CBasicPolyhedron(broken));
         box->AddWindow(&top, 1);
         qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
-        EXPECT_EQ(-1, processor->ProcessWindow(box.Get(), 0)) << "window of side " << top;
+        ::testing::internal::CaptureStdout();
+        if (top == 3) {
+            try {
+                processor->ProcessWindow(box.Get(), 0);
+                ADD_FAILURE() << "the polyhedron's exception did not reach the caller";
+            } catch (const std::runtime_error& error) {
+                EXPECT_NE(std::string(error.what()).find("CBasicPolyhedron::GetVertex - index out of range"),
+                          std::string::npos)
+                    << error.what();
+            }
+        } else {
+            EXPECT_EQ(-1, processor->ProcessWindow(box.Get(), 0)) << "window of side " << top;
+        }
+        ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(box->GetSidesCount(), 6u);
         EXPECT_EQ(box->GetSideInds(3)[2], 99u);
         EXPECT_EQ(box->GetVertex(7)->z, 1.0);

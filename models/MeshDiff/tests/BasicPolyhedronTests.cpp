@@ -362,6 +362,68 @@ TEST(BasicPolyhedron, ConvertsBackInVertexOrderMarkedAsRough)
     EXPECT_EQ(-3, p->QueryInterface(InclusionScan::IPolyhedron::IID(), nullptr));
 }
 
+TEST(BasicPolyhedron, ConvertsEachFaceToASetOfItsOwnWithANormalPerVertex)
+{
+    // A unit square (0, 1, 2, 3) with two triangles standing on two of its
+    // edges.
+    vel::VelPolyhedron mesh;
+    mesh.resizeVertexes(6, false);
+    const vel::Vector3 corners[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, -1, 1}, {2, 0.5, 1}};
+    std::copy(corners, corners + 6, mesh.vertexes);
+    const std::vector<std::vector<unsigned>> loops = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 5}};
+    mesh.resizeFaces(3, false);
+    for (unsigned f = 0; f < 3; ++f)
+        mesh.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
+    mesh.initEdges();
+    mesh.calcPlanes();
+    qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(mesh));
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    ::testing::internal::CaptureStdout();
+    vk::ITriModel* raw = nullptr;
+    p->ConvertOptimized(factory.Get(), false, &raw);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, raw);
+    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    meshdiff::OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    osg::Geometry& geometry = *extractor.geometries.at(0);
+    ASSERT_EQ(3u, geometry.getNumPrimitiveSets());
+    const GLenum modes[3] = {GL_POLYGON, GL_TRIANGLES, GL_TRIANGLES};
+    for (unsigned f = 0; f < 3; ++f) {
+        const osg::PrimitiveSet& set = *geometry.getPrimitiveSet(f);
+        EXPECT_EQ(modes[f], set.getMode()) << f;
+        ASSERT_EQ(loops[f].size(), set.getNumIndices()) << f;
+        for (unsigned k = 0; k < set.getNumIndices(); ++k)
+            EXPECT_EQ(loops[f][k], set.index(k)) << f;
+    }
+    ASSERT_NE(nullptr, geometry.getNormalArray());
+    EXPECT_EQ(6u, geometry.getNormalArray()->getNumElements());
+    EXPECT_EQ(osg::Array::BIND_PER_VERTEX, geometry.getNormalArray()->getBinding());
+    // Corner 3 belongs to the square alone, which faces down.
+    const auto* normals = dynamic_cast<const osg::Vec3Array*>(geometry.getNormalArray());
+    ASSERT_NE(nullptr, normals);
+    EXPECT_NEAR(-1.0f, (*normals)[3].z(), 1e-6f);
+    std::string type;
+    EXPECT_TRUE(extractor.geodes.at(0)->getUserValue("ModelType", type));
+    EXPECT_EQ("Rough", type);
+
+    // A cube of triangles: twelve sets of one triangle each.
+    vk::ITriModel* cube = nullptr;
+    ::testing::internal::CaptureStdout();
+    Polyhedron(Cube(2))->ConvertOptimized(factory.Get(), false, &cube);
+    ::testing::internal::GetCapturedStdout();
+    auto cubeModel = qvl::Ref<vk::ITriModel>::Adopt(cube);
+    cubeModel->GetNode(&node);
+    meshdiff::OSGAllNodesExtractor cubeGeometries;
+    node->accept(cubeGeometries);
+    ASSERT_EQ(12u, cubeGeometries.geometries.at(0)->getNumPrimitiveSets());
+    for (unsigned f = 0; f < 12; ++f)
+        EXPECT_EQ(3u, cubeGeometries.geometries.at(0)->getPrimitiveSet(f)->getNumIndices());
+}
+
 // Known answers of whole comparisons. The compared cube is 0.1 mm larger on
 // every side: 0.1 on the faces, 0.1 * sqrt(2) on the edges and 0.1 * sqrt(3)
 // at the corners, every vertex of the refined surface one of the three.

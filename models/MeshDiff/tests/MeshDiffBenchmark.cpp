@@ -138,6 +138,39 @@ void BM_MeshDiffComparison(benchmark::State& state)
 }
 BENCHMARK(BM_MeshDiffComparison)->Arg(kSmooth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The painted model of a comparison: the compared polyhedron, refined to
+// 0.05 mm, turned back into a model with one primitive set per face.
+void BM_MeshDiffPaintedModel(benchmark::State& state)
+{
+    const Models& models = TheModels(static_cast<Pair>(state.range(0)));
+    auto compared = Load(models.compared);
+    qvl::Ref<meshdiff::CBasicPolyhedron> polyhedron;
+    if (!compared || meshdiff::PreprocessModel(compared.Get(), true, polyhedron) != 0) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    unsigned sets = 0;
+    for (auto _ : state) {
+        vk::ITriModel* raw = nullptr;
+        polyhedron->ConvertOptimized(factory.Get(), false, &raw);
+        auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
+        osg::Node* node = nullptr;
+        if (!model || model->GetNode(&node) != 0 || node == nullptr) {
+            state.SkipWithError("no model");
+            break;
+        }
+        meshdiff::OSGAllNodesExtractor extractor;
+        node->accept(extractor);
+        sets = extractor.geometries.empty() ? 0 : extractor.geometries.front()->getNumPrimitiveSets();
+    }
+    state.counters["faces"] = polyhedron->GetSidesCount();
+    state.counters["primitive_sets"] = sets;
+    state.counters["peak_MiB"] = PeakSelfMiB();
+}
+BENCHMARK(BM_MeshDiffPaintedModel)->Arg(kSmooth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same vertices that CloudCompare measures (the compared model's own,
 // welded but not refined), for a like-for-like figure.
 void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)

@@ -7,13 +7,16 @@
 
 #include "layers/DataViewLayerFactory.h"
 
+#include <Collection.h>
 #include <ScratchFolder.h>
+#include <VariantArray.h>
 
 #include <FacetMath/VelPolyhedron.h>
 #include <vk/IData.h>
 #include <vk/client/IDataViewLayer.h>
 
 #include <osg/Group>
+#include <osg/Point>
 #include <osg/ValueObject>
 #include <osgText/Text>
 #include <osgText/Text3D>
@@ -48,6 +51,19 @@ osg::ref_ptr<osgVolume::VolumeTile> Tile(int width, bool withLocator)
     osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
     tile->setLayer(layer);
     return tile;
+}
+
+// A pick result as the renderer hands it out: one variant array per item.
+qvl::Ref<qvl::ICollection> PickOf(const std::vector<std::vector<double>>& items)
+{
+    qvl::Ref<qvl::ICollection> pick(new qvl::Collection);
+    for (const auto& values : items) {
+        qvl::Ref<qvl::IVariantArray> array(new qvl::CVariantArray);
+        for (double v : values)
+            array->AddDouble(v);
+        pick->Add(array.Get());
+    }
+    return pick;
 }
 
 }  // namespace
@@ -132,6 +148,87 @@ TEST(SceneUtils, PointSizesAndPickReading)
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(7, out[0]);
     EXPECT_FALSE(IsDataViewContext(nullptr));
+}
+
+TEST(SceneUtils, ReadsThePickedPointOnlyFromAnItemOfThreeValues)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> items;
+        unsigned index;
+        int result;
+    };
+    const Case cases[] = {
+        {"empty", {}, 0, -1},
+        {"index past the items", {{1, 2, 3}}, 1, -1},
+        {"item of two values", {{1, 2}}, 0, -1},
+        {"item of four values", {{1, 2, 3, 4}}, 0, -1},
+        {"point", {{1, 2, 3}, {0, 0, 1}}, 0, 0},
+        {"normal", {{1, 2, 3}, {0, 0, 1}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        double out[3] = {7, 7, 7};
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.result, ReadPickedPoint(PickOf(c.items).Get(), out, c.index)) << c.name;
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        if (c.result < 0) {
+            EXPECT_EQ((std::vector<double>{7, 7, 7}), std::vector<double>(out, out + 3)) << c.name;
+            EXPECT_NE(std::string::npos, lines.find("QVL_RETURN_FAIL_IF")) << c.name << ": " << lines;
+        } else {
+            EXPECT_EQ(c.items[c.index], std::vector<double>(out, out + 3)) << c.name;
+        }
+    }
+}
+
+TEST(SceneUtils, APointMarkerSitsAboveThePickAlongItsNormal)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> items;
+        osg::Vec3 vertex;
+        bool lineOfTheMissingNormal;
+    };
+    const Case cases[] = {
+        {"with a normal", {{1, 2, 3}, {0, 0, 1}}, {1, 2, 3.025f}, false},
+        {"without a normal", {{1, 2, 3}}, {1, 2, 3}, true},
+        {"with a normal of two values", {{1, 2, 3}, {0, 1}}, {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        osg::ref_ptr<osg::Geode> marker = CreatePointSelector(PickOf(c.items).Get(), 0.25, RGBA{1, 0, 0, 1}, 0.6f);
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(marker.valid()) << c.name;
+        // The normal is read as the point is, with the same check when it is
+        // not there.
+        EXPECT_EQ(c.lineOfTheMissingNormal, lines.find("QVL_RETURN_FAIL_IF") != std::string::npos)
+            << c.name << ": " << lines;
+        const osg::Geometry* geometry = marker->getDrawable(0)->asGeometry();
+        ASSERT_NE(nullptr, geometry) << c.name;
+        const auto* vertices = dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+        ASSERT_NE(nullptr, vertices) << c.name;
+        ASSERT_EQ(1u, vertices->size()) << c.name;
+        EXPECT_EQ(c.vertex, (*vertices)[0]) << c.name;
+        const auto* colours = dynamic_cast<const osg::Vec4Array*>(geometry->getColorArray());
+        ASSERT_NE(nullptr, colours) << c.name;
+        EXPECT_EQ(osg::Array::BIND_OVERALL, colours->getBinding()) << c.name;
+        EXPECT_EQ(osg::Vec4(1, 0, 0, 1), (*colours)[0]) << c.name;
+        const auto* size =
+            dynamic_cast<const osg::Point*>(marker->getStateSet()->getAttribute(osg::StateAttribute::POINT));
+        ASSERT_NE(nullptr, size) << c.name;
+        EXPECT_EQ(5.0f, size->getSize()) << c.name;
+        std::string type;
+        double distance = 0;
+        bool intersection = false;
+        EXPECT_TRUE(marker->getUserValue("ModelType", type));
+        EXPECT_EQ("PointSelector", type);
+        EXPECT_TRUE(marker->getUserValue("Distance", distance));
+        EXPECT_EQ(0.25, distance);
+        EXPECT_TRUE(marker->getUserValue("IsIntersectionPoint", intersection));
+        EXPECT_TRUE(intersection);
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, CreatePointSelector(PickOf({}).Get(), 0, RGBA{1, 1, 1, 1}, 1));
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(SceneUtils, FindsTheVolumeAlphaRecordByItsExactName)

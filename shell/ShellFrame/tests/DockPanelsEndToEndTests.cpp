@@ -2,7 +2,9 @@
 // desktop's screen: with a movie, a 16-bit picture, a stereo picture and two
 // models open, the driver selects each tab's layer and then both models in
 // one view, opens every panel of every dock page and finds each widget a
-// panel shows laid out at least as large as it asks to be.
+// panel shows laid out at least as large as it asks to be; and the main
+// window, with each of these tabs shown and with the 2D ruler's options
+// beside the tab's tool bars, still fits the screen.
 #include "EndToEnd.h"
 #include "OwnDisplay.h"
 
@@ -44,7 +46,7 @@ void WrapInGroup(const fs::path& from, const fs::path& to)
 
 bool MakeDockFile(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
+TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsksAndTheWindowFitsTheScreen)
 {
     for (const char* size : {"1280x800", "1920x1080"}) {
         SCOPED_TRACE(size);
@@ -139,6 +141,15 @@ TEST(DockPanels, EveryPanelOfEveryDockShowsEachWidgetAtLeastAsLargeAsItAsks)
         for (const auto& [state, panels] : states)
             for (const std::string& panel : panels)
                 EXPECT_EQ(shown[state].count(panel), 1u) << state << ": " << panel << "\n" << out;
+        // "<state> yes|no window=WxH least=WxH": a model's tab, every other
+        // tab and the started ruler.
+        std::set<std::string> fitted;
+        for (const std::string& fit : Reports(out, "fit")) {
+            fitted.insert(fit.substr(0, fit.find(' ')));
+            EXPECT_NE(fit.find(" yes "), std::string::npos) << fit;
+        }
+        for (const char* state : {"small.obj", "stone-sample.osgt", "stone_SBS.mp4", "pair.jps", "ruler"})
+            EXPECT_EQ(fitted.count(state), 1u) << state << "\n" << out;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -283,13 +284,15 @@ TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
         << r.output;
     EXPECT_EQ(r.output.find("Cannot load file"), std::string::npos) << r.output;
     // An ordinary start with a file prints no failure trace of the shell or
-    // of loading, but for the view's stereo mode asked for before its OpenGL
-    // context exists: the widget keeps it for later and answers a failure,
-    // which the view reports.
+    // of loading, but for the lines that say what a first start does: the
+    // view's stereo mode asked for before its OpenGL context exists (the
+    // widget keeps it for later and answers a failure, which the view
+    // reports), and each dock panel without an opened or closed state stored.
     std::istringstream lines(r.output);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.rfind("QVL_FORWARD_FAILURE: [shell/views/DataViewDisplay.cpp:", 0) == 0)
+        if (line.rfind("QVL_FORWARD_FAILURE: [shell/views/DataViewDisplay.cpp:", 0) == 0 ||
+            line.rfind("QVL_FORWARD_FAILURE: [shell/ShellFrame/VkAccordion.cpp:", 0) == 0)
             continue;
         for (const char* place : {": [shell/", ": [data/IntakePanel/", ": [data/IntakeHub/"})
             EXPECT_EQ(line.find(place), std::string::npos) << place << "\n" << r.output;

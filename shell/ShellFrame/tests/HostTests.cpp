@@ -40,8 +40,16 @@ protected:
     {
         wiring.Import("ViewTabsArea", static_cast<vk::IViewTabsArea*>(area.Get()));
         wiring.Import("StorageHosts", static_cast<vk::IStorageHosts4*>(hoststest::Hosts().Get()));
+        // The host holds the storage hosts from its import step on, as the
+        // component manager runs it once the imports are set.
+        app->OnImportsLoaded();
     }
-    void TearDown() override { area->RemoveAllTabs(); }
+    void TearDown() override
+    {
+        area->RemoveAllTabs();
+        wiring.Unset("StorageHosts");
+        app->OnImportsLoaded();
+    }
 };
 
 }  // namespace

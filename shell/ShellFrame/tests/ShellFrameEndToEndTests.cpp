@@ -129,7 +129,7 @@ TEST(ShellFrameEndToEnd, VetoingListenerKeepsTheWindowOpen)
     EXPECT_EQ(r.output.find("REPORT uninitialized", uninitialized + 1), std::string::npos) << r.output;
 }
 
-TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
+TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndAMinimisedWindowComesBackMinimised)
 {
     Installation install("geometry");
     CommandResult first = install.Run("geometry-save");
@@ -146,9 +146,14 @@ TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
     CommandResult minimised = install.Run("geometry-minimised");
     ASSERT_EQ(minimised.exitCode, 0) << minimised.output;
     EXPECT_NE(Report(minimised.output, "geometry").find("state=1"), std::string::npos) << minimised.output;
+    // The state bit is stored with the place and size and the next start
+    // builds the window minimised.
+    std::ifstream afterFile(install.Root() / "config.xml");
+    const std::string stored((std::istreambuf_iterator<char>(afterFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("<key name=\"State\" value=\"1\" />"), std::string::npos) << stored;
     CommandResult after = install.Run("geometry-report");
     ASSERT_EQ(after.exitCode, 0) << after.output;
-    EXPECT_EQ(Report(after.output, "geometry"), "140 90 1150 720 state=0 visible=1") << after.output;
+    EXPECT_EQ(Report(after.output, "geometry").rfind("140 90 1150 720 state=1", 0), 0u) << after.output;
 }
 
 TEST(ShellFrameEndToEnd, WorkerThreadNotificationReachesTheGuiThread)

@@ -8,6 +8,7 @@
 #include <ScratchFolder.h>
 
 #include "Accordion.h"
+#include "AccordionItem.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
 #include "ErrorMessageBox.h"
@@ -20,6 +21,7 @@
 #include "QVLMessageFilter.h"
 #include "VkAccordion.h"
 
+#include <SettingsDouble.h>
 #include <String.h>
 
 #include <qvl/helpers/Connect.h>
@@ -125,9 +127,10 @@ private:
 
 // A crash-report service whose installation fails, as when a reporter is
 // already installed, and that records the files it is given.
-class CFailingCrashReports : public qvl::ICrashDumpServer, public qvl::ObjectImpl {
+class CCrashReports : public qvl::ICrashDumpServer, public qvl::ObjectImpl {
 public:
-    QVL_IMPLEMENT_OBJECT(CFailingCrashReports)
+    CCrashReports(int install, int add) : installResult(install), addResult(add) {}
+    QVL_IMPLEMENT_OBJECT(CCrashReports)
     int QueryInterface(const char* id, void** out) override
     {
         return qvl::QueryFromTable(id, out,
@@ -137,12 +140,45 @@ public:
     int AddFile(const char* path, const char* description) override
     {
         files.push_back(std::string(description) + ": " + path);
-        return 0;
+        return addResult;
     }
     int Reserved1() override { return 0; }
-    int Install() override { return -7; }
+    int Install() override { return installResult; }
     int Reserved2() override { return 0; }
+    int installResult;
+    int addResult;
     std::vector<std::string> files;
+};
+
+// A logger that keeps every record it is given.
+class CRecordingLogger : public qvl::ILogger, public qvl::ObjectImpl {
+public:
+    struct Record {
+        std::string channel, function, message;
+        int level;
+        std::string file;
+    };
+    QVL_IMPLEMENT_OBJECT(CRecordingLogger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this)});
+    }
+    int Log(const char* channel, int level, const char*, const char* function, const char* file, int,
+            const char* message) override
+    {
+        records.push_back({channel, function, message, level, file != nullptr ? file : ""});
+        return 0;
+    }
+    int SetMinLevel(const char*, int) override { return 0; }
+    int GetMinLevel(const char*, int* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
+    std::vector<Record> records;
 };
 
 // A data server registry that only raises its events.
@@ -587,52 +623,78 @@ TEST(AppTempFolder, IsPrivateAndClearingNeverFollowsLinks)
     fs::remove_all(trap);
 }
 
-TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
+namespace {
+// The thread that handled a "DataDeleted" raised on a thread of its own, or 0
+// when the application handled none.
+uint32_t HandlerThreadOfDeletion(CApplication* app, shelltest::CFakeStorageHosts* hosts)
+{
+    qvl::Ref<shelltest::CUnitSource> data(new shelltest::CUnitSource);
+    qvl::Ref<shelltest::CPair> pair(new shelltest::CPair(data.Get()));
+    uint32_t raising = 0;
+    std::thread([&] {
+        raising = qvl::platform::GetCurrentThreadId();
+        hosts->RaiseDataDeleted(pair.Get());
+    }).join();
+    return app->LastStorageEventThread() == raising ? raising : 0;
+}
+}  // namespace
+
+// The import step stops at a crash reporter that fails, with its code, before
+// the temporary folder is cleared and the storage hosts are connected: data
+// deleted afterwards is not closed by the application.
+TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
 {
     TestApplication();
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<shelltest::CFailingCrashReports> reports(new shelltest::CFailingCrashReports);
-    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(reports.Get()));
-    app->SetImport("CrashDumpServer", proxy.Get());
-    // Left-overs of an earlier run in the application's temporary folder.
+    qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
     const std::string folder = AppTempFolder::Path();
-    std::ofstream(folder + "left-over.tmp") << "x";
-    const bool aloneBefore = AppTempFolder::IsSingleInstance();
-
-    EXPECT_EQ(app->OnImportsLoaded(), 0);
-    ASSERT_EQ(reports->files.size(), 1u);
-    EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
-    // The folder is emptied only while no other copy of the program runs: a
-    // copy of this test started beside it keeps it, rightly, as it is.
-    if (aloneBefore && AppTempFolder::IsSingleInstance()) {
-        EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
+    const struct {
+        int install, add, result;
+        size_t files;
+    } cases[] = {{-7, 0, -7, 0}, {0, -1, -1, 1}, {0, 0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.install) + " " + std::to_string(c.add));
+        // No connection left from before.
+        app->SetImport("StorageHosts", nullptr);
+        app->OnImportsLoaded();
+        qvl::Ref<shelltest::CCrashReports> reports(new shelltest::CCrashReports(c.install, c.add));
+        app->SetImport("CrashDumpServer", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(reports.Get())).Get());
+        app->SetImport("StorageHosts", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(hosts.Get())).Get());
+        // Left-overs of an earlier run in the application's temporary folder.
+        std::ofstream(folder + "left-over.tmp") << "x";
+        const bool aloneBefore = AppTempFolder::IsSingleInstance();
+        ::testing::internal::CaptureStdout();
+        const int result = app->OnImportsLoaded();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(reports->files.size(), c.files);
+        if (c.files != 0)
+            EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
+        EXPECT_EQ(printed.find("QVL_FORWARD_FAILURE: [CApplication:") != std::string::npos, c.result < 0) << printed;
+        // The folder is emptied only while no other copy of the program
+        // runs: a copy of this test started beside it keeps it as it is.
+        if (c.result < 0)
+            EXPECT_TRUE(fs::exists(folder + "left-over.tmp"));
+        else if (aloneBefore && AppTempFolder::IsSingleInstance())
+            EXPECT_FALSE(fs::exists(folder + "left-over.tmp"));
+        EXPECT_EQ(HandlerThreadOfDeletion(app.Get(), hosts.Get()) != 0, c.result >= 0);
+        app->SetImport("CrashDumpServer", nullptr);
     }
-    app->SetImport("CrashDumpServer", nullptr);
+    fs::remove(folder + "left-over.tmp");
+    app->SetImport("StorageHosts", nullptr);
+    app->OnImportsLoaded();
 }
 
-TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
+// The storage hosts' events are handled at once, on the thread that raises
+// them.
+TEST(ApplicationImports, DeletedDataIsHandledAtOnceOnTheRaisingThread)
 {
-    QApplication* qt = TestApplication();
-    GuiMessages messages(qt);
-
+    TestApplication();
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
-    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(hosts.Get()));
-    app->SetImport("StorageHosts", proxy.Get());
+    app->SetImport("StorageHosts", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(hosts.Get())).Get());
     ASSERT_EQ(app->OnImportsLoaded(), 0);
-
-    qvl::Ref<shelltest::CUnitSource> data(new shelltest::CUnitSource);
-    qvl::Ref<shelltest::CPair> pair(new shelltest::CPair(data.Get()));
-    uint32_t raisingThread = 0;
-    std::thread([&] {
-        raisingThread = qvl::platform::GetCurrentThreadId();
-        hosts->RaiseDataDeleted(pair.Get());
-    }).join();
-    EXPECT_EQ(app->LastStorageEventThread(), 0u) << "nothing ran on the raising thread";
-    EXPECT_TRUE(ProcessUntil([&] { return app->LastStorageEventThread() != 0; }, 2000));
-    EXPECT_EQ(app->LastStorageEventThread(), qvl::platform::GetCurrentThreadId());
-    EXPECT_NE(app->LastStorageEventThread(), raisingThread);
-
+    EXPECT_NE(HandlerThreadOfDeletion(app.Get(), hosts.Get()), 0u);
     app->SetImport("StorageHosts", nullptr);
     app->OnImportsLoaded();
 }
@@ -770,6 +832,95 @@ TEST(AccordionPanels, AGroupTooLowForItsFieldsGetsTheRoomItsLayoutNeeds)
         EXPECT_EQ(group->minimumHeight(), group->minimumSizeHint().height()) << group->title().toStdString();
     EXPECT_EQ(roomy->maximumHeight(), 500);
     EXPECT_EQ(roomy->minimumHeight(), 0);
+}
+
+// A named panel opens as the user left it, whatever the caller asks; without
+// a stored state (a first start, or a value that is no bool) it keeps the
+// caller's and the forward-failure line says so. Opening and closing are
+// stored, and the accordion's end is logged in its destructor's scope.
+TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<svctest::CTestSettings> settings(new svctest::CTestSettings);
+    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
+    app->SetImport(
+        "ConfigFactory",
+        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get()))).Get());
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    settings->values["GUI\\Rollout\\p.open\\Expanded"] = "true";
+    settings->values["GUI\\Rollout\\p.closed\\Expanded"] = "false";
+    settings->values["GUI\\Rollout\\p.odd\\Expanded"] = "maybe";
+    const struct {
+        const char* name;
+        bool asked, expanded, reported;
+    } cases[] = {{"p.open", false, true, false},
+                 {"p.closed", true, false, false},
+                 {"p.new", true, true, true},
+                 {"p.odd", false, false, true},
+                 {"", true, true, false}};
+    auto* accordion = new CVkAccordion(nullptr, 0, "com.velquor.test.tab/1.0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStdout();
+        CAccordionItem* item = accordion->AddNamedPanel(c.name, c.name, 0, new QLabel(c.name), c.asked);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->isExpanded(), c.expanded);
+        EXPECT_EQ(printed.find("QVL_FORWARD_FAILURE: [") != std::string::npos &&
+                      printed.find("ShellFrame/VkAccordion.cpp:") != std::string::npos,
+                  c.reported)
+            << printed;
+    }
+    accordion->topLevelItem(0)->setExpanded(false);
+    EXPECT_EQ(settings->values["GUI\\Rollout\\p.open\\Expanded"], "false");
+    delete accordion;
+    ASSERT_FALSE(logger->records.empty());
+    const auto& last = logger->records.back();
+    EXPECT_EQ(last.message, "CVKAccordion destructor");
+    EXPECT_EQ(last.function, "CVkAccordion::~CVkAccordion");
+    EXPECT_EQ(last.level, qvl::LOG_TRACE);
+    EXPECT_EQ(last.channel, "Main");
+    app->SetImport("Logger", nullptr);
+    app->SetImport("ConfigFactory", nullptr);
+}
+
+// Adding a panel through the accordion's interface is logged on the "Main"
+// channel under the wrapper's own scope and source name, before and after the
+// accordion takes the panel.
+TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<svctest::CTestSettings> settings(new svctest::CTestSettings);
+    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
+    app->SetImport(
+        "ConfigFactory",
+        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get()))).Get());
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    {
+        qvl::Ref<CAccordionWrapper> accordion(new CAccordionWrapper(new CVkAccordion(nullptr, 0, "com.velquor.t/1.0")));
+        qvl::Ref<vk::IPanelDialog> panel;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 0,
+                                       new QLabel("x"), false, panel.OutParam()),
+                  0);
+        ::testing::internal::GetCapturedStdout();
+    }
+    std::vector<shelltest::CRecordingLogger::Record> added;
+    for (const auto& record : logger->records)
+        if (record.function == "CAccordionWrapper::AddDialog")
+            added.push_back(record);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].message, "Add \"Cooperative mode\" panel [id: \"com.velquor.vk.client.panel.cooperative/1.0\"]");
+    EXPECT_EQ(added[1].message, "Success");
+    for (const auto& record : added) {
+        EXPECT_EQ(record.file, "CAccordionWrapper");
+        EXPECT_EQ(record.channel, "Main");
+        EXPECT_EQ(record.level, qvl::LOG_DEBUG);
+    }
+    app->SetImport("Logger", nullptr);
+    app->SetImport("ConfigFactory", nullptr);
 }
 
 #include "ShellFrameUnitTests.moc"

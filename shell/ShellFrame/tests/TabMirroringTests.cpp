@@ -10,6 +10,7 @@
 #include <vk/IViewTabsArea.h>
 
 #include <String.h>
+#include <VariantFactory.h>
 
 #include <QLabel>
 #include <QTabBar>
@@ -243,6 +244,21 @@ TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
     a->iconType = 0;
     area->Raise(vk::IViewTabsArea9::IID(), "TabIconTypeChanged", a.Get());
     EXPECT_TRUE(ProcessUntil([&] { return tabs->tabIcon(0).isNull(); }, 2000));
+
+    // The tabs area shows and hides its tab bar; an argument that is no
+    // variant changes nothing.
+    qvl::Ref<qvl::IVariantFactory> variants = qvl::VariantFactory::Instance();
+    const qvl::Ref<qvl::IVariant> hide = variants->CreateBool(false);
+    const qvl::Ref<qvl::IVariant> show = variants->CreateBool(true);
+    window->show();
+    const struct {
+        qvl::IObject* argument;
+        bool shown;
+    } bars[] = {{hide.Get(), false}, {a.Get(), false}, {nullptr, false}, {show.Get(), true}, {a.Get(), true}};
+    for (const auto& bar : bars) {
+        area->Raise(vk::IViewTabsArea6::IID(), "TabBarVisibilityChanged", bar.argument);
+        EXPECT_EQ(tabs->tabBar()->isVisible(), bar.shown);
+    }
 
     // The user picks page 1, then closes page 0 (the current page stays).
     tabs->setCurrentIndex(1);

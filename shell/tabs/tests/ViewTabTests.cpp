@@ -3,12 +3,14 @@
 #include "TabsWiring.h"
 
 #include "tabs/MultiViewWidget.h"
+#include "tabs/ToolbarRow.h"
 #include "tabs/ViewTab.h"
 #include "tabs/ViewWidget.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QLayout>
 #include <QTest>
 
@@ -356,6 +358,49 @@ TEST_F(ViewTab, ToolbarsStandByWeightAndLiveWithTheirHandles)
     released = w;
     held[1].Reset();
     EXPECT_FALSE(released);
+}
+
+// Tool bars wider than the tab do not make the tab (and so the window) wider:
+// their row scrolls behind its arrows, each tool bar keeping the width it
+// asks for, and a row that fits shows no arrows.
+TEST_F(ViewTab, ToolbarsWiderThanTheTabScrollInTheirRow)
+{
+    QWidget* tabWidget = nullptr;
+    tab->GetWidget(&tabWidget);
+    ASSERT_NE(tabWidget, nullptr);
+    const int narrow = tabWidget->minimumSizeHint().width();
+    std::vector<qvl::Ref<vk::IToolbar>> held;
+    std::vector<QWidget*> bars;
+    for (int area : {0, 1, 1}) {
+        auto* bar = new QPushButton("a tool bar that asks for a good deal of room");
+        bar->setMinimumWidth(400);
+        qvl::Ref<vk::IToolbar> toolbar;
+        ASSERT_EQ(tab->AddToolbar(area, "t", "id", 0, bar, toolbar.OutParam()), 0);
+        held.push_back(toolbar);
+        bars.push_back(bar);
+    }
+    EXPECT_EQ(tabWidget->minimumSizeHint().width(), narrow) << "the tool bars set no minimum width";
+    tabWidget->resize(600, 400);
+    tabWidget->show();
+    QTest::qWaitForWindowExposed(tabWidget);
+    const QList<CToolbarRow*> rows = tabWidget->findChildren<CToolbarRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    CToolbarRow* bottom = rows[0]->isAncestorOf(bars[0]) ? rows[0] : rows[1];
+    CToolbarRow* top = bottom == rows[0] ? rows[1] : rows[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bottom->IsScrollable(); }));
+    EXPECT_FALSE(top->IsScrollable());
+    for (QWidget* bar : bars)
+        EXPECT_GE(bar->width(), 400);
+    EXPECT_EQ(bottom->height(), 48);
+    // The arrows bring the last tool bar into sight.
+    const QPoint before = bars[2]->mapTo(bottom, QPoint(0, 0));
+    bottom->Scroll(100);
+    EXPECT_LT(bars[2]->mapTo(bottom, QPoint(0, 0)).x(), before.x());
+    EXPECT_LE(bars[2]->mapTo(bottom, QPoint(bars[2]->width(), 0)).x(), bottom->width());
+    // Wide enough, the row fits again.
+    tabWidget->resize(1400, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bottom->IsScrollable(); }));
+    tabWidget->hide();
 }
 
 TEST_F(ViewTab, LayerEventsOfViewsAreRelayedAndSelectionIsPublished)

@@ -269,7 +269,8 @@ TEST_F(TabsArea, AFailedDropChangesNothing)
         EXPECT_EQ(DropView(0, 0, 0, 0, action), 0);
         EXPECT_EQ(Titles(source), std::vector<std::string>({"a", "b"})) << action;
     }
-    // An unknown action leaves no new view in an empty cell.
+    // An unknown action exchanges nothing, but the empty cell it was
+    // dropped on gets its new view, active.
     qvl::Ref<vk::IViewTab> tab;
     area->GetActiveTab(tab.OutParam());
     qvl::QueryRef<vk::IViewTab3>(tab.Get())->SetViewLayoutType(2);
@@ -277,9 +278,14 @@ TEST_F(TabsArea, AFailedDropChangesNothing)
     const size_t made = wiring.made.size();
     events->Clear();
     EXPECT_EQ(DropView(0, 0, 1, 1, 3), qvl::STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(ActiveTabView(1, 1), nullptr);
-    EXPECT_EQ(wiring.made.size(), made);
-    EXPECT_TRUE(events->events.empty());
+    CTestView* made3 = ActiveTabView(1, 1);
+    ASSERT_NE(made3, nullptr);
+    EXPECT_TRUE(made3->layers.empty());
+    EXPECT_EQ(wiring.made.size(), made + 1);
+    EXPECT_EQ(events->Count("ViewPreCopying") + events->Count("ViewPreMoving") + events->Count("ViewPreSwapping") +
+                  events->Count("ViewMoved") + events->Count("ViewSwapped") + events->Count("ViewCopied"),
+              0);
+    EXPECT_EQ(Titles(source), std::vector<std::string>({"a", "b"}));
 }
 
 TEST_F(TabsArea, RecordsThatAreNeitherDataNorViewDropsAreRefused)

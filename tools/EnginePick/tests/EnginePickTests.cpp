@@ -114,7 +114,11 @@ TEST_F(FactoryRegistry, AProviderWithoutTheFactoryInterfaceEndsTheListing)
     qvl::Ref<CFactory> osg(new CFactory(kOsg, "Default Fast Renderer"));
     qvl::Ref<CFactory> old(new CFactory("old", "Old", true, false));
     qvl::Ref<CFactory> optix(new CFactory(kOptix, "GPU Inclusions Renderer"));
+    testing::internal::CaptureStdout();
     EXPECT_EQ(Wire({osg, old, optix}), qvl::STATUS_FAIL);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "QVL_RETURN_FAIL_IF_NULL: [Src/RendererFactoryAggregatorPlugin:26]"),
+              std::string::npos);
     qvl::Ref<qvl::ICollection> listed;
     Registry()->GetFactories(listed.OutParam());
     EXPECT_EQ(Ids(listed.Get()), (std::vector<std::string>{kOsg}));

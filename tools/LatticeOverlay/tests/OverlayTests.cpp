@@ -116,7 +116,9 @@ TEST(GridOverlay, TooFineAScaleIsRefusedByTheBarAndTheGridButNotByTheLadder)
         EXPECT_TRUE(grid.renderer.lines.empty()) << level;
         // The refusal writes its own check line, and only that one.
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << level << out;
-        EXPECT_EQ(out.rfind("QVL_RETURN_FAIL_IF: [", 0), 0u) << level << out;
+        EXPECT_EQ(out, level == LatticeOverlayOverlay::LEVEL_GRID
+                           ? "QVL_RETURN_FAIL_IF: [LatticeOverlayOverlay:207]\n"
+                           : "QVL_RETURN_FAIL_IF: [LatticeOverlayOverlay:509]\n");
     }
     Grid ladder(200.0, LatticeOverlayOverlay::LEVEL_BAR_LADDER);
     EXPECT_EQ(ladder.Draw(1.0f), 0);

@@ -228,18 +228,19 @@ TEST(MagnifierView, AnnouncesEachSettingAndRefusesAMagnificationThatCannotScale)
     float fired = 0.0f;
     qvl::QueryRef<qvl::IVariant>(recorder->arguments[0].Get())->GetFloat(&fired);
     EXPECT_EQ(fired, 2.0f);
-    // Zero and negative factors are stored and reported back; NaN is refused.
+    // Any factor is stored and reported back without a test: zero, negative
+    // ones, even NaN.
     for (float accepted : {0.0f, -1.5f}) {
         EXPECT_EQ(magnifier->SetMagnification(accepted), 0) << accepted;
         magnifier->GetMagnification(&magnification);
         EXPECT_EQ(magnification, accepted);
     }
     EXPECT_EQ(recorder->events.size(), 3u);
-    ASSERT_EQ(magnifier->SetMagnification(2.0f), 0);
-    EXPECT_EQ(magnifier->SetMagnification(std::numeric_limits<float>::quiet_NaN()), -7);
+    EXPECT_EQ(magnifier->SetMagnification(std::numeric_limits<float>::quiet_NaN()), 0);
     magnifier->GetMagnification(&magnification);
-    EXPECT_EQ(magnification, 2.0f);
-    EXPECT_EQ(recorder->events.size(), 4u);
+    EXPECT_TRUE(std::isnan(magnification));
+    ASSERT_EQ(magnifier->SetMagnification(2.0f), 0);
+    EXPECT_EQ(recorder->events.size(), 5u);
 
     const float moved[2] = {3.5f, -2.0f};
     ASSERT_EQ(magnifier->SetMagnifierShift(moved), 0);

@@ -256,6 +256,14 @@ TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
     EXPECT_EQ(manager->MagnifierCount(), 0u);
     EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: ["), std::string::npos) << printed;
     EXPECT_NE(printed.find("LoupeManager/GenericLoupeManager.cpp"), std::string::npos) << printed;
+
+    // The plug-in's own check lines name its source as "Src/LoupePanel".
+    testing::internal::CaptureStdout();
+    wiring.area->Events().Fire(vk::IViewTabsArea::IID(), "TabRemoved",
+                               static_cast<vk::IViewTabsArea8*>(wiring.area.Get()), nullptr);
+    Pump();
+    const std::string own = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(own.rfind("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/LoupePanel:", 0), 0u) << own;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The multi-view layout tool bar over the real tab area: the entries follow
 // and set the active tab's layout, the tool bar moves with the active tab, a
-// hidden active view gives way, every layout change reaches the plug-in once,
+// hidden active view gives way, each announcement of a tab adds a connection,
 // and with the cooperative plug-in the tool bar is enabled for the master only.
 #include "PaneSplitPlugIn.h"
 
@@ -88,7 +88,9 @@ TEST_F(PaneSplit, EntriesAreInTheViewMenuAndFollowAndSetTheActiveTab)
     EXPECT_EQ(Checked(), 1);
 
     // No tab yet: the entry is checked by its group but no layout changes.
+    testing::internal::CaptureStdout();
     plugin->LayoutAction(2)->trigger();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_NULL: [Src/PaneSplitPlugIn:271]\n");
     EXPECT_EQ(plugin->SetViewLayout(2), qvl::STATUS_FAIL);
 
     const size_t logged = LogCount("UpdateGUIByModel: layoutType = 4");
@@ -147,20 +149,29 @@ TEST_F(PaneSplit, HiddenActiveViewGivesWayToTheVisibleViewOfHighestIndex)
     widget->hide();
 }
 
-TEST_F(PaneSplit, ALayoutChangeReachesThePlugInOnceHoweverOftenItsTabComesBack)
+TEST_F(PaneSplit, ATabAnnouncedAgainGetsOneMoreConnectionAndAnotherTabStartsFromOne)
 {
     ASSERT_EQ(plugin->Initialize(), 0);
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Pump();
-    // The area activates no tab and then the same one again.
+    // The area activates no tab and then the same one again: the tab keeps
+    // its connection and gets one more each time.
     for (int round = 0; round < 3; ++round) {
         wiring.area->ActivateTab(nullptr);
         wiring.area->ActivateTab(tab.Get());
         Pump();
     }
     EXPECT_TRUE(Holds(tab.Get()));
-    const size_t before = LogCount("OnViewLayoutChanged");
+    size_t before = LogCount("OnViewLayoutChanged");
     tab->SetViewLayoutType(2);
+    EXPECT_EQ(LogCount("OnViewLayoutChanged"), before + 4);
+
+    // Another tab drops them and starts from one.
+    qvl::Ref<vk::IViewTab7> other = wiring.AddTab(1);
+    Pump();
+    EXPECT_TRUE(Holds(other.Get()));
+    before = LogCount("OnViewLayoutChanged");
+    other->SetViewLayoutType(2);
     EXPECT_EQ(LogCount("OnViewLayoutChanged"), before + 1);
 }
 

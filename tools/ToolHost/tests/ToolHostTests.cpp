@@ -110,8 +110,10 @@ TEST_F(ToolHost, ButtonsAndSubmenusFollowTheOrderAndTheVisibilityOfTheInstrument
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Pump();
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("QVL_CHECK_PRECOND: ["), std::string::npos) << printed;
-    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    EXPECT_NE(
+        printed.find("QVL_CHECK_PRECOND: [Src/CToolHostPlugin:438]\nQVL_FORWARD_FAILURE: [Src/CToolHostPlugin:429]\n"),
+        std::string::npos)
+        << printed;
     ASSERT_NE(host->ToolBarWidget(), nullptr);
     EXPECT_TRUE(ToolsWiring::TabWidget(tab.Get())->isAncestorOf(host->ToolBarWidget()));
     // Lower order first; equal orders keep their registration order.
@@ -284,6 +286,15 @@ TEST_F(ToolHost, SelectedDataActivatesTheFirstVisibleExclusiveInstrumentOnlyWhil
     Pump();
     EXPECT_EQ(Active(), ruler->Face());
     EXPECT_EQ(hiddenTool->activations, 0);
+
+    // A cleared selection is no data item to choose for: its check line.
+    host->SetActiveInstrument(nullptr);
+    testing::internal::CaptureStdout();
+    hoststest::Hosts()->SelectData(nullptr);
+    Pump();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_CHECK_PRECOND: [Src/CToolHostPlugin:438]"), std::string::npos) << printed;
+    EXPECT_EQ(Active(), nullptr);
 }
 
 TEST_F(ToolHost, AnotherTabEndsTheInstrumentAndAnExclusiveOneStartsOnTheTabShown)
@@ -295,23 +306,21 @@ TEST_F(ToolHost, AnotherTabEndsTheInstrumentAndAnExclusiveOneStartsOnTheTabShown
     host->SetActiveInstrument(ruler->Face());
 
     // The exclusive instrument of the selected data starts when the next tab
-    // comes; by then that tab's views already carry the server's overlay.
+    // comes, as its tool bar is rebuilt there, before that tab becomes the
+    // current one and its views get the server's overlay.
     qvl::Ref<datatest::CTestData> data = datatest::Item("stone");
     hoststest::Hosts()->SelectData(data->Data());
     ruler->exclusive = true;
-    bool onShownTab = false;
-    qvl::Ref<vk::IViewTab7> second;
-    CTestView* shownView = nullptr;
-    ruler->onActivate = [&] {
-        onShownTab = second && qvl::SameObject(host->CurrentTab().Get(), second.Get()) && shownView != nullptr &&
-                     shownView->HoldsOverlay(host->AsOverlay());
-    };
-    second = wiring.AddTab(1);
-    shownView = wiring.firstViews.back().Get();
+    bool onOldTab = false;
+    ruler->onActivate = [&] { onOldTab = qvl::SameObject(host->CurrentTab().Get(), first.Get()); };
+    qvl::Ref<vk::IViewTab7> second = wiring.AddTab(1);
+    CTestView* shownView = wiring.firstViews.back().Get();
     Pump();
     EXPECT_EQ(ruler->deactivations, 1);
     EXPECT_EQ(Active(), ruler->Face());
-    EXPECT_TRUE(onShownTab);
+    EXPECT_TRUE(onOldTab);
+    EXPECT_TRUE(qvl::SameObject(host->CurrentTab().Get(), second.Get()));
+    EXPECT_TRUE(shownView->HoldsOverlay(host->AsOverlay()));
     EXPECT_TRUE(ToolsWiring::TabWidget(second.Get())->isAncestorOf(host->ToolBarWidget()));
     EXPECT_TRUE(ToolsWiring::TabWidget(first.Get())->findChildren<QToolBar*>().isEmpty());
 
@@ -431,7 +440,7 @@ TEST_F(ToolHost, AViewWhoseLockModeCannotBeReadEndsTheRoundOfCursors)
     testing::internal::CaptureStdout();
     host->SetActiveInstrument(pan->Face());
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [Src/CToolHostPlugin:1049]"), std::string::npos) << printed;
     EXPECT_EQ(CursorOf(first->View()), Qt::WaitCursor);
     EXPECT_EQ(CursorOf(second.Get()), Qt::WaitCursor) << "the views after it keep their cursors";
 }

@@ -124,24 +124,29 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
 
 TEST_F(MergeJob, ACellWithoutItsFrameKeepsItsPictureAndIsNotStepped)
 {
-    // Two cells side by side: a movie's frame controller, and an object that
+    // Two movies side by side; the second one's controller is an object that
     // is none, so its cell has no frame to draw.
-    qvl::Ref<vk::IData> data;
-    ASSERT_GE(hub->LoadData(Movie("a.mp4", 64, 48, 5).c_str(), data.OutParam()), 0);
-    qvl::Ref<vk::IVideoData> video = qvl::QueryRef<vk::IVideoData>(data.Get());
-    ASSERT_TRUE(video);
+    auto open = [&](const std::string& name) {
+        qvl::Ref<vk::IData> data;
+        EXPECT_GE(hub->LoadData(Movie(name, 64, 48, 5).c_str(), data.OutParam()), 0);
+        return qvl::QueryRef<vk::IVideoData>(data.Get());
+    };
+    qvl::Ref<vk::IVideoData> video = open("a.mp4");
+    qvl::Ref<vk::IVideoData> other = open("b.mp4");
+    ASSERT_TRUE(video && other);
     qvl::Ref<qvl::IObject> controllerObject;
     video->GetController(controllerObject.OutParam());
     qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(controllerObject.Get());
     ASSERT_TRUE(controller);
-    ASSERT_FALSE(qvl::QueryRef<vk::IVideoDataController>(data.Get()));
+    ASSERT_FALSE(qvl::QueryRef<vk::IVideoDataController>(other.Get()));
+    other->SetController(other.Get());
     const int first = controller->GetFrameIndex();
 
     // What the canvas held before this frame.
     const cv::Scalar before(1, 2, 3);
     cv::Mat canvas(48, 128, CV_8UC3, before);
     testing::internal::CaptureStdout();
-    ComposeFrame({controller.Get(), data.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
+    ComposeFrame({video.Get(), other.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
     std::string out;
     {
         // A movie without a metadata reader answers each frame's metadata with
@@ -157,8 +162,24 @@ TEST_F(MergeJob, ACellWithoutItsFrameKeepsItsPictureAndIsNotStepped)
     EXPECT_GT(cv::norm(canvas(cv::Rect(0, 0, 64, 48)), cv::Mat(48, 64, CV_8UC3, before)), 0.0);
     EXPECT_EQ(cv::norm(canvas(cv::Rect(64, 0, 64, 48)), cv::Mat(48, 64, CV_8UC3, before)), 0.0);
     EXPECT_NE(controller->GetFrameIndex(), first);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(out.rfind("QVL_ASSERT_AND_RETURN_IF_NULL: [", 0), 0u) << out;
+    EXPECT_EQ(out, "QVL_ASSERT_AND_RETURN_IF_NULL: [src/MovieMergerAgent:489]\n");
+}
+
+TEST_F(MergeJob, AJobWithoutItsIntakeHubSaysSoAndLoadsNoMovie)
+{
+    const std::string a = Movie("a.mp4", 64, 48, 2);
+    testing::internal::CaptureStdout();
+    MovieMergerAgent orphan(nullptr, LibraryFolder());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/MovieMergerAgent:71]\n");
+
+    // A hub that has gone by the time the run loads its movies.
+    qvl::Ref<cliptest::MovieIntake> gone(new cliptest::MovieIntake);
+    MovieMergerAgent job(gone.Get(), LibraryFolder());
+    gone.Reset();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(job.Merge(Grid({a}, 1, 1)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/MovieMergerAgent:317]\n");
+    EXPECT_EQ(job.GetError(), ME_CANT_LOAD_MOVIE);
 }
 
 TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(MergeLayout, SizesFollowTheGridTheSplitTypeAndTheRequestedHeight)
 {
     struct Case {
@@ -57,7 +59,14 @@ TEST(MergeLayout, InputsThatMakeNoPictureAreRefused)
     }
 }
 
-TEST(MergeLayout, TheBudgetComesFromTheMachine) { EXPECT_GT(MergeMemoryBudget(), 0u); }
+TEST(MergeLayout, TheWorkingSetIsTheProcesssResidentMemory)
+{
+    // The budget is what 1 GiB leaves beside it; a process that is not there
+    // holds nothing.
+    EXPECT_GT(GetProcessWorkingSet(::getpid()), 0u);
+    EXPECT_LT(GetProcessWorkingSet(::getpid()), kMergeMemoryLimit);
+    EXPECT_EQ(GetProcessWorkingSet(-1), 0u);
+}
 
 TEST(MergerErrors, EachReasonHasItsTextAndUnknownValuesOneForAll)
 {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -61,6 +62,20 @@ struct RunSignals : MergeSignals {
     std::atomic<bool> halt{false};
     RunSignals() { stop = &halt; }
 };
+
+// The check lines that `action` prints, one per line.
+template <class Action>
+std::string CheckLines(Action action)
+{
+    testing::internal::CaptureStdout();
+    action();
+    std::istringstream lines(testing::internal::GetCapturedStdout());
+    std::string checks;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("QVL_", 0) == 0)
+            checks += line + "\n";
+    return checks;
+}
 
 bool SameBytes(const FrameImage& a, const FrameImage& b)
 {
@@ -199,10 +214,16 @@ TEST(Mergers, AStartWhileRunningCompletesTheRunAndIsRefused)
             ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, k)), 0) << what;
         // The run in progress is finished first; its stages start only once,
         // so a merger serves one run.
-        EXPECT_EQ(merger->Start(32, 16, 10, (scratch / (what + "-again.mov")).string()), -1) << what;
+        EXPECT_EQ(CheckLines([&] {
+                      EXPECT_EQ(merger->Start(32, 16, 10, (scratch / (what + "-again.mov")).string()), -1) << what;
+                  }),
+                  fast ? "QVL_RETURN_FAIL_IF_FALSE: [src/FastMovieMerger:55]\n"
+                       : "QVL_RETURN_FAIL_IF_FALSE: [src/SlowMovieMerger:41]\n");
         EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "2")
             << what;
-        EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 2)), -7) << what;
+        EXPECT_EQ(
+            CheckLines([&] { EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 2)), -7) << what; }),
+            fast ? "QVL_CHECK_PRECOND: [src/FastMovieMerger:67]\n" : "QVL_CHECK_PRECOND: [src/SlowMovieMerger:50]\n");
         EXPECT_EQ(merger->Finish(), 0) << what;
     }
 }
@@ -217,7 +238,9 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
             const std::string movie = (scratch / (what + "-nolib.mov")).string();
             MergeSignals signals;
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, scratch.String());
-            EXPECT_LT(merger->Start(32, 16, 10, movie), 0) << what;
+            EXPECT_EQ(CheckLines([&] { EXPECT_LT(merger->Start(32, 16, 10, movie), 0) << what; }),
+                      fast ? "QVL_RETURN_FAIL_IF_FALSE: [src/FastMovieMerger:53]\n"
+                           : "QVL_RETURN_FAIL_IF_FALSE: [src/SlowMovieMerger:39]\n");
             EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), -7) << what;
             EXPECT_FALSE(std::filesystem::exists(movie)) << what;
         }
@@ -244,7 +267,9 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             std::filesystem::remove_all(folder);
-            const int pushed = merger->PushFrame(NoiseFrame(32, 16, 0));
+            int pushed = 0;
+            EXPECT_EQ(CheckLines([&] { pushed = merger->PushFrame(NoiseFrame(32, 16, 0)); }),
+                      fast ? "" : "QVL_RETURN_FAIL_IF_FALSE: [src/SlowMovieMerger:55]\n");
             EXPECT_EQ(pushed, fast ? 0 : -1) << what << ": only the slow merger writes on the caller's thread";
             EXPECT_LT(merger->Finish(), 0) << what;
             EXPECT_TRUE(signals.failed) << what;

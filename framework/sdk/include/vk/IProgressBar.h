@@ -9,7 +9,7 @@ namespace vk {
 struct IProgressBar : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.IProgressBar/1.0")
     virtual void SetText(const char* text) = 0;
-    virtual void SetMaximum(int maximum) = 0;
+    virtual void SetMaximumProgress(int maximum) = 0;
     virtual void SetProgress(int value) = 0;
     // True once the user has asked to stop.
     virtual bool IsCanceled() = 0;
