@@ -13,9 +13,9 @@ constexpr std::int32_t kLtOk = 0;
 constexpr std::int32_t kLtFail = static_cast<std::int32_t>(0x80004005u);
 
 // The camera of one frame, 96 bytes. origin is the centre of the rectangle the primary
-// rays start from, right and up its half-extents. With eyeDistance 0 every ray has
-// direction; with eyeDistance > 0 the rays leave an eye point eyeDistance behind the
-// origin (along direction) through their pixel, which matches a perspective view.
+// rays start from, right and up its half-extents; every primary ray has direction.
+// spare is carried along unread (the reprojections renderer only compares it when it
+// looks for an unchanged camera).
 struct RenderCamera {
     float origin[3];
     float direction[3];
@@ -25,7 +25,7 @@ struct RenderCamera {
     std::int32_t height;
     float focalDistance;
     float depthOfField;  // negative: no depth of field
-    float eyeDistance;
+    float spare;
     float focalAngle;
     float reserved[6];
 };

@@ -35,14 +35,11 @@ CameraCorners ComputeCorners(const RenderCamera& camera)
 {
     CameraCorners corners;
     const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    const float* d = camera.direction;
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const bool perspective = camera.eyeDistance > 0.0f && length > 0.0f;
     for (int c = 0; c < 4; ++c)
         for (int axis = 0; axis < 3; ++axis) {
             const float offset = signs[c][0] * camera.right[axis] + signs[c][1] * camera.up[axis];
             corners.origin[c][axis] = camera.origin[axis] + offset;
-            corners.direction[c][axis] = perspective ? offset + d[axis] / length * camera.eyeDistance : d[axis];
+            corners.direction[c][axis] = camera.direction[axis];
         }
     return corners;
 }

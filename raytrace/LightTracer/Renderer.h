@@ -23,9 +23,8 @@ struct CameraCorners {
     std::array<std::array<float, 3>, 4> direction;
 };
 
-// Corner rays of the camera's rectangle. With an eye distance the directions run
-// from the eye through each corner, unnormalised, so that the tracer's bilinear
-// blend of them is exact for every pixel; otherwise all four are the camera's direction.
+// Corner rays of the camera's rectangle: left-bottom, right-bottom, left-top, right-top
+// origins, and all four directions the camera's direction.
 CameraCorners ComputeCorners(const RenderCamera& camera);
 
 class CRenderer {

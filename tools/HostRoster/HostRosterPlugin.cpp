@@ -180,17 +180,19 @@ void CHostRosterPlugin::UpdateServersList()
 
 void CHostRosterPlugin::OnNewProjectActionClicked()
 {
-    Ref<vk::ICaseFileFactory> factory = GetImport<vk::ICaseFileFactory>("CaseFileFactory");
     Ref<vk::IDataServer> server;
-    if (!factory || !m_hosts || m_hosts->GetGenericServer(server.OutParam()) < 0)
-        return;
+    if (m_hosts)
+        m_hosts->GetGenericServer(server.OutParam());
     Ref<vk::IDataServer3> withProjects = QueryRef<vk::IDataServer3>(server.Get());
-    Ref<ICollection> projects;
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(withProjects, kSource, __LINE__);
     Ref<vk::ICaseFile> project;
-    if (!withProjects || withProjects->GetProjects(projects.OutParam()) < 0 || !projects ||
-        factory->CreateProject(project.OutParam()) < 0)
-        return;
-    projects->InsertAt(0, project.Get());
+    if (Ref<vk::ICaseFileFactory> factory = GetImport<vk::ICaseFileFactory>("CaseFileFactory"))
+        factory->CreateProject(project.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(project, kSource, __LINE__);
+    Ref<ICollection> projects;
+    withProjects->GetProjects(projects.OutParam());
+    if (projects)
+        projects->InsertAt(0, project.Get());
 }
 
 namespace {
@@ -258,8 +260,11 @@ std::unique_ptr<QMenu> CHostRosterPlugin::MakeLinksMenu(QTreeWidgetItem* item)
         return nullptr;
     Ref<vk::ICaseFile> project;
     Ref<ICollection> links;
-    if (m_hosts->GetProjectOfData(data.Get(), project.OutParam()) < 0 || !project ||
-        project->GetLinksWith(data.Get(), links.OutParam()) < 0 || !links || links->GetCount() == 0)
+    if (m_hosts->GetProjectOfData(data.Get(), project.OutParam()) < 0 || !project) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", kSource, __LINE__);
+        return nullptr;
+    }
+    if (project->GetLinksWith(data.Get(), links.OutParam()) < 0 || !links || links->GetCount() == 0)
         return nullptr;
     std::unique_ptr<QMenu> menu(new QMenu());
     for (int i = 0; i < links->GetCount(); ++i) {
@@ -335,28 +340,28 @@ void CHostRosterPlugin::OnItemActivated(QTreeWidgetItem* item)
         OnOpenDataInExplorer(data.Get());
 }
 
-void CHostRosterPlugin::OnOpenDataInExplorer(vk::IData* data)
+int CHostRosterPlugin::OnOpenDataInExplorer(vk::IData* data)
 {
-    if (data == nullptr)
-        return;
+    QVL_CHECK_PRECOND_AT(data != nullptr, kSource, __LINE__);
     Ref<vk::IFileData> file = QueryRef<vk::IFileData>(data);
-    if (!file)
-        return;
+    QVL_RETURN_FAIL_IF_NULL_AT(file, kSource, __LINE__);
     Ref<vk::IFileData1> multi = QueryRef<vk::IFileData1>(data);
     bool several = false;
     Ref<ICollection> files;
     if (multi && multi->IsMultiFile(&several) >= 0 && several) {
-        multi->GetFileNames(files.OutParam());
+        QVL_FORWARD_FAILURE_AT(multi->GetFileNames(files.OutParam()), kSource, __LINE__);
     } else {
         Ref<ICollectionFactory> collections = GetImport<ICollectionFactory>("CollectionFactory");
+        QVL_RETURN_FAIL_IF_NULL_AT(collections, kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(collections->CreateCollection(files.OutParam()), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(files, kSource, __LINE__);
         Ref<IString> name;
-        if (!collections || collections->CreateCollection(files.OutParam()) < 0 || !files ||
-            file->GetFileName(name.OutParam()) < 0 || hostroster::Text(name.Get()).empty())
-            return;
+        file->GetFileName(name.OutParam());
+        QVL_RETURN_FAIL_IF_AT(hostroster::Text(name.Get()).empty(), kSource, __LINE__);
         files->Add(name.Get());
     }
-    if (files && files->GetCount() > 0)
-        OpenContainingFolder(files.Get());
+    QVL_RETURN_FAIL_IF_AT(!files || files->GetCount() == 0, kSource, __LINE__);
+    return OpenContainingFolder(files.Get());
 }
 
 int CHostRosterPlugin::OpenContainingFolder(ICollection* files)

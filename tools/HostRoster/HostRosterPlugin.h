@@ -105,7 +105,7 @@ private slots:
     void OnUnlinkClicked();
     void OnNewFolderActionClicked();
     void OnItemClicked(QTreeWidgetItem* item, int column);
-    void OnOpenDataInExplorer(vk::IData* data);
+    int OnOpenDataInExplorer(vk::IData* data);
 
 private:
     void UpdateServersListDeferred(qvl::NotifyData& data);

@@ -36,6 +36,20 @@ Ref<vk::IDragDropData> RecordOf(const QMimeData* mime)
     return QueryRef<vk::IDragDropData>(static_cast<IObject*>(value.value<void*>()));
 }
 
+// The record of a drag that the tree has let in; one whose payload is not the
+// application's says so in its check line.
+Ref<vk::IDragDropData> CheckedRecordOf(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->property(vk::kDragDropDataProperty).isValid()) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", kSource, __LINE__);
+        return Ref<vk::IDragDropData>();
+    }
+    Ref<vk::IDragDropData> record = RecordOf(mime);
+    if (!record)
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", kSource, __LINE__);
+    return record;
+}
+
 bool IsDropTarget(vk::IServicesListItem* item)
 {
     bool target = false;
@@ -106,7 +120,7 @@ void ProjectList::dragEnterEvent(QDragEnterEvent* event)
 
 void ProjectList::dragMoveEvent(QDragMoveEvent* event)
 {
-    Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
+    Ref<vk::IDragDropData> record = CheckedRecordOf(event->mimeData());
     QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
     if (record && AcceptsDrop(record.Get(), target))
         event->acceptProposedAction();
@@ -116,7 +130,7 @@ void ProjectList::dragMoveEvent(QDragMoveEvent* event)
 
 void ProjectList::dropEvent(QDropEvent* event)
 {
-    Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
+    Ref<vk::IDragDropData> record = CheckedRecordOf(event->mimeData());
     QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
     if (!record) {
         event->ignore();
@@ -166,20 +180,29 @@ bool ProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target
     return false;
 }
 
+// A refused drop is reported by the assert-and-return checks, as the tree's
+// other handlers report theirs; the result still tells dropEvent whether the
+// tree moved anything.
+#define DROP_ASSERT_IF(c) QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF", c, ::qvl::STATUS_FAIL, kSource, __LINE__)
+#define DROP_ASSERT_IF_NULL(p)                                                                                         \
+    QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", p, ::qvl::STATUS_FAIL, kSource, __LINE__)
+#define DROP_ASSERT_IF_FAILED(r)                                                                                       \
+    QVL_FAILED_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_FAILED", r, ::qvl::STATUS_FAIL, kSource, __LINE__)
+
 int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 {
     QVL_CHECK_PRECOND_AT(record != nullptr && target != nullptr, kSource, __LINE__);
     if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {
         bool can = false;
-        QVL_RETURN_FAIL_IF_AT(decider->CanDrop(record, &can) < 0 || !can, kSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(decider->Drop(record), kSource, __LINE__);
+        DROP_ASSERT_IF(decider->CanDrop(record, &can) < 0 || !can);
+        DROP_ASSERT_IF_FAILED(decider->Drop(record));
         return STATUS_OK;
     }
     // The drop is judged again: a drop may arrive without the move that
     // asked first, and a folder must never go below itself.
-    QVL_RETURN_FAIL_IF_AT(!AcceptsDrop(record, target), kSource, __LINE__);
+    DROP_ASSERT_IF(!AcceptsDrop(record, target));
     const Ref<vk::IStorageHosts3> hosts = Hosts();
-    QVL_RETURN_FAIL_IF_NULL_AT(hosts, kSource, __LINE__);
+    DROP_ASSERT_IF_NULL(hosts);
     Ref<IObject> dragged;
     record->GetData(dragged.OutParam());
     Ref<IObject> object = GetItemObject(target);
@@ -190,47 +213,44 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 
     Ref<vk::ICaseFile> source;
     Ref<vk::ICaseFile> destination;
-    QVL_FORWARD_FAILURE_AT(draggedData ? hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
-                                       : hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()),
-                           kSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(targetData ? hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
-                                      : hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()),
-                           kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_AT(!source || !destination, kSource, __LINE__);
+    DROP_ASSERT_IF_FAILED(draggedData ? hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
+                                      : hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()));
+    DROP_ASSERT_IF_FAILED(targetData ? hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
+                                     : hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
+    DROP_ASSERT_IF(!source || !destination);
 
     Ref<ICollection> moved;
     if (draggedData) {
         if (targetData) {
             Ref<vk::IDataFolder> folder;
-            QVL_FORWARD_FAILURE_AT(destination->FindFolderOfData(targetData.Get(), folder.OutParam()), kSource,
-                                   __LINE__);
-            QVL_RETURN_FAIL_IF_NULL_AT(folder, kSource, __LINE__);
+            DROP_ASSERT_IF_FAILED(destination->FindFolderOfData(targetData.Get(), folder.OutParam()));
+            DROP_ASSERT_IF_NULL(folder);
             Ref<ICollection2> items;
             int index = -1;
-            QVL_FORWARD_FAILURE_AT(folder->GetData(items.OutParam()), kSource, __LINE__);
-            QVL_RETURN_FAIL_IF_NULL_AT(items, kSource, __LINE__);
-            QVL_FORWARD_FAILURE_AT(items->IndexOf(targetData.Get(), &index), kSource, __LINE__);
-            QVL_RETURN_FAIL_IF_AT(index < 0, kSource, __LINE__);
-            QVL_FORWARD_FAILURE_AT(hosts->MoveDataAt(draggedData.Get(), folder.Get(), index), kSource, __LINE__);
+            DROP_ASSERT_IF_FAILED(folder->GetData(items.OutParam()));
+            DROP_ASSERT_IF_NULL(items);
+            DROP_ASSERT_IF_FAILED(items->IndexOf(targetData.Get(), &index));
+            DROP_ASSERT_IF_FAILED(index);
+            DROP_ASSERT_IF_FAILED(hosts->MoveDataAt(draggedData.Get(), folder.Get(), index));
         } else {
-            QVL_FORWARD_FAILURE_AT(hosts->MoveData(draggedData.Get(), targetFolder.Get()), kSource, __LINE__);
+            DROP_ASSERT_IF_FAILED(hosts->MoveData(draggedData.Get(), targetFolder.Get()));
         }
         Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
-        QVL_RETURN_FAIL_IF_NULL_AT(collections, kSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(collections->CreateCollection(moved.OutParam()), kSource, __LINE__);
-        QVL_RETURN_FAIL_IF_NULL_AT(moved, kSource, __LINE__);
+        DROP_ASSERT_IF_NULL(collections);
+        DROP_ASSERT_IF_FAILED(collections->CreateCollection(moved.OutParam()));
+        DROP_ASSERT_IF_NULL(moved);
         moved->Add(draggedData.Get());
     } else {
-        QVL_RETURN_FAIL_IF_NULL_AT(targetFolder, kSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()), kSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(draggedFolder->GetAllData(moved.OutParam()), kSource, __LINE__);
-        QVL_RETURN_FAIL_IF_NULL_AT(moved, kSource, __LINE__);
+        DROP_ASSERT_IF_NULL(targetFolder);
+        DROP_ASSERT_IF_FAILED(hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()));
+        DROP_ASSERT_IF_FAILED(draggedFolder->GetAllData(moved.OutParam()));
+        DROP_ASSERT_IF_NULL(moved);
     }
     // Links hold data of one project: an item that leaves its project
     // leaves its links there.
     if (source.Get() != destination.Get())
         for (int i = 0; i < moved->GetCount(); ++i)
             if (Ref<vk::IData> item = moved->GetItemRef<vk::IData>(i))
-                QVL_FORWARD_FAILURE_AT(source->RemoveLinksWith(item.Get()), kSource, __LINE__);
+                DROP_ASSERT_IF_FAILED(source->RemoveLinksWith(item.Get()));
     return STATUS_OK;
 }

@@ -32,6 +32,7 @@ constexpr float kEdgeMargin = 0.02f;
 constexpr float kStartOffset = 0.2f;
 constexpr float kFinalOffset = 0.4f;
 constexpr int kMaxBounces = 20;
+constexpr float kGrazeShift = 1e-3f;  // world units; a pixel of the tests spans about 0.2
 
 // Over what the pixel holds, which is not weighted by its alpha: the inclusion takes the
 // share of its opacity in the new alpha; after one to four reflections it shows the
@@ -187,8 +188,8 @@ Picture Tracer::Render(const RenderCamera& camera) const
     picture.width = camera.width;
     picture.height = camera.height;
     const Vec direction{camera.direction[0], camera.direction[1], camera.direction[2]};
-    const Vec eye =
-        Sub(Vec{camera.origin[0], camera.origin[1], camera.origin[2]}, Scale(Normalize(direction), camera.eyeDistance));
+    const Vec right = Normalize(Vec{camera.right[0], camera.right[1], camera.right[2]});
+    const Vec up = Normalize(Vec{camera.up[0], camera.up[1], camera.up[2]});
     for (int y = 0; y < camera.height; ++y)
         for (int x = 0; x < camera.width; ++x) {
             const float sx = 2.0f * (x + 0.5f) / camera.width - 1.0f;
@@ -196,9 +197,21 @@ Picture Tracer::Render(const RenderCamera& camera) const
             Vec origin;
             for (int a = 0; a < 3; ++a)
                 origin[a] = camera.origin[a] + sx * camera.right[a] + sy * camera.up[a];
-            const Vec ray = camera.eyeDistance > 0.0f ? Normalize(Sub(origin, eye)) : Normalize(direction);
+            const Vec ray = Normalize(direction);
             bool nearEdge = false;
-            picture.colour.push_back(Trace(origin, ray, nearEdge));
+            const auto colour = Trace(origin, ray, nearEdge);
+            // A path that only grazes an edge (a ray along a box's edge, tangent to it) hits
+            // no triangle near its edge, so the test above cannot see it; the colour of rays
+            // a hair to either side then differs, and the pixel is as uncertain as an edge's.
+            for (int k = 0; k < 4 && !nearEdge; ++k) {
+                const Vec& axis = k < 2 ? right : up;
+                const Vec shifted = Add(origin, Scale(axis, k % 2 ? -kGrazeShift : kGrazeShift));
+                bool ignored = false;
+                const auto beside = Trace(shifted, ray, ignored);
+                for (int c = 0; c < 4; ++c)
+                    nearEdge = nearEdge || std::abs(beside[c] - colour[c]) > 1.0f / 255.0f;
+            }
+            picture.colour.push_back(colour);
             picture.nearEdge.push_back(nearEdge ? 1 : 0);
         }
     return picture;

@@ -17,7 +17,7 @@ using Scene = samples::StoneScene;
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::array<float, 4>> colour;  // bottom row first, like the GPU's
-    std::vector<std::uint8_t> nearEdge;        // a path came close to a triangle edge
+    std::vector<std::uint8_t> nearEdge;        // a path came close to a triangle edge, or grazed one
 };
 
 // Pixels of a GPU picture (RGBA8, bottom row first) that differ from the reference by

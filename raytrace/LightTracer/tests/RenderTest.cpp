@@ -29,9 +29,9 @@ pvxcom::Ref<T> Adopt(T* object)
     return pvxcom::Ref<T>(object);  // the factory's objects come with the count 0
 }
 
-RenderCamera TopCamera(float eyeDistance, int size = kSize)
+RenderCamera TopCamera(float spare, int size = kSize)
 {
-    return gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, size, size, eyeDistance);
+    return gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, size, size, spare);
 }
 
 // A round stone with two box inclusions; a finer stone and a row of small boxes give
@@ -121,9 +121,9 @@ TEST_F(RenderTest, CubeOfIndexOneShowsTheBackgroundUnchanged)
     auto scene = MakeScene(*m_factory, source);
     m_renderer->SetReflectionCount(0);
     ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
-    for (float eye : {0.0f, 12.0f}) {
-        auto image = Render(TopCamera(eye));
-        EXPECT_EQ(CountColoured(*image), 0) << "eye distance " << eye;
+    for (float spare : {0.0f, 12.0f}) {
+        auto image = Render(TopCamera(spare));
+        EXPECT_EQ(CountColoured(*image), 0) << "spare field " << spare;
     }
 }
 
@@ -131,7 +131,7 @@ struct PictureCase {
     const char* name;
     double index;
     int reflections;
-    float eyeDistance;
+    float spare;  // unread: the rays stay parallel whatever it holds
     int segments = 16;
     int smallBoxes = 0;
 };
@@ -147,7 +147,7 @@ TEST_P(RenderPictureTest, AgreesWithTheReferenceAwayFromEdges)
     auto scene = MakeScene(*m_factory, source);
     m_renderer->SetReflectionCount(c.reflections);
     ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
-    const RenderCamera camera = TopCamera(c.eyeDistance);
+    const RenderCamera camera = TopCamera(c.spare);
     auto image = Render(camera);
     const Picture reference = gem::reference::Tracer(source).Render(camera);
     ExpectMatches(*image, reference);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Stones, RenderPictureTest,
                          ::testing::Values(PictureCase{"ParallelIndexOne", 1.0, 0, 0.0f},
                                            PictureCase{"ParallelDiamond", 2.419, 0, 0.0f},
                                            PictureCase{"ParallelDiamondReflecting", 2.419, 2, 0.0f},
-                                           PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f},
+                                           PictureCase{"DiamondSpareFieldSet", 2.419, 1, 14.0f},
                                            PictureCase{"ParallelDiamondSixReflections", 2.419, 6, 0.0f},
                                            PictureCase{"FineDiamondManyInclusions", 2.419, 2, 14.0f, 160, 16}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -102,8 +102,7 @@ pvxcom::Ref<IImmersionScene> MakeScene(IImmersionInterfaceFactory& factory, cons
     return scene;
 }
 
-RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHeight, int width, int height,
-                       float eyeDistance)
+RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHeight, int width, int height, float spare)
 {
     RenderCamera camera{};
     const float origin[3] = {x, y, z}, direction[3] = {0, 0, -1}, right[3] = {halfWidth, 0, 0},
@@ -115,7 +114,7 @@ RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHei
     camera.width = width;
     camera.height = height;
     camera.depthOfField = -1.0f;
-    camera.eyeDistance = eyeDistance;
+    camera.spare = spare;
     return camera;
 }
 

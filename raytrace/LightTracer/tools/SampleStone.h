@@ -38,8 +38,8 @@ struct StoneScene {
 pvxcom::Ref<IImmersionScene> MakeScene(IImmersionInterfaceFactory& factory, const StoneScene& stone);
 
 // A camera above the stone looking down the z axis, with a rectangle of the given
-// half-extents at height z; eyeDistance 0 gives parallel rays.
+// half-extents at height z; spare goes into the record's unread field.
 RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHeight, int width, int height,
-                       float eyeDistance);
+                       float spare);
 
 }  // namespace gem::samples

@@ -90,9 +90,10 @@ struct ProjectListTest : ::testing::Test {
         QCoreApplication::processEvents();
         QTreeWidgetItem* row = tree->FindItemByObject(object);
         ASSERT_NE(row, nullptr);
+        // The keys go to the widgets themselves, so the window need not be the
+        // display's active one, which another program on the same display may hold.
         host->accordion->show();
-        host->accordion->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host->accordion));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host->accordion));
         tree->setFocus();
         tree->clearSelection();
         tree->setCurrentItem(row);

@@ -398,6 +398,39 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
     EXPECT_EQ(Names(inner.Get(), false), (std::vector<std::string>{"d", "b"}));
 }
 
+// A drop that arrives without the move that asked first, or with a payload
+// that is not the application's, is refused with its check line and moves
+// nothing.
+TEST_F(ServicesEditingTest, RefusedDropsWriteTheirCheckLines)
+{
+    Ref<vk::IDataFolder> outer = Folder("Outer", root.Get());
+    Ref<vk::IDataFolder> inner = Folder("Inner", outer.Get());
+    host->accordion->show();
+    plugin->UpdateServersList();
+    Ref<vk::IDragDropData> record;
+    std::unique_ptr<QMimeData> ownSubFolder = tree->MakeDragPayload(Row(outer.Get()), false, record);
+    ASSERT_TRUE(ownSubFolder);
+    QMimeData foreign;
+    foreign.setProperty(vk::kDragDropDataProperty, QVariant::fromValue(static_cast<void*>(project.Get())));
+    const std::pair<QMimeData*, const char*> cases[] = {
+        {ownSubFolder.get(), "QVL_ASSERT_AND_RETURN_IF: [src\\ProjectList:"},
+        {&foreign, "QVL_ASSERT_AND_RETURN_IF_NULL: [src\\ProjectList:"},
+    };
+    for (const auto& c : cases) {
+        QDragEnterEvent enter(At(Row(inner.Get())), Qt::MoveAction, c.first, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << c.second;
+        ::testing::internal::CaptureStdout();
+        QDropEvent drop(At(Row(inner.Get())), Qt::MoveAction, c.first, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &drop);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(drop.isAccepted()) << c.second;
+        EXPECT_NE(output.find(c.second), std::string::npos) << output;
+    }
+    EXPECT_EQ(Names(outer.Get(), true), std::vector<std::string>{"Inner"});
+    EXPECT_TRUE(Names(inner.Get(), true).empty());
+}
+
 TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
 {
     Ref<CRoomServer> room(new CRoomServer);

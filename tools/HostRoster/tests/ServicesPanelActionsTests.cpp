@@ -373,6 +373,44 @@ TEST_F(ServicesActionsTest, RowBuildersRefuseMissingServersAndParents)
     EXPECT_EQ(top->childCount(), children);
 }
 
+// What the panel's gestures cannot do is said in a check line that names the
+// plug-in's source, and nothing is started or shown.
+TEST_F(ServicesActionsTest, RefusedGesturesWriteTheirCheckLines)
+{
+    const std::string gone = (scratch.Path() / "gone.png").string();
+    struct Case {
+        const char* name;
+        Ref<datatest::CTestData> data;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"no data", nullptr, "QVL_CHECK_PRECOND: [src\\CHostRosterPlugin:"},
+        {"no file name", datatest::Item("nameless"), "QVL_RETURN_FAIL_IF: [src\\CHostRosterPlugin:"},
+        {"deleted file", datatest::Item("gone", gone), "QVL_RETURN_FAIL_IF: [src\\CHostRosterPlugin:"},
+    };
+    CDesktop desktop;
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        emit Tree()->OpenDataInExplorer(c.data ? c.data->Data() : nullptr);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(c.check), std::string::npos) << c.name << ": " << output;
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+
+    // A data row whose item belongs to no project has no links menu.
+    Ref<datatest::CTestData> item = rostertest::AddItem(root.Get(), "listed");
+    plugin->UpdateServersList();
+    QTreeWidgetItem* row = Row(item->Data());
+    ASSERT_NE(row, nullptr);
+    Ref<ICollection2> data;
+    root->GetData(data.OutParam());
+    ASSERT_GE(data->Remove(item->Data()), 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(plugin->MakeLinksMenu(row));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src\\CHostRosterPlugin:"), std::string::npos) << output;
+}
+
 // "Open containing folder" on a session bus of the test's own (dbus-run-session):
 // a file manager there is a real process on the bus, which selects the file; without
 // one, or when it refuses, the desktop opens the file's folder.
