@@ -33,6 +33,10 @@ struct Setup {
         Import<CWexalProjectLoader>("StringFactory", svctest::Strings().Get());
         qvltest::MakeFuzzScratchFolder("markup-fuzz");
     }
+    // The deserializer index and the factories it names hold each other;
+    // held here, they stay reachable between inputs, whose leak checks would
+    // otherwise take the ring for a leak of the input that built the index.
+    Ref<CDeserializableCollection> index = Instance<CDeserializableCollection>();
 };
 
 std::string Read(const fs::path& path)
