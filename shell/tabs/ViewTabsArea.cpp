@@ -8,8 +8,20 @@
 
 #include <vk/IData.h>
 
-// Every line the tabs area writes goes out under the shell's own source.
-#define TABS_TRACE SHELL_LOG_TRACE
+namespace {
+// The tabs area's trace lines carry the tabs area as their source, so that a
+// log filtered by source follows the tabs apart from the rest of the shell.
+struct TabsAreaLogOwner {
+    static const char* ClassID() { return "CViewTabsArea"; }
+    template <class I>
+    static qvl::Ref<I> GetImport(const std::string& property)
+    {
+        return shellcore::Import<I>(property);
+    }
+};
+}  // namespace
+
+#define TABS_TRACE QVL_LOG_TRACE(TabsAreaLogOwner)
 
 CViewTabsArea::~CViewTabsArea() { ClearAll(); }
 
@@ -228,6 +240,7 @@ int CViewTabsArea::FindData(vk::IData* data, bool* found, vk::IViewTab** tab, vk
         for (int v = 0; v < candidate->GetViewsCount(); ++v) {
             qvl::Ref<qvl::IObject> object;
             QVL_FORWARD_FAILURE(candidate->GetView(v, object.OutParam()));
+            // A slot emptied by a removed view holds nothing to search.
             if (!object)
                 continue;
             qvl::Ref<vk::IDataView2> shown = qvl::QueryRef<vk::IDataView2>(object.Get());
@@ -362,7 +375,10 @@ namespace {
 // The trace dump of a layer selection that the tabs area announces.
 void LogViewLayerSelectedMessage(qvl::IObject* message)
 {
-#define SELECTION_TRACE SHELL_SCOPE_LOG(::qvl::LOG_TRACE, "LogViewLayerSelectedMessage")
+#define SELECTION_TRACE                                                                                                \
+    ::qvl::internal::LogStream<TabsAreaLogOwner>("Main", ::qvl::LOG_TRACE, std::string("LogViewLayerSelectedMessage"), \
+                                                 __FILE__, __LINE__)                                                   \
+        .Stream()
     SELECTION_TRACE << "EmitViewLayerSelected, EmitViewLayersSelected: " << static_cast<void*>(message);
     qvl::Ref<vk::IDataViewLayerMessage1> typed = qvl::QueryRef<vk::IDataViewLayerMessage1>(message);
     if (!typed)

@@ -137,7 +137,8 @@ TEST_F(TabsArea, AddingAndRemovingTabsMovesTheActivationAsTheUserExpects)
 TEST_F(TabsArea, FindDataReportsTheFirstTabShowingIt)
 {
     qvl::Ref<datatest::CTestData> shown = datatest::Item("shown"), nowhere = datatest::Item("nowhere");
-    AddTab();
+    qvl::Ref<datatest::CTestData> behindGap = datatest::Item("behind a gap");
+    qvl::Ref<vk::IViewTab> first = AddTab();
     qvl::Ref<vk::IViewTab> second = AddTab();
     AddTab();
     views[1]->AddLayer(new CTestLayer("x", shown->Data()));
@@ -156,6 +157,21 @@ TEST_F(TabsArea, FindDataReportsTheFirstTabShowingIt)
     EXPECT_EQ(tab.Get(), nullptr);
     EXPECT_EQ(area->FindData(nullptr, &found, tab.OutParam(), view.OutParam(), layer.OutParam()),
               qvl::STATUS_NULL_POINTER);
+
+    // A removed view leaves an empty slot in the middle of its tab: the search
+    // passes over it and still finds the data shown after it.
+    ASSERT_EQ(qvl::QueryRef<vk::IViewTab3>(first.Get())->SetViewLayoutType(2), 0);
+    ASSERT_EQ(first->RemoveView(1), 0);
+    ASSERT_EQ(first->GetViewsCount(), 4);
+    qvl::Ref<qvl::IObject> afterGap;
+    first->GetView(2, afterGap.OutParam());
+    auto* typed = qvl::QueryRef<vk::IInternalDataView>(afterGap.Get()).Get();
+    ASSERT_NE(typed, nullptr);
+    static_cast<CTestView*>(typed)->AddLayer(new CTestLayer("z", behindGap->Data()));
+    tab.Reset();
+    ASSERT_EQ(area->FindData(behindGap->Data(), &found, tab.OutParam(), view.OutParam(), layer.OutParam()), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(tab.Get(), first.Get());
 }
 
 TEST_F(TabsArea, SwitchesRaiseOnlyOnChange)
@@ -338,4 +354,41 @@ TEST_F(TabsArea, FrameTimestampLoggingFollowsTheConfiguration)
         EXPECT_EQ(views.back()->logTimestamps, c.expected) << "a missing or unreadable key keeps the flag";
     }
     EXPECT_EQ(area->SetConfig(nullptr), qvl::STATUS_NULL_POINTER);
+}
+
+TEST_F(TabsArea, TraceLinesNameTheTabsAreaAndTheOperationThatWroteThem)
+{
+    AddTab();
+    CTestView* first = views[0].Get();
+    first->AddLayer(new CTestLayer("a"));
+    qvl::Ref<vk::IViewTab> tab;
+    area->GetActiveTab(tab.OutParam());
+    qvl::QueryRef<vk::IViewTab3>(tab.Get())->SetViewLayoutType(2);
+    qvl::Ref<qvl::IObject> right;
+    tab->GetView(1, right.OutParam());
+    tab->ActivateView(right.Get());
+    area->RemoveTab(tab.Get());
+
+    struct Case {
+        const char* text;
+        const char* scope;
+    } cases[] = {{"EmitTabAdded: ", "CViewTabsArea::AddTab"},
+                 {"EmitViewAdded: ", "CViewTabsArea::OnViewAdded"},
+                 {"EmitTabActivated: ", "CViewTabsArea::OnTabActivated"},
+                 {"EmitViewActivated: ", "CViewTabsArea::OnViewActivated"},
+                 {"EmitTabActivated: nullptr", "CViewTabsArea::ActivateTab"},
+                 {"EmitTabRemoved: ", "CViewTabsArea::RemoveTab"},
+                 {"EmitViewLayerSelected, EmitViewLayersSelected: ", "LogViewLayerSelectedMessage"}};
+    for (const Case& c : cases) {
+        bool seen = false;
+        for (const auto& entry : wiring.logger->entries) {
+            if (entry.message.rfind(c.text, 0) != 0 || entry.function != c.scope)
+                continue;
+            seen = true;
+            EXPECT_EQ(entry.channel, "Main") << c.text;
+            EXPECT_EQ(entry.level, 1) << c.text;
+            EXPECT_EQ(entry.source, "CViewTabsArea") << c.text;
+        }
+        EXPECT_TRUE(seen) << c.text << " from " << c.scope;
+    }
 }
