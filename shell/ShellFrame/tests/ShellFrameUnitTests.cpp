@@ -838,16 +838,33 @@ TEST(AccordionPanels, AGroupTooLowForItsFieldsGetsTheRoomItsLayoutNeeds)
 // a stored state (a first start, or a value that is no bool) it keeps the
 // caller's and the forward-failure line says so. Opening and closing are
 // stored, and the accordion's end is logged in its destructor's scope.
+// The application host with recording settings and a recording logger for
+// the accordion tests, both taken back when the test ends.
+struct AccordionWiring {
+    AccordionWiring()
+    {
+        TestApplication();
+        app = CApplication::GetInstanceRef();
+        app->SetImport("ConfigFactory", qvl::Ref<shelltest::CProxy>(
+                                            new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get())))
+                                            .Get());
+        app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    }
+    ~AccordionWiring()
+    {
+        app->SetImport("Logger", nullptr);
+        app->SetImport("ConfigFactory", nullptr);
+    }
+    qvl::Ref<CApplication> app;
+    qvl::Ref<svctest::CTestSettings> settings{new svctest::CTestSettings};
+    qvl::Ref<shelltest::CRecordingLogger> logger{new shelltest::CRecordingLogger};
+};
+
 TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
 {
-    TestApplication();
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<svctest::CTestSettings> settings(new svctest::CTestSettings);
-    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
-    app->SetImport(
-        "ConfigFactory",
-        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get()))).Get());
-    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    AccordionWiring wiring;
+    const qvl::Ref<svctest::CTestSettings>& settings = wiring.settings;
+    const qvl::Ref<shelltest::CRecordingLogger>& logger = wiring.logger;
     settings->values["GUI\\Rollout\\p.open\\Expanded"] = "true";
     settings->values["GUI\\Rollout\\p.closed\\Expanded"] = "false";
     settings->values["GUI\\Rollout\\p.odd\\Expanded"] = "maybe";
@@ -881,8 +898,6 @@ TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
     EXPECT_EQ(last.function, "CVkAccordion::~CVkAccordion");
     EXPECT_EQ(last.level, qvl::LOG_TRACE);
     EXPECT_EQ(last.channel, "Main");
-    app->SetImport("Logger", nullptr);
-    app->SetImport("ConfigFactory", nullptr);
 }
 
 // Adding a panel through the accordion's interface is logged on the "Main"
@@ -890,14 +905,8 @@ TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
 // accordion takes the panel.
 TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
 {
-    TestApplication();
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<svctest::CTestSettings> settings(new svctest::CTestSettings);
-    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
-    app->SetImport(
-        "ConfigFactory",
-        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<config::IConfigFactory*>(settings.Get()))).Get());
-    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    AccordionWiring wiring;
+    const qvl::Ref<shelltest::CRecordingLogger>& logger = wiring.logger;
     {
         qvl::Ref<CAccordionWrapper> accordion(new CAccordionWrapper(new CVkAccordion(nullptr, 0, "com.velquor.t/1.0")));
         qvl::Ref<vk::IPanelDialog> panel;
@@ -919,8 +928,6 @@ TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
         EXPECT_EQ(record.channel, "Main");
         EXPECT_EQ(record.level, qvl::LOG_DEBUG);
     }
-    app->SetImport("Logger", nullptr);
-    app->SetImport("ConfigFactory", nullptr);
 }
 
 #include "ShellFrameUnitTests.moc"
