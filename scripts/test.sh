@@ -47,7 +47,11 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   # plug-ins for real but never a library from outside the build
   # (scripts/asan-keep-libraries.c), so that a leak's report still names the
   # outside library that made it; leaks that those make once per process are
-  # listed in scripts/lsan-suppressions.txt.
+  # listed in scripts/lsan-suppressions.txt. The programs' own time limits are
+  # scaled for the sanitized build's pace. The movie merge stops as a memory
+  # overflow once its process holds more than 1 GiB, which a sanitized
+  # FacetDesk holds from its start, so the merge's end-to-end test runs in the
+  # plain build only.
   cmake -S . -B build-asan-all -G Ninja -DCMAKE_BUILD_TYPE=Debug -UFACETDESK_AREAS -DFACETDESK_BENCHMARKS=OFF \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
     -DFACETDESK_SANITIZE=address,undefined >/dev/null
@@ -57,7 +61,8 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
     LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=verify_asan_link_order=0 \
     LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j"$jobs" -L program)
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
+    ctest --output-on-failure -j"$jobs" -L program -E '^ClipJoinEndToEndTests$')
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
   build_for_tests build-tsan -L threading
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)

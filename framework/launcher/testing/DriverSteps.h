@@ -98,10 +98,14 @@ inline void WhenReady(std::function<bool()> ready, int rounds, std::function<voi
 // The line a watchdog prints when a scenario runs past its time.
 constexpr const char* kWatchdogReport = "REPORT watchdog";
 
-// Ends the process with code 3 after `seconds`, printing `line` first: a
-// scenario that hangs costs its own time, not the whole test run's.
+// Ends the process with code 3 after `seconds` (times FACETDESK_TEST_TIME_SCALE,
+// which a sanitized build's test run sets), printing `line` first: a scenario
+// that hangs costs its own time, not the whole test run's.
 inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
 {
+    const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE");
+    if (scale != nullptr && std::atoi(scale) > 1)
+        seconds *= std::atoi(scale);
     const std::string text = line;
     std::thread([seconds, text] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));

@@ -6,6 +6,7 @@
 
 #include "ShellAndFiles.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,9 +118,13 @@ public:
     // does: its settings in config/ and its temporary files in tmp/ below
     // the installation, never the user's; `env` (NAME='value' words) added
     // to its environment, `args` as they stand (quoted by the caller), and
-    // ended after `seconds` so that a run that hangs cannot stall the tests.
+    // ended after `seconds` (times FACETDESK_TEST_TIME_SCALE, which a sanitized
+    // build's test run sets) so that a run that hangs cannot stall the tests.
     CommandResult RunInside(const std::string& env, const std::string& args, int seconds) const
     {
+        const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE");
+        if (scale != nullptr && std::atoi(scale) > 1)
+            seconds *= std::atoi(scale);
         std::filesystem::create_directories(m_root / "config");
         std::filesystem::create_directories(m_root / "tmp");
         const std::string root = m_root.string();
