@@ -218,6 +218,15 @@ std::vector<qvl::Ref<IRoomTabLink>> COpenedRooms::Links()
     return links;
 }
 
+std::vector<std::string> COpenedRooms::RoomIds()
+{
+    std::vector<std::string> ids;
+    for (const qvl::Ref<IRoomTabLink>& link : Links())
+        if (!RoomIdOf(link.Get()).empty())
+            ids.push_back(RoomIdOf(link.Get()));
+    return ids;
+}
+
 void COpenedRooms::RaiseRoleChanged(qvl::IObject* argument) { Raise("RoleChanged", argument); }
 
 void COpenedRooms::RaiseStatusChanged(qvl::IObject* argument) { Raise("StatusChanged", argument); }

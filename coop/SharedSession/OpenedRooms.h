@@ -16,6 +16,7 @@
 
 #include <QReadWriteLock>
 
+#include <string>
 #include <vector>
 
 namespace coop {
@@ -54,6 +55,8 @@ public:
 
     // The links as they are now, for a walk that needs no lock held.
     std::vector<qvl::Ref<IRoomTabLink>> Links();
+    // The room ids of the links that have one, in the links' order.
+    std::vector<std::string> RoomIds();
     // The link of the tab, or null.
     qvl::Ref<IRoomTabLink> FindLinkByObjectRef(qvl::IObject* object);
     // Removes the link's entry as RemoveLinkByRoomId does, also for a link

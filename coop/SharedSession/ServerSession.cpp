@@ -653,16 +653,7 @@ void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
     bool signedIn = false;
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
         return;
-    std::vector<std::string> roomIds;
-    if (m_links) {
-        m_links->LockForRead();
-        for (unsigned index = 0; index < m_links->GetCount(); ++index) {
-            qvl::Ref<IRoomTabLink> link;
-            if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
-                roomIds.push_back(RoomIdOf(link.Get()));
-        }
-        m_links->Unlock();
-    }
+    const std::vector<std::string> roomIds = m_links ? m_links->RoomIds() : std::vector<std::string>();
     if (leaveRooms)
         for (const std::string& roomId : roomIds)
             DisconnectFromRoom(roomId);

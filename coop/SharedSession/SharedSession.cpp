@@ -309,14 +309,7 @@ void CSharedSession::onCreateManyRooms()
 
 void CSharedSession::OnApplicationGUIClosing(qvl::NotifyData&)
 {
-    std::vector<std::string> roomIds;
-    m_links->LockForRead();
-    for (unsigned index = 0; index < m_links->GetCount(); ++index) {
-        qvl::Ref<IRoomTabLink> link;
-        if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link && !RoomIdOf(link.Get()).empty())
-            roomIds.push_back(RoomIdOf(link.Get()));
-    }
-    m_links->Unlock();
+    const std::vector<std::string> roomIds = m_links->RoomIds();
     for (const std::string& roomId : roomIds) {
         // Without a connection nobody is told: none is made for it.
         if (m_client && m_client->IsConnected())
