@@ -3,8 +3,9 @@
 // child's own output comes back through a pipe, and the parent waits for the
 // child's end (the pipe's close) for at most a generous bound, then kills it.
 // A child that ran out of memory dies or reports so; one that blocked is
-// reported as unfinished. Under AddressSanitizer, whose shadow memory needs
-// more address space than any such limit, the limit is left out.
+// reported as unfinished. Under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory needs more address space than any such limit, the limit is
+// left out.
 #pragma once
 
 #include <cerrno>
@@ -38,7 +39,7 @@ inline ChildOutcome RunLimitedChild(const std::function<std::string()>& body, rl
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
