@@ -88,6 +88,26 @@ std::vector<osg::Vec3> ModelVertices(vk::ITriModel& model)
     return std::vector<osg::Vec3>(vertices->begin(), vertices->end());
 }
 
+// The geode of the painted model that ConvertOptimized builds, held past the
+// model itself.
+osg::ref_ptr<osg::Geode> OptimizedGeode(CBasicPolyhedron& p, bool stripify)
+{
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    ::testing::internal::CaptureStdout();
+    vk::ITriModel* raw = nullptr;
+    p.ConvertOptimized(factory.Get(), stripify, &raw);
+    ::testing::internal::GetCapturedStdout();
+    if (raw == nullptr)
+        return nullptr;
+    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    meshdiff::OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    return extractor.geodes.at(0);
+}
+
 }  // namespace
 
 TEST(BasicPolyhedron, ReadsAStlCubeAsEightWeldedVerticesAndTwelveFaces)
@@ -377,19 +397,9 @@ TEST(BasicPolyhedron, ConvertsEachFaceToASetOfItsOwnWithANormalPerVertex)
     mesh.initEdges();
     mesh.calcPlanes();
     qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(mesh));
-    qvl::Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    ::testing::internal::CaptureStdout();
-    vk::ITriModel* raw = nullptr;
-    p->ConvertOptimized(factory.Get(), false, &raw);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(nullptr, raw);
-    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
-    osg::Node* node = nullptr;
-    model->GetNode(&node);
-    meshdiff::OSGAllNodesExtractor extractor;
-    node->accept(extractor);
-    osg::Geometry& geometry = *extractor.geometries.at(0);
+    osg::ref_ptr<osg::Geode> geode = OptimizedGeode(*p, false);
+    ASSERT_TRUE(geode);
+    osg::Geometry& geometry = *geode->getDrawable(0)->asGeometry();
     ASSERT_EQ(3u, geometry.getNumPrimitiveSets());
     const GLenum modes[3] = {GL_POLYGON, GL_TRIANGLES, GL_TRIANGLES};
     for (unsigned f = 0; f < 3; ++f) {
@@ -407,21 +417,16 @@ TEST(BasicPolyhedron, ConvertsEachFaceToASetOfItsOwnWithANormalPerVertex)
     ASSERT_NE(nullptr, normals);
     EXPECT_NEAR(-1.0f, (*normals)[3].z(), 1e-6f);
     std::string type;
-    EXPECT_TRUE(extractor.geodes.at(0)->getUserValue("ModelType", type));
+    EXPECT_TRUE(geode->getUserValue("ModelType", type));
     EXPECT_EQ("Rough", type);
 
     // A cube of triangles: twelve sets of one triangle each.
-    vk::ITriModel* cube = nullptr;
-    ::testing::internal::CaptureStdout();
-    Polyhedron(Cube(2))->ConvertOptimized(factory.Get(), false, &cube);
-    ::testing::internal::GetCapturedStdout();
-    auto cubeModel = qvl::Ref<vk::ITriModel>::Adopt(cube);
-    cubeModel->GetNode(&node);
-    meshdiff::OSGAllNodesExtractor cubeGeometries;
-    node->accept(cubeGeometries);
-    ASSERT_EQ(12u, cubeGeometries.geometries.at(0)->getNumPrimitiveSets());
+    osg::ref_ptr<osg::Geode> cube = OptimizedGeode(*Polyhedron(Cube(2)), false);
+    ASSERT_TRUE(cube);
+    const osg::Geometry& cubeGeometry = *cube->getDrawable(0)->asGeometry();
+    ASSERT_EQ(12u, cubeGeometry.getNumPrimitiveSets());
     for (unsigned f = 0; f < 12; ++f)
-        EXPECT_EQ(3u, cubeGeometries.geometries.at(0)->getPrimitiveSet(f)->getNumIndices());
+        EXPECT_EQ(3u, cubeGeometry.getPrimitiveSet(f)->getNumIndices());
 }
 
 // The painted model as the flag asks: without stripping, a set per face over
@@ -444,20 +449,10 @@ TEST(BasicPolyhedron, ConvertsOptimizedWithOrWithoutStripsAndSkipsFacesWithoutAP
     mesh.calcPlanes();
     ASSERT_EQ(vel::cUnset, mesh.faces[2].plane.dist);
     qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(mesh));
-    qvl::Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
     for (bool stripify : {false, true}) {
-        vk::ITriModel* raw = nullptr;
-        ::testing::internal::CaptureStdout();
-        p->ConvertOptimized(factory.Get(), stripify, &raw);
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_NE(nullptr, raw);
-        auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
-        osg::Node* node = nullptr;
-        model->GetNode(&node);
-        meshdiff::OSGAllNodesExtractor extractor;
-        node->accept(extractor);
-        osg::Geometry& geometry = *extractor.geometries.at(0);
+        osg::ref_ptr<osg::Geode> geode = OptimizedGeode(*p, stripify);
+        ASSERT_TRUE(geode);
+        osg::Geometry& geometry = *geode->getDrawable(0)->asGeometry();
         unsigned strips = 0;
         for (unsigned k = 0; k < geometry.getNumPrimitiveSets(); ++k)
             strips += geometry.getPrimitiveSet(k)->getMode() == GL_TRIANGLE_STRIP;
