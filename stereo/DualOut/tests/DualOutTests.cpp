@@ -536,8 +536,13 @@ TEST_F(StereoOutTest, TexturePairsFollowTheListShape)
     Draw(1, StereoOutRig::List({{s_rig->Centred(m_left.Get()), s_rig->Centred(smaller.Get())}}).Get(), 4);
     EXPECT_FALSE(glIsTexture(first)) << "a changed size rebuilds the pairs";
     const GLuint second = boundTexture();
+    // A list of another shape whose second layer cannot be drawn: the pairs
+    // go, the first layer's is made anew, and the list fails.
+    EXPECT_EQ(-1, m_out->Render(StereoOutRig::List({{s_rig->Centred(m_left.Get())}, {}}).Get(), 4));
+    EXPECT_FALSE(glIsTexture(second)) << "a rebuild releases every pair before it makes new ones";
+    const GLuint third = boundTexture();
     Draw(1, StereoOutRig::List({}).Get(), 4);
-    EXPECT_FALSE(glIsTexture(second)) << "an empty list releases the pairs";
+    EXPECT_FALSE(glIsTexture(third)) << "an empty list releases the pairs";
 
     // One entry in a stereo list: drawn in the first pass only.
     const Frame single = Draw(1, StereoOutRig::List({{s_rig->Centred(m_left.Get())}}).Get(), 4);
