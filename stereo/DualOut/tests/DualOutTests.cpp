@@ -570,6 +570,19 @@ TEST_F(StereoOutTest, FailuresOfTheFrame)
     EXPECT_EQ(-7, m_out->Render(broken.Get(), 1));
     EXPECT_EQ(-7, m_out->AddImageList(list.Get(), 4)) << "the failed Render closed its frame";
 
+    // A picture of three bytes per pixel: uploading it as RGBA would read a
+    // third past the end of its pixels.
+    struct CRgbImage : CTestImage {
+        CRgbImage() : CTestImage(kWidth, kHeight), pixels(static_cast<size_t>(kWidth) * kHeight * 3, 0) {}
+        int GetFormat() override { return qvl::IF_RGB; }
+        int GetPixelSize() override { return 3; }
+        int GetStride() override { return kWidth * 3; }
+        const void* GetData() override { return pixels.data(); }
+        std::vector<uint8_t> pixels;
+    };
+    qvl::Ref<CRgbImage> rgb(new CRgbImage);
+    EXPECT_EQ(-7, m_out->Render(StereoOutRig::List({{s_rig->Centred(rgb.Get())}}).Get(), 1));
+
     // A picture whose size is not its texture's, a layer without pictures.
     qvl::Ref<ILayerRenderingData1> noImage = s_rig->recordFactory->CreateRef<ILayerRenderingData1>();
     noImage->SetImage(nullptr);
