@@ -128,9 +128,11 @@ int CVideoDataImage::getColorDataInternal(unsigned index, qvl::IConstImage** out
     QVL_RETURN_EPOINTER_IF_NULL(utils.Get());
     QVL_RETURN_EPOINTER_IF_NULL(images.Get());
     qvl::Ref<qvl::IImage> image;
-    // No metadata: a frame's metadata comes from the set's metadata reader.
-    const int read =
-        utils->ReadImageWithFactory(path.c_str(), images.Get(), image.OutParam(), nullptr, qvl::IF_RGBA, 1);
+    // The file's own metadata is read with its pixels and left unread: a
+    // frame's metadata comes from the set's metadata reader.
+    qvl::Ref<qvl::ISimpleMap> unread;
+    const int read = utils->ReadImageWithFactory(path.c_str(), images.Get(), image.OutParam(), unread.OutParam(),
+                                                 qvl::IF_RGBA, 1);
     if (read < 0 || !image) {
         // The set is known by its first file's name: the failure must name
         // the file that failed.
