@@ -999,8 +999,7 @@ void finishPhase(IntersectionState& s)
 
 int intersectionStep(IntersectionState& s)
 {
-    if (s.current->nFaces == 0 || s.other->nFaces == 0 || !fitsSixteenBits(*s.current) ||
-        !fitsSixteenBits(*s.other))
+    if (s.current->nFaces == 0 || s.other->nFaces == 0 || !fitsSixteenBits(*s.current) || !fitsSixteenBits(*s.other))
         return 1;
     switch (s.phase) {
     case 1:
