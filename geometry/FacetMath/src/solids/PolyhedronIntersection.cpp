@@ -14,6 +14,7 @@
 #include "solids/SectionChains.h"
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <array>
@@ -863,6 +864,24 @@ namespace intersection {
 struct CutWork {
     PassTrees trees;
     std::unique_ptr<CutPass> pass;
+    // On a large pair the second pass is cut beside the first, as a whole: its faces,
+    // and for each face of the first solid the end of the faces it gave. The steps of
+    // the second pass take them face by face.
+    tbb::task_group ahead;
+    bool runningAhead = false, cutAhead = false;
+    std::vector<Gran> aheadFaces;
+    std::vector<std::size_t> aheadEnd;
+
+    ~CutWork()
+    {
+        // The task reads the trees and writes the lists above: it ends before they go. A
+        // failure of its own is of no interest once the work is dropped.
+        if (runningAhead)
+            try {
+                ahead.wait();
+            } catch (...) {
+            }
+    }
 };
 
 IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b) : current(&b), other(&a) {}
@@ -896,12 +915,33 @@ void cutPhase(IntersectionState& s)
                 work, [&] { w.trees.a = std::make_unique<FaceBoxTree>(a, deep); },
                 [&] { w.trees.b = std::make_unique<FaceBoxTree>(b, deep); });
         }
-        // The tree of current is the first pass's b and the second pass's a.
         const bool first = s.phase == 1;
-        w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
-                                           first ? *w.trees.a : *w.trees.b);
+        if (first && std::size_t(a.nFaces) + b.nFaces >= solidwork::cParallelFrom) {
+            // The second pass's cut of a's faces by b needs nothing of the first.
+            w.runningAhead = w.cutAhead = true;
+            w.ahead.run([&w, &a, &b] {
+                CutPass pass(a, b, *w.trees.a, *w.trees.b);
+                w.aheadEnd.reserve(a.nFaces);
+                for (unsigned k = 0; k < a.nFaces; ++k) {
+                    pass.cutPhase(k, w.aheadFaces);
+                    w.aheadEnd.push_back(w.aheadFaces.size());
+                }
+            });
+        }
+        if (!first && w.runningAhead) {
+            w.runningAhead = false;
+            w.ahead.wait();
+        }
+        // The tree of current is the first pass's b and the second pass's a.
+        if (first || !w.cutAhead)
+            w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
+                                               first ? *w.trees.a : *w.trees.b);
     }
-    w.pass->cutPhase(s.faceCounter, s.faces);
+    if (w.pass)
+        w.pass->cutPhase(s.faceCounter, s.faces);
+    else
+        for (std::size_t i = s.faceCounter ? w.aheadEnd[s.faceCounter - 1] : 0; i < w.aheadEnd[s.faceCounter]; ++i)
+            s.faces.push_back(std::move(w.aheadFaces[i]));
     if (++s.faceCounter == s.current->nFaces) {
         w.pass.reset();
         s.phase = s.phase == 1 ? 2 : 4;

@@ -116,8 +116,8 @@ TEST(IntersectionState, EachPassGivesItsOwnFacesAndTheMergeLeavesSharedOnesOnce)
     EXPECT_FALSE(holdsPlane(s.parked, highX));
     EXPECT_TRUE(holdsPlane(s.faces, highX));
     EXPECT_FALSE(holdsPlane(s.faces, lowX));
-    const std::vector<Plane3> shared = {{Vector3(0, -1, 0), 0}, {Vector3(0, 1, 0), -1}, {Vector3(0, 0, -1), 0},
-                                        {Vector3(0, 0, 1), -1}};
+    const std::vector<Plane3> shared = {
+        {Vector3(0, -1, 0), 0}, {Vector3(0, 1, 0), -1}, {Vector3(0, 0, -1), 0}, {Vector3(0, 0, 1), -1}};
     for (const Plane3& P : shared) {
         EXPECT_TRUE(holdsPlane(s.parked, P)) << P.norm.y << " " << P.norm.z;
         EXPECT_TRUE(holdsPlane(s.faces, P)) << P.norm.y << " " << P.norm.z;
