@@ -2,6 +2,7 @@
 // its own plane by the other solid's section by that plane; faces of the two passes
 // lying in one plane with the same outward side are merged; the vertexes are welded and
 // the loops written, as 16-bit indices go, into the repair that pairs and cleans them.
+// The work is a state advanced one step at a time (solids/IntersectionState.h).
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
@@ -97,6 +98,14 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
     }
 }
 
+// The face F as a closed contour in the projection of its plane, segment j from vertex
+// F[j] to F[j + 1].
+void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& out)
+{
+    for (unsigned j = 0; j < F.count; ++j)
+        out.append(new Otrezok(pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
+}
+
 // The split of a node of the box trees: the items order[begin, end) parted along the
 // axis of the widest spread of their centres, the lower part first; the place of the cut.
 unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned end, const std::vector<Vector3>& centres)
@@ -144,7 +153,7 @@ public:
     // The section of S by the plane as directed 2D segments in the plane's projection.
     // The first few sections scan every edge; the tree is built for the sections after,
     // when it pays.
-    void section(const Plane3& P, OList& out)
+    void solidSection(const Plane3& P, OList& out)
     {
         ++stamp_;
         plane_ = &P;
@@ -748,15 +757,13 @@ private:
         if (!ps.sectioned) {
             if (!finder)
                 finder = std::make_unique<SectionFinder>(other);
-            finder->section(P, ps.raw);
+            finder->solidSection(P, ps.raw);
             ps.sectioned = true;
         }
         const OList& section = ps.raw;
         OList polygon, kept;
         const Projection pr(P.norm);
-        for (unsigned j = 0; j < F.count; ++j)
-            polygon.append(
-                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+        facePolygon(F, current.vertexes, pr, polygon);
         // A face that no chord comes near lies wholly inside or wholly outside: a ray from
         // one of its corners decides, with no contour to build.
         Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
@@ -984,6 +991,10 @@ void allocatePhase(IntersectionState& s)
     s.phase = 6;
 }
 
+// The number of the welded vertex at p, a new one when no vertex lies within 1e-9 in
+// every coordinate.
+unsigned findOrAddVertex(IntersectionState& s, const Vector3& p) { return s.vertexIndex.find(p); }
+
 // Phase 6: the next face welded and written as a loop; its record keeps an empty loop
 // when fewer than two entries are left.
 void emitFacePhase(IntersectionState& s)
@@ -997,7 +1008,7 @@ void emitFacePhase(IntersectionState& s)
     std::vector<unsigned> loop;
     loop.reserve(g.points.size());
     for (const Vector3& p : g.points)
-        loop.push_back(s.vertexIndex.find(p));
+        loop.push_back(findOrAddVertex(s, p));
     loop = cleanLoop(std::move(loop));
     if (loop.size() < 2)
         loop.clear();
