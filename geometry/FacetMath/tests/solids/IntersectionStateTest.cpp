@@ -91,8 +91,9 @@ TEST(IntersectionState, PhasesRunInOrderAndEndAsTheInputsAsk)
         VelPolyhedron out;
         ASSERT_TRUE(vel::intersectPolyhedrons(c.a, c.b, out)) << c.name;
         EXPECT_EQ(out.nFaces, c.resultFaces) << c.name;
-        if (!c.resultFaces)
+        if (!c.resultFaces) {
             EXPECT_EQ(out.nVertexes + out.nEdges, 0u) << c.name;
+        }
     }
 }
 
