@@ -363,4 +363,9 @@ TEST(UserDataHelpers, CopyClonesWhatCanBeClonedAndReplacesTheTarget)
     EXPECT_STREQ(copied->GetString(), "one");
     EXPECT_TRUE(source->GetUserDataRef<IObject>("3"));
     EXPECT_EQ(CopyUserData(one, target), -1);
+
+    // Onto itself: clearing the target first would empty the source.
+    ASSERT_EQ(CopyUserData(source, source), 0);
+    EXPECT_TRUE(source->GetUserDataRef<IString>("1"));
+    EXPECT_TRUE(source->GetUserDataRef<IObject>("3"));
 }
