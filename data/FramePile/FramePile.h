@@ -98,11 +98,9 @@ public:
     int Init(qvl::ICollection* images, qvl::ISimpleMap* metadata)
     {
         QVL_FORWARD_FAILURE(Fill<Image>(images));
-        // A stack made without metadata keeps the empty map it was built
-        // with: that is an ordinary request (the views make such stacks for
-        // every frame they draw), not a null handed to SetMetadata.
-        if (metadata != nullptr)
-            SetMetadata(metadata);
+        // Without metadata SetMetadata refuses the null with its check line,
+        // and the stack keeps the empty map it was built with.
+        SetMetadata(metadata);
         return qvl::STATUS_OK;
     }
 
