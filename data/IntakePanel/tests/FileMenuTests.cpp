@@ -160,11 +160,10 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
-// The names that open nothing are told in one error, whatever their number:
-// one name as it always was, a long list by its first names and a count,
-// each name still in the log. A list longer than the bound opens as many
-// as the bound and names the rest in one error.
-TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTheBound)
+// Every name that opens nothing is told as it fails, a name no loader reads
+// as one that fails to load, with the slot's scope. A list longer than the
+// bound opens as many as the bound and names the rest in one error.
+TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldAndALongListStopsAtTheBound)
 {
     Ref<CDataLoaderPlugin> instance;
     CDataLoaderPlugin::GetInstance(&instance);
@@ -193,24 +192,13 @@ TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTh
         return n;
     };
 
-    EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project), 1);
-    EXPECT_EQ(errors(), std::vector<std::string>{"Cannot load file \"/d/unknown.xyz\". The file does not exist."});
-
-    logger->entries.clear();
     // The test loader fails every name with "broken" in it.
-    std::vector<std::string> broken;
-    for (int i = 0; i < 1000; ++i)
-        broken.push_back("/d/broken" + std::to_string(i) + ".png");
-    broken.insert(broken.begin() + 500, "/d/good.png");
-    EXPECT_EQ(m_plugin->LoadPaths(broken, hub.Get(), nullptr, open, project), 1);
-    ASSERT_EQ(errors().size(), 1u);
-    const std::string told = errors().front();
-    EXPECT_EQ(told.rfind("Cannot load 1000 of the files named on the command line:\n", 0), 0u) << told;
-    EXPECT_EQ(count(told, "Cannot load file \""), 10u) << told;
-    EXPECT_NE(told.find("\"/d/broken9.png\""), std::string::npos) << told;
-    EXPECT_EQ(told.find("\"/d/broken10.png\""), std::string::npos) << told;
-    EXPECT_NE(told.find("\nand 990 more; the log names every one."), std::string::npos) << told;
-    EXPECT_EQ(logger->entries.size(), 1001u) << "every name has its own line in the log";
+    EXPECT_EQ(m_plugin->LoadPaths({"/d/broken.png", "/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project),
+              1);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot load file \"/d/broken.png\".",
+                                                  "Cannot load file \"/d/unknown.xyz\"."}));
+    for (const svctest::LogEntry& entry : logger->entries)
+        EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested") << entry.message;
 
     logger->entries.clear();
     images->calls.clear();
@@ -282,6 +270,42 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_TO_FILE);
     EXPECT_EQ(path, "/photos/photo.jpg");
     EXPECT_EQ(hub->saves, (std::vector<std::string>{"/d/b.png", "/d/b.png", "/d/stone.png"}));
+}
+
+// A failed save is told by one error under the operation that saves.
+TEST_F(FileMenu, SaveFailuresAreLoggedUnderTheirOperations)
+{
+    Ref<CDataLoaderPlugin> instance;
+    CDataLoaderPlugin::GetInstance(&instance);
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    svctest::SetImport(instance.Get(), "Logger", logger.Get());
+    Ref<CTestHubInternal> lists(new CTestHubInternal());
+    lists->savers = {Ref<qvl::IExportProxy>(new MetadataProxy(nullptr, {{"formats", "PNG (*.png)"}}))};
+    Ref<CSavingHub> hub(new CSavingHub());
+    hub->fail = true;
+    Ref<CTestData> data(new CTestData("stone"));
+    m_plugin->ApplySelectedData(data->Data(), lists.Get());
+    Ref<CTestProject> project(new CTestProject());
+    Ref<CTestProjectSaver> saver(new CTestProjectSaver());
+    saver->fail = true;
+    m_plugin->ApplySelectedProject(static_cast<vk::ICaseFile*>(project.Get()));
+
+    EXPECT_LT(m_plugin->SaveDataWith(hub.Get(), "/d/stone.png"), 0);
+    EXPECT_LT(m_plugin->SaveProjectWith(saver.Get(), "/d/stone.qvlprj"), 0);
+    ASSERT_EQ(logger->entries.size(), 2u);
+    const struct {
+        const char* function;
+        const char* message;
+    } expected[] = {
+        {"CDataLoaderPlugin::SaveData", "Cannot save data to file \"/d/stone.png\". See log for details."},
+        {"CDataLoaderPlugin::SaveProject", "Error saving project in /d/stone.qvlprj"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(logger->entries[i].level, qvl::LOG_ERROR) << i;
+        EXPECT_EQ(logger->entries[i].function, expected[i].function) << i;
+        EXPECT_EQ(logger->entries[i].message, expected[i].message) << i;
+    }
+    instance->ReleaseImports();
 }
 
 TEST_F(FileMenu, ProjectSaveReportsFailureAndKeepsTheProjectAsItWas)
