@@ -43,9 +43,9 @@ std::string FileNameOf(vk::IData* data)
     return Text(name.Get());
 }
 
-// The command line's log entries carry the scope of the slot that reads the
-// list, though its helpers write them; the saves' the scope of the
-// operation that saves.
+// The command line's log entries carry the scope of the slot that starts
+// its work, whichever pass of the event loop writes them; the saves' the
+// scope of the operation that saves.
 #define FILEMENU_LOG(level, scope)                                                                                     \
     ::qvl::internal::LogStream<CDataLoaderPlugin>("Main", level, scope, __FILE__, __LINE__).Stream()
 constexpr const char* kCommandLineScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
