@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/utils/StringUtils.h>
@@ -97,6 +98,8 @@ int CDataLoaderPlugin::Initialize()
 
 int CDataLoaderPlugin::Uninitialize()
 {
+    // Names not yet opened stay so: the window that would show them goes.
+    m_commandLine.reset();
     m_storageHosts.ReleaseConnections();
     m_storageHosts = nullptr;
     m_savers.clear();
@@ -517,15 +520,38 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
     }
     if (paths.empty())
         return;
-    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
-    QVL_ASSERT_AND_RETURN_IF_NULL(hub.Get());
-    auto openData = [server, application, parameters](vk::IData* data) -> int {
+    m_commandLine = std::make_shared<SNameList>();
+    m_commandLine->paths = std::move(paths);
+    m_commandLine->hub = HubInternal();
+    m_commandLine->options = parameters.Get();
+    m_commandLine->openData = [server, application, parameters](vk::IData* data) -> int {
         QVL_RETURN_FAIL_IF_NULL(server.Get());
         QVL_FORWARD_FAILURE(server->AddData(data));
         return application->OpenData(data, parameters.Get());
     };
-    auto openProject = [this](const std::string& path) { return LoadProject(path); };
-    QVL_ASSERT_AND_RETURN_IF_FAILED(LoadPaths(paths, hub.Get(), parameters.Get(), openData, openProject));
+    m_commandLine->openProject = [this](const std::string& path) { return LoadProject(path); };
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_commandLine->hub.Get());
+    OnLoadNextFromCommandLine();
+}
+
+void CDataLoaderPlugin::OnLoadNextFromCommandLine()
+{
+    // Held for the step: a window closed while a file opens drops the list.
+    const std::shared_ptr<SNameList> list = m_commandLine;
+    if (!list)
+        return;
+    // One name per pass of the event loop: the window answers while a long
+    // list opens.
+    const bool more = LoadNext(*list);
+    if (list != m_commandLine)
+        return;
+    if (more) {
+        QTimer::singleShot(0, this, &CDataLoaderPlugin::OnLoadNextFromCommandLine);
+        return;
+    }
+    m_commandLine.reset();
+    ReportUnopened(*list);
+    QVL_ASSERT_AND_RETURN_IF_FAILED(list->result);
 }
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,

@@ -104,6 +104,9 @@ public slots:
 
 private slots:
     void OnLoadingFromCommandLineRequested();
+    // Loads the next name of the command line and comes back for the one
+    // after on the next pass of the event loop.
+    void OnLoadNextFromCommandLine();
 
 private:
     // A list of names being opened, one after the other.
@@ -171,4 +174,6 @@ private:
     qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
     // The view last activated; it is not kept alive for the menu's sake.
     qvl::NotifyWeakRef<vk::IDataView2> m_currentView;
+    // The command line's names while they are being opened.
+    std::shared_ptr<SNameList> m_commandLine;
 };

@@ -144,9 +144,10 @@ TEST(FirstUse, AProjectReadsThePixelsOfThePictureAViewShowsAndNoOthers)
     EXPECT_EQ(lines[1].rfind("shown pictures=4 read=1 ", 0), 0u) << lines[1];
 }
 
-// A list of pictures longer than the bound: as many tabs as the bound and
-// one message that names the first of the others.
-TEST(FirstUse, ALongListOfPicturesOpensUpToTheBound)
+// A list of pictures longer than the bound: as many tabs as the bound, one
+// message that names the first of the others, and the window's event loop
+// runs between the tabs as they open.
+TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
 {
     Installation install("many-pictures");
     install.AddAllLibraries();
@@ -159,6 +160,7 @@ TEST(FirstUse, ALongListOfPicturesOpensUpToTheBound)
         install.Run("open-many", "SHELL_TEST_WATCHDOG=400", "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
+    EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     EXPECT_NE(Report(r.output, "errorbox")
                   .find("text=FacetDesk opens at most 32 files named on the command line; 13 were not opened: \"" +
@@ -253,18 +255,16 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
     std::vector<std::string> names;
     for (const Case& c : cases)
         names.push_back(c.name);
-    // Each file is told twice, by its reader with the reason and by the File
-    // menu: one box names the first ten of these errors and counts the two
-    // others; the log holds every one.
-    CommandResult r = RunUntilTheBoxEnds(install, names, "and 2 more; the log holds every one.");
+    // The box ends with the summary, whose names stand in order.
+    CommandResult r = RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "zero.stl").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    const std::string box = Report(r.output, "errorbox");
     for (const Case& c : cases) {
         const fs::path path = root / c.name;
-        const bool told = r.output.find("Cannot load file: " + path.string() + ", " + c.reason) != std::string::npos ||
-                          r.output.find("Cannot load file \"" + path.string() + "\": " + c.reason) != std::string::npos;
-        EXPECT_TRUE(told) << c.name << "\n" << r.output;
-        EXPECT_NE(r.output.find("Cannot load file \"" + path.string() + "\"."), std::string::npos) << c.name;
+        const bool told = box.find("Cannot load file: " + path.string() + ", " + c.reason) != std::string::npos ||
+                          box.find("Cannot load file \"" + path.string() + "\": " + c.reason) != std::string::npos;
+        EXPECT_TRUE(told) << c.name << "\n" << box;
     }
 }
 
