@@ -44,12 +44,38 @@ std::string FileNameOf(vk::IData* data)
     return Text(name.Get());
 }
 
-// The command line's log entries carry the scope of the slot that starts
-// its work, whichever pass of the event loop writes them; the saves' the
-// scope of the operation that saves.
-#define FILEMENU_LOG(level, scope)                                                                                     \
-    ::qvl::internal::LogStream<CDataLoaderPlugin>("Main", level, scope, __FILE__, __LINE__).Stream()
-constexpr const char* kCommandLineScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
+// Why no loader was even tried for a path named on the command line, for
+// the user: the message box names the file and this reason.
+std::string NoLoaderReason(const std::string& path, const std::string& extension)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return "The file does not exist.";
+    if (file.isDir())
+        return "It is a folder. To open an image set, name one of its numbered frame files.";
+    if (extension.empty())
+        return "It has no file name extension, so its type is unknown.";
+    return "Files of the type \"" + extension + "\" cannot be opened.";
+}
+
+// Why a chosen loader could not load the path, where the file itself says so.
+std::string LoadFailureReason(const std::string& path)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return " The file does not exist.";
+    if (!file.isReadable())
+        return " The file cannot be read.";
+    return std::string();
+}
+
+// Where the user finds the details that a failure message points to.
+std::string LogLocation()
+{
+    return "The log is FacetDesk's standard output (the terminal it was started from); log files, where they are "
+           "set up, are kept in " +
+           Utilities::GetLogDirectory() + ".";
+}
 
 }  // namespace
 
@@ -325,19 +351,43 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
     if (paths.empty())
         return;
     const QString filter = m_openDialog->selectedNameFilter();
+    // A loader of the user's choice reads any name; otherwise the name's
+    // type chooses the loader.
+    const bool byType = m_openFilters.indexOf(filter) <= 0;
     if (paths.size() == 1) {
         if (LoadOneFile(paths.front(), filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin)
-                << "Cannot load data file \"" << paths.front() << "\". See log for details.";
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front()
+                                             << "\". See log for details." << WhyNotLoaded(paths.front(), byType);
     } else {
         if (!CFileDialogText::HaveSameSuffix(paths)) {
             QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
             return;
         }
         if (LoadSeveralFiles(paths, filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load data files! See log for details." << WhyNotLoaded(paths.front(), byType);
     }
     StoreLastFolder(m_openDialog);
+}
+
+std::string CDataLoaderPlugin::WhyNotLoaded(const std::string& path, bool byType)
+{
+    std::string reason;
+    const std::string extension = CFileDialogText::GetFileExtension(path);
+    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
+    qvl::Ref<qvl::IExportProxy> proxy;
+    if (byType && hub)
+        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+    if (byType && hub && !proxy) {
+        reason = " " + NoLoaderReason(path, extension);
+        const std::string types =
+            m_openFilters.isEmpty() ? std::string() : CFileDialogText::TypeList(Utf8(m_openFilters.front()));
+        if (!types.empty())
+            reason += " FacetDesk opens " + types + ".";
+    } else {
+        reason = LoadFailureReason(path);
+    }
+    return reason + " " + LogLocation();
 }
 
 int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
@@ -583,10 +633,8 @@ bool CDataLoaderPlugin::LoadNext(SNameList& list)
     }
     qvl::Ref<qvl::IExportProxy> proxy;
     list.hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-    // A name that no loader reads is told like one that fails to load: the
-    // user named it, and it must not be passed over without a word.
     if (!proxy) {
-        FILEMENU_LOG(qvl::LOG_ERROR, kCommandLineScope) << "Cannot load file \"" << path << "\".";
+        list.failures.push_back("Cannot load file \"" + path + "\". " + NoLoaderReason(path, extension));
         return true;
     }
     qvl::Ref<qvl::IObject> object;
@@ -595,9 +643,8 @@ bool CDataLoaderPlugin::LoadNext(SNameList& list)
     qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
     qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
     if (!loader1 && !loader2) {
-        FILEMENU_LOG(qvl::LOG_WARN, kCommandLineScope)
-            << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "") << "\" for file \"" << path
-            << "\".";
+        QVL_LOG_WARN(CDataLoaderPlugin) << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
+                                        << "\" for file \"" << path << "\".";
         return true;
     }
     // Each file is its own item: a loader that refuses several files at once
@@ -607,7 +654,7 @@ bool CDataLoaderPlugin::LoadNext(SNameList& list)
                        : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
                                  : loader1->LoadData(path.c_str(), data.OutParam());
     if (loaded < 0 || !data) {
-        FILEMENU_LOG(qvl::LOG_ERROR, kCommandLineScope) << "Cannot load file \"" << path << "\".";
+        list.failures.push_back("Cannot load file \"" + path + "\"." + LoadFailureReason(path));
         return true;
     }
     const int opened = list.openData(data.Get());
@@ -622,6 +669,20 @@ bool CDataLoaderPlugin::LoadNext(SNameList& list)
 
 void CDataLoaderPlugin::ReportUnopened(const SNameList& list)
 {
+    // A name the user gave that opens nothing is said, never passed over;
+    // the names of a long list are told together, once, so that a box never
+    // grows by one line per file.
+    const std::vector<std::string>& failures = list.failures;
+    if (failures.size() == 1) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << failures.front();
+    } else if (!failures.empty()) {
+        for (const std::string& failure : failures)
+            QVL_LOG_WARN(CDataLoaderPlugin) << failure;
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load " << failures.size()
+                                         << " of the files named on the command line:\n"
+                                         << JoinFirstItems(failures, kNamedInMessage, "\n", "\n")
+                                         << (failures.size() > kNamedInMessage ? "; the log names every one." : "");
+    }
     // Every tab holds a view of its own: a list longer than the bound would
     // take the memory of that many views.
     if (list.result < static_cast<int>(kMaxOpened) || list.next >= list.paths.size())
@@ -629,10 +690,9 @@ void CDataLoaderPlugin::ReportUnopened(const SNameList& list)
     std::vector<std::string> left;
     for (size_t i = list.next; i < list.paths.size(); ++i)
         left.push_back("\"" + list.paths[i] + "\"");
-    FILEMENU_LOG(qvl::LOG_ERROR, kCommandLineScope)
-        << "FacetDesk opens at most " << kMaxOpened << " files named on the command line; " << left.size()
-        << (left.size() == 1 ? " was" : " were") << " not opened: " << JoinFirstItems(left, kNamedInMessage, ", ")
-        << ".";
+    QVL_LOG_ERROR(CDataLoaderPlugin) << "FacetDesk opens at most " << kMaxOpened << " files named on the command line; "
+                                     << left.size() << (left.size() == 1 ? " was" : " were")
+                                     << " not opened: " << JoinFirstItems(left, kNamedInMessage, ", ") << ".";
 }
 
 // ---- Saving data
@@ -719,8 +779,7 @@ int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path
     if (file)
         file->HasFileName(&hadFileName);
     if (hub->SaveData(path.c_str(), m_selectedData.Get()) < 0) {
-        FILEMENU_LOG(qvl::LOG_ERROR, "CDataLoaderPlugin::SaveData")
-            << "Cannot save data to file \"" << path << "\". See log for details.";
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot save data to file \"" << path << "\". See log for details.";
         return qvl::STATUS_FAIL;
     }
     if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
@@ -783,7 +842,7 @@ int CDataLoaderPlugin::SaveProjectWith(vk::ICaseFileSaver* saver, const std::str
     // A failed write is a failure: the project keeps its file name, its
     // current-project mark and its modified state.
     if (saver->SaveProject(path.c_str(), m_selectedProject.Get()) < 0) {
-        FILEMENU_LOG(qvl::LOG_ERROR, "CDataLoaderPlugin::SaveProject") << "Error saving project in " << path;
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error saving project in " << path;
         return qvl::STATUS_FAIL;
     }
     m_selectedProject->SetFileName(path.c_str());

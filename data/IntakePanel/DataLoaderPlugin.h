@@ -73,8 +73,8 @@ public:
     static constexpr size_t kNamedInMessage = 10;
     // Loads every path separately; "qvlprj" files go to openProject, the rest
     // through the loader named for their extension and then to openData,
-    // until kMaxOpened are open. Each name that opens nothing is logged as it
-    // fails; those left unopened are named in one error at the end.
+    // until kMaxOpened are open. The names that opened nothing, and those
+    // left unopened, are logged as one error each at the end.
     // Returns the number of data items opened, or the failure that stopped it.
     int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
                   const std::function<int(vk::IData*)>& openData,
@@ -115,6 +115,8 @@ private:
         size_t next = 0;
         // The data items opened so far, or the failure that stopped the list.
         int result = 0;
+        // Why each name that opened nothing did not, in the list's order.
+        std::vector<std::string> failures;
         qvl::Ref<vk::IIntakeHubInternal> hub;
         qvl::Ref<qvl::IObject> options;
         std::function<int(vk::IData*)> openData;
@@ -142,6 +144,10 @@ private:
     int InitGui();
     int CreateFileDialogs();
     void OnLoadDataInternal(bool toLayer);
+    // What a failed open adds to its message: the reason, where the file or
+    // its type tells it (the types that open when no loader reads it), and
+    // where the log is.
+    std::string WhyNotLoaded(const std::string& path, bool byType);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
     int LoadProject(const std::string& path);

@@ -44,7 +44,7 @@ public:
     }
 };
 
-TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnknownTypeIsRefused)
+TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnknownTypeIsExplained)
 {
     qvltest::ScratchFolder scratch{"filemenu-e2e"};
     FileMenuInstallation install{scratch / "install"};
@@ -73,12 +73,21 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
     EXPECT_EQ(opened[1], "listed=stone.qvlprj") << out;
     EXPECT_EQ(out.find("Error loading project"), std::string::npos) << out;
 
-    // The refusal is the File menu's one line for a file that cannot be loaded.
+    // The refusal names the reason, the types that open and the log.
     const std::string box = Report(out, "errorbox");
     ASSERT_NE(box, "<missing>") << out;
-    EXPECT_NE(box.find("Cannot load data file \"" + movie.string() + "\". See log for details."), std::string::npos)
-        << box;
-    EXPECT_EQ(box.find("cannot be opened"), std::string::npos) << box;
+    for (const std::string& part :
+         {"Cannot load data file \"" + movie.string() + "\". See log for details.",
+          std::string("Files of the type \"mkv\" cannot be opened."), std::string("FacetDesk opens ."),
+          std::string("standard output"), install.Cache().string() + "/FacetDesk"})
+        EXPECT_NE(box.find(part), std::string::npos) << part << "\n" << box;
+    // The types named between "opens" and the log's place.
+    const size_t types = box.find("FacetDesk opens ");
+    const std::string list =
+        types != std::string::npos ? box.substr(types, box.find("The log") - types) : std::string();
+    for (const char* type : {".mp4,", ".mov,", ".jpg,", ".png,"})
+        EXPECT_NE(list.find(type), std::string::npos) << type << "\n" << box;
+    EXPECT_EQ(list.find(".mkv"), std::string::npos) << box;
 }
 
 }  // namespace

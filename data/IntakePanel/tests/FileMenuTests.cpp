@@ -160,10 +160,11 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
-// Every name that opens nothing is told as it fails, a name no loader reads
-// as one that fails to load, with the slot's scope. A list longer than the
-// bound opens as many as the bound and names the rest in one error.
-TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldAndALongListStopsAtTheBound)
+// The names that open nothing are told in one error, whatever their number:
+// one name as it always was, a long list by its first names and a count,
+// each name still in the log. A list longer than the bound opens as many
+// as the bound and names the rest in one error.
+TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTheBound)
 {
     Ref<CDataLoaderPlugin> instance;
     CDataLoaderPlugin::GetInstance(&instance);
@@ -192,13 +193,24 @@ TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldAndALongListStopsAtTheBou
         return n;
     };
 
+    EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project), 1);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Cannot load file \"/d/unknown.xyz\". The file does not exist."});
+
+    logger->entries.clear();
     // The test loader fails every name with "broken" in it.
-    EXPECT_EQ(m_plugin->LoadPaths({"/d/broken.png", "/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project),
-              1);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot load file \"/d/broken.png\".",
-                                                  "Cannot load file \"/d/unknown.xyz\"."}));
-    for (const svctest::LogEntry& entry : logger->entries)
-        EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested") << entry.message;
+    std::vector<std::string> broken;
+    for (int i = 0; i < 1000; ++i)
+        broken.push_back("/d/broken" + std::to_string(i) + ".png");
+    broken.insert(broken.begin() + 500, "/d/good.png");
+    EXPECT_EQ(m_plugin->LoadPaths(broken, hub.Get(), nullptr, open, project), 1);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string told = errors().front();
+    EXPECT_EQ(told.rfind("Cannot load 1000 of the files named on the command line:\n", 0), 0u) << told;
+    EXPECT_EQ(count(told, "Cannot load file \""), 10u) << told;
+    EXPECT_NE(told.find("\"/d/broken9.png\""), std::string::npos) << told;
+    EXPECT_EQ(told.find("\"/d/broken10.png\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\nand 990 more; the log names every one."), std::string::npos) << told;
+    EXPECT_EQ(logger->entries.size(), 1001u) << "every name has its own line in the log";
 
     logger->entries.clear();
     images->calls.clear();

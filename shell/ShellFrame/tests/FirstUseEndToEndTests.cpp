@@ -40,7 +40,7 @@ CommandResult RunUntilTheBoxEnds(const Installation& install, const std::vector<
                        kLoadedMachineSeconds);
 }
 
-TEST(FirstUse, NamesThatOpenNothingAreToldInOneMessageBox)
+TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
 {
     Installation install("unopenable");
     const fs::path root = install.Root();
@@ -50,75 +50,78 @@ TEST(FirstUse, NamesThatOpenNothingAreToldInOneMessageBox)
     std::ofstream(root / "README") << "no extension\n";
     std::ofstream(root / "stone.xyz") << "unknown type\n";
     std::ofstream(root / "damaged.mp4") << "not a movie\n";
-    // A folder, a type no loader reads, no extension, a missing file and a
-    // damaged one: each is told by the File menu's line for a file that
-    // cannot be loaded.
-    const char* names[] = {"frames", "clip.mkv", "README", "stone.xyz", "missing.mp4", "damaged.mp4"};
-    std::vector<std::string> list(std::begin(names), std::end(names));
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"frames", "It is a folder. To open an image set, name one of its numbered frame files."},
+        {"clip.mkv", "Files of the type \"mkv\" cannot be opened."},
+        {"README", "It has no file name extension, so its type is unknown."},
+        {"stone.xyz", "Files of the type \"xyz\" cannot be opened."},
+        {"missing.mp4", "The file does not exist."},
+        {"damaged.mp4", ""},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases)
+        names.push_back(c.name);
     // The box once it holds the last name's line. A loaded machine gets more
     // than the usual time.
     CommandResult r =
-        RunUntilTheBoxEnds(install, list, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
+        RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     // The box's lines are joined by "|".
     const std::string box = "|" + Report(r.output, "errorbox").substr(std::string("title=Error text=").size()) + "|";
-    for (const char* name : names) {
-        const std::string line = "|Cannot load file \"" + (root / name).string() + "\".|";
-        EXPECT_NE(box.find(line), std::string::npos) << name << "\n" << box;
+    for (const Case& c : cases) {
+        const std::string line = "|Cannot load file \"" + (root / c.name).string() + "\"." +
+                                 (*c.reason != '\0' ? std::string(" ") + c.reason : std::string()) + "|";
+        EXPECT_NE(box.find(line), std::string::npos) << c.name << "\n" << box;
     }
 }
 
 // Many damaged files named at once: one box tells of them, naming the
-// first ten errors and counting the others, rather than a box that grows by
-// a line per file. Each file is told by the File menu; damaged pictures also
-// by the picture reader, just before.
+// first ten and counting the others, rather than a box that grows by a line
+// per file. Damaged frame files are told by the File menu's summary alone;
+// damaged pictures also by the picture reader, one error each, which the box
+// counts past the first ten.
 TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
 {
     struct Case {
         const char* extension;
-        const char* first;  // what the box's first error holds
-        int perFile;        // errors told of each file
+        const char* first;    // the first line of the box
+        const char* named;    // what each error that the box names holds
+        const char* counted;  // the box's last words
     } cases[] = {
-        {"flm", "Cannot load file \"", 1},
-        // The reader's error, with its own head, comes first.
-        {"jpg", "", 2},
+        {"flm", "Cannot load 300 of the files named on the command line:", "Cannot load file \"",
+         "and 290 more; the log names every one."},
+        // The reader's 300 errors and the File menu's summary.
+        {"jpg", "", "Cannot read image from \"", "and 291 more; the log holds every one."},
     };
-    constexpr int kFiles = 300;
     for (const Case& c : cases) {
         Installation install(std::string("many-damaged-") + c.extension);
         install.AddAllLibraries();
         const fs::path folder = install.Root() / "damaged";
         fs::create_directories(folder);
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < 300; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "clip%03d.%s", i, c.extension);
             std::ofstream(folder / name) << "damaged " << i << "\n";
         }
-        const std::string counted =
-            "and " + std::to_string(kFiles * c.perFile - 10) + " more; the log holds every one.";
-        CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + counted + "'",
-                                      "'" + folder.string() + "'/*." + c.extension, kLoadedMachineSeconds);
+        CommandResult r =
+            install.Run("error-box", std::string("SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='") + c.counted + "'",
+                        "'" + folder.string() + "'/*." + c.extension, kLoadedMachineSeconds);
         ASSERT_EQ(r.exitCode, 0) << c.extension << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.extension << "\n" << r.output;
         // The box's lines are joined by "|".
         const std::string box = Report(r.output, "errorbox");
         EXPECT_EQ(box.rfind(std::string("title=Error text=") + c.first, 0), 0u) << box;
-        // The first ten errors tell of the first files, the File menu's
-        // line closing each.
-        const int shown = 10 / c.perFile;
         size_t named = 0;
-        const std::string menuLine = "Cannot load file \"";
-        for (size_t at = box.find(menuLine); at != std::string::npos; at = box.find(menuLine, at + 1))
+        for (size_t at = box.find(c.named); at != std::string::npos; at = box.find(c.named, at + 1))
             ++named;
-        EXPECT_EQ(named, static_cast<size_t>(shown)) << box;
-        char last[32];
-        std::snprintf(last, sizeof last, "clip%03d.%s", shown - 1, c.extension);
-        char next[32];
-        std::snprintf(next, sizeof next, "clip%03d.%s", shown, c.extension);
-        EXPECT_NE(box.find("Cannot load file \"" + (folder / last).string() + "\"."), std::string::npos) << box;
-        EXPECT_EQ(box.find((folder / next).string() + "\""), std::string::npos) << box;
-        EXPECT_EQ(box.size() - box.rfind(counted), counted.size()) << box;
+        EXPECT_EQ(named, 10u) << box;
+        EXPECT_NE(box.find((folder / "clip009.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.find((folder / "clip010.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.size() - box.rfind(c.counted), std::string(c.counted).size()) << box;
         EXPECT_NE(r.output.find("Cannot load file \"" + (folder / "clip299.").string() + c.extension + "\"."),
                   std::string::npos)
             << "the log names every file";
