@@ -118,12 +118,15 @@ for c in (1, 3):
     cases.append(Case("hull", "3D hull", clouds[c], "1", ("FacetMathBench", f"BM_Hull3_FacetMath/1000000/{c}"),
                       ("FacetMathBench", f"BM_Hull3_Qhull/1000000/{c}")))
 
+for m, name in enumerate(["sphere 524k triangles", "blob 20k triangles", "torus 64k triangles",
+                          "bumpy sphere 500k triangles"]):
+    cases.append(Case("simplify", "simplification", name, "1", ("InclusionScanBenchmark", f"OurSimplification/{m}"),
+                      ("InclusionScanBenchmark", f"CgalEdgeCollapse/{m}")))
+
 # Met, and to be kept.
 cases.append(Case("export", "movie export", "1920×1080 side by side, 60 frames", "2",
                   ("DualClipWriterBenchmark", "BM_ExportThroughPipe/0"),
                   ("DualClipWriterBenchmark", "BM_FfmpegFromRawFile"), tool="ffmpeg"))
-cases.append(Case("simplify", "simplification", "sphere 524k triangles", "1",
-                  ("InclusionScanBenchmark", "OurSimplification"), ("InclusionScanBenchmark", "CgalEdgeCollapse")))
 cases.append(Case("json", "JSON", "10 MB document, write", "1", ("JsonCodecBenchmark", "BM_CodecWrite/0"),
                   ("JsonCodecBenchmark", "BM_NlohmannBuildAndDump")))
 cases.append(Case("json", "JSON", "10 MB document, read", "1", ("JsonCodecBenchmark", "BM_CodecRead/0"),

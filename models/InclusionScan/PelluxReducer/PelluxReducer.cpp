@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -50,6 +51,103 @@ struct ProgressVisitor : SMS::Edge_collapse_visitor_base<Mesh> {
         if (progress != nullptr && ++collapses % kCollapsesPerProgressCall == 0)
             progress();
     }
+};
+
+// The plane quadrics of CGAL's GarlandHeckbert_plane_policies, made, summed and
+// weighed with the same arithmetic, so that the collapses and their order stay
+// the same; only the sum of an edge's two quadrics is formed once where the
+// collapse asks for the edge's placement and then, with it, for its cost, and
+// the quadrics sit in one array by vertex. The collapse copies its cost and
+// placement objects, so all copies share one state.
+class PlaneQuadrics {
+public:
+    using Update_tag = CGAL::Tag_true;
+    using Mat4 = SMS::internal::GarlandHeckbert_matrix_types<Kernel>::Mat_4;
+    using Col4 = SMS::internal::GarlandHeckbert_matrix_types<Kernel>::Col_4;
+
+    PlaneQuadrics() : m_state(std::make_shared<State>()) {}
+
+    template <class PointMap>
+    void initialize(const Mesh& mesh, const PointMap points, const Kernel& traits) const
+    {
+        State& state = *m_state;
+        state.quadrics.assign(mesh.num_vertices(), Mat4::Zero());
+        state.summed = false;
+        for (Mesh::Face_index f : mesh.faces()) {
+            const Mesh::Halfedge_index h = mesh.halfedge(f);
+            const Mat4 quadric = state.calculator.construct_quadric_from_face(f, mesh, points, traits);
+            for (Mesh::Halfedge_index side : CGAL::halfedges_around_face(h, mesh)) {
+                Mat4& source = state.quadrics[mesh.source(side)];
+                source = source + quadric;
+                if (!CGAL::is_border_edge(side, mesh))
+                    continue;
+                // A border edge holds the surface there, as the policies' own
+                // weight of the edge's plane does.
+                const Mat4 border =
+                    kBorderWeight * state.calculator.construct_quadric_from_edge(side, mesh, points, traits);
+                source = source + border;
+                Mat4& target = state.quadrics[mesh.target(side)];
+                target = target + border;
+            }
+        }
+    }
+
+    template <class Profile>
+    void update_after_collapse(const Profile& profile, const Mesh::Vertex_index kept) const
+    {
+        State& state = *m_state;
+        state.quadrics[kept] = state.quadrics[profile.v0()] + state.quadrics[profile.v1()];
+        state.summed = false;
+    }
+
+    // The placement.
+    template <class Profile>
+    boost::optional<Point> operator()(const Profile& profile) const
+    {
+        const Mat4& sum = Sum(profile);
+        const Col4 p0{profile.p0().x(), profile.p0().y(), profile.p0().z(), 1.0};
+        const Col4 p1{profile.p1().x(), profile.p1().y(), profile.p1().z(), 1.0};
+        const Col4 best = SMS::internal::construct_optimal_point_singular<Kernel>(sum, p0, p1);
+        return Point(best(0) / best(3), best(1) / best(3), best(2) / best(3));
+    }
+
+    // The cost of the placement.
+    template <class Profile>
+    boost::optional<double> operator()(const Profile& profile, const boost::optional<Point>& placement) const
+    {
+        if (!placement)
+            return boost::optional<double>();
+        const Mat4& sum = Sum(profile);
+        const Col4 point{placement->x(), placement->y(), placement->z(), 1.0};
+        return boost::optional<double>((point.transpose() * sum * point)(0, 0));
+    }
+
+private:
+    static constexpr double kBorderWeight = 100;
+
+    // The sum of the quadrics of the edge's two vertices, kept for the next
+    // question about the same edge.
+    template <class Profile>
+    const Mat4& Sum(const Profile& profile) const
+    {
+        State& state = *m_state;
+        if (!state.summed || state.v0 != profile.v0() || state.v1 != profile.v1()) {
+            state.sum = state.quadrics[profile.v0()] + state.quadrics[profile.v1()];
+            state.v0 = profile.v0();
+            state.v1 = profile.v1();
+            state.summed = true;
+        }
+        return state.sum;
+    }
+
+    struct State {
+        std::vector<Mat4> quadrics;
+        SMS::internal::Plane_quadric_calculator<Mesh, Kernel> calculator;
+        Mat4 sum;
+        Mesh::Vertex_index v0, v1;
+        bool summed = false;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 template <class Self>
@@ -141,13 +239,11 @@ public:
         if (!m_ready || !(accuracy > 0) || !std::isfinite(accuracy))
             return 1;
         try {
-            SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(m_mesh);
+            const PlaneQuadrics quadrics;
             ProgressVisitor visitor;
             visitor.progress = m_progress;
             SMS::edge_collapse(m_mesh, QuadricStop{accuracy * accuracy},
-                               CGAL::parameters::get_cost(policies.get_cost())
-                                   .get_placement(policies.get_placement())
-                                   .visitor(visitor));
+                               CGAL::parameters::get_cost(quadrics).get_placement(quadrics).visitor(visitor));
             m_mesh.collect_garbage();
             Collect();
             return 0;
