@@ -55,10 +55,13 @@ struct ProgressVisitor : SMS::Edge_collapse_visitor_base<Mesh> {
 
 // The plane quadrics of CGAL's GarlandHeckbert_plane_policies, made, summed and
 // weighed with the same arithmetic, so that the collapses and their order stay
-// the same; only the sum of an edge's two quadrics is formed once where the
-// collapse asks for the edge's placement and then, with it, for its cost, and
-// the quadrics sit in one array by vertex. The collapse copies its cost and
-// placement objects, so all copies share one state.
+// the same. A quadric is a sum of outer products of a plane with itself, so it
+// is symmetric, bit for bit, and is kept as its ten entries on and above the
+// diagonal: 80 bytes a vertex in one array instead of 128 in a property of the
+// mesh, which the collapse reads at random. The sum of an edge's two quadrics
+// is formed once where the collapse asks for the edge's placement and then,
+// with it, for its cost. The collapse copies its cost and placement objects,
+// so all copies share one state.
 class PlaneQuadrics {
 public:
     using Update_tag = CGAL::Tag_true;
@@ -71,23 +74,23 @@ public:
     void initialize(const Mesh& mesh, const PointMap points, const Kernel& traits) const
     {
         State& state = *m_state;
-        state.quadrics.assign(mesh.num_vertices(), Mat4::Zero());
+        state.quadrics.assign(mesh.num_vertices(), Packed{});
         state.summed = false;
         for (Mesh::Face_index f : mesh.faces()) {
             const Mesh::Halfedge_index h = mesh.halfedge(f);
-            const Mat4 quadric = state.calculator.construct_quadric_from_face(f, mesh, points, traits);
+            const Packed quadric = Pack(state.calculator.construct_quadric_from_face(f, mesh, points, traits));
             for (Mesh::Halfedge_index side : CGAL::halfedges_around_face(h, mesh)) {
-                Mat4& source = state.quadrics[mesh.source(side)];
-                source = source + quadric;
+                Packed& source = state.quadrics[mesh.source(side)];
+                source = Add(source, quadric);
                 if (!CGAL::is_border_edge(side, mesh))
                     continue;
                 // A border edge holds the surface there, as the policies' own
                 // weight of the edge's plane does.
-                const Mat4 border =
-                    kBorderWeight * state.calculator.construct_quadric_from_edge(side, mesh, points, traits);
-                source = source + border;
-                Mat4& target = state.quadrics[mesh.target(side)];
-                target = target + border;
+                const Packed border =
+                    Pack(kBorderWeight * state.calculator.construct_quadric_from_edge(side, mesh, points, traits));
+                source = Add(source, border);
+                Packed& target = state.quadrics[mesh.target(side)];
+                target = Add(target, border);
             }
         }
     }
@@ -96,7 +99,7 @@ public:
     void update_after_collapse(const Profile& profile, const Mesh::Vertex_index kept) const
     {
         State& state = *m_state;
-        state.quadrics[kept] = state.quadrics[profile.v0()] + state.quadrics[profile.v1()];
+        state.quadrics[kept] = Add(state.quadrics[profile.v0()], state.quadrics[profile.v1()]);
         state.summed = false;
     }
 
@@ -125,6 +128,26 @@ public:
 private:
     static constexpr double kBorderWeight = 100;
 
+    // Rows 0 to 3, from the diagonal on.
+    struct Packed {
+        std::array<double, 10> q{};
+    };
+    static Packed Pack(const Mat4& m)
+    {
+        Packed p;
+        for (int i = 0, k = 0; i < 4; ++i)
+            for (int j = i; j < 4; ++j)
+                p.q[k++] = m(i, j);
+        return p;
+    }
+    static Packed Add(const Packed& a, const Packed& b)
+    {
+        Packed sum;
+        for (int k = 0; k < 10; ++k)
+            sum.q[k] = a.q[k] + b.q[k];
+        return sum;
+    }
+
     // The sum of the quadrics of the edge's two vertices, kept for the next
     // question about the same edge.
     template <class Profile>
@@ -132,7 +155,10 @@ private:
     {
         State& state = *m_state;
         if (!state.summed || state.v0 != profile.v0() || state.v1 != profile.v1()) {
-            state.sum = state.quadrics[profile.v0()] + state.quadrics[profile.v1()];
+            const Packed sum = Add(state.quadrics[profile.v0()], state.quadrics[profile.v1()]);
+            for (int i = 0, k = 0; i < 4; ++i)
+                for (int j = i; j < 4; ++j, ++k)
+                    state.sum(i, j) = state.sum(j, i) = sum.q[k];
             state.v0 = profile.v0();
             state.v1 = profile.v1();
             state.summed = true;
@@ -141,7 +167,7 @@ private:
     }
 
     struct State {
-        std::vector<Mat4> quadrics;
+        std::vector<Packed> quadrics;
         SMS::internal::Plane_quadric_calculator<Mesh, Kernel> calculator;
         Mat4 sum;
         Mesh::Vertex_index v0, v1;
