@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -265,12 +266,13 @@ public:
         if (!m_ready || !(accuracy > 0) || !std::isfinite(accuracy))
             return 1;
         try {
+            // A mesh reduced before is taken as compacting would leave it.
+            m_mesh.collect_garbage();
             const PlaneQuadrics quadrics;
             ProgressVisitor visitor;
             visitor.progress = m_progress;
             SMS::edge_collapse(m_mesh, QuadricStop{accuracy * accuracy},
                                CGAL::parameters::get_cost(quadrics).get_placement(quadrics).visitor(visitor));
-            m_mesh.collect_garbage();
             Collect();
             return 0;
         } catch (...) {
@@ -300,19 +302,51 @@ private:
         return true;
     }
 
+    // The old indices of the elements that survive, at the places compacting
+    // the mesh gives them: the last survivor fills the first hole, and so on,
+    // as Surface_mesh::collect_garbage moves them. The mesh is read out in that
+    // order without first moving its every element and link.
+    template <class Removed>
+    static std::vector<std::uint32_t> CompactedOrder(std::uint32_t count, Removed removed)
+    {
+        std::vector<std::uint32_t> at(count);
+        for (std::uint32_t k = 0; k < count; ++k)
+            at[k] = k;
+        if (count == 0)
+            return at;
+        std::uint32_t first = 0, last = count - 1;
+        while (true) {
+            while (!removed(at[first]) && first < last)
+                ++first;
+            while (removed(at[last]) && first < last)
+                --last;
+            if (first >= last)
+                break;
+            std::swap(at[first], at[last]);
+        }
+        at.resize(removed(at[first]) ? first : first + 1);
+        return at;
+    }
+
     void Collect()
     {
+        const auto vertices = CompactedOrder(static_cast<std::uint32_t>(m_mesh.num_vertices()),
+                                             [&](std::uint32_t v) { return m_mesh.is_removed(Mesh::Vertex_index(v)); });
+        const auto faces = CompactedOrder(static_cast<std::uint32_t>(m_mesh.num_faces()),
+                                          [&](std::uint32_t f) { return m_mesh.is_removed(Mesh::Face_index(f)); });
+        std::vector<unsigned> place(m_mesh.num_vertices(), 0);
         m_vertices.clear();
-        m_triangles.clear();
-        m_vertices.reserve(3 * m_mesh.number_of_vertices());
-        for (Mesh::Vertex_index v : m_mesh.vertices()) {
-            const Point& p = m_mesh.point(v);
+        m_vertices.reserve(3 * vertices.size());
+        for (std::size_t k = 0; k < vertices.size(); ++k) {
+            place[vertices[k]] = static_cast<unsigned>(k);
+            const Point& p = m_mesh.point(Mesh::Vertex_index(vertices[k]));
             m_vertices.insert(m_vertices.end(), {p.x(), p.y(), p.z()});
         }
-        m_triangles.reserve(3 * m_mesh.number_of_faces());
-        for (Mesh::Face_index f : m_mesh.faces())
-            for (Mesh::Vertex_index v : CGAL::vertices_around_face(m_mesh.halfedge(f), m_mesh))
-                m_triangles.push_back(static_cast<unsigned>(v.idx()));
+        m_triangles.clear();
+        m_triangles.reserve(3 * faces.size());
+        for (std::uint32_t f : faces)
+            for (Mesh::Vertex_index v : CGAL::vertices_around_face(m_mesh.halfedge(Mesh::Face_index(f)), m_mesh))
+                m_triangles.push_back(place[v]);
     }
 
     Mesh m_mesh;
