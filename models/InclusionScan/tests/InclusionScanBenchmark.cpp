@@ -225,41 +225,28 @@ vel::VelPolyhedron CubeSphere(int n, Radius radius)
                     }
                 }
         }
-    vel::VelPolyhedron p;
-    p.resizeVertexes(static_cast<unsigned>(points.size()), false);
-    for (unsigned i = 0; i < points.size(); ++i)
-        p.vertexes[i] = points[i];
-    p.resizeFaces(static_cast<unsigned>(triangles.size()), false);
-    for (unsigned f = 0; f < triangles.size(); ++f)
-        p.faces[f].copyFrom(triangles[f].data(), 3);
-    p.initEdges();
-    p.calcPlanes();
-    return p;
+    return scantest::TrianglePolyhedron(points, triangles);
 }
 
 // A torus about the z axis, u by v squares of two triangles.
 vel::VelPolyhedron Torus(int u, int v, double major, double minor)
 {
-    vel::VelPolyhedron p;
-    p.resizeVertexes(static_cast<unsigned>(u * v), false);
+    std::vector<vel::Vector3> points;
     for (int i = 0; i < u; ++i)
         for (int j = 0; j < v; ++j) {
             const double a = 2 * M_PI * i / u, b = 2 * M_PI * j / v;
-            p.vertexes[i * v + j] = vel::Vector3((major + minor * std::cos(b)) * std::cos(a),
-                                                 (major + minor * std::cos(b)) * std::sin(a), minor * std::sin(b));
+            points.emplace_back((major + minor * std::cos(b)) * std::cos(a),
+                                (major + minor * std::cos(b)) * std::sin(a), minor * std::sin(b));
         }
-    p.resizeFaces(static_cast<unsigned>(2 * u * v), false);
+    std::vector<std::array<unsigned, 3>> triangles;
     for (int i = 0; i < u; ++i)
         for (int j = 0; j < v; ++j) {
             const unsigned a = i * v + j, b = ((i + 1) % u) * v + j, c = ((i + 1) % u) * v + (j + 1) % v,
                            d = i * v + (j + 1) % v;
-            const unsigned first[3] = {a, b, c}, second[3] = {a, c, d};
-            p.faces[2 * (i * v + j)].copyFrom(first, 3);
-            p.faces[2 * (i * v + j) + 1].copyFrom(second, 3);
+            triangles.push_back({a, b, c});
+            triangles.push_back({a, c, d});
         }
-    p.initEdges();
-    p.calcPlanes();
-    return p;
+    return scantest::TrianglePolyhedron(points, triangles);
 }
 
 enum Model { kFineSphere, kBlob, kTorus, kBumpySphere, kModels };
