@@ -80,14 +80,19 @@ for path, reference in (("marching cubes", "FlyingEdges3D"), ("marching cubes, p
 # The tree's all-thread cases run both builders on the same eleven cores (or on
 # what this machine has of them).
 tree_cores = "0-" + str(min(10, max(os.sched_getaffinity(0))))
-for count, size in ((100000, "100k"), (1000000, "1M")):
+# Besides the three even kinds: the kinds a user's scenes hold (mixed sizes, dense
+# clusters, slivers, coincident triangles, an input in sorted order) and a large
+# model, as LightTracerBench numbers them.
+tree_kinds = ["sphere", "soup", "height field", "mixed sizes", "clusters", "slivers", "coincident", "sorted soup"]
+tree_inputs = [(k, name, count, size) for count, size in ((100000, "100k"), (1000000, "1M"))
+               for k, name in enumerate(tree_kinds)] + [(0, "sphere", 4000000, "4M"), (1, "soup", 4000000, "4M")]
+for k, name, count, size in tree_inputs:
     for threads, flag in (("1", 1), ("all", 0)):
-        for k, name in enumerate(["sphere", "soup", "height field"]):
-            args_ = f"{k}/{count}/{flag}"
-            cases.append(Case("tree", "tree build", f"{name} {size}", threads,
-                              ("LightTracerBench", f"BM_BuildBinaryBvh/{args_}"),
-                              ("LightTracerBench", f"BM_BuildEmbreeBinaryBvhFresh/{args_}"),
-                              cores=tree_cores if threads == "all" else None))
+        args_ = f"{k}/{count}/{flag}"
+        cases.append(Case("tree", "tree build", f"{name} {size}", threads,
+                          ("LightTracerBench", f"BM_BuildBinaryBvh/{args_}"),
+                          ("LightTracerBench", f"BM_BuildEmbreeBinaryBvhFresh/{args_}"),
+                          cores=tree_cores if threads == "all" else None))
 # Ours whole (both models made welded polyhedra, then measured) and the
 # distance computation alone, beside CloudCompare's own distance time, which
 # leaves its loading of the STL files out.

@@ -1,9 +1,9 @@
 // Build time and surface area cost of the tree beside Embree's builder (ours on the
 // calling thread and on worker threads), the scene geometry after one mesh changed,
 // and frame times of the reprojections renderer on this machine's OpenGL. The binary
-// tree is also built beside Embree's binary builder (leaves of four) on three kinds
-// of triangles (a sphere, a random soup, a height field) of 100,000 and 1,000,000,
-// on one thread and on all.
+// tree is also built beside Embree's binary builder (leaves of four) on kinds of
+// triangles (below) of 100,000 and 1,000,000, and a large model of 4,000,000, on
+// one thread and on all.
 #include "Bvh.h"
 #include "GeometrySet.h"
 #include "InterfaceFactory.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -167,8 +168,13 @@ void BM_BuildEmbreeBvh(benchmark::State& state)
 }
 BENCHMARK(BM_BuildEmbreeBvh)->Unit(benchmark::kMillisecond);
 
-enum Triangles { kSphere, kSoup, kHeightField };
-const char* const kTriangleNames[] = {"sphere", "soup", "height field"};
+// The first three are smooth or even; the others are what a user's scenes hold
+// besides: a few large triangles over many small ones (a stone on a table), many
+// tiny ones in a few places (fine facets), long thin slivers, many triangles
+// repeated at a few places or shrunk to a point, and a soup in order of x.
+enum Triangles { kSphere, kSoup, kHeightField, kMixed, kClusters, kSlivers, kCoincident, kSorted };
+const char* const kTriangleNames[] = {"sphere",   "soup",    "height field", "mixed sizes",
+                                      "clusters", "slivers", "coincident",   "sorted soup"};
 
 // The boxes of count triangles of the given kind.
 std::vector<gem::Aabb> MakeBoxes(Triangles kind, int count)
@@ -179,20 +185,70 @@ std::vector<gem::Aabb> MakeBoxes(Triangles kind, int count)
         const auto mesh = gem::samples::Sphere(count, 3.0);
         vertices.assign(mesh.vertices.begin(), mesh.vertices.end());
         triangles.assign(mesh.triangles.begin(), mesh.triangles.end());
-    } else if (kind == kSoup) {
-        // Triangles of random places, sizes and turns in a cube.
+    } else if (kind != kHeightField) {
         std::uint32_t random = 7;
         auto next = [&] {
             random = random * 1664525u + 1013904223u;
             return static_cast<float>(random >> 8) / static_cast<float>(1u << 24);
         };
-        for (int t = 0; t < count; ++t) {
-            const float centre[3] = {next() * 10, next() * 10, next() * 10}, size = 0.02f + 0.3f * next() * next();
+        // A triangle of three corners about the centre within size, or along a
+        // line through it of the given length, a little off it. Without a length
+        // it draws no more numbers than the soup always did.
+        auto add = [&](const float centre[3], float size, float length) {
+            float along[3] = {0, 0, 0};
+            if (length > 0)
+                for (float& a : along)
+                    a = next() - 0.5f;
             for (int c = 0; c < 3; ++c) {
+                const float t = length > 0 ? length * (next() - 0.5f) : 0.0f;
                 for (int k = 0; k < 3; ++k)
-                    vertices.push_back(centre[k] + size * (next() - 0.5f));
-                triangles.push_back(3 * t + c);
+                    vertices.push_back(centre[k] + t * along[k] + size * (next() - 0.5f));
+                triangles.push_back(static_cast<std::int32_t>(vertices.size() / 3 - 1));
             }
+        };
+        for (int t = 0; t < count; ++t) {
+            // Triangles of random places, sizes and turns in a cube.
+            float centre[3] = {next() * 10, next() * 10, next() * 10}, size = 0.02f + 0.3f * next() * next();
+            float length = 0;
+            if (kind == kMixed && t % 1000 == 0) {
+                size = 4 + 6 * next();  // one in a thousand spans much of the cube
+            } else if (kind == kClusters) {
+                // Eight places, the triangles thicker towards each one's middle.
+                const int place = t % 8;
+                for (int k = 0; k < 3; ++k) {
+                    const float spread = (next() - 0.5f) * next() * next();
+                    centre[k] = 1.0f + 8.0f * static_cast<float>((place >> k) & 1) + spread;
+                }
+                size = 0.001f + 0.004f * next();
+            } else if (kind == kSlivers) {
+                size = 0.002f;
+                length = 1 + 4 * next();
+            } else if (kind == kCoincident && t % 4 != 0) {
+                // Three in four repeat one of 64 triangles or shrink to a point.
+                const int k = t % 64;
+                for (int c = 0; c < 3; ++c)
+                    centre[c] = 0.5f + 9.0f * static_cast<float>((k * (c + 3) * 7919) % 64) / 64.0f;
+                const float repeated[9] = {0, 0, 0, 0.1f, 0, 0, 0, 0.1f, 0.05f};
+                for (int c = 0; c < 3; ++c) {
+                    for (int a = 0; a < 3; ++a)
+                        vertices.push_back(centre[a] + (t % 8 == 1 ? 0.0f : repeated[3 * c + a]));
+                    triangles.push_back(static_cast<std::int32_t>(vertices.size() / 3 - 1));
+                }
+                continue;
+            }
+            add(centre, size, length);
+        }
+        if (kind == kSorted) {
+            // The triangles in order of their first corner's x.
+            std::vector<std::int32_t> byX(static_cast<size_t>(count));
+            for (int t = 0; t < count; ++t)
+                byX[t] = t;
+            std::stable_sort(byX.begin(), byX.end(),
+                             [&](std::int32_t a, std::int32_t b) { return vertices[9 * a] < vertices[9 * b]; });
+            std::vector<std::int32_t> sorted;
+            for (std::int32_t t : byX)
+                sorted.insert(sorted.end(), {3 * t, 3 * t + 1, 3 * t + 2});
+            triangles = std::move(sorted);
         }
     } else {
         // A grid of heights, two triangles per square.
@@ -225,10 +281,14 @@ const std::vector<gem::Aabb>& Boxes(Triangles kind, int count)
 // Arguments: kind of triangles, their number, threads (1, or 0 for all).
 void BinaryArgs(benchmark::internal::Benchmark* b)
 {
-    for (int kind : {kSphere, kSoup, kHeightField})
+    for (int kind = kSphere; kind <= kSorted; ++kind)
         for (int count : {100000, 1000000})
             for (int threads : {1, 0})
                 b->Args({kind, count, threads});
+    // A large model.
+    for (int kind : {kSphere, kSoup})
+        for (int threads : {1, 0})
+            b->Args({kind, 4000000, threads});
 }
 
 void BM_BuildBinaryBvh(benchmark::State& state)
