@@ -632,10 +632,12 @@ struct Builder {
 // each split node's two children take the next two records, split nodes in the
 // order of their records. That is one level after the other, so a wide level is
 // laid out by several threads: each block of it counts its split nodes, and the
-// counts before it place its children.
+// counts before it place its children. Blocks are short enough that the levels
+// of a tree over 100,000 primitives, a few thousand nodes wide, are shared out
+// too.
 void Relayout(const BinaryNode* pool, BinaryNode* records, std::int32_t count, bool parallel)
 {
-    constexpr std::int32_t kBlock = 4096;
+    constexpr std::int32_t kBlock = 1024;
     std::vector<std::int32_t> from(static_cast<std::size_t>(count));
     from[0] = 0;
     auto place = [&](std::int32_t begin, std::int32_t end, std::int32_t next) {

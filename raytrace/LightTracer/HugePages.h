@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace gem {
 
@@ -42,6 +44,21 @@ struct HugePageAllocator {
             hugepages::Unmap(p, bytes);
         else
             ::operator delete(p);
+    }
+    // An element made without arguments is default-initialised rather than
+    // zeroed: the builder sizes its arrays and then writes every element, in
+    // parallel, and a zeroing pass on the calling thread would touch all the
+    // memory once more first. A type with default member initialisers still
+    // gets them.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
     bool operator==(const HugePageAllocator<U>&) const
