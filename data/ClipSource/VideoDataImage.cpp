@@ -128,28 +128,14 @@ int CVideoDataImage::getColorDataInternal(unsigned index, qvl::IConstImage** out
     QVL_RETURN_EPOINTER_IF_NULL(utils.Get());
     QVL_RETURN_EPOINTER_IF_NULL(images.Get());
     qvl::Ref<qvl::IImage> image;
-    // No metadata: a frame's metadata comes from the set's metadata reader.
+    // The file's own metadata is read with its pixels and left unread: a
+    // frame's metadata comes from the set's metadata reader.
+    qvl::Ref<qvl::ISimpleMap> unread;
     const int read =
-        utils->ReadImageWithFactory(path.c_str(), images.Get(), image.OutParam(), nullptr, qvl::IF_RGBA, 1);
-    if (read < 0 || !image) {
-        // The set is known by its first file's name: the failure must name
-        // the file that failed.
-        const std::string error =
-            "Cannot read frame " + std::to_string(index + 1) + " of the set from '" + NameOf(path) + "'.";
-        CLIPSOURCE_LOG(qvl::LOG_ERROR, "CVideoDataImage::getColorDataInternal") << error;
-        {
-            std::lock_guard<std::mutex> guard(m_metadataMutex);
-            m_lastFrameError = error;
-        }
-        return read < 0 ? read : qvl::STATUS_FAIL;
-    }
+        utils->ReadImageWithFactory(path.c_str(), images.Get(), image.OutParam(), unread.OutParam(), qvl::IF_RGBA, 1);
+    QVL_FORWARD_FAILURE(read);
+    QVL_RETURN_FAIL_IF_NULL(image.Get());
     return images->ToConstImage(image.Get(), out);
-}
-
-std::string CVideoDataImage::LastFrameError()
-{
-    std::lock_guard<std::mutex> guard(m_metadataMutex);
-    return m_lastFrameError;
 }
 
 int CVideoDataImage::getRawDataInternal(unsigned index, qvl::IConstImage** out)

@@ -41,9 +41,6 @@ public:
     virtual bool CheckFormat(const std::string& path) = 0;
 
     const std::vector<std::string>& Files() const { return m_files; }
-    // Why the last frame that failed to read failed, naming its file; ""
-    // while every read succeeded.
-    std::string LastFrameError();
 
 protected:
     int CreateMetadataReader(const std::vector<std::string>& files);
@@ -59,8 +56,7 @@ private:
     int m_channels = 0;
     qvl::Ref<vk::IMetadataReader1> m_metadataReader;
     qvl::Ref<qvl::ISimpleMap> m_metadata;
-    std::string m_lastFrameError;
-    // Guards the metadata and the last frame error.
+    // Guards the metadata.
     std::mutex m_metadataMutex;
 };
 

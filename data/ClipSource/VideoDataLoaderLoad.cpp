@@ -146,6 +146,28 @@ int CheckFrames(vk::IVideoData5* data)
     return 0;
 }
 
+// The video object of one file by its source format; a failure is passed on
+// by the caller with its own line.
+int BuildVideo(const char* path, int code, bool profile, qvl::Ref<qvl::IObject>* video)
+{
+    if (code >= vk::VIDEO_SOURCE_MOV && code <= vk::VIDEO_SOURCE_AVI) {
+        qvl::Ref<CVideoDataMovie> movie(new CVideoDataMovie(path, profile));
+        QVL_RETURN_FAIL_IF(movie->GetFrameCount() == 0);
+        *video = qvl::QueryRef<qvl::IObject>(static_cast<vk::IVideoData7*>(movie.Get()));
+        return 0;
+    }
+    if (code == vk::VIDEO_SOURCE_FLM) {
+        qvl::Ref<CVideoDataFLM> flm(new CVideoDataFLM(path));
+        QVL_RETURN_FAIL_IF(flm->GetFrameCount() == 0);
+        *video = qvl::QueryRef<qvl::IObject>(static_cast<vk::IVideoData7*>(flm.Get()));
+        return 0;
+    }
+    qvl::Ref<CVideoDataImage> images;
+    QVL_FORWARD_FAILURE(MakeImagesMovie({path}, code, &images));
+    *video = qvl::QueryRef<qvl::IObject>(static_cast<vk::IVideoData7*>(images.Get()));
+    return 0;
+}
+
 int HandOut(qvl::IObject* video, vk::IData** out)
 {
     if (out == nullptr)
@@ -168,22 +190,10 @@ int CVideoDataLoader::LoadDataWithOptions(const char* path, qvl::IObject* option
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     const int code = clipsource::SourceFormatOfExtension(clipsource::LowerExtension(path));
-    qvl::Ref<qvl::IObject> video;
-    if (code >= VIDEO_SOURCE_MOV && code <= VIDEO_SOURCE_AVI) {
-        qvl::Ref<clipsource::CVideoDataMovie> movie(new clipsource::CVideoDataMovie(path, ToProfile()));
-        QVL_RETURN_FAIL_IF(movie->GetFrameCount() == 0);
-        video = qvl::QueryRef<qvl::IObject>(static_cast<IVideoData7*>(movie.Get()));
-    } else if (code == VIDEO_SOURCE_FLM) {
-        qvl::Ref<clipsource::CVideoDataFLM> flm(new clipsource::CVideoDataFLM(path));
-        QVL_RETURN_FAIL_IF(flm->GetFrameCount() == 0);
-        video = qvl::QueryRef<qvl::IObject>(static_cast<IVideoData7*>(flm.Get()));
-    } else if (code >= VIDEO_SOURCE_JPG) {
-        qvl::Ref<clipsource::CVideoDataImage> images;
-        QVL_FORWARD_FAILURE(clipsource::MakeImagesMovie({path}, code, &images));
-        video = qvl::QueryRef<qvl::IObject>(static_cast<IVideoData7*>(images.Get()));
-    } else {
+    if (code == 0)
         return qvl::STATUS_FAIL;
-    }
+    qvl::Ref<qvl::IObject> video;
+    QVL_FORWARD_FAILURE(clipsource::BuildVideo(path, code, ToProfile(), &video));
     qvl::Ref<IVideoData5> data = qvl::QueryRef<IVideoData5>(video.Get());
     QVL_RETURN_FAIL_IF_NULL(data.Get());
     QVL_FORWARD_FAILURE(data->SetSourceFormat(code));

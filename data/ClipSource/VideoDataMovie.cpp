@@ -76,11 +76,8 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         }
     }
 
-    // Decoded frames go into pooled images: the buffers of frames that have
-    // scrolled out of the block buffer and the cache are decoded into again.
-    qvl::Ref<qvl::IImageFactory> images(pool.Get());
-    qvl::Ref<videoserializer::VideoReaderManager> manager(
-        new videoserializer::VideoReaderManager(images.Get(), CVideoDataLoader::Collections().Get(), m_profile));
+    qvl::Ref<videoserializer::VideoReaderManager> manager(new videoserializer::VideoReaderManager(
+        CVideoDataLoader::Images().Get(), CVideoDataLoader::Collections().Get(), m_profile));
     if (manager->Open(path, halfHeight) < 0) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;

@@ -100,7 +100,9 @@ public:
         QVL_FORWARD_FAILURE(Fill<Image>(images));
         // A stack made without metadata keeps the empty map it was built
         // with: that is an ordinary request (the views make such stacks for
-        // every frame they draw), not a null handed to SetMetadata.
+        // every layer of every frame they draw), not a null handed to
+        // SetMetadata, whose check line would log a failure per layer and
+        // frame throughout a plain playback.
         if (metadata != nullptr)
             SetMetadata(metadata);
         return qvl::STATUS_OK;

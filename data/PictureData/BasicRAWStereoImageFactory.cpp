@@ -18,9 +18,7 @@ qvl::Ref<CRAWStereoImage> CBasicRAWStereoImageFactory::Make(const char* name, qv
 {
     qvl::Ref<qvl::ISimpleMap> metadata = CreateEmptyMetadata(GetImport<qvl::IFactory>("SimpleMapFactory").Get());
     qvl::Ref<IRawConverterAlgorithm> converter = CreateDefaultRawConverter(GetImportCollection("RawConverters").Get());
-    qvl::Ref<server::IFramePileFactory2> stacks = GetImport<server::IFramePileFactory2>("FramePileFactory");
-    return qvl::Ref<CRAWStereoImage>(
-        new CRAWStereoImage(name, left, right, metadata.Get(), stacks.Get(), converter.Get()));
+    return qvl::Ref<CRAWStereoImage>(new CRAWStereoImage(name, left, right, metadata.Get(), converter.Get()));
 }
 
 int CBasicRAWStereoImageFactory::CreateStereoImage(qvl::IConstImage* left, qvl::IConstImage* right, IStereoImage1** out)

@@ -16,11 +16,8 @@ int C16bitImageSaver::SaveData(const char* path, IData* data)
     qvl::Ref<qvl::IConstImage> image;
     picture->GetRawImage(image.OutParam());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
-    // The picture is written: metadata that cannot go with it is reported,
-    // not turned into a failed save.
-    const int status = WriteItemMetadata(kit.Get(), path, data, true);
-    if (status < 0)
-        QVL_LOG_WARN(C16bitImageSaver) << "Saved \"" << path << "\" without its metadata (" << status << ")";
+    // The picture stays written when its metadata cannot follow it.
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true));
     return qvl::STATUS_OK;
 }
 

@@ -29,7 +29,9 @@ int CImageLoader::LoadData(const char* path, IData** out)
     QVL_FORWARD_FAILURE(
         kit->ReadImageWithFactory(path, factory.Get(), read.OutParam(), nullptr, qvl::IF_RGB, qvl::IO_BOTTOMLEFT));
     qvl::Ref<qvl::IConstImage> image;
-    QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), read, &image));
+    const int frozen = FreezeImage(factory.Get(), read, &image);
+    if (frozen < 0)
+        return frozen;
     return MakeItem(path, kit.Get(), image.Get(), out);
 }
 

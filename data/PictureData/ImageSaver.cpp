@@ -25,11 +25,8 @@ int CImageSaver::SaveData(const char* path, IData* data)
     qvl::Ref<qvl::IConstImage> image;
     picture->GetImage(image.OutParam());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
-    // The picture is written: a format that carries no metadata (bmp) or a
-    // metadata write that fails must not turn the save into a failure.
-    const int status = WriteItemMetadata(kit.Get(), path, data, true);
-    if (status < 0)
-        QVL_LOG_WARN(CImageSaver) << "Saved \"" << path << "\" without its metadata (" << status << ")";
+    // The picture stays written when its metadata cannot follow it.
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true));
     return qvl::STATUS_OK;
 }
 

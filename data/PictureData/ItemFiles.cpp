@@ -5,6 +5,17 @@
 
 namespace vk {
 
+namespace {
+bool IsBitmapPath(const char* path)
+{
+    std::string extension = FileSystem::GetExtension(path);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension == "bmp";
+}
+}  // namespace
+
 std::string LastElement(const std::string& path) { return FileSystem::GetFileName(path); }
 
 int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::Ref<qvl::IConstImage>* out)
@@ -28,7 +39,9 @@ int ReadItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* dat
 int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
 {
     qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
-    if (!container)
+    // A bitmap file has no place for metadata: writing it there can only
+    // fail, and every picture saved as bmp would be reported as not saved.
+    if (!container || IsBitmapPath(path))
         return qvl::STATUS_OK;
     qvl::Ref<qvl::ISimpleMap> metadata;
     QVL_FORWARD_FAILURE(container->GetMetadata(metadata.OutParam()));

@@ -23,7 +23,8 @@ int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::R
 int ReadItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey);
 
 // Writes the item's metadata map into the file just written; 0 when the item
-// has none. withKey: the form with flags and key (single images).
+// has none, or when the file is a bitmap, which holds no metadata. withKey:
+// the form with flags and key (single images).
 int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey);
 
 }  // namespace vk

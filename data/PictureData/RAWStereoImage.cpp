@@ -12,11 +12,11 @@ qvl::Ref<qvl::IStringFactory> Strings()
 }  // namespace
 
 CRAWStereoImage::CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right,
-                                 qvl::ISimpleMap* metadata, server::IFramePileFactory2* stacks,
-                                 IRawConverterAlgorithm* converter)
-    : m_item(name, metadata, &Strings), m_leftRaw(left), m_rightRaw(right), m_stacks(stacks)
+                                 qvl::ISimpleMap* metadata, IRawConverterAlgorithm* converter)
+    : m_item(name, metadata, &Strings), m_leftRaw(left), m_rightRaw(right)
 {
     SetRawConverter(converter);
+    ConvertPair();
 }
 
 CRAWStereoImage::~CRAWStereoImage()
@@ -78,9 +78,13 @@ int CRAWStereoImage::ConvertPair()
     // A conversion that fails keeps the last pair shown.
     QVL_CHECK_PRECOND(m_converter);
     QVL_CHECK_PRECOND(m_leftRaw && m_rightRaw);
-    QVL_RETURN_FAIL_IF_NULL(m_stacks.Get());
+    // The stack factory is looked up for each conversion, as every import of
+    // the items is.
+    qvl::Ref<server::IFramePileFactory2> stacks =
+        CBasicRAWStereoImageFactory::GetImport<server::IFramePileFactory2>("FramePileFactory");
+    QVL_RETURN_FAIL_IF_NULL(stacks.Get());
     qvl::Ref<server::IConstFramePile> input, output;
-    QVL_FORWARD_FAILURE(m_stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
+    QVL_FORWARD_FAILURE(stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
     QVL_FORWARD_FAILURE(m_converter->ConvertStack(input.Get(), output.OutParam()));
     // Both halves or neither: a short stack must not leave a mixed pair.
     qvl::Ref<qvl::IConstImage> left, right;

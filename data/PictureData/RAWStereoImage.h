@@ -23,10 +23,9 @@ class CRAWStereoImage : public IStereoImage1,
                         public qvl::UserDataContainerImpl,
                         public qvl::ObjectImpl {
 public:
-    // stacks: makes the two-image stack that the converter takes; converter
-    // may be null (nothing shown until one is set).
+    // converter may be null (nothing shown until one is set).
     CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right, qvl::ISimpleMap* metadata,
-                    server::IFramePileFactory2* stacks, IRawConverterAlgorithm* converter);
+                    IRawConverterAlgorithm* converter);
     ~CRAWStereoImage();
 
     QVL_IMPLEMENT_OBJECT(CRAWStereoImage)
@@ -57,7 +56,6 @@ private:
     qvl::Ref<qvl::IConstImage> m_rightRaw;
     qvl::Ref<qvl::IConstImage> m_leftDisplay;
     qvl::Ref<qvl::IConstImage> m_rightDisplay;
-    qvl::Ref<server::IFramePileFactory2> m_stacks;
     qvl::NotifyRef<IRawConverterAlgorithm> m_converter;
 };
 

@@ -17,9 +17,8 @@ int CStereoImage16BitSaver::SaveData(const char* path, IData* data)
     QVL_FORWARD_FAILURE(pair->GetLeftRawImage(left.OutParam()));
     QVL_FORWARD_FAILURE(pair->GetRightRawImage(right.OutParam()));
     QVL_FORWARD_FAILURE(kit->WriteSideBySideImage(path, left.Get(), right.Get(), 95));
-    const int status = WriteItemMetadata(kit.Get(), path, data, false);
-    if (status < 0)
-        QVL_LOG_WARN(CStereoImage16BitSaver) << "Saved \"" << path << "\" without its metadata (" << status << ")";
+    // The picture stays written when its metadata cannot follow it.
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, false));
     return qvl::STATUS_OK;
 }
 

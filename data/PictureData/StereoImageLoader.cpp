@@ -18,8 +18,11 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
     QVL_FORWARD_FAILURE(
         kit->ReadSideBySideImage(path, readLeft.OutParam(), readRight.OutParam(), qvl::IF_RGB, qvl::IO_BOTTOMLEFT));
     qvl::Ref<qvl::IConstImage> left, right;
-    QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), readLeft, &left));
-    QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), readRight, &right));
+    int frozen = FreezeImage(factory.Get(), readLeft, &left);
+    if (frozen >= 0)
+        frozen = FreezeImage(factory.Get(), readRight, &right);
+    if (frozen < 0)
+        return frozen;
     const std::string name = LastElement(path);
     qvl::Ref<IFileData> data;
     if (left->GetRepres() == qvl::IR_8U)
@@ -45,9 +48,8 @@ int CStereoImageLoader::SaveData(const char* path, IData* data)
     QVL_FORWARD_FAILURE(pair->GetLeftImage(left.OutParam()));
     QVL_FORWARD_FAILURE(pair->GetRightImage(right.OutParam()));
     QVL_FORWARD_FAILURE(kit->WriteSideBySideImage(path, left.Get(), right.Get(), 95));
-    const int status = WriteItemMetadata(kit.Get(), path, data, false);
-    if (status < 0)
-        QVL_LOG_WARN(CStereoImageLoader) << "Saved \"" << path << "\" without its metadata (" << status << ")";
+    // The picture stays written when its metadata cannot follow it.
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, false));
     return qvl::STATUS_OK;
 }
 

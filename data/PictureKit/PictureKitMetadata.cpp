@@ -238,10 +238,9 @@ void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimp
     if (!refusal.empty())
         PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot write metadata into \"" + path + "\": " + refusal + ".");
     image->readMetadata();
-    // The comment belongs to the camera or the user unless there are device
-    // entries to keep there.
-    if (!comment.empty())
-        image->exifData()[kCommentKey] = std::string(kCommentCharset) + comment;
+    // The comment always carries the device entries, none when the map has
+    // none, so that a comment left from before cannot pass for them.
+    image->exifData()[kCommentKey] = std::string(kCommentCharset) + comment;
     image->xmpData()[kXmpKey] = xmpText;
     image->writeMetadata();
 }

@@ -27,6 +27,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/HullEdgeCasesTest.cpp
   tests/solids/HullRecordTest.cpp
   tests/solids/IntersectionRecordTest.cpp
+  tests/solids/IntersectionStateTest.cpp
   tests/solids/LargeIntersectionTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionChainsTest.cpp

@@ -191,16 +191,16 @@ int CQTOpenGLStereoModeSetter::SetRowParity(int x, int y, int width, int height)
 }
 
 // Writes stencil value Y & 1 into every window row Y from the origin up to
-// the far corner of the viewport. The raster position is set here, at the
-// window origin, so the caller's drawing state cannot shift the rows.
+// the far corner of the viewport, at the current raster position: the window
+// origin, where the caller keeps it.
 void CQTOpenGLStereoModeSetter::WriteRowMask()
 {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
     int width = m_nMaskWidth;
     int height = m_nMaskHeight;
     if (width <= 0 || height <= 0) {
         // No viewport was given yet: cover the one in force.
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
         width = std::max(0, viewport[0] + viewport[2]);
         height = std::max(0, viewport[1] + viewport[3]);
     }
@@ -214,34 +214,14 @@ void CQTOpenGLStereoModeSetter::WriteRowMask()
         m_nMaskBuiltHeight = height;
     }
 
-    // Normalised (-1, -1) of a viewport at the origin is window pixel (0, 0).
-    GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2f(-1.0f, -1.0f);
-
+    // Rows of any width are packed one byte per pixel.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPushAttrib(GL_PIXEL_MODE_BIT);
-    glPixelZoom(1.0f, 1.0f);
     glDrawPixels(width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, m_rowMask.data());
-    glPopAttrib();
     glPopClientAttrib();
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(matrixMode));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 int CQTOpenGLStereoModeSetter::BeginFrame(bool swapEyes)
@@ -251,7 +231,6 @@ int CQTOpenGLStereoModeSetter::BeginFrame(bool swapEyes)
     glDrawBuffer(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(~0u);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (m_nMode == SETTER_MODE_STENCIL_ROWS) {
         glEnable(GL_STENCIL_TEST);

@@ -485,35 +485,40 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
 
 int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
 {
-    const int layers = list->GetCount();
     struct Sizes {
         int w0, h0, w1, h1;
     };
-    std::vector<Sizes> sizes;
-    sizes.reserve(static_cast<size_t>(std::max(layers, 0)));
-    for (int i = 0; i < layers; ++i) {
+    // The sizes of layer i: the left picture's and the right's, each
+    // standing in for the other when it is missing.
+    auto sizesOf = [list](int i, Sizes* sizes) -> int {
         qvl::Ref<qvl::ICollection> layer = list->GetItemRef<qvl::ICollection>(i);
         QVL_RETURN_EPOINTER_IF_NULL(layer);
         LayerImages images;
         QVL_FORWARD_FAILURE(ReadLayerImages(layer.Get(), &images));
         qvl::IImageBase* left = images.left ? images.left.Get() : images.right.Get();
         qvl::IImageBase* right = images.right ? images.right.Get() : images.left.Get();
-        sizes.push_back({left->GetWidth(), left->GetHeight(), right->GetWidth(), right->GetHeight()});
-    }
+        *sizes = {left->GetWidth(), left->GetHeight(), right->GetWidth(), right->GetHeight()};
+        return qvl::STATUS_OK;
+    };
 
-    if (static_cast<size_t>(layers) == m_texturePairs.size()) {
+    const int layers = list->GetCount();
+    if (static_cast<size_t>(std::max(layers, 0)) == m_texturePairs.size()) {
         bool same = true;
-        for (size_t i = 0; i < sizes.size() && same; ++i) {
-            const C2TexturesContainer& pair = *m_texturePairs[i];
-            same = sizes[i].w0 == pair.GetWidth(0) && sizes[i].h0 == pair.GetHeight(0) &&
-                   sizes[i].w1 == pair.GetWidth(1) && sizes[i].h1 == pair.GetHeight(1);
+        for (int i = 0; i < layers && same; ++i) {
+            Sizes s{};
+            QVL_FORWARD_FAILURE(sizesOf(i, &s));
+            const C2TexturesContainer& pair = *m_texturePairs[static_cast<size_t>(i)];
+            same = s.w0 == pair.GetWidth(0) && s.h0 == pair.GetHeight(0) && s.w1 == pair.GetWidth(1) &&
+                   s.h1 == pair.GetHeight(1);
         }
         if (same)
             return qvl::STATUS_OK;
     }
 
     m_texturePairs.clear();
-    for (const Sizes& s : sizes) {
+    for (int i = 0; i < layers; ++i) {
+        Sizes s{};
+        QVL_FORWARD_FAILURE(sizesOf(i, &s));
         qvl::Ref<C2TexturesContainer> pair(new C2TexturesContainer());
         QVL_FORWARD_FAILURE(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1));
         m_texturePairs.push_back(pair);

@@ -132,7 +132,7 @@ TEST_F(ImageSetHostile, SixteenBitFramesAreBoundedByTheMemoryTheyTake)
               text);
 }
 
-TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
+TEST_F(ImageSetHostile, AFrameThatCannotBeReadFailsAlone)
 {
     // The header agrees with the set; the pixel data is damaged.
     {
@@ -154,7 +154,7 @@ TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
         EXPECT_EQ(0, set->getColorDataInternal(0, image.OutParam()));
         Ref<qvl::IConstImage> broken;
         EXPECT_GT(0, set->getColorDataInternal(1, broken.OutParam()));
-        EXPECT_EQ("Cannot read frame 2 of the set from 'f2.png'.", set->LastFrameError());
+        EXPECT_FALSE(broken);
         Ref<qvl::IConstImage> after;
         EXPECT_EQ(0, set->getColorDataInternal(2, after.OutParam()));
     }

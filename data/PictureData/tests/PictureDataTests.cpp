@@ -124,7 +124,10 @@ TEST_F(PictureDataTest, LoadsAPictureAsAnImageItemWithBottomUpRgbRows)
     EXPECT_STREQ("a\\b.png", namedName->GetString());
 }
 
-TEST_F(PictureDataTest, SavingToBmpKeepsThePictureWhenMetadataCannotGoThere)
+// The metadata goes into the picture file after the picture: when it cannot,
+// the save fails and the picture stays written. A bitmap has no place for
+// metadata at all and saves without it.
+TEST_F(PictureDataTest, SavingFailsWhenTheMetadataCannotFollowThePicture)
 {
     Ref<vk::CImageLoader> loader;
     vk::CImageLoader::GetInstance(&loader);
@@ -143,6 +146,12 @@ TEST_F(PictureDataTest, SavingToBmpKeepsThePictureWhenMetadataCannotGoThere)
         ASSERT_TRUE(cvref::Decode(path, &written));
         EXPECT_TRUE(written.bytes == s_truth.bytes) << name;
     }
+    // The image utilities write portable pixmaps, which carry no metadata.
+    const std::string pixmap = s_folder + "/saved.ppm";
+    EXPECT_LT(saver->SaveData(pixmap.c_str(), data.Get()), 0);
+    cvref::Raw written;
+    ASSERT_TRUE(cvref::Decode(pixmap, &written));
+    EXPECT_TRUE(written.bytes == s_truth.bytes);
     Ref<vk::IData> reloaded;
     ASSERT_EQ(0, loader->LoadData((s_folder + "/saved.png").c_str(), reloaded.OutParam()));
     Ref<qvl::ISimpleMap> back;
@@ -455,7 +464,7 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
         Ref<qvl::IObject>(
             static_cast<vk::IStereoImage1*>(new vk::CStereoImage("pair", eight.Get(), eight.Get(), nullptr))),
         Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(
-            new vk::CRAWStereoImage("raw pair", sixteen.Get(), sixteen.Get(), nullptr, stacks.Get(), nullptr))),
+            new vk::CRAWStereoImage("raw pair", sixteen.Get(), sixteen.Get(), nullptr, nullptr))),
     };
     for (const Ref<qvl::IObject>& item : items) {
         Ref<vk::IData> data = qvl::QueryRef<vk::IData>(item.Get());
@@ -509,8 +518,8 @@ TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
              static_cast<vk::IStereoImage1*>(new vk::CStereoImage("pair.jps", eight.Get(), eight.Get(), nullptr))),
          "pair.jps", "Stereo"},
         {rawStereo.Get(),
-         Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(new vk::CRAWStereoImage(
-             "pair.pns", sixteen.Get(), sixteen.Get(), nullptr, stacks.Get(), converter.Get()))),
+         Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(
+             new vk::CRAWStereoImage("pair.pns", sixteen.Get(), sixteen.Get(), nullptr, converter.Get()))),
          "pair.pns", "Stereo"},
     };
     for (Kind& kind : kinds) {
@@ -591,6 +600,8 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
     // Each pair has a Gamma converter of its own, though Gamma is not the first export.
     EXPECT_TRUE(linear->made.empty());
     ASSERT_EQ(2u, gamma->made.size());
+    // Made, a pair is converted as its converter is set and then once more.
+    EXPECT_EQ(2, gamma->made[0]->conversions);
     Ref<qvl::IConstImage> left, right;
     first->GetLeftImage(left.OutParam());
     first->GetRightImage(right.OutParam());

@@ -54,7 +54,8 @@ void EventsContainer3Impl::Fire(const char* interfaceId, const char* eventName, 
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     ++m_fireDepth;
     const std::string key = MakeKey(interfaceId, eventName);
-    const char* name = key.c_str() + key.size() - (eventName != nullptr ? std::strlen(eventName) : 0);
+    // Receivers get the caller's own texts.
+    const char* name = eventName != nullptr ? eventName : "";
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
         if (it->removed || it->key != key)
             continue;

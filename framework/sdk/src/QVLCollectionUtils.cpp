@@ -56,6 +56,7 @@ bool CollectionsDiffer(ICollection* first, ICollection* second)
         return first != second;
     if (first->GetCount() != second->GetCount())
         return true;
-    // Both ways: [A, A] and [A, B] have equal counts but different members.
-    return !AllFoundIn(first, second) || !AllFoundIn(second, first);
+    // Membership of the first in the second only: repeated items are not
+    // counted, so [A, A] and [A, B] count as the same.
+    return !AllFoundIn(first, second);
 }

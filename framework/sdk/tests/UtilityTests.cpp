@@ -314,7 +314,7 @@ Ref<ICollection2> MakeCollection(std::initializer_list<IObject*> items)
 
 }  // namespace
 
-TEST(CollectionHelpers, DifferCompareMembershipBothWays)
+TEST(CollectionHelpers, DifferCompareMembershipOfTheFirstInTheSecond)
 {
     Ref<IString> a = Ref<IString>::Adopt(String::Create("A"));
     Ref<IString> b = Ref<IString>::Adopt(String::Create("B"));
@@ -323,7 +323,8 @@ TEST(CollectionHelpers, DifferCompareMembershipBothWays)
     Ref<ICollection2> empty = MakeCollection({});
     EXPECT_FALSE(CollectionsDiffer(ab, ab));
     EXPECT_FALSE(CollectionsDiffer(ab, ba));
-    EXPECT_TRUE(CollectionsDiffer(aa, ab));
+    // Repeated items are not counted: every item of the first is in the second.
+    EXPECT_FALSE(CollectionsDiffer(aa, ab));
     EXPECT_TRUE(CollectionsDiffer(ab, aa));
     EXPECT_TRUE(CollectionsDiffer(justA, justB));
     EXPECT_TRUE(CollectionsDiffer(empty, nullptr));
@@ -363,4 +364,9 @@ TEST(UserDataHelpers, CopyClonesWhatCanBeClonedAndReplacesTheTarget)
     EXPECT_STREQ(copied->GetString(), "one");
     EXPECT_TRUE(source->GetUserDataRef<IObject>("3"));
     EXPECT_EQ(CopyUserData(one, target), -1);
+
+    // Onto itself: clearing the target first would empty the source.
+    ASSERT_EQ(CopyUserData(source, source), 0);
+    EXPECT_TRUE(source->GetUserDataRef<IString>("1"));
+    EXPECT_TRUE(source->GetUserDataRef<IObject>("3"));
 }

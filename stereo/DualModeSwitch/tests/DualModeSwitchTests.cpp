@@ -216,12 +216,28 @@ TEST_F(ModeSetterTest, RowInterlaceFollowsViewportParityAndSwap)
         SCOPED_TRACE(testing::Message() << "y " << c.viewportY << " swap " << c.swap);
         glViewport(0, c.viewportY, kWidth, kHeight);
         ASSERT_EQ(0, m_setter->SetRowParity(0, c.viewportY, kWidth, kHeight));
-        // A raster position left anywhere must not move the mask.
-        glRasterPos2f(0.3f, 0.5f);
         const std::vector<uint8_t> pixels = DrawEyes(c.swap);
         // Rows below the viewport stay black.
         EXPECT_EQ(RowsOfParity(c.leftParity, c.viewportY), LeftRows(pixels, c.viewportY));
     }
+}
+
+TEST_F(ModeSetterTest, RowMaskLeavesTheRasterPositionAsItFindsIt)
+{
+    // The mask goes where the caller keeps the raster position; a frame must
+    // not move it for the text drawn after.
+    ASSERT_EQ(0, m_setter->SetMode(2));
+    ASSERT_EQ(0, m_setter->SetRowParity(0, 0, kWidth, kHeight));
+    glRasterPos2f(0.25f, 0.5f);
+    GLfloat before[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, before);
+    ASSERT_EQ(0, m_setter->BeginFrame(false));
+    ASSERT_EQ(0, m_setter->EndFrame());
+    GLfloat after[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, after);
+    EXPECT_FLOAT_EQ(before[0], after[0]);
+    EXPECT_FLOAT_EQ(before[1], after[1]);
+    glRasterPos2f(-1.0f, -1.0f);
 }
 
 TEST_F(ModeSetterTest, RowInterlaceRefusedWithoutStencil)

@@ -536,8 +536,13 @@ TEST_F(StereoOutTest, TexturePairsFollowTheListShape)
     Draw(1, StereoOutRig::List({{s_rig->Centred(m_left.Get()), s_rig->Centred(smaller.Get())}}).Get(), 4);
     EXPECT_FALSE(glIsTexture(first)) << "a changed size rebuilds the pairs";
     const GLuint second = boundTexture();
+    // A list of another shape whose second layer cannot be drawn: the pairs
+    // go, the first layer's is made anew, and the list fails.
+    EXPECT_EQ(-1, m_out->Render(StereoOutRig::List({{s_rig->Centred(m_left.Get())}, {}}).Get(), 4));
+    EXPECT_FALSE(glIsTexture(second)) << "a rebuild releases every pair before it makes new ones";
+    const GLuint third = boundTexture();
     Draw(1, StereoOutRig::List({}).Get(), 4);
-    EXPECT_FALSE(glIsTexture(second)) << "an empty list releases the pairs";
+    EXPECT_FALSE(glIsTexture(third)) << "an empty list releases the pairs";
 
     // One entry in a stereo list: drawn in the first pass only.
     const Frame single = Draw(1, StereoOutRig::List({{s_rig->Centred(m_left.Get())}}).Get(), 4);
@@ -564,6 +569,19 @@ TEST_F(StereoOutTest, FailuresOfTheFrame)
     const qvl::Ref<qvl::ICollection> broken = StereoOutRig::List({{unplaced}});
     EXPECT_EQ(-7, m_out->Render(broken.Get(), 1));
     EXPECT_EQ(-7, m_out->AddImageList(list.Get(), 4)) << "the failed Render closed its frame";
+
+    // A picture of three bytes per pixel: uploading it as RGBA would read a
+    // third past the end of its pixels.
+    struct CRgbImage : CTestImage {
+        CRgbImage() : CTestImage(kWidth, kHeight), pixels(static_cast<size_t>(kWidth) * kHeight * 3, 0) {}
+        int GetFormat() override { return qvl::IF_RGB; }
+        int GetPixelSize() override { return 3; }
+        int GetStride() override { return kWidth * 3; }
+        const void* GetData() override { return pixels.data(); }
+        std::vector<uint8_t> pixels;
+    };
+    qvl::Ref<CRgbImage> rgb(new CRgbImage);
+    EXPECT_EQ(-7, m_out->Render(StereoOutRig::List({{s_rig->Centred(rgb.Get())}}).Get(), 1));
 
     // A picture whose size is not its texture's, a layer without pictures.
     qvl::Ref<ILayerRenderingData1> noImage = s_rig->recordFactory->CreateRef<ILayerRenderingData1>();

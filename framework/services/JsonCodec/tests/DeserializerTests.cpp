@@ -400,6 +400,8 @@ TEST_F(Codec, StringFileAndCloneUtilities)
     std::remove(path);
     EXPECT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), -9);
     EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/no/such/folder/x"), -9);
+    // Opened but not written (a full disk): a failure, not a saved file.
+    EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/dev/full"), -9);
     EXPECT_EQ(CloneSerializable(object, nullptr, copy.OutParam()), -7);
     EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()),
               -7);

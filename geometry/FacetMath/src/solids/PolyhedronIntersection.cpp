@@ -2,17 +2,20 @@
 // its own plane by the other solid's section by that plane; faces of the two passes
 // lying in one plane with the same outward side are merged; the vertexes are welded and
 // the loops written, as 16-bit indices go, into the repair that pairs and cleans them.
+// The work is a state advanced one step at a time (solids/IntersectionState.h).
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
 #include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
+#include "solids/IntersectionState.h"
 #include "solids/Parallel.h"
 #include "solids/PointWeld.h"
 #include "solids/SectionChains.h"
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <array>
@@ -95,6 +98,14 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
     }
 }
 
+// The face F as a closed contour in the projection of its plane, segment j from vertex
+// F[j] to F[j + 1].
+void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& out)
+{
+    for (unsigned j = 0; j < F.count; ++j)
+        out.append(new Otrezok(pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
+}
+
 // The split of a node of the box trees: the items order[begin, end) parted along the
 // axis of the widest spread of their centres, the lower part first; the place of the cut.
 unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned end, const std::vector<Vector3>& centres)
@@ -142,7 +153,7 @@ public:
     // The section of S by the plane as directed 2D segments in the plane's projection.
     // The first few sections scan every edge; the tree is built for the sections after,
     // when it pays.
-    void section(const Plane3& P, OList& out)
+    void solidSection(const Plane3& P, OList& out)
     {
         ++stamp_;
         plane_ = &P;
@@ -555,155 +566,176 @@ struct PlaneSection {
     }
 };
 
-// Faces of `current` clipped by the solid `other`. Only faces near the other surface
-// need its section: the others lie wholly inside or outside, the same for every face
-// reached from them without coming near, so one face of each such group decides.
-void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const FaceBoxTree& currentTree,
-             const FaceBoxTree& tree, std::vector<Gran>& faces)
-{
-    // Built at the first full clip: a pair whose faces lie apart may need none.
-    std::unique_ptr<SectionFinder> finder;
-    double extent = 0;
-    for (unsigned v = 0; v < current.nVertexes; ++v)
-        extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
-                           std::fabs(current.vertexes[v].z)});
-    // Generous: a face wrongly called near only takes the full path.
-    const double margin = 1e-6 * (1 + extent);
-    std::vector<char> near(current.nFaces, 1);
-    // Near when the section of a face of other by this face's plane comes within the
-    // margin of the face itself (in the plane's projection, which only shortens). The
-    // faces of other whose boxes come near a leaf of current's tree are found once for
-    // all the faces of the leaf. The leaves are tested on all cores: a face's test only
-    // reads the solids.
-    struct NearScratch {
-        std::vector<std::pair<unsigned, unsigned>> candidates;
-        std::vector<unsigned> leaf;
-        std::vector<Vector2> polygon;
-    };
-    tbb::enumerable_thread_specific<NearScratch> nearScratch;
-    solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
-        NearScratch& ws = nearScratch.local();
-        std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
-        std::vector<Vector2>& polygon = ws.polygon;
-        for (unsigned l = unsigned(begin); l != end; ++l) {
-            Vector3 leafLo, leafHi;
-            currentTree.leaf(l, leafLo, leafHi, ws.leaf);
-            tree.near(leafLo, leafHi, margin, candidates);
-            for (unsigned c = 0; c < ws.leaf.size(); ++c) {
-                const unsigned k = ws.leaf[c];
-                const Face& F = current.faces[k];
-                if (F.count < 2)
-                    continue;
-                Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-                bool inRange = true;
-                for (unsigned j = 0; j < F.count && inRange; ++j) {
-                    inRange = F.index[j] < current.nVertexes;
+// The cut of the faces of `current` by the solid `other`, one face at a time. Only faces
+// near the other surface need its section: the others lie wholly inside or outside, the
+// same for every face reached from them without coming near, so one face of each such
+// group decides.
+class CutPass {
+public:
+    CutPass(const VelPolyhedron& current_, const VelPolyhedron& other_, const FaceBoxTree& currentTree,
+            const FaceBoxTree& tree)
+        : current(current_), other(other_)
+    {
+        double extent = 0;
+        for (unsigned v = 0; v < current.nVertexes; ++v)
+            extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
+                               std::fabs(current.vertexes[v].z)});
+        // Generous: a face wrongly called near only takes the full path.
+        const double margin = 1e-6 * (1 + extent);
+        nearFace.assign(current.nFaces, 1);
+        // Near when the section of a face of other by this face's plane comes within the
+        // margin of the face itself (in the plane's projection, which only shortens). The
+        // faces of other whose boxes come near a leaf of current's tree are found once for
+        // all the faces of the leaf. The leaves are tested on all cores: a face's test only
+        // reads the solids.
+        struct NearScratch {
+            std::vector<std::pair<unsigned, unsigned>> candidates;
+            std::vector<unsigned> leaf;
+            std::vector<Vector2> polygon;
+        };
+        tbb::enumerable_thread_specific<NearScratch> nearScratch;
+        solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
+            NearScratch& ws = nearScratch.local();
+            std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
+            std::vector<Vector2>& polygon = ws.polygon;
+            for (unsigned l = unsigned(begin); l != end; ++l) {
+                Vector3 leafLo, leafHi;
+                currentTree.leaf(l, leafLo, leafHi, ws.leaf);
+                tree.near(leafLo, leafHi, margin, candidates);
+                for (unsigned c = 0; c < ws.leaf.size(); ++c) {
+                    const unsigned k = ws.leaf[c];
+                    const Face& F = current.faces[k];
+                    if (F.count < 2)
+                        continue;
+                    Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+                    bool inRange = true;
+                    for (unsigned j = 0; j < F.count && inRange; ++j) {
+                        inRange = F.index[j] < current.nVertexes;
+                        if (!inRange)
+                            break;
+                        const Vector3& p = current.vertexes[F.index[j]];
+                        lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                        hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                    }
                     if (!inRange)
-                        break;
-                    const Vector3& p = current.vertexes[F.index[j]];
-                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-                }
-                if (!inRange)
-                    continue;
-                const Plane3& P = F.plane;
-                const Projection pr(P.norm);
-                // The face in the plane's projection, made when a chord first needs it.
-                polygon.clear();
-                auto facePolygon = [&]() -> const std::vector<Vector2>& {
-                    if (polygon.empty())
-                        for (unsigned j = 0; j < F.count; ++j)
-                            polygon.push_back(pr(current.vertexes[F.index[j]]));
-                    return polygon;
-                };
-                auto test = [&](unsigned g) {
-                    const Face& G = other.faces[g];
-                    Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
-                    Vector3 chord[2];
-                    unsigned points = 0;
-                    bool touching = false;
-                    auto take = [&](const Vector3& p) {
-                        clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
-                        chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
-                        if (points < 2)
-                            chord[points] = p;
-                        ++points;
+                        continue;
+                    const Plane3& P = F.plane;
+                    const Projection pr(P.norm);
+                    // The face in the plane's projection, made when a chord first needs it.
+                    polygon.clear();
+                    auto facePolygon = [&]() -> const std::vector<Vector2>& {
+                        if (polygon.empty())
+                            for (unsigned j = 0; j < F.count; ++j)
+                                polygon.push_back(pr(current.vertexes[F.index[j]]));
+                        return polygon;
                     };
-                    for (unsigned j = 0; j < G.count; ++j) {
-                        const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
-                        if (p >= other.nVertexes || q >= other.nVertexes)
+                    auto test = [&](unsigned g) {
+                        const Face& G = other.faces[g];
+                        Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
+                        Vector3 chord[2];
+                        unsigned points = 0;
+                        bool touching = false;
+                        auto take = [&](const Vector3& p) {
+                            clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
+                            chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
+                            if (points < 2)
+                                chord[points] = p;
+                            ++points;
+                        };
+                        for (unsigned j = 0; j < G.count; ++j) {
+                            const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
+                            if (p >= other.nVertexes || q >= other.nVertexes)
+                                return true;
+                            const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
+                            if (std::fabs(sp) <= margin) {
+                                take(other.vertexes[p]);
+                                touching = true;
+                            }
+                            if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
+                                const double t = sp / (sp - sq);
+                                take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
+                            }
+                        }
+                        if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
+                              lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
+                            return false;
+                        // A vertex on the plane or a face of other crossing it more than once: the box
+                        // test decides.
+                        if (touching || points != 2)
                             return true;
-                        const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
-                        if (std::fabs(sp) <= margin) {
-                            take(other.vertexes[p]);
-                            touching = true;
+                        return segmentNearPolygon(pr(chord[0]), pr(chord[1]), facePolygon(), margin);
+                    };
+                    bool found = false;
+                    for (const auto& box : candidates)
+                        if (tree.boxOverlaps(box.first, lo, hi, margin) && test(box.second)) {
+                            found = true;
+                            break;
                         }
-                        if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
-                            const double t = sp / (sp - sq);
-                            take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
-                        }
-                    }
-                    if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
-                          lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
-                        return false;
-                    // A vertex on the plane or a face of other crossing it more than once: the box
-                    // test decides.
-                    if (touching || points != 2)
-                        return true;
-                    return segmentNearPolygon(pr(chord[0]), pr(chord[1]), facePolygon(), margin);
-                };
-                bool found = false;
-                for (const auto& box : candidates)
-                    if (tree.boxOverlaps(box.first, lo, hi, margin) && test(box.second)) {
-                        found = true;
-                        break;
-                    }
-                near[k] = found;
+                    nearFace[k] = found;
+                }
             }
+        });
+        parent.resize(current.nFaces);
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            parent[k] = k;
+        for (unsigned e = 0; e < current.nEdges; ++e) {
+            const Edge& edge = current.edges[e];
+            if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces)
+                continue;
+            if (nearFace[edge.face0] || nearFace[edge.face1])
+                continue;
+            parent[findRoot(parent, edge.face0)] = findRoot(parent, edge.face1);
         }
-    });
-    std::vector<unsigned> parent(current.nFaces);
-    for (unsigned k = 0; k < current.nFaces; ++k)
-        parent[k] = k;
-    for (unsigned e = 0; e < current.nEdges; ++e) {
-        const Edge& edge = current.edges[e];
-        if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces)
-            continue;
-        if (near[edge.face0] || near[edge.face1])
-            continue;
-        parent[findRoot(parent, edge.face0)] = findRoot(parent, edge.face1);
-    }
-    // Per group: -1 undecided, 0 outside, 1 inside.
-    std::vector<signed char> inside(current.nFaces, -1);
+        inside.assign(current.nFaces, -1);
 
+        {
+            // The faces of each plane counted in an open table, twice as large as the faces.
+            std::size_t size = 16;
+            while (size < 2 * std::size_t(current.nFaces))
+                size *= 2;
+            std::vector<std::pair<PlaneKey, unsigned>> count(size, {PlaneKey{}, 0u});
+            for (unsigned k = 0; k < current.nFaces; ++k) {
+                const PlaneKey key = keyOf(current.faces[k].plane);
+                std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull ^ key[1] * 0xC2B2AE3D27D4EB4Full ^
+                                  key[2] * 0x165667B19E3779F9ull ^ key[3] * 0x27D4EB2F165667C5ull;
+                std::size_t i = std::size_t(h ^ (h >> 31)) & (size - 1);
+                while (count[i].second && count[i].first != key)
+                    i = (i + 1) & (size - 1);
+                count[i].first = key;
+                ++count[i].second;
+            }
+            for (const auto& c : count)
+                if (c.second >= 2)
+                    shared[c.first].uses = c.second;
+        }
+    }
+
+    // Face k cut into the faces of the result that it gives, appended to faces in order.
+    void cutPhase(unsigned k, std::vector<Gran>& faces)
+    {
+        const Face& F = current.faces[k];
+        if (F.count < 2)
+            return;
+        if (nearFace[k]) {
+            clipFace(k, faces);
+            return;
+        }
+        signed char& group = inside[findRoot(parent, k)];
+        if (group < 0) {
+            const int status = clipFace(k, faces);
+            if (status != 2)
+                group = static_cast<signed char>(status);
+            return;
+        }
+        if (group == 1)
+            whole(F, faces);
+    }
+
+private:
     // The full clip of one face; returns 1 when the face was kept whole without a
     // contour, 0 when it was dropped that way, 2 when it was clipped.
-    // Faces of current in one plane (the same bits) take the same section and chain it
-    // into the same contours: a plane of two faces or more keeps them until its last face
-    // has used them.
-    std::map<PlaneKey, PlaneSection> shared;
+    int clipFace(unsigned k, std::vector<Gran>& faces)
     {
-        // The faces of each plane counted in an open table, twice as large as the faces.
-        std::size_t size = 16;
-        while (size < 2 * std::size_t(current.nFaces))
-            size *= 2;
-        std::vector<std::pair<PlaneKey, unsigned>> count(size, {PlaneKey{}, 0u});
-        for (unsigned k = 0; k < current.nFaces; ++k) {
-            const PlaneKey key = keyOf(current.faces[k].plane);
-            std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull ^ key[1] * 0xC2B2AE3D27D4EB4Full ^
-                              key[2] * 0x165667B19E3779F9ull ^ key[3] * 0x27D4EB2F165667C5ull;
-            std::size_t i = std::size_t(h ^ (h >> 31)) & (size - 1);
-            while (count[i].second && count[i].first != key)
-                i = (i + 1) & (size - 1);
-            count[i].first = key;
-            ++count[i].second;
-        }
-        for (const auto& c : count)
-            if (c.second >= 2)
-                shared[c.first].uses = c.second;
-    }
-
-    auto clipFace = [&](unsigned k) -> int {
         const Face& F = current.faces[k];
         if (F.count < 2)
             return 2;
@@ -725,15 +757,13 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
         if (!ps.sectioned) {
             if (!finder)
                 finder = std::make_unique<SectionFinder>(other);
-            finder->section(P, ps.raw);
+            finder->solidSection(P, ps.raw);
             ps.sectioned = true;
         }
         const OList& section = ps.raw;
         OList polygon, kept;
         const Projection pr(P.norm);
-        for (unsigned j = 0; j < F.count; ++j)
-            polygon.append(
-                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+        facePolygon(F, current.vertexes, pr, polygon);
         // A face that no chord comes near lies wholly inside or wholly outside: a ray from
         // one of its corners decides, with no contour to build.
         Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
@@ -779,32 +809,279 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return done(2);
-    };
-    auto whole = [&](const Face& F) {
+    }
+    void whole(const Face& F, std::vector<Gran>& faces)
+    {
         Gran g;
         g.plane = F.plane;
         g.points.reserve(F.count);
         for (unsigned j = 0; j < F.count; ++j)
             g.points.push_back(current.vertexes[F.index[j]]);
         faces.push_back(std::move(g));
-    };
-    for (unsigned k = 0; k < current.nFaces; ++k) {
-        const Face& F = current.faces[k];
-        if (F.count < 2)
-            continue;
-        if (near[k]) {
-            clipFace(k);
-            continue;
+    }
+
+    const VelPolyhedron& current;
+    const VelPolyhedron& other;
+    // Built at the first full clip: a pair whose faces lie apart may need none.
+    std::unique_ptr<SectionFinder> finder;
+    std::vector<char> nearFace;
+    std::vector<unsigned> parent;
+    // Per group: -1 undecided, 0 outside, 1 inside.
+    std::vector<signed char> inside;
+    // Faces of current in one plane (the same bits) take the same section and chain it
+    // into the same contours: a plane of two faces or more keeps them until its last face
+    // has used them.
+    std::map<PlaneKey, PlaneSection> shared;
+};
+
+// The faces in the order they are written. With twins the merge's list ends on the last
+// face it took in, and the writing walks it backwards. Without, the parked faces were
+// appended behind the first pass's faces (taken from the last one), and the list stays on
+// the first of these: it is written, then the parked faces after it, then the rest of the
+// first pass's faces, backwards from the end.
+void writeOrder(std::vector<std::unique_ptr<Gran>>& list, std::size_t nFaces, bool twins)
+{
+    if (twins) {
+        std::reverse(list.begin(), list.end());
+        return;
+    }
+    if (nFaces == 0)
+        return;  // the parked faces alone, the list on the last of them
+    std::vector<std::unique_ptr<Gran>> order;
+    order.reserve(list.size());
+    order.push_back(std::move(list[nFaces - 1]));
+    for (std::size_t i = list.size(); i-- > nFaces;)
+        order.push_back(std::move(list[i]));
+    for (std::size_t i = nFaces - 1; i-- > 0;)
+        order.push_back(std::move(list[i]));
+    list.swap(order);
+}
+
+// The search structures of both passes: the boxes of each solid's faces serve both, to
+// find the faces of the other solid near one and the faces of the solid near the other's
+// faces.
+struct PassTrees {
+    std::unique_ptr<FaceBoxTree> a, b;
+};
+
+}  // namespace
+
+namespace intersection {
+
+struct CutWork {
+    PassTrees trees;
+    std::unique_ptr<CutPass> pass;
+    // On a large pair the second pass is cut beside the first, as a whole: its faces,
+    // and for each face of the first solid the end of the faces it gave. The steps of
+    // the second pass take them face by face.
+    tbb::task_group ahead;
+    bool runningAhead = false, cutAhead = false;
+    std::vector<Gran> aheadFaces;
+    std::vector<std::size_t> aheadEnd;
+
+    ~CutWork()
+    {
+        // The task reads the trees and writes the lists above: it ends before they go. A
+        // failure of its own is of no interest once the work is dropped.
+        if (runningAhead)
+            try {
+                ahead.wait();
+            } catch (...) {
+            }
+    }
+};
+
+IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b) : current(&b), other(&a) {}
+
+IntersectionState::~IntersectionState() = default;
+
+namespace {
+
+// The working indices have 16 bits: cut short, larger ones would join faces to the wrong
+// vertexes. Such inputs give an empty solid, as a result too large does.
+bool fitsSixteenBits(const VelPolyhedron& p)
+{
+    const unsigned cMaxInput = 0x10000;
+    return p.nVertexes <= cMaxInput && p.nFaces <= cMaxInput;
+}
+
+// Phases 1 and 3: face faceCounter of current cut by other.
+void cutPhase(IntersectionState& s)
+{
+    CutWork& w = *s.work;
+    if (s.faceCounter == 0) {
+        const VelPolyhedron& a = *s.other;
+        const VelPolyhedron& b = *s.current;
+        if (!w.trees.a) {
+            // A pair of solids with few pairs of faces, say a large solid and a box, searches
+            // the boxes of the faces one by one; large pairs find them through trees, both
+            // built side by side.
+            const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
+            const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
+            solidwork::both(
+                work, [&] { w.trees.a = std::make_unique<FaceBoxTree>(a, deep); },
+                [&] { w.trees.b = std::make_unique<FaceBoxTree>(b, deep); });
         }
-        signed char& group = inside[findRoot(parent, k)];
-        if (group < 0) {
-            const int status = clipFace(k);
-            if (status != 2)
-                group = static_cast<signed char>(status);
-            continue;
+        const bool first = s.phase == 1;
+        if (first && std::size_t(a.nFaces) + b.nFaces >= solidwork::cParallelFrom) {
+            // The second pass's cut of a's faces by b needs nothing of the first.
+            w.runningAhead = w.cutAhead = true;
+            w.ahead.run([&w, &a, &b] {
+                CutPass pass(a, b, *w.trees.a, *w.trees.b);
+                w.aheadEnd.reserve(a.nFaces);
+                for (unsigned k = 0; k < a.nFaces; ++k) {
+                    pass.cutPhase(k, w.aheadFaces);
+                    w.aheadEnd.push_back(w.aheadFaces.size());
+                }
+            });
         }
-        if (group == 1)
-            whole(F);
+        if (!first && w.runningAhead) {
+            w.runningAhead = false;
+            w.ahead.wait();
+        }
+        // The tree of current is the first pass's b and the second pass's a.
+        if (first || !w.cutAhead)
+            w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
+                                               first ? *w.trees.a : *w.trees.b);
+    }
+    if (w.pass)
+        w.pass->cutPhase(s.faceCounter, s.faces);
+    else
+        for (std::size_t i = s.faceCounter ? w.aheadEnd[s.faceCounter - 1] : 0; i < w.aheadEnd[s.faceCounter]; ++i)
+            s.faces.push_back(std::move(w.aheadFaces[i]));
+    if (++s.faceCounter == s.current->nFaces) {
+        w.pass.reset();
+        s.phase = s.phase == 1 ? 2 : 4;
+    }
+}
+
+// Phase 4: the faces of the two passes lying in one plane with the same outward side
+// merged, and the faces put in the order they are written.
+void mergeCoplanarPhase(IntersectionState& s)
+{
+    s.work.reset();
+    if (s.faces.empty() && s.parked.empty()) {
+        s.phase = 9;
+        return;
+    }
+    // Each pass leaves its face list on its last face, and the merge walks both lists
+    // from there: the result list it builds is walked from its own current face when
+    // the faces are written, moving on to the next face, or back when none follows.
+    const std::size_t nFaces = s.faces.size();
+    std::reverse(s.faces.begin(), s.faces.end());
+    std::reverse(s.parked.begin(), s.parked.end());
+    bool twins = false;
+    std::vector<std::unique_ptr<Gran>> merged = mergePasses(s.faces, s.parked, twins);
+    writeOrder(merged, nFaces, twins);
+    s.faces.clear();
+    s.parked.clear();
+    s.faces.reserve(merged.size());
+    // The next face to write last, so that each step takes it off the end.
+    for (std::size_t i = merged.size(); i-- > 0;)
+        s.faces.push_back(std::move(*merged[i]));
+    s.phase = 5;
+}
+
+// Phase 5: room for one record per face.
+void allocatePhase(IntersectionState& s)
+{
+    s.loops.reserve(s.faces.size());
+    s.planes.reserve(s.faces.size());
+    s.faceCounter = 0;
+    s.phase = 6;
+}
+
+// The number of the welded vertex at p, a new one when no vertex lies within 1e-9 in
+// every coordinate.
+unsigned findOrAddVertex(IntersectionState& s, const Vector3& p) { return s.vertexIndex.find(p); }
+
+// Phase 6: the next face welded and written as a loop; its record keeps an empty loop
+// when fewer than two entries are left.
+void emitFacePhase(IntersectionState& s)
+{
+    if (s.faces.empty()) {
+        s.phase = 7;
+        return;
+    }
+    Gran g = std::move(s.faces.back());
+    s.faces.pop_back();
+    std::vector<unsigned> loop;
+    loop.reserve(g.points.size());
+    for (const Vector3& p : g.points)
+        loop.push_back(findOrAddVertex(s, p));
+    loop = cleanLoop(std::move(loop));
+    if (loop.size() < 2)
+        loop.clear();
+    s.loops.push_back(std::move(loop));
+    s.planes.push_back(g.plane);
+    ++s.faceCounter;
+}
+
+// Phase 7: the welded vertexes by number.
+void vertexArrayPhase(IntersectionState& s)
+{
+    s.vertexes = std::move(s.vertexIndex.points);
+    s.vertexIndex.points.clear();
+    s.phase = 8;
+}
+
+// Phase 8: pieces of the two passes meet along lines that each side may have split at
+// other points, and coplanar remnants may leave gaps: the repair pairs what belongs
+// together and builds the edge table; its tolerance of 0.001 collapses the tiny triangles
+// left where three faces of the result almost meet in one point. A face without a loop
+// has nothing for it.
+void finishPhase(IntersectionState& s)
+{
+    std::vector<std::vector<unsigned>> loops;
+    std::vector<Plane3> planes;
+    loops.reserve(s.loops.size());
+    planes.reserve(s.planes.size());
+    for (std::size_t f = 0; f < s.loops.size(); ++f)
+        if (!s.loops[f].empty()) {
+            loops.push_back(std::move(s.loops[f]));
+            planes.push_back(s.planes[f]);
+        }
+    s.loops.clear();
+    s.planes.clear();
+    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001);
+}
+
+}  // namespace
+
+int intersectionStep(IntersectionState& s)
+{
+    if (s.current->nFaces == 0 || s.other->nFaces == 0 || !fitsSixteenBits(*s.current) || !fitsSixteenBits(*s.other))
+        return 1;
+    switch (s.phase) {
+    case 1:
+    case 3:
+        if (!s.work)
+            s.work = std::make_unique<CutWork>();
+        cutPhase(s);
+        return 0;
+    case 2:
+        s.faceCounter = 0;
+        std::swap(s.faces, s.parked);
+        std::swap(s.current, s.other);
+        s.phase = 3;
+        return 0;
+    case 4:
+        mergeCoplanarPhase(s);
+        return 0;
+    case 5:
+        allocatePhase(s);
+        return 0;
+    case 6:
+        emitFacePhase(s);
+        return 0;
+    case 7:
+        vertexArrayPhase(s);
+        return 0;
+    case 8:
+        finishPhase(s);
+        return 1;
+    default:
+        return 1;
     }
 }
 
@@ -835,84 +1112,17 @@ std::vector<unsigned> cleanLoop(std::vector<unsigned> loop)
     }
 }
 
-// The faces in the order they are written. With twins the merge's list ends on the last
-// face it took in, and the writing walks it backwards. Without, the parked faces were
-// appended behind the first pass's faces (taken from the last one), and the list stays on
-// the first of these: it is written, then the parked faces after it, then the rest of the
-// first pass's faces, backwards from the end.
-void writeOrder(std::vector<std::unique_ptr<Gran>>& list, std::size_t nFaces, bool twins)
-{
-    if (twins) {
-        std::reverse(list.begin(), list.end());
-        return;
-    }
-    if (nFaces == 0)
-        return;  // the parked faces alone, the list on the last of them
-    std::vector<std::unique_ptr<Gran>> order;
-    order.reserve(list.size());
-    order.push_back(std::move(list[nFaces - 1]));
-    for (std::size_t i = list.size(); i-- > nFaces;)
-        order.push_back(std::move(list[i]));
-    for (std::size_t i = nFaces - 1; i-- > 0;)
-        order.push_back(std::move(list[i]));
-    list.swap(order);
-}
-
-}  // namespace
+}  // namespace intersection
 
 bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPolyhedron& out)
 {
-    VelPolyhedron result;
-    // The working copies have 16-bit indices: cut short, larger ones would join faces to
-    // the wrong vertexes. Such inputs give an empty solid, as a result too large does.
-    const unsigned cMaxInput = 0x10000;
-    const bool fits =
-        a.nVertexes <= cMaxInput && a.nFaces <= cMaxInput && b.nVertexes <= cMaxInput && b.nFaces <= cMaxInput;
-    if (fits && a.nFaces > 0 && b.nFaces > 0) {
-        std::vector<Gran> parked, faces;
-        // The boxes of each solid's faces serve both passes: to find the faces of the
-        // other solid near one, and the faces of the solid near the other's faces.
-        // The two trees, and the two passes, run side by side.
-        // A pair of solids with few pairs of faces, say a large solid and a box, searches
-        // the boxes of the faces one by one; large pairs find them through the trees.
-        std::unique_ptr<FaceBoxTree> treeA, treeB;
-        const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
-        const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
-        solidwork::both(
-            work, [&] { treeA = std::make_unique<FaceBoxTree>(a, deep); },
-            [&] { treeB = std::make_unique<FaceBoxTree>(b, deep); });
-        solidwork::both(
-            work, [&] { cutPass(b, a, *treeB, *treeA, parked); }, [&] { cutPass(a, b, *treeA, *treeB, faces); });
-        // Each pass leaves its face list on its last face, and the merge walks both lists
-        // from there: the result list it builds is walked from its own current face when
-        // the faces are written, moving on to the next face, or back when none follows.
-        const std::size_t nFaces = faces.size();
-        std::reverse(faces.begin(), faces.end());
-        std::reverse(parked.begin(), parked.end());
-        bool twins = false;
-        std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked, twins);
-        writeOrder(merged, nFaces, twins);
-        intersection::PointWeld index(true);
-        std::vector<std::vector<unsigned>> loops;
-        std::vector<Plane3> planes;
-        for (const auto& g : merged) {
-            std::vector<unsigned> loop;
-            for (const Vector3& p : g->points)
-                loop.push_back(index.find(p));
-            loop = cleanLoop(std::move(loop));
-            if (loop.size() < 2)
-                continue;
-            loops.push_back(std::move(loop));
-            planes.push_back(g->plane);
-        }
-        // Pieces of the two passes meet along lines that each side may have split at other
-        // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
-        // and builds the edge table; the weld's tolerance of 0.001 collapses the tiny
-        // triangles left where three faces of the result almost meet in one point. It takes
-        // the loops as they are.
-        repairLoops(std::move(index.points), std::move(loops), std::move(planes), result, 0.001);
+    // The state only reads the inputs and writes its own result, which replaces out at
+    // the end: out may be one of the inputs.
+    intersection::IntersectionState state(a, b);
+    while (!intersection::intersectionStep(state)) {
     }
-    swap(result, out);
+    out.clear();
+    swap(state.result, out);
     return true;
 }
 

@@ -1,0 +1,63 @@
+// The working state of one intersection of two solids and the step that advances it.
+// The work runs in phases over one state object, a bounded amount per step:
+//   1  cut one face of the second solid by the first (one face a step)
+//   2  park the first pass's faces, exchange the solids
+//   3  cut one face of the first solid by the second (one face a step)
+//   4  merge the faces of the two passes that lie in one plane; 9 when neither pass
+//      produced a face
+//   5  size the result's face records
+//   6  weld one face's vertexes and write its loop (one face a step)
+//   7  write the result's vertex array
+//   8  the finishing repair, which pairs the edges and cleans the result; done
+//   9  done, the result empty
+// Exported for its test, which follows the phases step by step.
+#pragma once
+
+#include "FacetMath/VelPolyhedron.h"
+#include "solids/CoplanarMerge.h"
+#include "solids/PointWeld.h"
+
+#include <memory>
+#include <vector>
+
+namespace vel {
+namespace intersection {
+
+struct CutWork;  // the search structures of the two passes
+
+struct FACETMATH_API IntersectionState {
+    // At the start current is the second solid and other the first, as the passes take
+    // them: the second solid's faces are cut first.
+    IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b);
+    ~IntersectionState();
+    IntersectionState(const IntersectionState&) = delete;
+    IntersectionState& operator=(const IntersectionState&) = delete;
+
+    int phase = 1;
+    unsigned faceCounter = 0;  // the next face of current (phases 1 and 3) or of the result (6)
+    const VelPolyhedron* current;
+    const VelPolyhedron* other;
+    // The faces cut in the pass under way, in the order they were made, and the first
+    // pass's faces while the second runs. From phase 4 on faces holds the faces still to
+    // be written, the next one last.
+    std::vector<Gran> faces, parked;
+    PointWeld vertexIndex{true};
+    // The result's faces as phase 6 writes them (a face without a loop has an empty one)
+    // and the solid the finishing repair makes of them.
+    std::vector<std::vector<unsigned>> loops;
+    std::vector<Plane3> planes;
+    std::vector<Vector3> vertexes;
+    VelPolyhedron result;
+    std::unique_ptr<CutWork> work;
+};
+
+// Advances the state by one step; 1 when the work is complete, else 0.
+FACETMATH_API int intersectionStep(IntersectionState& state);
+
+// The welded loop of one face with its repeated entries dropped: an immediate repeat or
+// a spike vanishes; a longer part between two visits of one vertex is set aside and used
+// only when less than two entries are left.
+FACETMATH_API std::vector<unsigned> cleanLoop(std::vector<unsigned> loop);
+
+}  // namespace intersection
+}  // namespace vel

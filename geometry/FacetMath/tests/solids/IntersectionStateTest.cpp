@@ -1,0 +1,244 @@
+// The intersection of solids followed step by step: the phases each step leaves, what the
+// two passes and the merge of coplanar faces hold between them, and how a face's welded
+// loop is written.
+#include "FacetMath/solids/PolyhedronBuilders.h"
+#include "FacetMath/solids/PolyhedronIntersection.h"
+#include "solids/IntersectionState.h"
+
+#include <gtest/gtest.h>
+
+#include "SolidFixtures.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using solidtest::box;
+using vel::Plane3;
+using vel::Vector3;
+using vel::VelPolyhedron;
+using vel::intersection::Gran;
+using vel::intersection::IntersectionState;
+using vel::intersection::intersectionStep;
+
+VelPolyhedron octahedron(const Vector3& centre, double r)
+{
+    VelPolyhedron p;
+    vel::makeOctahedron(p, r);
+    vel::translate(p, centre);
+    return p;
+}
+
+// The phases the steps start in, as runs "phase×steps", and whether only the last step
+// reported the end.
+std::string phaseRuns(IntersectionState& s, bool& endOnlyAtLast)
+{
+    std::string runs;
+    int last = 0, steps = 0;
+    endOnlyAtLast = true;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (s.phase != last) {
+            if (steps)
+                runs += std::to_string(last) + "x" + std::to_string(steps) + " ";
+            last = s.phase;
+            steps = 0;
+        }
+        ++steps;
+        if (intersectionStep(s)) {
+            runs += std::to_string(last) + "x" + std::to_string(steps);
+            return runs;
+        }
+    }
+    endOnlyAtLast = false;
+    return runs;
+}
+
+bool holdsPlane(const std::vector<Gran>& faces, const Plane3& P)
+{
+    for (const Gran& g : faces)
+        if (g.plane == P)
+            return true;
+    return false;
+}
+
+TEST(IntersectionState, PhasesRunInOrderAndEndAsTheInputsAsk)
+{
+    const VelPolyhedron unit = box({0, 0, 0}, {1, 1, 1}), none;
+    struct Case {
+        const char* name;
+        VelPolyhedron a, b;
+        const char* runs;
+        unsigned resultFaces;
+    };
+    const std::vector<Case> cases = {
+        // Six faces a pass, six faces written (the seventh step of phase 6 finds the list empty).
+        {"half overlap", unit, box({0.5, 0, 0}, {1.5, 1, 1}), "1x6 2x1 3x6 4x1 5x1 6x7 7x1 8x1", 6},
+        // No chord survives: both lists stay empty and the merge ends the work.
+        {"disjoint", unit, box({2, 0, 0}, {3, 1, 1}), "1x6 2x1 3x6 4x1 9x1", 0},
+        // b touches a's top only with its lowest vertex, from the outside.
+        {"touching from outside", unit, octahedron({0.5, 0.5, 1.5}, 0.5), "1x8 2x1 3x6 4x1 9x1", 0},
+        // An input without faces ends the first step, the result empty.
+        {"first without faces", none, unit, "1x1", 0},
+        {"second without faces", unit, none, "1x1", 0},
+    };
+    for (const Case& c : cases) {
+        IntersectionState s(c.a, c.b);
+        bool endOnlyAtLast = false;
+        EXPECT_EQ(phaseRuns(s, endOnlyAtLast), c.runs) << c.name;
+        EXPECT_TRUE(endOnlyAtLast) << c.name;
+        EXPECT_EQ(s.result.nFaces, c.resultFaces) << c.name;
+        VelPolyhedron out;
+        ASSERT_TRUE(vel::intersectPolyhedrons(c.a, c.b, out)) << c.name;
+        EXPECT_EQ(out.nFaces, c.resultFaces) << c.name;
+        if (!c.resultFaces) {
+            EXPECT_EQ(out.nVertexes + out.nEdges, 0u) << c.name;
+        }
+    }
+}
+
+// Steps until the state starts the given phase.
+void stepTo(IntersectionState& s, int phase)
+{
+    for (int guard = 0; s.phase != phase && guard < 100000; ++guard)
+        ASSERT_EQ(intersectionStep(s), 0) << "ended before phase " << phase;
+    ASSERT_EQ(s.phase, phase);
+}
+
+TEST(IntersectionState, EachPassGivesItsOwnFacesAndTheMergeLeavesSharedOnesOnce)
+{
+    // a = [0, 1]^3, b = [0.5, 1.5] x [0, 1]^2: the face x = 0.5 comes from b's pass, x = 1
+    // from a's; the faces in y = 0, y = 1, z = 0 and z = 1 come from both passes.
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = box({0.5, 0, 0}, {1.5, 1, 1});
+    IntersectionState s(a, b);
+    stepTo(s, 4);
+    const Plane3 lowX(Vector3(-1, 0, 0), 0.5), highX(Vector3(1, 0, 0), -1);
+    EXPECT_TRUE(holdsPlane(s.parked, lowX));
+    EXPECT_FALSE(holdsPlane(s.parked, highX));
+    EXPECT_TRUE(holdsPlane(s.faces, highX));
+    EXPECT_FALSE(holdsPlane(s.faces, lowX));
+    const std::vector<Plane3> shared = {
+        {Vector3(0, -1, 0), 0}, {Vector3(0, 1, 0), -1}, {Vector3(0, 0, -1), 0}, {Vector3(0, 0, 1), -1}};
+    for (const Plane3& P : shared) {
+        EXPECT_TRUE(holdsPlane(s.parked, P)) << P.norm.y << " " << P.norm.z;
+        EXPECT_TRUE(holdsPlane(s.faces, P)) << P.norm.y << " " << P.norm.z;
+    }
+    EXPECT_EQ(intersectionStep(s), 0);
+    EXPECT_EQ(s.phase, 5);
+    EXPECT_TRUE(s.parked.empty());
+    ASSERT_EQ(s.faces.size(), 6u);
+    for (const Plane3& P : shared)
+        EXPECT_TRUE(holdsPlane(s.faces, P));
+    EXPECT_TRUE(holdsPlane(s.faces, lowX));
+    EXPECT_TRUE(holdsPlane(s.faces, highX));
+}
+
+TEST(IntersectionState, ASolidInsideKeepsItsFacesWholeAndTheOtherGivesNone)
+{
+    struct Case {
+        const char* name;
+        VelPolyhedron inner;
+        bool untouched;  // no face of the inner solid is cut at all
+    };
+    // The octahedron touches every face of the box from inside with one vertex: the
+    // zero-length chords there are dropped, and its faces, cut by the box's sections,
+    // come back whole, their loops lifted back from the plane.
+    const std::vector<Case> cases = {{"box", box({1, 1, 1}, {2, 2, 2}), true},
+                                     {"touching octahedron", octahedron({1.5, 1.5, 1.5}, 1.5), false}};
+    const VelPolyhedron outer = box({0, 0, 0}, {3, 3, 3});
+    for (const Case& c : cases) {
+        IntersectionState s(outer, c.inner);
+        stepTo(s, 4);
+        EXPECT_TRUE(s.faces.empty()) << c.name;
+        ASSERT_EQ(s.parked.size(), c.inner.nFaces) << c.name;
+        for (unsigned f = 0; f < c.inner.nFaces; ++f) {
+            const vel::Face& face = c.inner.faces[f];
+            const Gran& g = s.parked[f];
+            EXPECT_EQ(g.plane, face.plane) << c.name << " " << f;
+            ASSERT_EQ(g.points.size(), face.count) << c.name << " " << f;
+            for (unsigned j = 0; j < face.count && c.untouched; ++j)
+                EXPECT_EQ(g.points[j], c.inner.vertexes[face.index[j]]) << c.name << " " << f;
+        }
+        VelPolyhedron out;
+        ASSERT_TRUE(vel::intersectPolyhedrons(outer, c.inner, out));
+        EXPECT_EQ(out.nFaces, c.inner.nFaces) << c.name;
+        EXPECT_NEAR(out.volume(), c.inner.volume(), 1e-12) << c.name;
+    }
+}
+
+TEST(IntersectionState, IdenticalSolidsLeaveEachFaceOnce)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1});
+    IntersectionState s(a, a);
+    stepTo(s, 4);
+    EXPECT_EQ(s.faces.size(), 6u);
+    EXPECT_EQ(s.parked.size(), 6u);
+    intersectionStep(s);
+    ASSERT_EQ(s.faces.size(), 6u);
+    for (unsigned f = 0; f < a.nFaces; ++f)
+        EXPECT_TRUE(holdsPlane(s.faces, a.faces[f].plane)) << f;
+}
+
+// Phase 6 welds a face's points (within 1e-9) and drops what repeats; a face left with
+// fewer than two entries keeps its record without a loop; an empty list ends the phase.
+TEST(IntersectionState, WritingAFaceWeldsItsPointsAndDropsRepeats)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1});
+    IntersectionState s(a, a);
+    stepTo(s, 6);
+    s.faces.clear();
+    const Plane3 P(Vector3(0, 0, 1), 0);
+    const Vector3 p0(0, 0, 0), p1(1, 0, 0), p2(1, 1, 0), p3(0, 1, 0), tiny(4e-10, -3e-10, 0);
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        std::vector<unsigned> loop;
+    };
+    // Numbers as the weld gives them: the points of the first face first.
+    const std::vector<Case> cases = {
+        {"square", {p0, p1, p2, p3}, {0, 1, 2, 3}},
+        {"welded repeat", {p0, p1, p1 + tiny, p2, p3}, {0, 1, 2, 3}},
+        {"spike", {p0, p1, p2, p1 + tiny, p3}, {0, 1, 3}},
+        {"two entries", {p2, p3}, {2, 3}},
+        {"one point", {p0, p0 + tiny, p0}, {}},
+    };
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it)
+        s.faces.push_back(Gran{it->points, P});
+    for (const Case& c : cases) {
+        EXPECT_EQ(intersectionStep(s), 0) << c.name;
+        EXPECT_EQ(s.phase, 6) << c.name;
+        ASSERT_FALSE(s.loops.empty()) << c.name;
+        EXPECT_EQ(s.loops.back(), c.loop) << c.name;
+        EXPECT_EQ(s.planes.back(), P) << c.name;
+    }
+    EXPECT_EQ(s.faceCounter, cases.size());
+    EXPECT_EQ(intersectionStep(s), 0);
+    EXPECT_EQ(s.phase, 7);
+    EXPECT_EQ(intersectionStep(s), 0);
+    EXPECT_EQ(s.phase, 8);
+    ASSERT_EQ(s.vertexes.size(), 4u);
+    EXPECT_EQ(s.vertexes[3], p3);
+    EXPECT_EQ(intersectionStep(s), 1);
+}
+
+TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
+{
+    struct Case {
+        std::vector<unsigned> loop, kept;
+    };
+    const std::vector<Case> cases = {
+        {{0, 1, 2, 3}, {0, 1, 2, 3}},
+        {{0, 0, 1, 2}, {0, 1, 2}},
+        {{0, 1, 0, 2, 3}, {0, 2, 3}},
+        // The part 0 1 2 3 between the two visits of 0 is set aside; the rest is written.
+        {{0, 1, 2, 3, 0, 4, 5}, {0, 4, 5}},
+        // With less than two entries left, the newest part set aside is written.
+        {{0, 1, 2, 3, 0}, {0, 1, 2, 3}},
+        // Set-aside parts are cleaned in turn: 5 1 2 3 4 1 leaves 5 1.
+        {{5, 1, 2, 3, 4, 1, 5}, {5, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vel::intersection::cleanLoop(c.loop), c.kept) << ::testing::PrintToString(c.loop);
+}
+
+}  // namespace
