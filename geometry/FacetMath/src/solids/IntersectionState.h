@@ -14,6 +14,7 @@
 #pragma once
 
 #include "FacetMath/VelPolyhedron.h"
+#include "FacetMath/planar/SegmentContours.h"
 #include "solids/CoplanarMerge.h"
 #include "solids/PointWeld.h"
 
@@ -41,6 +42,9 @@ struct FACETMATH_API IntersectionState {
     // pass's faces while the second runs. From phase 4 on faces holds the faces still to
     // be written, the next one last.
     std::vector<Gran> faces, parked;
+    // Spare segments: the cut takes its chords, face polygons and contours from here and
+    // gives them back, so that a face allocates only when the pool runs short.
+    OList pool;
     PointWeld vertexIndex{true};
     // The result's faces as phase 6 writes them (a face without a loop has an empty one)
     // and the solid the finishing repair makes of them.

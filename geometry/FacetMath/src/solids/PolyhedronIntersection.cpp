@@ -44,6 +44,24 @@ constexpr std::size_t cTreeFaces = 32768;
 // Up to this many pairs of faces of the two solids the boxes are searched without trees.
 constexpr double cSearchedPairs = 1e6;
 
+// A segment from a to b, taken from the pool of spare ones (a new one when it is empty):
+// the face-by-face work makes and drops segments by the thousand.
+Otrezok* takeSegment(OList& pool, const Vector2& a, const Vector2& b)
+{
+    Otrezok* s = static_cast<Otrezok*>(pool.first);
+    if (!s)
+        return new Otrezok(a, b);
+    pool.current = s;
+    pool.removeCurrent();
+    s->a = a;
+    s->b = b;
+    s->id = SL::KelpItem::cNoId;
+    return s;
+}
+
+// Every segment of the list back into the pool.
+void giveSegments(OList& list, OList& pool) { list.moveAllToFront(pool); }
+
 double doubledArea(const OList& c)
 {
     double a = 0;
@@ -54,10 +72,10 @@ double doubledArea(const OList& c)
     return a;
 }
 
-// The chords of one face of S in the plane, ordered along dir and paired.
-// pts is scratch space, kept by the caller so that no face allocates its own.
+// The chords of one face of S in the plane, ordered along dir and paired, in segments
+// from the pool. pts is scratch space, kept by the caller so that no face allocates its own.
 void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, std::vector<Vector2>& pts, OList& out)
+                const Projection& pr, std::vector<Vector2>& pts, OList& pool, OList& out)
 {
     const unsigned k = face.count;
     if (k < 2)
@@ -94,16 +112,16 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
         const Vector2 &a = pts[i], &b = pts[i + 1];
         if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
             continue;
-        out.append(new Otrezok(a, b));
+        out.append(takeSegment(pool, a, b));
     }
 }
 
 // The face F as a closed contour in the projection of its plane, segment j from vertex
-// F[j] to F[j + 1].
-void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& out)
+// F[j] to F[j + 1], in segments from the pool.
+void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
 {
     for (unsigned j = 0; j < F.count; ++j)
-        out.append(new Otrezok(pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
+        out.append(takeSegment(pool, pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
 }
 
 // The split of a node of the box trees: the items order[begin, end) parted along the
@@ -153,7 +171,7 @@ public:
     // The section of S by the plane as directed 2D segments in the plane's projection.
     // The first few sections scan every edge; the tree is built for the sections after,
     // when it pays.
-    void solidSection(const Plane3& P, OList& out)
+    void solidSection(const Plane3& P, OList& pool, OList& out)
     {
         ++stamp_;
         plane_ = &P;
@@ -182,7 +200,7 @@ public:
             for (unsigned j = 0; j < face.count; ++j)
                 if (face.index[j] < S_.nVertexes)
                     value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, points_, out);
+            faceChords(S_, face, values_, pr(w), pr, points_, pool, out);
         }
     }
 
@@ -548,9 +566,17 @@ struct PlaneSection {
         return chains.clean();
     }
 
+    // Its segments back into the pool once no face needs them.
+    void release(OList& pool)
+    {
+        giveSegments(raw, pool);
+        for (const auto& contour : contours)
+            giveSegments(*contour, pool);
+    }
+
     // The boundary of the region inside the contours within the polygon (whose box is
     // [plo, phi]) into kept.
-    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& kept) const
+    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& pool, OList& kept) const
     {
         for (size_t i = 0; i < contours.size(); ++i) {
             // A contour whose box is apart from the polygon's box clips nothing of it: every
@@ -562,6 +588,7 @@ struct PlaneSection {
             if (reversed[i])
                 reverseList(piece);
             addCancelling(kept, piece);
+            giveSegments(piece, pool);
         }
     }
 };
@@ -572,9 +599,10 @@ struct PlaneSection {
 // group decides.
 class CutPass {
 public:
+    // The segments the pass makes are taken from the pool and given back to it.
     CutPass(const VelPolyhedron& current_, const VelPolyhedron& other_, const FaceBoxTree& currentTree,
-            const FaceBoxTree& tree)
-        : current(current_), other(other_)
+            const FaceBoxTree& tree, OList& pool_)
+        : current(current_), other(other_), pool(pool_)
     {
         double extent = 0;
         for (unsigned v = 0; v < current.nVertexes; ++v)
@@ -746,24 +774,29 @@ private:
             return 2;
         const Plane3& P = F.plane;
         PlaneSection own;
+        OList polygon, kept;
         const auto found = shared.find(keyOf(P));
         PlaneSection& ps = found != shared.end() ? found->second : own;
         // Frees a shared plane's section after its last face.
         auto done = [&](int status) {
-            if (found != shared.end() && --found->second.uses == 0)
+            giveSegments(polygon, pool);
+            if (found == shared.end())
+                own.release(pool);
+            else if (--found->second.uses == 0) {
+                found->second.release(pool);
                 shared.erase(found);
+            }
             return status;
         };
         if (!ps.sectioned) {
             if (!finder)
                 finder = std::make_unique<SectionFinder>(other);
-            finder->solidSection(P, ps.raw);
+            finder->solidSection(P, pool, ps.raw);
             ps.sectioned = true;
         }
         const OList& section = ps.raw;
-        OList polygon, kept;
         const Projection pr(P.norm);
-        facePolygon(F, current.vertexes, pr, polygon);
+        facePolygon(F, current.vertexes, pr, pool, polygon);
         // A face that no chord comes near lies wholly inside or wholly outside: a ray from
         // one of its corners decides, with no contour to build.
         Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
@@ -800,14 +833,18 @@ private:
             OList& work = found != shared.end() ? copy : ps.raw;
             if (&work == &copy)
                 for (const SL::KelpItem* it = section.first; it; it = it->next)
-                    copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
+                    copy.append(
+                        takeSegment(pool, static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
             ps.chain(work);
         }
-        ps.clip(polygon, lo, hi, kept);
+        ps.clip(polygon, lo, hi, pool, kept);
         ZOListList contours;
         buildFaceContours(contours, kept);
-        for (const SL::KelpItem* it = contours.first; it; it = it->next)
+        giveSegments(kept, pool);
+        for (SL::KelpItem* it = contours.first; it; it = it->next) {
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+            giveSegments(*static_cast<ZOList*>(it), pool);
+        }
         return done(2);
     }
     void whole(const Face& F, std::vector<Gran>& faces)
@@ -822,6 +859,7 @@ private:
 
     const VelPolyhedron& current;
     const VelPolyhedron& other;
+    OList& pool;
     // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
     std::vector<char> nearFace;
@@ -876,6 +914,7 @@ struct CutWork {
     // the second pass take them face by face.
     tbb::task_group ahead;
     bool runningAhead = false, cutAhead = false;
+    OList aheadPool;  // the spare segments of the pass cut beside
     std::vector<Gran> aheadFaces;
     std::vector<std::size_t> aheadEnd;
 
@@ -927,7 +966,7 @@ void cutPhase(IntersectionState& s)
             // The second pass's cut of a's faces by b needs nothing of the first.
             w.runningAhead = w.cutAhead = true;
             w.ahead.run([&w, &a, &b] {
-                CutPass pass(a, b, *w.trees.a, *w.trees.b);
+                CutPass pass(a, b, *w.trees.a, *w.trees.b, w.aheadPool);
                 w.aheadEnd.reserve(a.nFaces);
                 for (unsigned k = 0; k < a.nFaces; ++k) {
                     pass.cutPhase(k, w.aheadFaces);
@@ -942,7 +981,7 @@ void cutPhase(IntersectionState& s)
         // The tree of current is the first pass's b and the second pass's a.
         if (first || !w.cutAhead)
             w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
-                                               first ? *w.trees.a : *w.trees.b);
+                                               first ? *w.trees.a : *w.trees.b, s.pool);
     }
     if (w.pass)
         w.pass->cutPhase(s.faceCounter, s.faces);

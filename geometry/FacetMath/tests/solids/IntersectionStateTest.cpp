@@ -111,7 +111,17 @@ TEST(IntersectionState, EachPassGivesItsOwnFacesAndTheMergeLeavesSharedOnesOnce)
     // from a's; the faces in y = 0, y = 1, z = 0 and z = 1 come from both passes.
     const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = box({0.5, 0, 0}, {1.5, 1, 1});
     IntersectionState s(a, b);
+    // The cut gives its segments back to the pool and the second pass takes them from
+    // there: the pool ends smaller than the first pass's spares and the second pass's
+    // (the first pass of the swapped pair) together.
+    stepTo(s, 3);
+    const int firstPass = s.pool.count;
+    IntersectionState swapped(b, a);
+    stepTo(swapped, 2);
+    EXPECT_GT(firstPass, 0);
+    EXPECT_GT(swapped.pool.count, 0);
     stepTo(s, 4);
+    EXPECT_LT(s.pool.count, firstPass + swapped.pool.count);
     const Plane3 lowX(Vector3(-1, 0, 0), 0.5), highX(Vector3(1, 0, 0), -1);
     EXPECT_TRUE(holdsPlane(s.parked, lowX));
     EXPECT_FALSE(holdsPlane(s.parked, highX));
