@@ -17,6 +17,7 @@
 #include "FacetMath/planar/SegmentContours.h"
 #include "solids/CoplanarMerge.h"
 #include "solids/PointWeld.h"
+#include "solids/PolyhedronRepair.h"
 
 #include <memory>
 #include <vector>
@@ -46,6 +47,8 @@ struct FACETMATH_API IntersectionState {
     // gives them back, so that a face allocates only when the pool runs short.
     OList pool;
     PointWeld vertexIndex{true};
+    // Made in phase 5: the half-edges of the faces written, paired as each face is.
+    HalfEdgeTable halfEdgeTable;
     // The result's faces as phase 6 writes them (a face without a loop has an empty one)
     // and the solid the finishing repair makes of them.
     std::vector<std::vector<unsigned>> loops;

@@ -1021,9 +1021,14 @@ void mergeCoplanarPhase(IntersectionState& s)
     s.phase = 5;
 }
 
-// Phase 5: room for one record per face.
+// Phase 5: room for one record per face, and the half-edge table with a list for every
+// vertex the faces can weld to.
 void allocatePhase(IntersectionState& s)
 {
+    std::size_t corners = 0;
+    for (const Gran& g : s.faces)
+        corners += g.points.size();
+    s.halfEdgeTable = HalfEdgeTable(corners);
     s.loops.reserve(s.faces.size());
     s.planes.reserve(s.faces.size());
     s.faceCounter = 0;
@@ -1051,6 +1056,10 @@ void emitFacePhase(IntersectionState& s)
     loop = cleanLoop(std::move(loop));
     if (loop.size() < 2)
         loop.clear();
+    else {
+        // Numbered among the faces with a loop, as the repair takes them.
+        s.halfEdgeTable.registerHalfEdges(loop.data(), loop.size(), s.halfEdgeTable.faces());
+    }
     s.loops.push_back(std::move(loop));
     s.planes.push_back(g.plane);
     ++s.faceCounter;
@@ -1065,10 +1074,9 @@ void vertexArrayPhase(IntersectionState& s)
 }
 
 // Phase 8: pieces of the two passes meet along lines that each side may have split at
-// other points, and coplanar remnants may leave gaps: the repair pairs what belongs
-// together and builds the edge table; its tolerance of 0.001 collapses the tiny triangles
-// left where three faces of the result almost meet in one point. A face without a loop
-// has nothing for it.
+// other points, and coplanar remnants may leave gaps: the repair takes the half-edges
+// left unpaired, closes and stitches them and builds the edge table; its tolerance of 0.001 collapses the tiny
+// triangles left where three faces of the result almost meet in one point. A face without a loop has nothing for it.
 void finishPhase(IntersectionState& s)
 {
     std::vector<std::vector<unsigned>> loops;
@@ -1082,7 +1090,8 @@ void finishPhase(IntersectionState& s)
         }
     s.loops.clear();
     s.planes.clear();
-    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001);
+    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
+    s.halfEdgeTable = HalfEdgeTable();
 }
 
 }  // namespace

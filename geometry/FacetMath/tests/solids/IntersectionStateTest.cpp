@@ -9,7 +9,9 @@
 
 #include "SolidFixtures.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,6 +231,34 @@ TEST(IntersectionState, WritingAFaceWeldsItsPointsAndDropsRepeats)
     ASSERT_EQ(s.vertexes.size(), 4u);
     EXPECT_EQ(s.vertexes[3], p3);
     EXPECT_EQ(intersectionStep(s), 1);
+}
+
+// Phase 6 pairs each face's half-edges as the face is written: the closed box leaves none
+// waiting; without one of its faces, the four half-edges of its neighbours that ran back
+// along it wait.
+TEST(IntersectionState, WrittenFacesPairTheirHalfEdgesAsTheyGo)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = box({0.5, 0, 0}, {1.5, 1, 1});
+    for (const bool dropOne : {false, true}) {
+        IntersectionState s(a, b);
+        stepTo(s, 6);
+        std::vector<Vector3> missing;
+        if (dropOne) {
+            missing = s.faces.back().points;
+            s.faces.pop_back();
+        }
+        stepTo(s, 7);
+        EXPECT_EQ(s.halfEdgeTable.faces(), dropOne ? 5u : 6u);
+        std::vector<std::pair<Vector3, Vector3>> waiting;
+        s.halfEdgeTable.forEachWaiting([&](const vel::HalfEdgeTable::HalfEdge& e) {
+            waiting.emplace_back(s.vertexIndex.points[e.from], s.vertexIndex.points[e.to]);
+        });
+        ASSERT_EQ(waiting.size(), missing.size()) << dropOne;
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            const std::pair<Vector3, Vector3> back(missing[(k + 1) % missing.size()], missing[k]);
+            EXPECT_NE(std::find(waiting.begin(), waiting.end(), back), waiting.end()) << k;
+        }
+    }
 }
 
 TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
