@@ -54,7 +54,7 @@ struct FACETMATH_API IntersectionState {
     std::vector<std::vector<unsigned>> loops;
     std::vector<Plane3> planes;
     std::vector<Vector3> vertexes;
-    VelPolyhedron result;
+    WorkPolyhedron result;
     std::unique_ptr<CutWork> work;
 };
 

@@ -347,8 +347,8 @@ bool weldVertexes(Record& r)
 constexpr unsigned cMax16 = POLYHEDRON::cMaxCount;
 
 // The repair of a record: pairs, closes and stitches, then rebuilds through the linked
-// solid and its clean-up passes; the compact record the solid becomes is written into out.
-void repairRecord(Record& r, VelPolyhedron& out, double tolerance, const HalfEdgeTable* halfEdges = nullptr)
+// solid and its clean-up passes; returns the compact record the solid becomes.
+std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const HalfEdgeTable* halfEdges = nullptr)
 {
     // Half-edges registered before the weld merged vertexes name the old numbers: they
     // are paired afresh.
@@ -371,7 +371,7 @@ void repairRecord(Record& r, VelPolyhedron& out, double tolerance, const HalfEdg
     // An empty record when the solid has outgrown 16-bit numbers.
     std::unique_ptr<POLYHEDRON> record(makePOLYHEDRON(solid));
     solid.clear();
-    record->toVelPolyhedron(out);
+    return record;
 }
 
 // A polyhedron without faces: its vertexes, and its edge numbers cut to 16 bits and
@@ -413,21 +413,17 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
         r.loops.push_back(closedLoop(entries));
         r.planes.push_back(in.faces[f].plane);
     }
-    repairRecord(r, out, tolerance);
+    repairRecord(r, tolerance)->toVelPolyhedron(out);
 }
 
 void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
-                 std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance, const HalfEdgeTable* halfEdges)
+                 std::vector<Plane3>&& planes, WorkPolyhedron& out, double tolerance, const HalfEdgeTable* halfEdges)
 {
-    if (vertexes.size() > cMax16) {
-        out.clear();
+    releaseWorkPolyhedron(out);
+    // More vertexes than 16 bits can name, or no face (the rebuilt solid then meets none
+    // of the vertexes either): out stays empty.
+    if (vertexes.size() > cMax16 || loops.empty())
         return;
-    }
-    if (loops.empty()) {
-        // No face: the rebuilt solid meets none of the vertexes either.
-        out.clear();
-        return;
-    }
     Record r;
     r.vertexes = std::move(vertexes);
     r.loops.resize(loops.size());
@@ -438,7 +434,18 @@ void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
     }
     std::vector<std::vector<unsigned>>().swap(loops);
     r.planes = std::move(planes);
-    repairRecord(r, out, tolerance, halfEdges);
+    // The record's arrays become out's.
+    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, halfEdges);
+    out.vertexes = record->vertexes;
+    out.edges = record->edges;
+    out.faces = record->faces;
+    out.nVertexes = record->nVertexes;
+    out.nEdges = record->nEdges;
+    out.nFaces = record->nFaces;
+    record->vertexes = nullptr;
+    record->edges = nullptr;
+    record->faces = nullptr;
+    record->nVertexes = record->nEdges = record->nFaces = 0;
 }
 
 }  // namespace vel

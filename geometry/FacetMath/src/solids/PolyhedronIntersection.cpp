@@ -932,7 +932,7 @@ struct CutWork {
 
 IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b) : current(&b), other(&a) {}
 
-IntersectionState::~IntersectionState() = default;
+IntersectionState::~IntersectionState() { releaseWorkPolyhedron(result); }
 
 namespace {
 
@@ -1170,7 +1170,7 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
     while (!intersection::intersectionStep(state)) {
     }
     out.clear();
-    swap(state.result, out);
+    fromLegacy(state.result, out);
     return true;
 }
 

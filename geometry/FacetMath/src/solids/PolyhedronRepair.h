@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FacetMath/VelPolyhedron.h"
+#include "solids/WorkPolyhedron.h"
 
 #include <cstddef>
 #include <vector>
@@ -81,11 +82,12 @@ private:
 // meet within the tolerance of the triangle's own plane are collapsed to that point.
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance);
 // The same for the polyhedron of these vertexes, loops (indices below the vertex count)
-// and planes, taken over without copying; out is empty when there is no loop. With
+// and planes, taken over without copying, into the working form; out is empty when
+// there is no loop. With
 // halfEdges, the loops' half-edges have been registered there face by face, in order,
 // as they were written.
 void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
-                 std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance,
+                 std::vector<Plane3>&& planes, WorkPolyhedron& out, double tolerance,
                  const HalfEdgeTable* halfEdges = nullptr);
 
 }  // namespace vel

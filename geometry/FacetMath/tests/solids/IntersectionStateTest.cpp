@@ -4,6 +4,7 @@
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 #include "solids/IntersectionState.h"
+#include "solids/WorkPolyhedron.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,43 @@ TEST(IntersectionState, WrittenFacesPairTheirHalfEdgesAsTheyGo)
             EXPECT_NE(std::find(waiting.begin(), waiting.end(), back), waiting.end()) << k;
         }
     }
+}
+
+// The working copy keeps 16 bits of every index and cuts a loop at the first repetition
+// of its first entry; written back, indices widen without sign, and a face without a loop
+// keeps what it had but takes the plane.
+TEST(IntersectionState, TheWorkingCopyHoldsSixteenBitLoopsAndWidensThemBack)
+{
+    VelPolyhedron p = box({0, 0, 0}, {1, 1, 1});
+    p.edges[0] = vel::Edge(0x10002u, 1, vel::cNoIndex, 3);
+    p.faces[1].resize(4, false);
+    const unsigned repeating[4] = {4, 5, 4, 6};
+    std::copy(repeating, repeating + 4, p.faces[1].index);
+    p.faces[2].resize(0, false);
+    vel::WorkPolyhedron w;
+    vel::toLegacy(p, w);
+    ASSERT_EQ(w.nFaces, 6);
+    EXPECT_EQ(w.edges[0].vertex0, 2u);
+    EXPECT_EQ(w.edges[0].face0, 0xFFFFu);
+    EXPECT_EQ(w.faces[2].loop, nullptr);
+    EXPECT_EQ(vel::loopLength(w.faces[1]), 2u);
+
+    VelPolyhedron back = box({0, 0, 0}, {2, 2, 2});
+    const unsigned* kept = back.faces[0].index;
+    vel::fromLegacy(w, back);
+    vel::releaseWorkPolyhedron(w);
+    EXPECT_EQ(w.faces, nullptr);
+    EXPECT_EQ(back.edges[0].vertex0, 2u);
+    EXPECT_EQ(back.edges[0].face0, 65535u);
+    EXPECT_EQ(back.faces[0].index, kept);  // the same length keeps the array
+    EXPECT_EQ(back.vertexes[6], p.vertexes[6]);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        EXPECT_EQ(back.faces[f].plane, p.faces[f].plane) << f;
+    EXPECT_EQ(std::vector<unsigned>(back.faces[1].index, back.faces[1].index + back.faces[1].count),
+              (std::vector<unsigned>{4, 5}));
+    EXPECT_EQ(back.faces[2].count, 4u);  // no loop: the old entries stay
+    EXPECT_EQ(std::vector<unsigned>(back.faces[3].index, back.faces[3].index + 4),
+              std::vector<unsigned>(p.faces[3].index, p.faces[3].index + 4));
 }
 
 TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
