@@ -59,8 +59,16 @@ Otrezok* takeSegment(OList& pool, const Vector2& a, const Vector2& b)
     return s;
 }
 
-// Every segment of the list back into the pool.
-void giveSegments(OList& list, OList& pool) { list.moveAllToFront(pool); }
+// Every segment of the list back into the pool, which keeps a bounded number: the
+// contour routines make segments of their own, which would otherwise pile up there.
+void giveSegments(OList& list, OList& pool)
+{
+    constexpr int cSpares = 4096;
+    if (pool.count + list.count <= cSpares)
+        list.moveAllToFront(pool);
+    else
+        list.clear();
+}
 
 double doubledArea(const OList& c)
 {
