@@ -38,6 +38,7 @@ using intersection::findRoot;
 using intersection::Gran;
 using intersection::granFrom;
 using intersection::Projection;
+using intersection::WorkSolid;
 
 // From this many faces in the two solids together the face boxes are searched through trees.
 constexpr std::size_t cTreeFaces = 32768;
@@ -82,7 +83,7 @@ double doubledArea(const OList& c)
 
 // The chords of one face of S in the plane, ordered along dir and paired, in segments
 // from the pool. pts is scratch space, kept by the caller so that no face allocates its own.
-void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
+void faceChords(const WorkSolid& S, const WorkSolid::Loop& face, const std::vector<double>& values, const Vector2& dir,
                 const Projection& pr, std::vector<Vector2>& pts, OList& pool, OList& out)
 {
     const unsigned k = face.count;
@@ -126,7 +127,7 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
 
 // The face F as a closed contour in the projection of its plane, segment j from vertex
 // F[j] to F[j + 1], in segments from the pool.
-void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
+void facePolygon(const WorkSolid::Loop& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
 {
     for (unsigned j = 0; j < F.count; ++j)
         out.append(takeSegment(pool, pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
@@ -168,7 +169,7 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 // their order are those of a scan over all edges.
 class SectionFinder {
 public:
-    explicit SectionFinder(const VelPolyhedron& S)
+    explicit SectionFinder(const WorkSolid& S)
         : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
         for (unsigned e = 0; e < S.nEdges; ++e)
@@ -204,7 +205,7 @@ public:
             const Vector3 w = P.norm % S_.faces[f].plane.norm;
             if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
                 continue;
-            const Face& face = S_.faces[f];
+            const WorkSolid::Loop& face = S_.faces[f];
             for (unsigned j = 0; j < face.count; ++j)
                 if (face.index[j] < S_.nVertexes)
                     value(face.index[j]);
@@ -287,7 +288,7 @@ private:
 
     // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
     // sort after then meets no repeats.
-    void flag(const Edge& edge)
+    void flag(const LegacyEdge& edge)
     {
         const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
         if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
@@ -300,7 +301,7 @@ private:
 
     static constexpr unsigned cScans = 16;
 
-    const VelPolyhedron& S_;
+    const WorkSolid& S_;
     std::vector<double> values_;
     std::vector<unsigned> stamps_, faceStamps_;
     unsigned stamp_ = 0, sections_ = 0;
@@ -317,10 +318,10 @@ class FaceBoxTree {
 public:
     // With deep false the boxes stay in one leaf, searched box by box: for a pair of
     // solids whose faces multiply to few pairs that is quicker than building the tree.
-    explicit FaceBoxTree(const VelPolyhedron& S, bool deep = true)
+    explicit FaceBoxTree(const WorkSolid& S, bool deep = true)
     {
         for (unsigned f = 0; f < S.nFaces; ++f) {
-            const Face& face = S.faces[f];
+            const WorkSolid::Loop& face = S.faces[f];
             Box b{Vector3(1e300, 1e300, 1e300), Vector3(-1e300, -1e300, -1e300)};
             bool any = false;
             for (unsigned j = 0; j < face.count; ++j)
@@ -608,8 +609,8 @@ struct PlaneSection {
 class CutPass {
 public:
     // The segments the pass makes are taken from the pool and given back to it.
-    CutPass(const VelPolyhedron& current_, const VelPolyhedron& other_, const FaceBoxTree& currentTree,
-            const FaceBoxTree& tree, OList& pool_)
+    CutPass(const WorkSolid& current_, const WorkSolid& other_, const FaceBoxTree& currentTree, const FaceBoxTree& tree,
+            OList& pool_)
         : current(current_), other(other_), pool(pool_)
     {
         double extent = 0;
@@ -640,7 +641,7 @@ public:
                 tree.near(leafLo, leafHi, margin, candidates);
                 for (unsigned c = 0; c < ws.leaf.size(); ++c) {
                     const unsigned k = ws.leaf[c];
-                    const Face& F = current.faces[k];
+                    const WorkSolid::Loop& F = current.faces[k];
                     if (F.count < 2)
                         continue;
                     Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
@@ -666,7 +667,7 @@ public:
                         return polygon;
                     };
                     auto test = [&](unsigned g) {
-                        const Face& G = other.faces[g];
+                        const WorkSolid::Loop& G = other.faces[g];
                         Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
                         Vector3 chord[2];
                         unsigned points = 0;
@@ -715,7 +716,7 @@ public:
         for (unsigned k = 0; k < current.nFaces; ++k)
             parent[k] = k;
         for (unsigned e = 0; e < current.nEdges; ++e) {
-            const Edge& edge = current.edges[e];
+            const LegacyEdge& edge = current.edges[e];
             if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces)
                 continue;
             if (nearFace[edge.face0] || nearFace[edge.face1])
@@ -749,7 +750,7 @@ public:
     // Face k cut into the faces of the result that it gives, appended to faces in order.
     void cutPhase(unsigned k, std::vector<Gran>& faces)
     {
-        const Face& F = current.faces[k];
+        const WorkSolid::Loop& F = current.faces[k];
         if (F.count < 2)
             return;
         if (nearFace[k]) {
@@ -772,7 +773,7 @@ private:
     // contour, 0 when it was dropped that way, 2 when it was clipped.
     int clipFace(unsigned k, std::vector<Gran>& faces)
     {
-        const Face& F = current.faces[k];
+        const WorkSolid::Loop& F = current.faces[k];
         if (F.count < 2)
             return 2;
         bool inRange = true;
@@ -855,7 +856,7 @@ private:
         }
         return done(2);
     }
-    void whole(const Face& F, std::vector<Gran>& faces)
+    void whole(const WorkSolid::Loop& F, std::vector<Gran>& faces)
     {
         Gran g;
         g.plane = F.plane;
@@ -865,8 +866,8 @@ private:
         faces.push_back(std::move(g));
     }
 
-    const VelPolyhedron& current;
-    const VelPolyhedron& other;
+    const WorkSolid& current;
+    const WorkSolid& other;
     OList& pool;
     // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
@@ -938,9 +939,20 @@ struct CutWork {
     }
 };
 
-IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b) : current(&b), other(&a) {}
+WorkSolid::WorkSolid(const VelPolyhedron& p)
+{
+    toLegacy(p, copy);
+    nVertexes = unsigned(copy.nVertexes);
+    nEdges = unsigned(copy.nEdges);
+    nFaces = unsigned(copy.nFaces);
+    vertexes = copy.vertexes;
+    edges = copy.edges;
+    faces.reserve(nFaces);
+    for (unsigned f = 0; f < nFaces; ++f)
+        faces.push_back(Loop{loopLength(copy.faces[f]), copy.faces[f].loop, copy.faces[f].plane});
+}
 
-IntersectionState::~IntersectionState() { releaseWorkPolyhedron(result); }
+WorkSolid::~WorkSolid() { releaseWorkPolyhedron(copy); }
 
 namespace {
 
@@ -952,13 +964,29 @@ bool fitsSixteenBits(const VelPolyhedron& p)
     return p.nVertexes <= cMaxInput && p.nFaces <= cMaxInput;
 }
 
+}  // namespace
+
+IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b)
+{
+    if (!fitsSixteenBits(a) || !fitsSixteenBits(b))
+        return;
+    copyA = std::make_unique<WorkSolid>(a);
+    copyB = std::make_unique<WorkSolid>(b);
+    current = copyB.get();
+    other = copyA.get();
+}
+
+IntersectionState::~IntersectionState() { releaseWorkPolyhedron(result); }
+
+namespace {
+
 // Phases 1 and 3: face faceCounter of current cut by other.
 void cutPhase(IntersectionState& s)
 {
     CutWork& w = *s.work;
     if (s.faceCounter == 0) {
-        const VelPolyhedron& a = *s.other;
-        const VelPolyhedron& b = *s.current;
+        const WorkSolid& a = *s.other;
+        const WorkSolid& b = *s.current;
         if (!w.trees.a) {
             // A pair of solids with few pairs of faces, say a large solid and a box, searches
             // the boxes of the faces one by one; large pairs find them through trees, both
@@ -1106,7 +1134,7 @@ void finishPhase(IntersectionState& s)
 
 int intersectionStep(IntersectionState& s)
 {
-    if (s.current->nFaces == 0 || s.other->nFaces == 0 || !fitsSixteenBits(*s.current) || !fitsSixteenBits(*s.other))
+    if (!s.current || s.current->nFaces == 0 || s.other->nFaces == 0)
         return 1;
     switch (s.phase) {
     case 1:

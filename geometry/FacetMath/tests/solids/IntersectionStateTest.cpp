@@ -299,6 +299,25 @@ TEST(IntersectionState, TheWorkingCopyHoldsSixteenBitLoopsAndWidensThemBack)
               std::vector<unsigned>(p.faces[3].index, p.faces[3].index + 4));
 }
 
+// The passes read working copies of the inputs, so the output may be either of them.
+TEST(IntersectionState, TheOutputMayBeAnInput)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = octahedron({1, 0.5, 0.5}, 0.8);
+    VelPolyhedron expected;
+    ASSERT_TRUE(vel::intersectPolyhedrons(a, b, expected));
+    ASSERT_GT(expected.nFaces, 0u);
+    for (const bool intoFirst : {true, false}) {
+        VelPolyhedron x = a, y = b;
+        VelPolyhedron& out = intoFirst ? x : y;
+        ASSERT_TRUE(vel::intersectPolyhedrons(x, y, out));
+        ASSERT_EQ(out.nVertexes, expected.nVertexes) << intoFirst;
+        ASSERT_EQ(out.nFaces, expected.nFaces) << intoFirst;
+        for (unsigned v = 0; v < out.nVertexes; ++v)
+            EXPECT_EQ(out.vertexes[v], expected.vertexes[v]) << intoFirst << " " << v;
+        EXPECT_EQ(out.volume(), expected.volume()) << intoFirst;
+    }
+}
+
 TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
 {
     struct Case {
