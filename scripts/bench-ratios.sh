@@ -52,12 +52,15 @@ class Case:
     reference reports of its own work."""
 
     def __init__(self, key, path, kind, threads, ours, reference, tool=None, counter=None, env=None,
-                 ours_counter=None):
+                 ours_counter=None, cores=None):
         self.key, self.path, self.kind, self.threads = key, path, kind, threads
         self.ours, self.reference = ours, reference
         self.tool, self.counter, self.env = tool, counter, env or {}
         self.ours_counter = ours_counter
         self.pinned = threads == "1"
+        # The cores both sides of a many-thread case are held to, as taskset
+        # takes them (e.g. "0-10"), or None for wherever the system runs them.
+        self.cores = cores
 
 
 cases = []
@@ -74,13 +77,17 @@ for path, reference in (("marching cubes", "FlyingEdges3D"), ("marching cubes, p
                               ("InclusionScanBenchmark", f"OurMarchingCubes/{v}"),
                               ("InclusionScanBenchmark", f"Vtk/{reference}/{v}"), tool="vtk",
                               env={"VTK_SMP_MAX_THREADS": "1"} if threads == "1" else {}))
+# The tree's all-thread cases run both builders on the same eleven cores (or on
+# what this machine has of them).
+tree_cores = "0-" + str(min(10, max(os.sched_getaffinity(0))))
 for count, size in ((100000, "100k"), (1000000, "1M")):
     for threads, flag in (("1", 1), ("all", 0)):
         for k, name in enumerate(["sphere", "soup", "height field"]):
             args_ = f"{k}/{count}/{flag}"
             cases.append(Case("tree", "tree build", f"{name} {size}", threads,
                               ("LightTracerBench", f"BM_BuildBinaryBvh/{args_}"),
-                              ("LightTracerBench", f"BM_BuildEmbreeBinaryBvhFresh/{args_}")))
+                              ("LightTracerBench", f"BM_BuildEmbreeBinaryBvhFresh/{args_}"),
+                              cores=tree_cores if threads == "all" else None))
 # Ours whole (both models made welded polyhedra, then measured) and the
 # distance computation alone, beside CloudCompare's own distance time, which
 # leaves its loading of the STL files out.
@@ -111,12 +118,15 @@ for c in (1, 3):
     cases.append(Case("hull", "3D hull", clouds[c], "1", ("FacetMathBench", f"BM_Hull3_FacetMath/1000000/{c}"),
                       ("FacetMathBench", f"BM_Hull3_Qhull/1000000/{c}")))
 
+for m, name in enumerate(["sphere 524k triangles", "blob 20k triangles", "torus 64k triangles",
+                          "bumpy sphere 500k triangles"]):
+    cases.append(Case("simplify", "simplification", name, "1", ("InclusionScanBenchmark", f"OurSimplification/{m}"),
+                      ("InclusionScanBenchmark", f"CgalEdgeCollapse/{m}")))
+
 # Met, and to be kept.
 cases.append(Case("export", "movie export", "1920×1080 side by side, 60 frames", "2",
                   ("DualClipWriterBenchmark", "BM_ExportThroughPipe/0"),
                   ("DualClipWriterBenchmark", "BM_FfmpegFromRawFile"), tool="ffmpeg"))
-cases.append(Case("simplify", "simplification", "sphere 524k triangles", "1",
-                  ("InclusionScanBenchmark", "OurSimplification"), ("InclusionScanBenchmark", "CgalEdgeCollapse")))
 cases.append(Case("json", "JSON", "10 MB document, write", "1", ("JsonCodecBenchmark", "BM_CodecWrite/0"),
                   ("JsonCodecBenchmark", "BM_NlohmannBuildAndDump")))
 cases.append(Case("json", "JSON", "10 MB document, read", "1", ("JsonCodecBenchmark", "BM_CodecRead/0"),
@@ -208,6 +218,8 @@ def run_once(case, binary, name, is_reference):
         command.append("--benchmark_min_time=" + args.min_time)
     if case.pinned and shutil.which("taskset"):
         command = ["taskset", "-c", str(args.core)] + command
+    elif case.cores and shutil.which("taskset"):
+        command = ["taskset", "-c", case.cores] + command
     env = dict(os.environ, QVL_BIN_DIR=os.path.join(build, "bin"))
     env.pop("VTK_SMP_MAX_THREADS", None)
     env.update(case.env)
@@ -297,5 +309,6 @@ print("ratio: the median over the rounds of ours / reference; below 1, FacetDesk
 print("threads: 1, both sides pinned to the one core; marching cubes 'all': ours on the scan's four-thread")
 print("arena, VTK on every processor; model distances: ours on two threads, CloudCompare pinned to cores 0")
 print("and 1, its own distance time; intersection 'all': both unpinned as they run (CGAL's corefinement on")
-print("one thread); movie export: ffmpeg with two threads on both sides; movie decode: four decoding threads.")
+print("one thread); tree build 'all': both on cores " + tree_cores + "; movie export: ffmpeg with two threads")
+print("on both sides; movie decode: four decoding threads.")
 PYTHON

@@ -9,9 +9,9 @@
 
 namespace clipsource {
 
-CVideoDataFLM::CVideoDataFLM(const std::string& path)
+CVideoDataFLM::CVideoDataFLM(const std::string& path) : m_name(FileSystem::GetFileName(path))
 {
-    SetName(FileSystem::GetFileName(path).c_str());
+    SetName(m_name.c_str());
     m_reader = flmreadwrite::FLMReader::Open(path.c_str());
 }
 
@@ -30,14 +30,44 @@ int CVideoDataFLM::GetFrameSize(int* width, int* height)
     return static_cast<int64_t>(m_reader->GetWidth()) * m_reader->GetHeight() != 0 ? 1 : 0;
 }
 
+bool CVideoDataFLM::Refused(unsigned index)
+{
+    std::lock_guard<std::mutex> guard(m_refusedMutex);
+    return m_refused.count(index) != 0;
+}
+
+void CVideoDataFLM::Refuse(unsigned index, const std::string& reason)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(m_refusedMutex);
+        first = m_refused.empty();
+        if (!m_refused.emplace(index, reason).second)
+            return;
+    }
+    // The user hears of a damaged file once; every other frame it refuses
+    // is left to the log.
+    CLIPSOURCE_LOG(first ? qvl::LOG_ERROR : qvl::LOG_WARN, "CVideoDataFLM::ReadFrame")
+        << "Cannot read frame " << index + 1 << " of '" << m_name << "': " << reason << ".";
+}
+
 int CVideoDataFLM::ReadFrame(unsigned index, int outputMode, qvl::IConstImage** out)
 {
     int width = 0, height = 0;
-    const bool readable = GetFrameSize(&width, &height) != 0 && index < static_cast<unsigned>(GetFrameCount()) &&
-                          m_reader->CheckFrame(index, nullptr);
-    QVL_FORWARD_FAILURE(readable ? 0 : qvl::STATUS_FAIL);
+    QVL_RETURN_FAIL_IF(GetFrameSize(&width, &height) == 0 || index >= static_cast<unsigned>(GetFrameCount()));
+    // Told once already: asked again, it fails at once and quietly.
+    if (Refused(index))
+        return qvl::STATUS_FAIL;
+    std::string reason;
+    if (!m_reader->CheckFrame(index, &reason)) {
+        Refuse(index, reason);
+        return qvl::STATUS_FAIL;
+    }
     auto buffer = std::make_shared<FrameBuffer>(width, height, outputMode == 0);
-    QVL_FORWARD_FAILURE(m_reader->ReadFrame(index, buffer->Data(), outputMode) ? 0 : qvl::STATUS_FAIL);
+    if (!m_reader->ReadFrame(index, buffer->Data(), outputMode)) {
+        Refuse(index, "its picture cannot be decoded");
+        return qvl::STATUS_FAIL;
+    }
     QVL_FORWARD_FAILURE(ConvertArrayToImage(vk::CVideoDataLoader::Images().Get(), buffer, out));
     return 0;
 }

@@ -4,14 +4,17 @@
 // metadata. Reads must not overlap: the frame path calls the hooks under its
 // source mutex, and the controller starts no read-ahead for FLM videos.
 // A frame that cannot be what the header says is refused before a buffer of
-// the header's size is made for it.
+// the header's size is made for it, and refused once: its reason is logged
+// on the first read, and later reads of it fail at once.
 #pragma once
 
 #include "FLMReader.h"
 #include "VideoData.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace clipsource {
 
@@ -29,8 +32,18 @@ public:
 
 private:
     int ReadFrame(unsigned index, int outputMode, qvl::IConstImage** out);
+    // Whether the frame was refused before; refuses it with `reason` the
+    // first time it is given one.
+    bool Refused(unsigned index);
+    void Refuse(unsigned index, const std::string& reason);
 
     std::unique_ptr<flmreadwrite::FLMReader> m_reader;
+    // The file's name, as the messages name it.
+    std::string m_name;
+    // The frames refused so far, with why; a file of millions of frames
+    // keeps nothing for the frames that read.
+    std::unordered_map<unsigned, std::string> m_refused;
+    std::mutex m_refusedMutex;
 };
 
 }  // namespace clipsource

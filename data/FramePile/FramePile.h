@@ -98,9 +98,13 @@ public:
     int Init(qvl::ICollection* images, qvl::ISimpleMap* metadata)
     {
         QVL_FORWARD_FAILURE(Fill<Image>(images));
-        // Without metadata SetMetadata refuses the null with its check line,
-        // and the stack keeps the empty map it was built with.
-        SetMetadata(metadata);
+        // A stack made without metadata keeps the empty map it was built
+        // with: that is an ordinary request (the views make such stacks for
+        // every layer of every frame they draw), not a null handed to
+        // SetMetadata, whose check line would log a failure per layer and
+        // frame throughout a plain playback.
+        if (metadata != nullptr)
+            SetMetadata(metadata);
         return qvl::STATUS_OK;
     }
 

@@ -163,8 +163,9 @@ int CStorageHosts::RemoveServer(vk::IDataServer* server)
     if (index < 0)
         return STATUS_FAIL;
     Ref<vk::IDataServer> held(server);
+    // The server goes whatever the deselection gives.
     if (m_selectedData && ServerHolds(server, m_selectedData.Get()))
-        QVL_FORWARD_FAILURE(SelectData(nullptr));
+        SelectData(nullptr);
     Ref<SServerData> record = m_servers[static_cast<size_t>(index)];
     if (record->active)
         RaiseDataServerDeactivated(server);

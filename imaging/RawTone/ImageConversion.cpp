@@ -4,6 +4,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -21,24 +22,47 @@ int ConvertImage(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstI
     QVL_RETURN_FAIL_IF_NULL(factory);
     const int width = in->GetWidth(), height = in->GetHeight();
     const int channels = qvl::GetImageFormatChannelsCount(in->GetFormat());
-    qvl::Ref<qvl::IImage> display;
+    // The display image first, then the 16-bit image the samples are mapped into.
+    qvl::Ref<qvl::IImage> display, mapped;
     QVL_FORWARD_FAILURE(
         factory->CreateImage(width, height, in->GetFormat(), qvl::IR_8U, in->GetOrientation(), display.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(display);
+    QVL_FORWARD_FAILURE(
+        factory->CreateImage(width, height, in->GetFormat(), qvl::IR_16U, in->GetOrientation(), mapped.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(mapped);
     const void* samples = in->GetData();
     QVL_RETURN_FAIL_IF(samples == nullptr && width > 0 && height > 0);
-    display->LockForWrite();
+    mapped->LockForWrite();
     const SampleRegion region{static_cast<const uint16_t*>(samples),
                               in->GetStride(),
-                              static_cast<uint8_t*>(display->GetData()),
-                              display->GetStride(),
+                              static_cast<uint16_t*>(mapped->GetData()),
+                              mapped->GetStride(),
                               width * channels,
                               height,
                               channels,
                               in->GetFormat()};
-    const int mapped = channels > 0 ? map(region) : -1;
+    const int result = channels > 0 ? map(region) : -1;
+    if (result < 0) {
+        mapped->Unlock();
+        QVL_FORWARD_FAILURE(result);
+    }
+    // Down to eight bits, values above 255 cut to 255.
+    display->LockForWrite();
+    const auto* from = static_cast<const uint8_t*>(mapped->GetData());
+    auto* to = static_cast<uint8_t*>(display->GetData());
+    const bool filled = (from != nullptr && to != nullptr) || width * channels == 0 || height == 0;
+    if (from != nullptr && to != nullptr) {
+        const int rowSamples = width * channels;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(from + static_cast<ptrdiff_t>(y) * mapped->GetStride());
+            uint8_t* target = to + static_cast<ptrdiff_t>(y) * display->GetStride();
+            for (int x = 0; x < rowSamples; ++x)
+                target[x] = static_cast<uint8_t>(std::min<uint16_t>(row[x], 255));
+        }
+    }
     display->Unlock();
-    QVL_FORWARD_FAILURE(mapped);
+    mapped->Unlock();
+    QVL_RETURN_FAIL_IF(!filled);
     QVL_FORWARD_FAILURE(factory->ToConstImage(display.Get(), out));
     return qvl::STATUS_OK;
 }

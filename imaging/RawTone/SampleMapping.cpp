@@ -38,9 +38,10 @@ const uint16_t* SourceRow(const SampleRegion& r, int y)
                                              static_cast<ptrdiff_t>(y) * r.sourceStride);
 }
 
-uint8_t* DestinationRow(const SampleRegion& r, int y)
+uint16_t* DestinationRow(const SampleRegion& r, int y)
 {
-    return r.destination + static_cast<ptrdiff_t>(y) * r.destinationStride;
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(r.destination) +
+                                       static_cast<ptrdiff_t>(y) * r.destinationStride);
 }
 
 uint16_t Sample16(double v)
@@ -52,10 +53,7 @@ uint16_t Sample16(double v)
     return static_cast<uint16_t>(v + 0.5);
 }
 
-uint8_t Display(uint32_t sample16, int shift)
-{
-    return static_cast<uint8_t>(std::min<uint32_t>(sample16 >> shift, 255));
-}
+uint16_t Display(uint32_t sample16, int shift) { return static_cast<uint16_t>(sample16 >> shift); }
 
 // Scales in 1/1024 steps, to the nearest integer, limited to 65535.
 uint16_t Scale1024(uint32_t v, int factor)
@@ -77,7 +75,7 @@ void MapPlaneRows(const DenseTable& t, const SampleRegion& r)
     const int green = c == 1 ? 0 : 1;
     ForRows(r.rows, [&](int y) {
         const uint16_t* in = SourceRow(r, y);
-        uint8_t* out = DestinationRow(r, y);
+        uint16_t* out = DestinationRow(r, y);
         for (int x = 0; x < pixels; ++x, in += c, out += c) {
             const Rgb p{static_cast<double>(in[c == 1 ? 0 : red]), static_cast<double>(in[green]),
                         static_cast<double>(in[blue])};
@@ -156,7 +154,7 @@ int MapThroughTable(const DenseTable& t, int colorSpace, const SampleRegion& r)
     case CS_RGB:
         ForRows(r.rows, [&](int y) {
             const uint16_t* in = SourceRow(r, y);
-            uint8_t* out = DestinationRow(r, y);
+            uint16_t* out = DestinationRow(r, y);
             for (int x = 0; x < r.rowSamples; ++x)
                 out[x] = t.display[in[x]];
         });
@@ -186,7 +184,7 @@ int MapByShift(int bits, const SampleRegion& r)
     const int shift = bits >= 9 ? std::min(bits - 8, 31) : 0;
     ForRows(r.rows, [&](int y) {
         const uint16_t* in = SourceRow(r, y);
-        uint8_t* out = DestinationRow(r, y);
+        uint16_t* out = DestinationRow(r, y);
         for (int x = 0; x < r.rowSamples; ++x)
             out[x] = Display(in[x], shift);
     });

@@ -1,6 +1,6 @@
-// How 16-bit samples become 8-bit display samples: the interpolating table
-// expanded over every 16-bit input, its application to all samples or to
-// one plane of a colour space, and the plain bit shift.
+// How 16-bit samples become samples meant for the 8-bit range: the
+// interpolating table expanded over every 16-bit input, its application to
+// all samples or to one plane of a colour space, and the plain bit shift.
 #pragma once
 
 #include "ToneCurves.h"
@@ -14,8 +14,8 @@ namespace rawtone {
 // A region of samples: rows of `rowSamples` samples (pixels x channels).
 struct SampleRegion {
     const uint16_t* source;
-    int sourceStride;  // bytes
-    uint8_t* destination;
+    int sourceStride;       // bytes
+    uint16_t* destination;  // the intermediate image: values above 255 are cut later
     int destinationStride;  // bytes
     int rowSamples;
     int rows;
@@ -24,10 +24,10 @@ struct SampleRegion {
 };
 
 // A table ready for mapping: the interpolated 16-bit result for every
-// input, and for the RGB plane that result already shifted into 8 bits.
+// input, and for the RGB plane that result already shifted by bits - 8.
 struct DenseTable {
-    std::vector<uint16_t> mapped;  // 65536 entries
-    std::vector<uint8_t> display;  // 65536 entries
+    std::vector<uint16_t> mapped;   // 65536 entries
+    std::vector<uint16_t> display;  // 65536 entries
     int shift = 0;
 };
 

@@ -46,9 +46,6 @@ int GammaRAWConverterGUIPlugin::Initialize()
 
 int GammaRAWConverterGUIPlugin::Uninitialize()
 {
-    // The panel goes while its accordion is still there, not when the
-    // libraries are unloaded.
-    m_panel.Reset();
     m_storageHosts.ReleaseConnections();
     m_storageHosts = nullptr;
     m_pipeline.ReleaseConnections();

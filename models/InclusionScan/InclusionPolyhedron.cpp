@@ -215,9 +215,9 @@ void CBasicPolyhedron::Convert(vk::ITriModelFactory* factory, vk::ITriModel** ou
     ModelBuilder(m_polyhedron)->Convert(factory, out);
 }
 
-void CBasicPolyhedron::ConvertOptimized(vk::ITriModelFactory* factory, bool stripify, vk::ITriModel** out)
+void CBasicPolyhedron::ConvertOptimized(vk::ITriModelFactory* factory, bool /*stripify*/, vk::ITriModel** out)
 {
-    ModelBuilder(m_polyhedron)->ConvertOptimized(factory, stripify, out);
+    ModelBuilder(m_polyhedron)->ConvertOptimized(factory, true, out);
 }
 
 void CBasicPolyhedron::Convert(vel::POLYHEDRON& record) const { ConvertToRecord(m_polyhedron, record); }

@@ -59,6 +59,9 @@ public:
     bool ClearWindows() override;
 
     void Convert(vk::ITriModelFactory* factory, vk::ITriModel** out) override;
+    // The cavity analysis's rough models always go out in triangle strips; the
+    // flag belongs to the comparison's polyhedron, which shares the interface
+    // and keeps its vertex order when it does not strip.
     void ConvertOptimized(vk::ITriModelFactory* factory, bool stripify, vk::ITriModel** out) override;
 
     // Fills the legacy record; throws, leaving it untouched, when a count is 65535 or more.

@@ -195,7 +195,9 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
             face.index[k] = index;
         }
     }
-    // A triangle the reduction squashed flat carries no surface and has no plane.
+    // A triangle the reduction squashed flat carries no surface and has no
+    // plane. Kept, its unset plane turns the model's volume into NaN, so the
+    // model could no longer be scaled to a weight.
     unsigned kept = 0;
     for (unsigned t = 0; t < reduced.nFaces; ++t) {
         reduced.faces[t].calcPlane(reduced.vertexes);

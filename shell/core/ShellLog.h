@@ -8,6 +8,7 @@
 
 #include <qvl/helpers/Logger.h>
 
+#include <ctime>
 #include <string>
 
 namespace shellcore {
@@ -31,6 +32,10 @@ public:
 // Times a block on the "Performance" channel; its lines name the host's class
 // as their owner, as the host's own timers do.
 using CPerfTimer = qvl::internal::HPFTimer<CLogOwner>;
+
+// The time stamps that a live frame collects on its way to the screen: the
+// processor clock in whole milliseconds, whatever ticks the C runtime counts.
+inline long ClockMs() { return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000)); }
 
 }  // namespace shellcore
 

@@ -8,8 +8,6 @@
 
 #include <PictureKit/IPictureKit.h>
 
-#include <ctime>
-
 namespace {
 
 void StampFrameTime(qvl::IObject* pile)
@@ -20,7 +18,7 @@ void StampFrameTime(qvl::IObject* pile)
     qvl::Ref<qvl::ISimpleMap> map;
     container->GetMetadata(map.OutParam());
     if (map)
-        map->SetInt(CVideoStreamDataViewLayer::kFrameTimeKey, static_cast<int>(std::clock()));
+        map->SetInt(CVideoStreamDataViewLayer::kFrameTimeKey, static_cast<int>(shellcore::ClockMs()));
 }
 
 }  // namespace

@@ -68,10 +68,14 @@ CDataView::CDataView() : QObject(nullptr)
     }
     SetStereoMode(mode);
 
+    // A view without either collection is still made: it refuses overlays,
+    // and has no current layers until its next selection.
     qvl::Ref<qvl::ICollection> overlays = viewimports::NewCollection();
     m_overlays = qvl::QueryRef<qvl::ICollection2>(overlays.Get());
     m_overlayEntries.clear();
+    [this] { QVL_ASSERT_AND_RETURN_IF_NULL(m_overlays); }();
     m_currentLayers = qvl::QueryRef<qvl::ICollection2>(viewimports::NewCollection().Get());
+    [this] { QVL_ASSERT_AND_RETURN_IF_NULL(m_currentLayers); }();
 }
 
 CDataView::~CDataView()

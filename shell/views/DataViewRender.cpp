@@ -16,11 +16,8 @@
 #include <qvl/helpers/Logger.h>
 
 #include <cmath>
-#include <ctime>
 
 namespace viewrender {
-
-long ClockMs() { return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000)); }
 
 bool Near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
@@ -48,7 +45,7 @@ void ReadStereoAndMonoOption(vk::IInternalDataView* view, bool* stereo, int* opt
 
 }  // namespace viewrender
 
-using viewrender::ClockMs;
+using shellcore::ClockMs;
 
 int CDataViewWidget::GetImageListKind()
 {

@@ -6,6 +6,8 @@
 #include "QMouseEventData.h"
 #include "ViewImports.h"
 
+#include <qvl/utils/QtUtils.h>
+
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -39,16 +41,20 @@ QWidget* CellOf(QWidget* widget)
     return nullptr;
 }
 
-QScreen* ScreenOfMainWindow(QWidget* fallback)
+// The screen that the helper library picks for a window beside the main
+// window: another screen than the main window's when there is one.
+int ScreenForFullScreen(QScreen** out)
 {
+    qvl::Ref<vk::IApplication8> application = shellcore::Application();
+    QVL_RETURN_FAIL_IF_NULL(application);
     QMainWindow* window = nullptr;
-    if (qvl::Ref<vk::IApplication8> application = shellcore::Application())
-        application->GetMainWindow(&window);
-    QWidget* anchor = window != nullptr ? static_cast<QWidget*>(window) : fallback;
-    if (anchor == nullptr)
-        return QGuiApplication::primaryScreen();
-    QScreen* screen = QGuiApplication::screenAt(anchor->mapToGlobal(anchor->rect().center()));
-    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    QVL_FORWARD_FAILURE(application->GetMainWindow(&window));
+    int index = -1;
+    QVL_FORWARD_FAILURE(QtUtils::GetScreenOfWidget(window, &index));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QVL_RETURN_FAIL_IF(index < 0 || index >= screens.size());
+    *out = screens[index];
+    return qvl::STATUS_OK;
 }
 
 }  // namespace
@@ -156,8 +162,8 @@ int CDataViewWidget::SetStereoOutMode(int mode, int* applied)
 int CDataViewWidget::SetFullScreen(bool on)
 {
     if (on) {
-        QScreen* screen = ScreenOfMainWindow(this);
-        QVL_RETURN_FAIL_IF(screen == nullptr);
+        QScreen* screen = nullptr;
+        QVL_FORWARD_FAILURE(ScreenForFullScreen(&screen));
         QWidget* cell = CellOf(this);
         if (cell != nullptr && parentWidget() != nullptr && parentWidget()->parentWidget() == cell) {
             m_detachedCell = cell;

@@ -320,30 +320,46 @@ TEST(FlmReader, FramesThatCannotBeWhatTheHeaderSaysAreFoundBeforeReading)
     }
 }
 
-// A frame that cannot be what the header says is refused on every read,
-// before a buffer of the header's size is made for it.
-TEST(FlmVideo, AFrameThatCannotBeWhatTheHeaderSaysIsRefused)
+// Every ask for a frame that cannot be read used to make a buffer of the
+// header's size, fail and print its trace again; the frame is now refused
+// once, with its reason in one error, and asked again it fails at once.
+TEST(FlmVideo, AFrameThatCannotBeReadIsRefusedOnceWithItsReason)
 {
     cliptest::Wire();
     struct Case {
         const char* label;
         std::string path;
+        std::string error;
     };
     const std::vector<Case> cases = {
-        {"raw", FileBytes().U32(1).U32(1).U32(5000).U32(5000).Fill(100, 7).Save("short_raw_one.flm")},
-        {"JPEG", LyingHeader("lying_jpeg.flm", 5000, 5000)},
+        {"raw", FileBytes().U32(1).U32(1).U32(5000).U32(5000).Fill(100, 7).Save("short_raw_one.flm"),
+         "Cannot read frame 1 of 'short_raw_one.flm': the file ends after 100 of its 75000000 bytes."},
+        {"JPEG", LyingHeader("lying_jpeg.flm", 5000, 5000),
+         "Cannot read frame 1 of 'lying_jpeg.flm': it holds a picture of 64 x 48 pixels where the file's header "
+         "says 5000 x 5000."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qvl::Ref<clipsource::CVideoDataFLM> video(new clipsource::CVideoDataFLM(c.path));
         ASSERT_GT(video->GetFrameCount(), 0);
-        for (unsigned frame = 0; frame < unsigned(video->GetFrameCount()); ++frame) {
-            for (bool colour : {true, false, true}) {
-                qvl::Ref<qvl::IConstImage> image;
-                EXPECT_EQ(qvl::STATUS_FAIL, video->GetFrame(frame, colour, image.OutParam(), nullptr));
-                EXPECT_FALSE(image);
-            }
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        for (int i = 0; i < 20; ++i) {
+            qvl::Ref<qvl::IConstImage> image;
+            EXPECT_LT(video->GetFrame(0, i % 2 == 0, image.OutParam(), nullptr), 0);
+            EXPECT_FALSE(image);
         }
+        const auto told = cliptest::Wire().logger->Told("of '" + name + "'");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front(), std::make_pair(int(qvl::LOG_ERROR), c.error));
+        if (video->GetFrameCount() < 2)
+            continue;
+        // Another frame of the same file: the user has heard already.
+        qvl::Ref<qvl::IConstImage> image;
+        EXPECT_LT(video->GetFrame(1, true, image.OutParam(), nullptr), 0);
+        const auto after = cliptest::Wire().logger->Told("of '" + name + "'");
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after.back().first, qvl::LOG_WARN);
+        EXPECT_EQ(after.back().second.rfind("Cannot read frame 2 of '" + name + "': ", 0), 0u) << after.back().second;
     }
 }
 

@@ -157,10 +157,10 @@ TEST_F(FramePileTest, MetadataIsSharedAndCopiesTakeASnapshot)
     EXPECT_TRUE(MetadataOf(own.Get()));
 }
 
-TEST_F(FramePileTest, StacksMadeWithoutMetadataKeepTheirOwnEmptyMap)
+TEST_F(FramePileTest, StacksMadeWithoutMetadataFailNoCheck)
 {
-    // The null map is refused with its check line on standard output, once
-    // per stack, and the stack is made all the same.
+    // The views make a stack without metadata for every frame they draw: an
+    // ordinary request that must not print a failed check (on standard output).
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     Ref<IFramePile> mono, stereo;
@@ -171,11 +171,7 @@ TEST_F(FramePileTest, StacksMadeWithoutMetadataKeepTheirOwnEmptyMap)
     EXPECT_EQ(0, m_v2->CreateConstStereoStack(m_frozen.Get(), m_frozen.Get(), nullptr, constStereo.OutParam()));
     std::fflush(stdout);
     const std::string output = testing::internal::GetCapturedStdout();
-    size_t refusals = 0;
-    for (size_t at = output.find("QVL_RETURN_EPOINTER_IF_NULL"); at != std::string::npos;
-         at = output.find("QVL_RETURN_EPOINTER_IF_NULL", at + 1))
-        ++refusals;
-    EXPECT_EQ(4u, refusals) << output;
+    EXPECT_EQ(std::string::npos, output.find("QVL_")) << output;
     for (qvl::IObject* stack :
          {static_cast<qvl::IObject*>(mono.Get()), static_cast<qvl::IObject*>(stereo.Get()),
           static_cast<qvl::IObject*>(constMono.Get()), static_cast<qvl::IObject*>(constStereo.Get())}) {

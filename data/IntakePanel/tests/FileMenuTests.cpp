@@ -284,6 +284,42 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     EXPECT_EQ(hub->saves, (std::vector<std::string>{"/d/b.png", "/d/b.png", "/d/stone.png"}));
 }
 
+// A failed save is told by one error under the operation that saves.
+TEST_F(FileMenu, SaveFailuresAreLoggedUnderTheirOperations)
+{
+    Ref<CDataLoaderPlugin> instance;
+    CDataLoaderPlugin::GetInstance(&instance);
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    svctest::SetImport(instance.Get(), "Logger", logger.Get());
+    Ref<CTestHubInternal> lists(new CTestHubInternal());
+    lists->savers = {Ref<qvl::IExportProxy>(new MetadataProxy(nullptr, {{"formats", "PNG (*.png)"}}))};
+    Ref<CSavingHub> hub(new CSavingHub());
+    hub->fail = true;
+    Ref<CTestData> data(new CTestData("stone"));
+    m_plugin->ApplySelectedData(data->Data(), lists.Get());
+    Ref<CTestProject> project(new CTestProject());
+    Ref<CTestProjectSaver> saver(new CTestProjectSaver());
+    saver->fail = true;
+    m_plugin->ApplySelectedProject(static_cast<vk::ICaseFile*>(project.Get()));
+
+    EXPECT_LT(m_plugin->SaveDataWith(hub.Get(), "/d/stone.png"), 0);
+    EXPECT_LT(m_plugin->SaveProjectWith(saver.Get(), "/d/stone.qvlprj"), 0);
+    ASSERT_EQ(logger->entries.size(), 2u);
+    const struct {
+        const char* function;
+        const char* message;
+    } expected[] = {
+        {"CDataLoaderPlugin::SaveData", "Cannot save data to file \"/d/stone.png\". See log for details."},
+        {"CDataLoaderPlugin::SaveProject", "Error saving project in /d/stone.qvlprj"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(logger->entries[i].level, qvl::LOG_ERROR) << i;
+        EXPECT_EQ(logger->entries[i].function, expected[i].function) << i;
+        EXPECT_EQ(logger->entries[i].message, expected[i].message) << i;
+    }
+    instance->ReleaseImports();
+}
+
 TEST_F(FileMenu, ProjectSaveReportsFailureAndKeepsTheProjectAsItWas)
 {
     ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, true), 0);

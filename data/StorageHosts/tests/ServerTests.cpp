@@ -144,6 +144,15 @@ TEST_F(GenericServerTest, RemovalDeletionAndLookups)
     EXPECT_EQ(0, ItemsOf(loaded.Get())->GetCount());
     EXPECT_EQ(0, server->RemoveData(item->Data()));
 
+    // Added twice, the item stands twice in the default project; removed, it
+    // is in no folder of it any more.
+    server->AddData(item->Data());
+    server->AddData(item->Data());
+    ASSERT_EQ(2, ItemsOf(Project(0).Get())->GetCount());
+    EXPECT_EQ(0, server->RemoveData(item->Data()));
+    projects->ContainsData(item->Data(), &holds);
+    EXPECT_FALSE(holds);
+
     // The default project asks to be deleted: gone once the queue is served,
     // and the next item makes a new default project.
     Ref<vk::ICaseFile> home = Project(0);

@@ -259,16 +259,10 @@ int CXmlConfig::Load()
         m_fileUnreadable = ::stat(m_path.c_str(), &info) == 0;
         return qvl::STATUS_FAIL;
     };
-    // A missing file is the first start; anything else that stops the file
-    // from loading (a folder, a device, a document nested too deep for the
-    // parser's recursion) is worth a word in the log.
-    std::string why;
-    if (!libmanager::BoundedXml::LoadFile(m_document, m_path, &why)) {
-        if (::lstat(m_path.c_str(), &info) == 0)
-            QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " cannot be read (" << why
-                                            << "); the settings start from their defaults";
+    // A folder, a device or a document nested too deep for the parser's
+    // recursion cannot be read, like a missing file.
+    if (!libmanager::BoundedXml::LoadFile(m_document, m_path))
         return refuse("Cannot load file " + Quoted(m_path) + ".");
-    }
     const TiXmlElement* root = m_document.RootElement();
     if (root == nullptr)
         return refuse("Config file " + Quoted(m_path) + " holds no root element.");

@@ -70,10 +70,7 @@ int CVariantArray::Serialize(ISerializer* serializer)
     QVL_RETURN_EPOINTER_IF_NULL_AT(serializer, kFile, 76);
     QVL_FORWARD_FAILURE_AT(serializer->WriteInt("size", static_cast<int>(m_items.size())), kFile, 77);
     for (size_t i = 0; i < m_items.size(); ++i) {
-        // A null item is left out: reading gives a null item for a missing
-        // member, so the list comes back as it was.
-        if (m_items[i] == nullptr)
-            continue;
+        // A null item cannot be written either: the members before it stay.
         if (!QueryRef<ISerializable>(m_items[i]))
             return STATUS_FAIL;
         const std::string name = "param" + std::to_string(i);

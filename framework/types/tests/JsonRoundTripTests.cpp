@@ -83,7 +83,7 @@ protected:
 
 }  // namespace
 
-TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
+TEST_F(JsonRoundTrip, NullValuesOfMapsAndCollectionsComeBackAndAnArrayRefusesOne)
 {
     Ref<IMapFactory> maps = Exported<IMapFactory>("com.velquor.general.qvl.MapContract/1.0");
     Ref<IMap> map;
@@ -103,19 +103,11 @@ TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
     array->AddInt(1);
     array->Add(nullptr);
     array->AddDouble(0.5);
-    Ref<IVariantArray> arrayBack = QueryRef<IVariantArray>(RoundTrip(array.Get()).Get());
-    ASSERT_TRUE(arrayBack);
-    int count = 0;
-    arrayBack->GetCount(&count);
-    ASSERT_EQ(count, 3);
-    Ref<IVariant> item;
-    arrayBack->GetAt(1, item.OutParam());
-    EXPECT_FALSE(item);
-    double half = 0;
-    arrayBack->GetAt(2, item.OutParam());
-    ASSERT_TRUE(item);
-    item->GetDouble(&half);
-    EXPECT_EQ(half, 0.5);
+    // An array cannot write its null item: the write fails.
+    Ref<IString> written;
+    coretest::Captured([&] {
+        EXPECT_LT(QVLSerializerUtils::SerializeToString(array.Get(), serializers.Get(), written.OutParam()), 0);
+    });
 
     Ref<ICollectionFactory> collections =
         Exported<ICollectionFactory>("com.velquor.general.qvl.CollectionContract/1.1");

@@ -277,24 +277,31 @@ TEST(VariantArray, IndexingAndNullItems)
     EXPECT_EQ(array->GetAt(1, item.OutParam()), 0);
     EXPECT_FALSE(item);
 
-    // Null items read back as null items at their place.
+    // A null item stops the write with -1 after "size" and the members
+    // before it; that document reads back with null items for the members
+    // it lacks.
     int status = 0;
     auto document = Written(array.Get(), &status);
-    ASSERT_EQ(status, 0);
+    EXPECT_EQ(status, -1);
+    const Node& written = *document->members[0].second;
+    std::vector<std::string> names;
+    for (const auto& member : written.members)
+        names.push_back(member.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"size", "param0"}));
+    EXPECT_EQ(written.Member("size")->number, 3);
     Ref<IVariantArray> read = QueryRef<IVariantArray>(Read(document, &status).Get());
     ASSERT_TRUE(read);
     read->GetCount(&count);
     ASSERT_EQ(count, 3);
     int first = 0;
     read->GetAt(0, item.OutParam());
+    ASSERT_TRUE(item);
     item->GetInt(&first);
     EXPECT_EQ(first, 1);
-    read->GetAt(1, item.OutParam());
-    EXPECT_FALSE(item);
-    read->GetAt(2, item.OutParam());
-    Ref<IString> text;
-    item->GetString(text.OutParam());
-    EXPECT_STREQ(text->GetString(), "three");
+    for (int i : {1, 2}) {
+        read->GetAt(i, item.OutParam());
+        EXPECT_FALSE(item) << i;
+    }
 
     // A "size" larger than the members gives null items.
     auto& members = document->members[0].second->members;
@@ -307,9 +314,15 @@ TEST(VariantArray, IndexingAndNullItems)
     Captured([&] { EXPECT_FALSE(Read(document, &status)); });
     EXPECT_LT(status, 0);
 
-    // A failing writer is reported.
+    // Without a null item the array is written whole, and a failing writer
+    // is reported.
+    Ref<IVariantArray> full = factory->CreateRef<IVariantArray>();
+    full->AddInt(1);
+    full->AddString("three");
+    Written(full.Get(), &status);
+    EXPECT_EQ(status, 0);
     for (int failAt : {2, 3}) {
-        Captured([&] { Written(array.Get(), &status, failAt); });
+        Captured([&] { Written(full.Get(), &status, failAt); });
         EXPECT_LT(status, 0) << failAt;
     }
 }

@@ -121,6 +121,17 @@ TEST(Conversion, LinearKeepsTheTopEightSignificantBits)
     }
 }
 
+// Records the sample types of the images it is asked for.
+class CRecordingImageFactory : public qvl::ImageFactory {
+public:
+    int CreateImage(int width, int height, int format, int repres, int orientation, qvl::IImage** out) override
+    {
+        kinds.push_back(repres);
+        return qvl::ImageFactory::CreateImage(width, height, format, repres, orientation, out);
+    }
+    std::vector<int> kinds;
+};
+
 TEST(Conversion, TableThenShiftWithTheSampleAboveTheLastLevelKept)
 {
     auto gamma = Make<rawtone::CGammaRawConverterAlgorithm>();
@@ -128,6 +139,14 @@ TEST(Conversion, TableThenShiftWithTheSampleAboveTheLastLevelKept)
     // shift by 4, 255 in the output. Below 3% of the range is black.
     gamma->SetBits(12);
     EXPECT_EQ((std::vector<uint8_t>{255, 255, 0}), Convert(gamma.Get(), {5000, 4095, 100}));
+    // The caller's factory makes the display image, then the 16-bit image
+    // that the samples are mapped into before they are cut to 8 bits.
+    qvl::Ref<CRecordingImageFactory> images(new CRecordingImageFactory());
+    qvl::Ref<qvl::IConstImage> shown;
+    ASSERT_EQ(0,
+              gamma->ConvertEx(images.Get(), Image16(3, 1, qvl::IF_GRAY, {5000, 4095, 100}).Get(), shown.OutParam()));
+    EXPECT_EQ((std::vector<int>{qvl::IR_8U, qvl::IR_16U}), images->kinds);
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 0}), Samples8(shown.Get()));
     // A two-entry table from (0,0) to (65535,65535) with no black point maps
     // v to v: the output is v >> 8.
     gamma->SetBits(16);

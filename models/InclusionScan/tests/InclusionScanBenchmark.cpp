@@ -7,8 +7,9 @@
 // the noisy ball binarised to 0 and 255, the mask the analysis itself hands
 // the polygoniser. Both sides are timed up to their surface: the time to free
 // it afterwards is left out, as VTK's own timing leaves it out.
-// The mesh simplifier on a sphere of 524288 triangles beside CGAL's own edge
-// collapse with the same quadrics and the same stop, on the same sphere.
+// The mesh simplifier beside CGAL's own edge collapse with the same quadrics
+// and the same stop, on the same surfaces: a sphere of 524288 triangles, a
+// blob of 20k, a torus of 64k and a bumpy sphere of 500k.
 #include "MeshSimplifier.h"
 #include "Polygonizer.h"
 #include "ScanTestSupport.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -181,23 +183,116 @@ void Vtk(benchmark::State& state, const char* filter, const char* threads)
 constexpr double kSphereRadius = 10;
 constexpr double kAccuracy = 0.02;
 
-const vel::VelPolyhedron& FineSphere()
+// A closed surface over a cube's sides, each split into n by n squares of two
+// triangles (12 n^2 triangles), its lattice points pushed out from the centre
+// to the radius that radius() gives for their direction.
+template <class Radius>
+vel::VelPolyhedron CubeSphere(int n, Radius radius)
 {
-    static const vel::VelPolyhedron sphere = scantest::Sphere(kSphereRadius, 8);
-    return sphere;
+    std::map<std::array<int, 3>, unsigned> index;
+    std::vector<vel::Vector3> points;
+    auto point = [&](std::array<int, 3> at) {
+        const auto found = index.find(at);
+        if (found != index.end())
+            return found->second;
+        vel::Vector3 d(at[0] - 0.5 * n, at[1] - 0.5 * n, at[2] - 0.5 * n);
+        d.normalize(1.0);
+        points.push_back(d * radius(d));
+        return index[at] = static_cast<unsigned>(points.size() - 1);
+    };
+    std::vector<std::array<unsigned, 3>> triangles;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side : {0, n}) {
+            const int b = (axis + 1) % 3, c = (axis + 2) % 3;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    unsigned corner[4];
+                    const int steps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    for (int k = 0; k < 4; ++k) {
+                        std::array<int, 3> at;
+                        at[axis] = side;
+                        at[b] = i + steps[k][0];
+                        at[c] = j + steps[k][1];
+                        corner[k] = point(at);
+                    }
+                    // Outward: counter-clockwise seen from outside the cube.
+                    if (side == n) {
+                        triangles.push_back({corner[0], corner[1], corner[2]});
+                        triangles.push_back({corner[0], corner[2], corner[3]});
+                    } else {
+                        triangles.push_back({corner[0], corner[2], corner[1]});
+                        triangles.push_back({corner[0], corner[3], corner[2]});
+                    }
+                }
+        }
+    return scantest::TrianglePolyhedron(points, triangles);
+}
+
+// A torus about the z axis, u by v squares of two triangles.
+vel::VelPolyhedron Torus(int u, int v, double major, double minor)
+{
+    std::vector<vel::Vector3> points;
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            const double a = 2 * M_PI * i / u, b = 2 * M_PI * j / v;
+            points.emplace_back((major + minor * std::cos(b)) * std::cos(a),
+                                (major + minor * std::cos(b)) * std::sin(a), minor * std::sin(b));
+        }
+    std::vector<std::array<unsigned, 3>> triangles;
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            const unsigned a = i * v + j, b = ((i + 1) % u) * v + j, c = ((i + 1) % u) * v + (j + 1) % v,
+                           d = i * v + (j + 1) % v;
+            triangles.push_back({a, b, c});
+            triangles.push_back({a, c, d});
+        }
+    return scantest::TrianglePolyhedron(points, triangles);
+}
+
+enum Model { kFineSphere, kBlob, kTorus, kBumpySphere, kModels };
+const char* const kModelNames[kModels] = {"sphere 524k", "blob 20k", "torus 64k", "bumpy sphere 500k"};
+
+const vel::VelPolyhedron& Model(int model)
+{
+    static vel::VelPolyhedron made[kModels];
+    vel::VelPolyhedron& p = made[model];
+    if (p.nFaces != 0)
+        return p;
+    switch (model) {
+    case kFineSphere:
+        p = scantest::Sphere(kSphereRadius, 8);
+        break;
+    case kBlob:
+        // A few broad lumps: the collapse runs over curvatures of all kinds.
+        p = CubeSphere(41, [](const vel::Vector3& d) {
+            return kSphereRadius * (1 + 0.25 * std::sin(2 * d.x + 1) * std::sin(3 * d.y) + 0.15 * std::cos(4 * d.z));
+        });
+        break;
+    case kTorus:
+        p = Torus(256, 128, kSphereRadius, 3);
+        break;
+    default:
+        // Bumps a few times the accuracy high, many collapses stopped early.
+        p = CubeSphere(204, [](const vel::Vector3& d) {
+            return kSphereRadius * (1 + 0.01 * std::sin(25 * d.x) * std::sin(25 * d.y) * std::sin(25 * d.z));
+        });
+    }
+    return p;
 }
 
 void OurSimplification(benchmark::State& state)
 {
+    const vel::VelPolyhedron& model = Model(static_cast<int>(state.range(0)));
+    state.SetLabel(kModelNames[state.range(0)]);
     for (auto _ : state) {
         state.PauseTiming();
-        vel::VelPolyhedron p = FineSphere();
+        vel::VelPolyhedron p = model;
         std::cout.setstate(std::ios::failbit);
         state.ResumeTiming();
         inclusionscan::CVelPolyhedronSimplifier::SimplifyModel(p, kAccuracy, INCLUSIONSCAN_BIN_DIR);
         state.PauseTiming();
         std::cout.clear();
-        state.counters["input"] = FineSphere().nFaces;
+        state.counters["input"] = model.nFaces;
         state.counters["triangles"] = p.nFaces;
         state.ResumeTiming();
     }
@@ -217,7 +312,8 @@ struct CostAbove {
 
 void CgalEdgeCollapse(benchmark::State& state)
 {
-    const vel::VelPolyhedron& sphere = FineSphere();
+    const vel::VelPolyhedron& sphere = Model(static_cast<int>(state.range(0)));
+    state.SetLabel(kModelNames[state.range(0)]);
     std::vector<Kernel::Point_3> points;
     for (unsigned v = 0; v < sphere.nVertexes; ++v)
         points.emplace_back(sphere.vertexes[v].x, sphere.vertexes[v].y, sphere.vertexes[v].z);
@@ -240,8 +336,8 @@ void CgalEdgeCollapse(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OurSimplification)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CgalEdgeCollapse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OurSimplification)->DenseRange(0, kModels - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CgalEdgeCollapse)->DenseRange(0, kModels - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Each volume's cases side by side, ours first.
 void VolumeArgs(benchmark::internal::Benchmark* b)
 {

@@ -312,22 +312,36 @@ TEST(PolyhedronObject, ConvertsIntoModelsOfTheModelFactory)
     EXPECT_EQ(GLenum(GL_POLYGON), geometry->getPrimitiveSet(0)->getMode());
     EXPECT_EQ(6u, geometry->getNormalArray()->getNumElements());
 
-    qvl::Ref<vk::ITriModel> rough;
-    ::testing::internal::CaptureStdout();
-    p->ConvertOptimized(factory.Get(), true, rough.OutParam());
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(rough);
-    osg::Node* node = nullptr;
-    rough->GetNode(&node);
-    std::string type;
-    EXPECT_TRUE(node->asGroup()->getChild(0)->getUserValue("ModelType", type));
-    EXPECT_EQ("Rough", type);
-    auto* normals = dynamic_cast<osg::Vec3Array*>(OnlyGeometry(*rough)->getNormalArray());
-    ASSERT_NE(nullptr, normals);
-    ASSERT_EQ(8u, normals->size());
-    const osg::Vec3 corner = (*normals)[7];
-    EXPECT_NEAR(1.0, corner.length(), 1e-6);
-    EXPECT_NEAR(1 / std::sqrt(3.0), corner.x(), 1e-6);
+    // The rough model is stripped whatever the flag says: the six squares
+    // come out as strips and triangles that cover twelve triangles.
+    for (bool stripify : {true, false}) {
+        qvl::Ref<vk::ITriModel> rough;
+        ::testing::internal::CaptureStdout();
+        p->ConvertOptimized(factory.Get(), stripify, rough.OutParam());
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(rough);
+        osg::Node* node = nullptr;
+        rough->GetNode(&node);
+        std::string type;
+        EXPECT_TRUE(node->asGroup()->getChild(0)->getUserValue("ModelType", type));
+        EXPECT_EQ("Rough", type);
+        osg::Geometry* stripped = OnlyGeometry(*rough);
+        unsigned triangles = 0, strips = 0;
+        for (unsigned k = 0; k < stripped->getNumPrimitiveSets(); ++k) {
+            const osg::PrimitiveSet& set = *stripped->getPrimitiveSet(k);
+            ASSERT_TRUE(set.getMode() == GL_TRIANGLE_STRIP || set.getMode() == GL_TRIANGLES) << set.getMode();
+            strips += set.getMode() == GL_TRIANGLE_STRIP;
+            triangles += set.getMode() == GL_TRIANGLE_STRIP ? set.getNumIndices() - 2 : set.getNumIndices() / 3;
+        }
+        EXPECT_GT(strips, 0u) << stripify;
+        EXPECT_EQ(12u, triangles) << stripify;
+        auto* normals = dynamic_cast<osg::Vec3Array*>(stripped->getNormalArray());
+        ASSERT_NE(nullptr, normals);
+        ASSERT_EQ(8u, normals->size());
+        const osg::Vec3 corner = (*normals)[7];
+        EXPECT_NEAR(1.0, corner.length(), 1e-6);
+        EXPECT_NEAR(1 / std::sqrt(3.0), corner.x(), 1e-6);
+    }
 
     // Failures are thrown with their messages and change nothing.
     ::testing::internal::CaptureStdout();

@@ -54,6 +54,22 @@ inline vel::VelPolyhedron QuadCube(double h)
     return p;
 }
 
+// The closed polyhedron of the triangles over the points, with its edges and planes.
+inline vel::VelPolyhedron TrianglePolyhedron(const std::vector<vel::Vector3>& points,
+                                             const std::vector<std::array<unsigned, 3>>& triangles)
+{
+    vel::VelPolyhedron p;
+    p.resizeVertexes(static_cast<unsigned>(points.size()), false);
+    for (unsigned i = 0; i < points.size(); ++i)
+        p.vertexes[i] = points[i];
+    p.resizeFaces(static_cast<unsigned>(triangles.size()), false);
+    for (unsigned f = 0; f < triangles.size(); ++f)
+        p.faces[f].copyFrom(triangles[f].data(), 3);
+    p.initEdges();
+    p.calcPlanes();
+    return p;
+}
+
 // A sphere of the given radius: an octahedron whose triangles are split
 // `levels` times into four, the new vertices pushed out onto the sphere.
 // 8 * 4^levels triangles.
@@ -84,16 +100,9 @@ inline vel::VelPolyhedron Sphere(double radius, int levels)
         }
         triangles.swap(finer);
     }
-    vel::VelPolyhedron p;
-    p.resizeVertexes(static_cast<unsigned>(points.size()), false);
-    for (unsigned i = 0; i < points.size(); ++i)
-        p.vertexes[i] = points[i] * radius;
-    p.resizeFaces(static_cast<unsigned>(triangles.size()), false);
-    for (unsigned f = 0; f < triangles.size(); ++f)
-        p.faces[f].copyFrom(triangles[f].data(), 3);
-    p.initEdges();
-    p.calcPlanes();
-    return p;
+    for (vel::Vector3& point : points)
+        point = point * radius;
+    return TrianglePolyhedron(points, triangles);
 }
 
 // Every edge of the polyhedron lies in exactly two faces.

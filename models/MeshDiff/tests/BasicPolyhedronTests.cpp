@@ -88,6 +88,26 @@ std::vector<osg::Vec3> ModelVertices(vk::ITriModel& model)
     return std::vector<osg::Vec3>(vertices->begin(), vertices->end());
 }
 
+// The geode of the painted model that ConvertOptimized builds, held past the
+// model itself.
+osg::ref_ptr<osg::Geode> OptimizedGeode(CBasicPolyhedron& p, bool stripify)
+{
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    ::testing::internal::CaptureStdout();
+    vk::ITriModel* raw = nullptr;
+    p.ConvertOptimized(factory.Get(), stripify, &raw);
+    ::testing::internal::GetCapturedStdout();
+    if (raw == nullptr)
+        return nullptr;
+    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    meshdiff::OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    return extractor.geodes.at(0);
+}
+
 }  // namespace
 
 TEST(BasicPolyhedron, ReadsAStlCubeAsEightWeldedVerticesAndTwelveFaces)
@@ -377,19 +397,9 @@ TEST(BasicPolyhedron, ConvertsEachFaceToASetOfItsOwnWithANormalPerVertex)
     mesh.initEdges();
     mesh.calcPlanes();
     qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(mesh));
-    qvl::Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    ::testing::internal::CaptureStdout();
-    vk::ITriModel* raw = nullptr;
-    p->ConvertOptimized(factory.Get(), false, &raw);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(nullptr, raw);
-    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
-    osg::Node* node = nullptr;
-    model->GetNode(&node);
-    meshdiff::OSGAllNodesExtractor extractor;
-    node->accept(extractor);
-    osg::Geometry& geometry = *extractor.geometries.at(0);
+    osg::ref_ptr<osg::Geode> geode = OptimizedGeode(*p, false);
+    ASSERT_TRUE(geode);
+    osg::Geometry& geometry = *geode->getDrawable(0)->asGeometry();
     ASSERT_EQ(3u, geometry.getNumPrimitiveSets());
     const GLenum modes[3] = {GL_POLYGON, GL_TRIANGLES, GL_TRIANGLES};
     for (unsigned f = 0; f < 3; ++f) {
@@ -407,21 +417,65 @@ TEST(BasicPolyhedron, ConvertsEachFaceToASetOfItsOwnWithANormalPerVertex)
     ASSERT_NE(nullptr, normals);
     EXPECT_NEAR(-1.0f, (*normals)[3].z(), 1e-6f);
     std::string type;
-    EXPECT_TRUE(extractor.geodes.at(0)->getUserValue("ModelType", type));
+    EXPECT_TRUE(geode->getUserValue("ModelType", type));
     EXPECT_EQ("Rough", type);
 
     // A cube of triangles: twelve sets of one triangle each.
-    vk::ITriModel* cube = nullptr;
-    ::testing::internal::CaptureStdout();
-    Polyhedron(Cube(2))->ConvertOptimized(factory.Get(), false, &cube);
-    ::testing::internal::GetCapturedStdout();
-    auto cubeModel = qvl::Ref<vk::ITriModel>::Adopt(cube);
-    cubeModel->GetNode(&node);
-    meshdiff::OSGAllNodesExtractor cubeGeometries;
-    node->accept(cubeGeometries);
-    ASSERT_EQ(12u, cubeGeometries.geometries.at(0)->getNumPrimitiveSets());
+    osg::ref_ptr<osg::Geode> cube = OptimizedGeode(*Polyhedron(Cube(2)), false);
+    ASSERT_TRUE(cube);
+    const osg::Geometry& cubeGeometry = *cube->getDrawable(0)->asGeometry();
+    ASSERT_EQ(12u, cubeGeometry.getNumPrimitiveSets());
     for (unsigned f = 0; f < 12; ++f)
-        EXPECT_EQ(3u, cubeGeometries.geometries.at(0)->getPrimitiveSet(f)->getNumIndices());
+        EXPECT_EQ(3u, cubeGeometry.getPrimitiveSet(f)->getNumIndices());
+}
+
+// The painted model as the flag asks: without stripping, a set per face over
+// the polyhedron's own vertices; stripped, the triangles go into strips.
+// A face whose corners lie on one line has no plane and adds nothing to its
+// corners' normals: its unset plane would turn them into zero vectors.
+TEST(BasicPolyhedron, ConvertsOptimizedWithOrWithoutStripsAndSkipsFacesWithoutAPlane)
+{
+    // Two triangles folded along the edge (0, 1), and a face (0, 4, 1) on
+    // that edge's line.
+    vel::VelPolyhedron mesh;
+    mesh.resizeVertexes(5, false);
+    const vel::Vector3 corners[5] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, -1}, {1, 0, 0}};
+    std::copy(corners, corners + 5, mesh.vertexes);
+    const std::vector<std::vector<unsigned>> loops = {{0, 1, 2}, {1, 0, 3}, {0, 4, 1}};
+    mesh.resizeFaces(3, false);
+    for (unsigned f = 0; f < 3; ++f)
+        mesh.faces[f].copyFrom(loops[f].data(), 3);
+    mesh.initEdges();
+    mesh.calcPlanes();
+    ASSERT_EQ(vel::cUnset, mesh.faces[2].plane.dist);
+    qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(mesh));
+    for (bool stripify : {false, true}) {
+        osg::ref_ptr<osg::Geode> geode = OptimizedGeode(*p, stripify);
+        ASSERT_TRUE(geode);
+        osg::Geometry& geometry = *geode->getDrawable(0)->asGeometry();
+        unsigned strips = 0;
+        for (unsigned k = 0; k < geometry.getNumPrimitiveSets(); ++k)
+            strips += geometry.getPrimitiveSet(k)->getMode() == GL_TRIANGLE_STRIP;
+        if (stripify) {
+            EXPECT_GT(strips, 0u);
+        } else {
+            EXPECT_EQ(0u, strips);
+            ASSERT_EQ(3u, geometry.getNumPrimitiveSets());
+            for (unsigned f = 0; f < 3; ++f)
+                EXPECT_EQ(loops[f][1], geometry.getPrimitiveSet(f)->index(1)) << f;
+            const auto* vertices = dynamic_cast<const osg::Vec3Array*>(geometry.getVertexArray());
+            ASSERT_NE(nullptr, vertices);
+            for (unsigned i = 0; i < 5; ++i)
+                EXPECT_EQ(osg::Vec3(corners[i].x, corners[i].y, corners[i].z), (*vertices)[i]) << i;
+            // Corner 0 lies on the two folded triangles, facing +z and -y.
+            const auto* normals = dynamic_cast<const osg::Vec3Array*>(geometry.getNormalArray());
+            ASSERT_NE(nullptr, normals);
+            const osg::Vec3 n = (*normals)[0];
+            EXPECT_NEAR(0.0f, n.x(), 1e-6f);
+            EXPECT_NEAR(-0.5f * std::sqrt(2.0f), n.y(), 1e-6f);
+            EXPECT_NEAR(0.5f * std::sqrt(2.0f), n.z(), 1e-6f);
+        }
+    }
 }
 
 // Known answers of whole comparisons. The compared cube is 0.1 mm larger on

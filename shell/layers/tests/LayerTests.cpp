@@ -2,6 +2,8 @@
 // JSON serializer, with data items and pass contexts made by the test.
 #include "LayerTestFixture.h"
 
+#include <ctime>
+
 namespace {
 
 void ExpectState(vk::IDataViewLayerState1* state, uint8_t opacity, float x, float y, bool visible)
@@ -416,8 +418,12 @@ TEST_F(LayerTest, EveryFramePileOfANewStreamFrameIsStampedWithItsArrival)
     Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->FrameChangedEvent(recorder.Get(), 1, true);
     ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
+    // In the processor-clock milliseconds of every other stamp of the frame.
+    const auto clockMs = [] { return static_cast<int>(std::clock() / (CLOCKS_PER_SEC / 1000)); };
+    const int before = clockMs();
     stream->FireFrame();
     ASSERT_TRUE(PumpUntil([&] { return !recorder->events.empty(); }));
+    const int after = clockMs();
     for (auto* pile : {stream->pile.Get(), stream->raw.Get(), stream->honest.Get()}) {
         Ref<qvl::ISimpleMap> stamped;
         qvl::QueryRef<vk::IMetadataContainer>(pile)->GetMetadata(stamped.OutParam());
@@ -425,6 +431,8 @@ TEST_F(LayerTest, EveryFramePileOfANewStreamFrameIsStampedWithItsArrival)
         int stamp = -1;
         const int found = stamped->GetInt(CVideoStreamDataViewLayer::kFrameTimeKey, &stamp);
         EXPECT_TRUE(found >= 0 && found != qvl::STATUS_KEY_ABSENT) << found;
+        EXPECT_LE(before, stamp);
+        EXPECT_GE(after, stamp);
     }
     layer->FrameChangedEvent(recorder.Get(), 0, false);
 }

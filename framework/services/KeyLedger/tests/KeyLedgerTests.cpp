@@ -589,11 +589,9 @@ TEST_F(KeyLedgerTest, HostileFilesStartFromDefaults)
         Ref<config::IConfig1> store = Open(path);
         logger->entries.clear();
         EXPECT_EQ(store->Load(), -1) << c.name;
+        EXPECT_EQ(LastError(store.Get()), "Cannot load file \"" + path + "\".") << c.name;
+        EXPECT_TRUE(logger->entries.empty()) << c.name << ": a load logs nothing";
         EXPECT_EQ(Value(store.Get(), "Style\\FontWeight"), "<fail>") << c.name;
-        bool warned = false;
-        for (const auto& e : logger->entries)
-            warned = warned || (e.level == qvl::LOG_WARN && e.message.find("cannot be read") != std::string::npos);
-        EXPECT_TRUE(warned) << c.name;
 
         ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
         EXPECT_EQ(store->SaveConfig(), c.savesOver ? 0 : -1) << c.name;
