@@ -27,10 +27,6 @@ CViewTab::ViewMaker& Maker()
     return maker;
 }
 
-// Where the tab keeps the cell of a placed view widget, so that it finds the
-// widget's cell again after a layout change.
-const char* const kCellProperty = "viewLocation";
-
 }  // namespace
 
 // A toolbar on the tab: the last release of the object takes the toolbar off.
@@ -68,23 +64,19 @@ int CViewTab::CreateEmptyView(qvl::Ref<vk::IDataView>* out)
     return app->CreateDataView(out->OutParam());
 }
 
+// Only a data view widget knows its cell; any other widget has none, so a
+// rebuild of the list leaves its view over.
 void CViewTab::RecordCell(QWidget* widget, const QPoint& cell)
 {
     if (auto* viewWidget = qobject_cast<CDataViewWidget*>(widget))
         viewWidget->SetViewLocation(cell);
-    else if (widget != nullptr)
-        widget->setProperty(kCellProperty, cell);
 }
 
 QPoint CViewTab::RecordedCell(QWidget* widget)
 {
     if (auto* viewWidget = qobject_cast<CDataViewWidget*>(widget))
         return viewWidget->ViewLocation();
-    if (widget == nullptr)
-        return QPoint(-1, -1);
-    // Widgets of other views (test stand-ins) carry their cell as a property.
-    const QVariant cell = widget->property(kCellProperty);
-    return cell.isValid() ? cell.toPoint() : QPoint(-1, -1);
+    return QPoint(-1, -1);
 }
 
 CViewTab::CViewTab()
@@ -349,8 +341,9 @@ int CViewTab::RemoveView(int index)
     }
     QWidget* widget = nullptr;
     QVL_RETURN_FAIL_IF_FAILED(view->GetWidget(&widget));
-    QVL_RETURN_FAIL_IF_NULL(widget);
-    if (!m_layout->ClearWidgetAt(RecordedCell(widget)))
+    auto* viewWidget = qobject_cast<CDataViewWidget*>(widget);
+    QVL_RETURN_FAIL_IF_NULL(viewWidget);
+    if (!m_layout->ClearWidgetAt(viewWidget->ViewLocation()))
         return qvl::STATUS_FAIL;
     if (index == 0)
         view->Deactivate();

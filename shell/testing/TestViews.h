@@ -1,6 +1,6 @@
 // Stand-ins for data views and layers in the view tab tests: plain objects
 // with a layer list, scale, shift, selection and user data, whose widget is
-// an OpenGL widget like a real view's, and which can be told to fail.
+// a data view widget like a real view's, and which can be told to fail.
 #pragma once
 
 #include <DataTestDoubles.h>
@@ -15,10 +15,12 @@
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
-#include <QGLWidget>
+#include "views/DataViewWidget.h"
+
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,14 +89,29 @@ public:
     static inline int serials = 0;
 };
 
+// The widget of a stand-in view is a data view widget, as a real view's is,
+// so that a tab records its cell in it. It draws nothing: a stand-in has
+// neither a stereo output nor a view state to render from.
+class CTestViewWidget : public CDataViewWidget {
+public:
+    using CDataViewWidget::CDataViewWidget;
+
+protected:
+    void initializeGL() override {}
+    void paintGL() override {}
+};
+
 class CTestView : public vk::IInternalDataView,
                   public qvl::IUserDataContainer,
                   public qvl::UserDataContainerImpl,
                   public qvl::ObjectImpl {
 public:
-    CTestView() : m_widget(new QGLWidget) {}
-    // A view shown by the given widget, which the view owns until a cell does.
-    explicit CTestView(QWidget* widget) : m_widget(widget) {}
+    CTestView() : m_widget(new CTestViewWidget(this)) {}
+    // A view shown by the widget that makeWidget makes for it, which the view
+    // owns until a cell does.
+    explicit CTestView(const std::function<QWidget*(vk::IInternalDataView*)>& makeWidget) : m_widget(makeWidget(this))
+    {
+    }
     ~CTestView() { delete m_widget.data(); }
 
     QVL_IMPLEMENT_OBJECT(CTestView)

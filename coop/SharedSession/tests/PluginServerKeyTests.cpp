@@ -28,18 +28,13 @@ using sstest::RunUntil;
 
 TEST(PluginServerKey, TheDockPanelSendsPasswordsInTheConfiguredServerForm)
 {
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
+    sstest::PluginRig rig;
+    SLTEST_START_SERVER(rig.server, "normal");
 
     const std::string key = "a deployment's key of sixty-two printable characters, 0123456";
-    Ref<CSharedSession> session = sstest::WiredPlugin(wiring.Application(), server.Endpoint(), key);
+    Ref<CSharedSession> session = rig.Plugin(key);
     ASSERT_TRUE(session);
-    Ref<qvl::CollectionFactory> collections;
-    qvl::CollectionFactory::GetInstance(&collections);
-    qvltest::SetImport(session.Get(), "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
-    qvltest::SetImport(session.Get(), "StringFactory", svctest::Strings().Get());
+    sstest::ImportPanelFactories(session.Get());
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
     EXPECT_FALSE(session->GetMemberRef()) << "before the GUI is initialised";
     ASSERT_EQ(session->Initialize(), 0);
@@ -49,18 +44,7 @@ TEST(PluginServerKey, TheDockPanelSendsPasswordsInTheConfiguredServerForm)
     std::unique_ptr<QWidget> panel(session->CreateDockPanel());
     ASSERT_TRUE(panel);
     panel->show();
-    auto find = [&](auto* type, const char* name) {
-        using T = std::remove_pointer_t<decltype(type)>;
-        T* found = nullptr;
-        RunUntil([&] {
-            for (T* child : panel->findChildren<T*>(QLatin1String(name)))
-                if (child->isVisible())
-                    found = child;
-            return found != nullptr;
-        });
-        return found;
-    };
-    QPushButton* signUp = find(static_cast<QPushButton*>(nullptr), "signUpButton");
+    QPushButton* signUp = sstest::Shown<QPushButton>(panel.get(), "signUpButton");
     ASSERT_TRUE(signUp);
     signUp->click();
     const struct {
@@ -68,17 +52,17 @@ TEST(PluginServerKey, TheDockPanelSendsPasswordsInTheConfiguredServerForm)
         const char* text;
     } typed[] = {{"lineEditEmail", "keyed@example.org"}, {"lineEditPassword", "typed secret"}, {"lineEditName", "K"}};
     for (const auto& t : typed) {
-        QLineEdit* edit = find(static_cast<QLineEdit*>(nullptr), t.field);
+        QLineEdit* edit = sstest::Shown<QLineEdit>(panel.get(), t.field);
         ASSERT_TRUE(edit) << t.field;
         edit->setText(t.text);
     }
-    QPushButton* ok = find(static_cast<QPushButton*>(nullptr), "okButton");
+    QPushButton* ok = sstest::Shown<QPushButton>(panel.get(), "okButton");
     ASSERT_TRUE(ok);
     ok->click();
-    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(rig.server, "sign-in") == 1; }));
 
     // What went to the server is the server form, in the client's base64.
-    const std::string received = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
+    const std::string received = sltest::HttpGet("http://" + rig.server.Endpoint() + "/test/received");
     const std::string sent = Base64Encode(BlowfishEncryptToHex("typed secret", key));
     for (const char* request : {"sign-up", "sign-in"}) {
         const size_t at = received.find(std::string("\"name\":\"") + request + "\"");
@@ -91,6 +75,6 @@ TEST(PluginServerKey, TheDockPanelSendsPasswordsInTheConfiguredServerForm)
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_FALSE(session->GetMemberRef());
     // The next configuration brings no key along.
-    EXPECT_TRUE(sstest::WiredPlugin(wiring.Application(), server.Endpoint()));
+    EXPECT_TRUE(rig.Plugin());
     session->ReleaseImports();
 }

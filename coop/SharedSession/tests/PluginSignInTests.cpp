@@ -32,37 +32,14 @@ using namespace coop;
 using qvl::Ref;
 using sstest::RunUntil;
 
-namespace {
-
-// The dock panel's visible widget of that name, once it shows.
-template <class T>
-T* Shown(QWidget* panel, const char* name)
-{
-    T* found = nullptr;
-    RunUntil([&] {
-        for (T* child : panel->findChildren<T*>(QLatin1String(name)))
-            if (child->isVisible())
-                found = child;
-        return found != nullptr;
-    });
-    return found;
-}
-
-}  // namespace
-
 TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
 {
     sstest::EnsureApplication();
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    Ref<CSharedSession> session = sstest::WiredPlugin(wiring.Application(), server.Endpoint());
+    sstest::PluginRig rig;
+    SLTEST_START_SERVER(rig.server, "normal");
+    Ref<CSharedSession> session = rig.Plugin();
     ASSERT_TRUE(session);
-    Ref<qvl::CollectionFactory> collections;
-    qvl::CollectionFactory::GetInstance(&collections);
-    qvltest::SetImport(session.Get(), "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
-    qvltest::SetImport(session.Get(), "StringFactory", svctest::Strings().Get());
+    sstest::ImportPanelFactories(session.Get());
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
     ASSERT_EQ(session->Initialize(), 0);
     EXPECT_EQ(session->Downloader(), nullptr) << "signed out";
@@ -90,36 +67,36 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
         return RunUntil([&] { return pages->CurrentPage() == SessionPage::Rooms; }) && session->Downloader() != nullptr;
     };
     auto type = [&](const char* field, const char* text) {
-        QLineEdit* edit = Shown<QLineEdit>(panel.get(), field);
+        QLineEdit* edit = sstest::Shown<QLineEdit>(panel.get(), field);
         ASSERT_TRUE(edit) << field;
         edit->setText(text);
     };
 
-    Shown<QPushButton>(panel.get(), "signUpButton")->click();
+    sstest::Shown<QPushButton>(panel.get(), "signUpButton")->click();
     type("lineEditEmail", "parts@example.org");
     type("lineEditPassword", "secret");
     type("lineEditName", "P");
-    Shown<QPushButton>(panel.get(), "okButton")->click();
+    sstest::Shown<QPushButton>(panel.get(), "okButton")->click();
     ASSERT_TRUE(signedIn());
     const Ref<CDownloader> first(session->Downloader());
 
     // Signing out from the panel lets the downloader go.
-    QAction* signOut = Shown<QAction>(panel.get(), "actionSignout");
+    QAction* signOut = sstest::Shown<QAction>(panel.get(), "actionSignout");
     ASSERT_TRUE(signOut);
     signOut->trigger();
     ASSERT_TRUE(RunUntil([&] { return pages->CurrentPage() == SessionPage::Start; }));
     EXPECT_EQ(session->Downloader(), nullptr);
 
     // The next sign-in makes a downloader of its own.
-    Shown<QPushButton>(panel.get(), "signInButton")->click();
+    sstest::Shown<QPushButton>(panel.get(), "signInButton")->click();
     type("lineEditEmail", "parts@example.org");
     type("lineEditPassword", "secret");
-    Shown<QPushButton>(panel.get(), "okButton")->click();
+    sstest::Shown<QPushButton>(panel.get(), "okButton")->click();
     ASSERT_TRUE(signedIn());
     EXPECT_NE(session->Downloader(), first.Get());
 
     // A connection that cannot be made again signs the station out here.
-    server.Kill();
+    rig.server.Kill();
     ASSERT_TRUE(RunUntil([&] {
         return std::find(boxes.begin(), boxes.end(),
                          "Server have unexpectedly closed connection.\nPlease, try to sign in again.") != boxes.end();

@@ -790,10 +790,14 @@ TEST(TabManager, DecoratesTheTabsOfEnteredRoomsAndClearsEveryOtherTab)
     Ref<qvl::IString> guestId;
     ASSERT_GE(client->GetThisUserId(guestId.OutParam()), 0);
     ASSERT_EQ(room.master->client->NotifyUserInRoom(room.roomId.c_str(), sltest::Text(guestId.Get()).c_str()), 0);
+    // A change of the room may already have left a notification without a
+    // sender, which the master's own one replaces when it arrives.
     Ref<IUserToRoomNotification> pending;
     ASSERT_TRUE(RunUntil([&] {
         Ref<IRoom> now = FindRoomById(client, room.roomId);
-        return now && now->GetPendingNotification(pending.OutParam()) >= 0 && pending;
+        Ref<IUser> sender;
+        return now && now->GetPendingNotification(pending.OutParam()) >= 0 && pending &&
+               pending->GetSender(sender.OutParam()) >= 0 && sender;
     }));
     manager.UpdateTabNames();
     EXPECT_EQ(DecorationOf(entered.Get()).mark, 0);

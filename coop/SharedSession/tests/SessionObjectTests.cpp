@@ -42,14 +42,12 @@ public:
 
 TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 {
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
+    sstest::PluginRig rig;
+    SLTEST_START_SERVER(rig.server, "normal");
 
-    Ref<CSharedSession> session = sstest::WiredPlugin(wiring.Application(), server.Endpoint());
+    Ref<CSharedSession> session = rig.Plugin();
     ASSERT_TRUE(session);
-    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    Ref<vk::IViewTab7> tab = rig.wiring.AddTab(2);
     int role = -1;
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7) << "before the plug-in knows its rooms";
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
@@ -89,7 +87,7 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     EXPECT_EQ(link->GetRole(), ROLE_MASTER);
 
     // Another member takes over: this station becomes a listener of the tab.
-    sstest::Account other(server.Endpoint(), "other@example.com");
+    sstest::Account other(rig.server.Endpoint(), "other@example.com");
     ASSERT_TRUE(other.SignUpAndIn());
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(other.email).Get());
@@ -106,11 +104,11 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     events->Unwatch(session->Client());
     session->RoleChanged(roles.Get(), 0, false);
-    EXPECT_EQ(sstest::ReceivedByServer(server, "leave-room"), 0);
+    EXPECT_EQ(sstest::ReceivedByServer(rig.server, "leave-room"), 0);
     ASSERT_EQ(session->Links()->GetCount(), 1u);
     EXPECT_TRUE(RunUntil([&] { return link->GetRole() == ROLE_LISTENER; })) << "the link's cached role follows";
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7);
-    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(rig.server, "leave-room") == 1; }));
     session->ReleaseImports();
 }

@@ -21,6 +21,7 @@
 #include <PictureKit.h>
 #include <PictureKitWiring.h>
 #include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 #include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 #include <String.h>
@@ -478,27 +479,6 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
     }
 }
 
-// A string factory import that notes every text it is asked for.
-class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CNotingStrings)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
-                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
-    }
-    using qvl::IStringFactory::CreateString;
-    int CreateString(const char* text, qvl::IString** out) override
-    {
-        texts.push_back(text != nullptr ? text : "(null)");
-        *out = qvl::String::Create(text);
-        return qvl::STATUS_OK;
-    }
-    std::vector<std::string> texts;
-};
-
 // Every picture kind hands out its name, type and file name through the
 // "String" import of the factory of its kind, also when a loader made it.
 TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
@@ -543,7 +523,7 @@ TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
          "pair.pns", "Stereo"},
     };
     for (Kind& kind : kinds) {
-        Ref<CNotingStrings> strings(new CNotingStrings());
+        Ref<svctest::CNotingStrings> strings(new svctest::CNotingStrings());
         ASSERT_EQ(0,
                   kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get()));
         Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(kind.item.Get());
@@ -555,7 +535,7 @@ TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
         EXPECT_EQ(0, file->GetFileName(text.OutParam()));
         EXPECT_EQ(strings->texts, (std::vector<std::string>{kind.name, kind.type, "/stones/a"})) << kind.name;
         // The lookup is made on every call: a factory put in its place serves the next text.
-        Ref<CNotingStrings> next(new CNotingStrings());
+        Ref<svctest::CNotingStrings> next(new svctest::CNotingStrings());
         ASSERT_EQ(0, kind.factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(next.Get())).Get()));
         EXPECT_EQ(0, file->GetName(text.OutParam()));
         EXPECT_EQ(next->texts, std::vector<std::string>{kind.name}) << kind.name;

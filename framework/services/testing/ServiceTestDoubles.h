@@ -30,6 +30,27 @@ inline qvl::Ref<qvl::IStringFactory> Strings()
     return qvl::Ref<qvl::IStringFactory>(factory.Get());
 }
 
+// A string factory import that notes every text it is asked for, in order,
+// and makes the strings as the process's string factory does.
+class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNotingStrings)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    using qvl::IStringFactory::CreateString;
+    int CreateString(const char* text, qvl::IString** out) override
+    {
+        texts.push_back(text != nullptr ? text : "(null)");
+        return Strings()->CreateString(text, out);
+    }
+    std::vector<std::string> texts;
+};
+
 struct LogEntry {
     std::string channel;
     int level;

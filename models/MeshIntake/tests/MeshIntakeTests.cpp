@@ -10,6 +10,7 @@
 #include <qvl/interfaces/IString.h>
 
 #include <ProxyDouble.h>
+#include <ServiceTestDoubles.h>
 #include <String.h>
 
 #include <osg/Switch>
@@ -208,31 +209,9 @@ TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, file->GetController(nullptr));
 }
 
-// The plug-in's string factory import, noting every text it is asked for.
-class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CNotingStrings)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
-                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
-    }
-    using qvl::IStringFactory::CreateString;
-    int CreateString(const char* text, qvl::IString** out) override
-    {
-        texts.push_back(text != nullptr ? text : "(null)");
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        return strings->CreateString(text, out);
-    }
-    std::vector<std::string> texts;
-};
-
 TEST(TriModel, TextsComeFromThePluginsStringFactory)
 {
-    Ref<CNotingStrings> strings(new CNotingStrings());
+    Ref<svctest::CNotingStrings> strings(new svctest::CNotingStrings());
     Ref<vk::CMeshIntake> loader;
     ASSERT_EQ(0, vk::CMeshIntake::GetInstance(&loader));
     ASSERT_EQ(0, qvltest::SetImport(loader.Get(), "StringFactory", strings.Get()));

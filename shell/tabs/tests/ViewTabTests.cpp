@@ -262,6 +262,20 @@ TEST_F(ViewTab, RemovingViewsKeepsMiddleGapsAndTheActiveViewAlive)
     EXPECT_EQ(active.Get(), nullptr);
 }
 
+TEST_F(ViewTab, AViewWhoseWidgetIsNoDataViewWidgetHasNoCellAndStays)
+{
+    // Only a data view widget knows its cell: the tab cannot find the cell
+    // of any other widget again, so it does not take such a view out.
+    qvl::Ref<CTestView> plain(new CTestView([](vk::IInternalDataView*) { return new QLabel("plain"); }));
+    ASSERT_EQ(tab->PlaceView(plain->View()), 0);
+    EXPECT_EQ(CViewTab::RecordedCell(plain->Widget()), QPoint(-1, -1));
+    events->Clear();
+    EXPECT_EQ(tab->RemoveView(0), qvl::STATUS_FAIL);
+    EXPECT_TRUE(events->events.empty());
+    EXPECT_EQ(ViewAt(0), plain.Get());
+    EXPECT_TRUE(tab->Layout()->GetViewWidgetAt(QPoint(0, 0))->isAncestorOf(plain->Widget()));
+}
+
 TEST_F(ViewTab, ReplacingTheActiveViewActivatesItsReplacement)
 {
     qvl::Ref<CTestView> old = Place();

@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QGLWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -40,9 +39,11 @@ QImage Picture(int seed)
 
 // What a data view's widget does for one picture layer: a texture drawn
 // over the whole widget.
-class CPictureWidget : public QGLWidget {
+class CPictureWidget : public CDataViewWidget {
 public:
-    explicit CPictureWidget(QImage picture) : m_picture(std::move(picture)) {}
+    CPictureWidget(vk::IInternalDataView* view, QImage picture) : CDataViewWidget(view), m_picture(std::move(picture))
+    {
+    }
 
 protected:
     void initializeGL() override { m_texture = bindTexture(m_picture); }
@@ -51,6 +52,8 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         drawTexture(QRectF(-1, -1, 2, 2), m_texture);
         glFinish();
+        // A data view widget swaps its buffers itself, after each frame.
+        swapBuffers();
     }
 
 private:
@@ -102,7 +105,10 @@ void BM_SwitchTabOfFourPictureViews(benchmark::State& state)
     WireHost();
     int seed = 0;
     CViewTab::SetViewMaker([&seed](qvl::Ref<vk::IDataView>* out) {
-        *out = (new tabstest::CTestView(new CPictureWidget(Picture(++seed))))->View();
+        QImage picture = Picture(++seed);
+        *out = (new tabstest::CTestView([&picture](vk::IInternalDataView* view) {
+                   return new CPictureWidget(view, std::move(picture));
+               }))->View();
         return 0;
     });
     qvl::Ref<CViewTabsArea> area(new CViewTabsArea);

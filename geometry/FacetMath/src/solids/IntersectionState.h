@@ -14,8 +14,11 @@
 #pragma once
 
 #include "FacetMath/VelPolyhedron.h"
+#include "FacetMath/planar/SegmentContours.h"
 #include "solids/CoplanarMerge.h"
 #include "solids/PointWeld.h"
+#include "solids/PolyhedronRepair.h"
+#include "solids/WorkPolyhedron.h"
 
 #include <memory>
 #include <vector>
@@ -25,9 +28,31 @@ namespace intersection {
 
 struct CutWork;  // the search structures of the two passes
 
+// The working copy of one input as the passes read it: its 16-bit loops with their
+// lengths, its 16-bit edges, its vertexes and planes.
+struct FACETMATH_API WorkSolid {
+    struct Loop {
+        unsigned count;
+        const std::uint16_t* index;
+        const Plane3& plane;
+    };
+    explicit WorkSolid(const VelPolyhedron& p);
+    ~WorkSolid();
+    WorkSolid(const WorkSolid&) = delete;
+    WorkSolid& operator=(const WorkSolid&) = delete;
+
+    WorkPolyhedron copy;
+    unsigned nVertexes, nEdges, nFaces;
+    const Vector3* vertexes;
+    const LegacyEdge* edges;
+    std::vector<Loop> faces;
+};
+
 struct FACETMATH_API IntersectionState {
-    // At the start current is the second solid and other the first, as the passes take
-    // them: the second solid's faces are cut first.
+    // At the start current is the working copy of the second solid and other that of the
+    // first, as the passes take them: the second solid's faces are cut first. Inputs of
+    // more than 65,536 vertexes or faces are not copied: 16-bit indices cut short would
+    // join faces to the wrong vertexes, and the work ends at the first step, empty.
     IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b);
     ~IntersectionState();
     IntersectionState(const IntersectionState&) = delete;
@@ -35,19 +60,25 @@ struct FACETMATH_API IntersectionState {
 
     int phase = 1;
     unsigned faceCounter = 0;  // the next face of current (phases 1 and 3) or of the result (6)
-    const VelPolyhedron* current;
-    const VelPolyhedron* other;
+    std::unique_ptr<WorkSolid> copyA, copyB;
+    const WorkSolid* current = nullptr;
+    const WorkSolid* other = nullptr;
     // The faces cut in the pass under way, in the order they were made, and the first
     // pass's faces while the second runs. From phase 4 on faces holds the faces still to
     // be written, the next one last.
     std::vector<Gran> faces, parked;
+    // Spare segments: the cut takes its chords, face polygons and contours from here and
+    // gives them back, so that a face allocates only when the pool runs short.
+    OList pool;
     PointWeld vertexIndex{true};
+    // Made in phase 5: the half-edges of the faces written, paired as each face is.
+    HalfEdgeTable halfEdgeTable;
     // The result's faces as phase 6 writes them (a face without a loop has an empty one)
     // and the solid the finishing repair makes of them.
     std::vector<std::vector<unsigned>> loops;
     std::vector<Plane3> planes;
     std::vector<Vector3> vertexes;
-    VelPolyhedron result;
+    WorkPolyhedron result;
     std::unique_ptr<CutWork> work;
 };
 

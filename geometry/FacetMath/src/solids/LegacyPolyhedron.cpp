@@ -1,5 +1,6 @@
 // The compact polyhedron record and its "POL1" stream.
 #include "FacetMath/solids/LegacyPolyhedron.h"
+#include "solids/WorkPolyhedron.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,16 +134,7 @@ void POLYHEDRON::swap(POLYHEDRON& o)
     std::swap(nFaces, o.nFaces);
 }
 
-unsigned POLYHEDRON::loopLength(unsigned f) const
-{
-    const std::uint16_t* loop = faces[f].loop;
-    if (!loop)
-        return 0;
-    unsigned k = 1;
-    while (loop[k] != loop[0])
-        ++k;
-    return k;
-}
+unsigned POLYHEDRON::loopLength(unsigned f) const { return vel::loopLength(faces[f]); }
 
 std::uint64_t POLYHEDRON::byteSize() const
 {
@@ -263,16 +255,38 @@ bool POLYHEDRON::load(PolyStream& s)
     return true;
 }
 
-void POLYHEDRON::assign(const VelPolyhedron& p)
+void releaseWorkPolyhedron(WorkPolyhedron& w)
 {
-    POLYHEDRON r(int(p.nVertexes), int(p.nEdges), int(p.nFaces));
-    std::copy(p.vertexes, p.vertexes + r.nVertexes, r.vertexes);
-    for (unsigned e = 0; e < r.nEdges; ++e)
+    for (std::int32_t f = w.nFaces; f-- > 0 && w.faces;)
+        velDeallocate(w.faces[f].loop);
+    velDeallocate(w.faces);
+    velDeallocate(w.vertexes);
+    velDeallocate(w.edges);
+    w = WorkPolyhedron();
+}
+
+void toLegacy(const VelPolyhedron& p, WorkPolyhedron& w)
+{
+    releaseWorkPolyhedron(w);
+    WorkPolyhedron r;
+    struct Guard {
+        WorkPolyhedron& r;
+        ~Guard() { releaseWorkPolyhedron(r); }
+    } guard{r};
+    r.vertexes = velAllocateArray<Vector3>(p.nVertexes);
+    r.nVertexes = std::int32_t(p.nVertexes);
+    std::copy(p.vertexes, p.vertexes + p.nVertexes, r.vertexes);
+    r.edges = velAllocateArray<LegacyEdge>(p.nEdges);
+    r.nEdges = std::int32_t(p.nEdges);
+    for (unsigned e = 0; e < p.nEdges; ++e)
         r.edges[e] = LegacyEdge{std::uint16_t(p.edges[e].vertex0), std::uint16_t(p.edges[e].vertex1),
                                 std::uint16_t(p.edges[e].face0), std::uint16_t(p.edges[e].face1)};
-    for (unsigned f = 0; f < r.nFaces; ++f) {
+    r.faces = velAllocateArray<LegacyFace>(p.nFaces);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        new (r.faces + f) LegacyFace{nullptr, p.faces[f].plane};
+    r.nFaces = std::int32_t(p.nFaces);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
         const Face& face = p.faces[f];
-        r.faces[f].plane = face.plane;
         if (face.count == 0)
             continue;  // a loop without entries stays null
         std::uint16_t* loop = velAllocateArray<std::uint16_t>(face.count + 1u);
@@ -281,25 +295,63 @@ void POLYHEDRON::assign(const VelPolyhedron& p)
             loop[k] = std::uint16_t(face.index[k]);
         loop[face.count] = loop[0];
     }
+    std::swap(r, w);
+}
+
+unsigned loopLength(const LegacyFace& face)
+{
+    if (!face.loop)
+        return 0;
+    unsigned n = 1;
+    while (face.loop[n] != face.loop[0])
+        ++n;
+    return n;
+}
+
+void fromLegacy(const WorkPolyhedron& w, VelPolyhedron& p)
+{
+    p.resizeVertexes(unsigned(w.nVertexes), true);
+    std::copy(w.vertexes, w.vertexes + w.nVertexes, p.vertexes);
+    p.resizeEdges(unsigned(w.nEdges), true);
+    for (std::int32_t e = 0; e < w.nEdges; ++e)
+        p.edges[e] = Edge(w.edges[e].vertex0, w.edges[e].vertex1, w.edges[e].face0, w.edges[e].face1);
+    p.resizeFaces(unsigned(w.nFaces), true);
+    for (std::int32_t f = 0; f < w.nFaces; ++f) {
+        const unsigned n = loopLength(w.faces[f]);
+        Face& face = p.faces[f];
+        if (n > 0) {
+            if (face.count != n)
+                face.resize(n, false);
+            for (unsigned k = 0; k < n; ++k)
+                face.index[k] = w.faces[f].loop[k];
+        }
+        face.plane = w.faces[f].plane;
+    }
+}
+
+void POLYHEDRON::assign(const VelPolyhedron& p)
+{
+    WorkPolyhedron w;
+    toLegacy(p, w);
+    // The record takes the copy's arrays over; its counts are cut to 16 bits.
+    POLYHEDRON r;
+    r.vertexes = w.vertexes;
+    r.edges = w.edges;
+    r.faces = w.faces;
+    r.nVertexes = std::uint16_t(w.nVertexes);
+    r.nEdges = std::uint16_t(w.nEdges);
+    r.nFaces = std::uint16_t(w.nFaces);
+    // Loops of faces beyond the cut count are the copy's to free.
+    for (std::int32_t f = r.nFaces; f < w.nFaces; ++f)
+        velDeallocate(w.faces[f].loop);
     swap(r);
 }
 
 void POLYHEDRON::toVelPolyhedron(VelPolyhedron& p) const
 {
     VelPolyhedron r;
-    r.resizeVertexes(nVertexes, false);
-    std::copy(vertexes, vertexes + nVertexes, r.vertexes);
-    r.resizeEdges(nEdges, false);
-    for (unsigned e = 0; e < nEdges; ++e)
-        r.edges[e] = Edge(edges[e].vertex0, edges[e].vertex1, edges[e].face0, edges[e].face1);
-    r.resizeFaces(nFaces, false);
-    for (unsigned f = 0; f < nFaces; ++f) {
-        const unsigned n = faces[f].loop ? loopLength(f) : 0;
-        r.faces[f].resize(n, false);
-        for (unsigned k = 0; k < n; ++k)
-            r.faces[f].index[k] = faces[f].loop[k];
-        r.faces[f].plane = faces[f].plane;
-    }
+    const WorkPolyhedron view{nVertexes, nEdges, nFaces, vertexes, edges, faces};
+    fromLegacy(view, r);
     vel::swap(r, p);
 }
 

@@ -208,50 +208,23 @@ void insertLoopVertex(std::vector<std::uint16_t>& loop, unsigned a, unsigned b, 
         }
 }
 
-// Pairs the half-edges of every face, closes the holes and stitches split edges.
-void weld(Record& r)
+// Pairs the half-edges of every face, closes the holes and stitches split edges. The
+// faces' half-edges may have been registered already, as the faces were written.
+void weld(Record& r, const HalfEdgeTable* registered)
 {
-    const unsigned nFaces = unsigned(r.loops.size());
-    const unsigned nv = unsigned(r.vertexes.size());
-    // The half-edges waiting at their first vertex for the face running back, each
-    // vertex's in the order they came, in lists through one array.
-    struct Waiting {
-        Seg seg;
-        unsigned next;
-    };
-    std::vector<Waiting> waiting;
-    std::vector<unsigned> head(nv, cNoIndex), tail(nv, cNoIndex);
-    for (unsigned f = 0; f < nFaces; ++f) {
-        const std::vector<std::uint16_t>& loop = r.loops[f];
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            const unsigned a = loop[k], b = loop[(k + 1) % loop.size()];
-            // A step from a vertex to itself has no direction: as a half-edge it would give
-            // the stitching a cosine of 0 / 0.
-            if (a == b)
-                continue;
-            unsigned* link = &head[b];
-            unsigned last = cNoIndex;
-            while (*link != cNoIndex && waiting[*link].seg.to != a) {
-                last = *link;
-                link = &waiting[*link].next;
-            }
-            if (*link != cNoIndex) {
-                if (tail[b] == *link)
-                    tail[b] = last;
-                *link = waiting[*link].next;
-                continue;
-            }
-            const unsigned at = unsigned(waiting.size());
-            waiting.push_back(Waiting{Seg{a, b, f, cNoIndex}, cNoIndex});
-            (tail[a] == cNoIndex ? head[a] : waiting[tail[a]].next) = at;
-            tail[a] = at;
-        }
-    }
     SegList open;
-    for (unsigned v = 0; v < nv; ++v)
-        for (unsigned at = head[v]; at != cNoIndex; at = waiting[at].next)
-            open.push_back(waiting[at].seg);
-    std::vector<Waiting>().swap(waiting);
+    {
+        HalfEdgeTable own;
+        if (!registered) {
+            own = HalfEdgeTable(r.vertexes.size());
+            for (unsigned f = 0; f < unsigned(r.loops.size()); ++f)
+                own.registerHalfEdges(r.loops[f].data(), r.loops[f].size(), f);
+            registered = &own;
+        }
+        registered->forEachWaiting([&](const HalfEdgeTable::HalfEdge& e) {
+            open.push_back(Seg{e.from, e.to, e.face, cNoIndex});
+        });
+    }
     if (open.empty())
         return;
 
@@ -374,11 +347,13 @@ bool weldVertexes(Record& r)
 constexpr unsigned cMax16 = POLYHEDRON::cMaxCount;
 
 // The repair of a record: pairs, closes and stitches, then rebuilds through the linked
-// solid and its clean-up passes; the compact record the solid becomes is written into out.
-void repairRecord(Record& r, VelPolyhedron& out, double tolerance)
+// solid and its clean-up passes; returns the compact record the solid becomes.
+std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const HalfEdgeTable* halfEdges = nullptr)
 {
-    weldVertexes(r);
-    weld(r);
+    // Half-edges registered before the weld merged vertexes name the old numbers: they
+    // are paired afresh.
+    const bool merged = weldVertexes(r);
+    weld(r, merged || (halfEdges && halfEdges->faces() != r.loops.size()) ? nullptr : halfEdges);
     VertList solid;
     {
         std::vector<std::vector<unsigned>> loops(r.loops.size());
@@ -396,7 +371,7 @@ void repairRecord(Record& r, VelPolyhedron& out, double tolerance)
     // An empty record when the solid has outgrown 16-bit numbers.
     std::unique_ptr<POLYHEDRON> record(makePOLYHEDRON(solid));
     solid.clear();
-    record->toVelPolyhedron(out);
+    return record;
 }
 
 // A polyhedron without faces: its vertexes, and its edge numbers cut to 16 bits and
@@ -438,21 +413,17 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
         r.loops.push_back(closedLoop(entries));
         r.planes.push_back(in.faces[f].plane);
     }
-    repairRecord(r, out, tolerance);
+    repairRecord(r, tolerance)->toVelPolyhedron(out);
 }
 
 void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
-                 std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance)
+                 std::vector<Plane3>&& planes, WorkPolyhedron& out, double tolerance, const HalfEdgeTable* halfEdges)
 {
-    if (vertexes.size() > cMax16) {
-        out.clear();
+    releaseWorkPolyhedron(out);
+    // More vertexes than 16 bits can name, or no face (the rebuilt solid then meets none
+    // of the vertexes either): out stays empty.
+    if (vertexes.size() > cMax16 || loops.empty())
         return;
-    }
-    if (loops.empty()) {
-        // No face: the rebuilt solid meets none of the vertexes either.
-        out.clear();
-        return;
-    }
     Record r;
     r.vertexes = std::move(vertexes);
     r.loops.resize(loops.size());
@@ -463,7 +434,18 @@ void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
     }
     std::vector<std::vector<unsigned>>().swap(loops);
     r.planes = std::move(planes);
-    repairRecord(r, out, tolerance);
+    // The record's arrays become out's.
+    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, halfEdges);
+    out.vertexes = record->vertexes;
+    out.edges = record->edges;
+    out.faces = record->faces;
+    out.nVertexes = record->nVertexes;
+    out.nEdges = record->nEdges;
+    out.nFaces = record->nFaces;
+    record->vertexes = nullptr;
+    record->edges = nullptr;
+    record->faces = nullptr;
+    record->nVertexes = record->nEdges = record->nFaces = 0;
 }
 
 }  // namespace vel

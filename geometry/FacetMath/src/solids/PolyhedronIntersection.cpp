@@ -38,11 +38,38 @@ using intersection::findRoot;
 using intersection::Gran;
 using intersection::granFrom;
 using intersection::Projection;
+using intersection::WorkSolid;
 
 // From this many faces in the two solids together the face boxes are searched through trees.
 constexpr std::size_t cTreeFaces = 32768;
 // Up to this many pairs of faces of the two solids the boxes are searched without trees.
 constexpr double cSearchedPairs = 1e6;
+
+// A segment from a to b, taken from the pool of spare ones (a new one when it is empty):
+// the face-by-face work makes and drops segments by the thousand.
+Otrezok* takeSegment(OList& pool, const Vector2& a, const Vector2& b)
+{
+    Otrezok* s = static_cast<Otrezok*>(pool.first);
+    if (!s)
+        return new Otrezok(a, b);
+    pool.current = s;
+    pool.removeCurrent();
+    s->a = a;
+    s->b = b;
+    s->id = SL::KelpItem::cNoId;
+    return s;
+}
+
+// Every segment of the list back into the pool, which keeps a bounded number: the
+// contour routines make segments of their own, which would otherwise pile up there.
+void giveSegments(OList& list, OList& pool)
+{
+    constexpr int cSpares = 4096;
+    if (pool.count + list.count <= cSpares)
+        list.moveAllToFront(pool);
+    else
+        list.clear();
+}
 
 double doubledArea(const OList& c)
 {
@@ -54,10 +81,10 @@ double doubledArea(const OList& c)
     return a;
 }
 
-// The chords of one face of S in the plane, ordered along dir and paired.
-// pts is scratch space, kept by the caller so that no face allocates its own.
-void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, std::vector<Vector2>& pts, OList& out)
+// The chords of one face of S in the plane, ordered along dir and paired, in segments
+// from the pool. pts is scratch space, kept by the caller so that no face allocates its own.
+void faceChords(const WorkSolid& S, const WorkSolid::Loop& face, const std::vector<double>& values, const Vector2& dir,
+                const Projection& pr, std::vector<Vector2>& pts, OList& pool, OList& out)
 {
     const unsigned k = face.count;
     if (k < 2)
@@ -94,16 +121,16 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
         const Vector2 &a = pts[i], &b = pts[i + 1];
         if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
             continue;
-        out.append(new Otrezok(a, b));
+        out.append(takeSegment(pool, a, b));
     }
 }
 
 // The face F as a closed contour in the projection of its plane, segment j from vertex
-// F[j] to F[j + 1].
-void facePolygon(const Face& F, const Vector3* vertexes, const Projection& pr, OList& out)
+// F[j] to F[j + 1], in segments from the pool.
+void facePolygon(const WorkSolid::Loop& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
 {
     for (unsigned j = 0; j < F.count; ++j)
-        out.append(new Otrezok(pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
+        out.append(takeSegment(pool, pr(vertexes[F.index[j]]), pr(vertexes[F.index[(j + 1) % F.count]])));
 }
 
 // The split of a node of the box trees: the items order[begin, end) parted along the
@@ -142,7 +169,7 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 // their order are those of a scan over all edges.
 class SectionFinder {
 public:
-    explicit SectionFinder(const VelPolyhedron& S)
+    explicit SectionFinder(const WorkSolid& S)
         : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
         for (unsigned e = 0; e < S.nEdges; ++e)
@@ -153,7 +180,7 @@ public:
     // The section of S by the plane as directed 2D segments in the plane's projection.
     // The first few sections scan every edge; the tree is built for the sections after,
     // when it pays.
-    void solidSection(const Plane3& P, OList& out)
+    void solidSection(const Plane3& P, OList& pool, OList& out)
     {
         ++stamp_;
         plane_ = &P;
@@ -178,11 +205,11 @@ public:
             const Vector3 w = P.norm % S_.faces[f].plane.norm;
             if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
                 continue;
-            const Face& face = S_.faces[f];
+            const WorkSolid::Loop& face = S_.faces[f];
             for (unsigned j = 0; j < face.count; ++j)
                 if (face.index[j] < S_.nVertexes)
                     value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, points_, out);
+            faceChords(S_, face, values_, pr(w), pr, points_, pool, out);
         }
     }
 
@@ -261,7 +288,7 @@ private:
 
     // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
     // sort after then meets no repeats.
-    void flag(const Edge& edge)
+    void flag(const LegacyEdge& edge)
     {
         const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
         if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
@@ -274,7 +301,7 @@ private:
 
     static constexpr unsigned cScans = 16;
 
-    const VelPolyhedron& S_;
+    const WorkSolid& S_;
     std::vector<double> values_;
     std::vector<unsigned> stamps_, faceStamps_;
     unsigned stamp_ = 0, sections_ = 0;
@@ -291,10 +318,10 @@ class FaceBoxTree {
 public:
     // With deep false the boxes stay in one leaf, searched box by box: for a pair of
     // solids whose faces multiply to few pairs that is quicker than building the tree.
-    explicit FaceBoxTree(const VelPolyhedron& S, bool deep = true)
+    explicit FaceBoxTree(const WorkSolid& S, bool deep = true)
     {
         for (unsigned f = 0; f < S.nFaces; ++f) {
-            const Face& face = S.faces[f];
+            const WorkSolid::Loop& face = S.faces[f];
             Box b{Vector3(1e300, 1e300, 1e300), Vector3(-1e300, -1e300, -1e300)};
             bool any = false;
             for (unsigned j = 0; j < face.count; ++j)
@@ -548,9 +575,17 @@ struct PlaneSection {
         return chains.clean();
     }
 
+    // Its segments back into the pool once no face needs them.
+    void release(OList& pool)
+    {
+        giveSegments(raw, pool);
+        for (const auto& contour : contours)
+            giveSegments(*contour, pool);
+    }
+
     // The boundary of the region inside the contours within the polygon (whose box is
     // [plo, phi]) into kept.
-    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& kept) const
+    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& pool, OList& kept) const
     {
         for (size_t i = 0; i < contours.size(); ++i) {
             // A contour whose box is apart from the polygon's box clips nothing of it: every
@@ -562,6 +597,7 @@ struct PlaneSection {
             if (reversed[i])
                 reverseList(piece);
             addCancelling(kept, piece);
+            giveSegments(piece, pool);
         }
     }
 };
@@ -572,9 +608,10 @@ struct PlaneSection {
 // group decides.
 class CutPass {
 public:
-    CutPass(const VelPolyhedron& current_, const VelPolyhedron& other_, const FaceBoxTree& currentTree,
-            const FaceBoxTree& tree)
-        : current(current_), other(other_)
+    // The segments the pass makes are taken from the pool and given back to it.
+    CutPass(const WorkSolid& current_, const WorkSolid& other_, const FaceBoxTree& currentTree, const FaceBoxTree& tree,
+            OList& pool_)
+        : current(current_), other(other_), pool(pool_)
     {
         double extent = 0;
         for (unsigned v = 0; v < current.nVertexes; ++v)
@@ -604,7 +641,7 @@ public:
                 tree.near(leafLo, leafHi, margin, candidates);
                 for (unsigned c = 0; c < ws.leaf.size(); ++c) {
                     const unsigned k = ws.leaf[c];
-                    const Face& F = current.faces[k];
+                    const WorkSolid::Loop& F = current.faces[k];
                     if (F.count < 2)
                         continue;
                     Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
@@ -630,7 +667,7 @@ public:
                         return polygon;
                     };
                     auto test = [&](unsigned g) {
-                        const Face& G = other.faces[g];
+                        const WorkSolid::Loop& G = other.faces[g];
                         Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
                         Vector3 chord[2];
                         unsigned points = 0;
@@ -679,7 +716,7 @@ public:
         for (unsigned k = 0; k < current.nFaces; ++k)
             parent[k] = k;
         for (unsigned e = 0; e < current.nEdges; ++e) {
-            const Edge& edge = current.edges[e];
+            const LegacyEdge& edge = current.edges[e];
             if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces)
                 continue;
             if (nearFace[edge.face0] || nearFace[edge.face1])
@@ -713,7 +750,7 @@ public:
     // Face k cut into the faces of the result that it gives, appended to faces in order.
     void cutPhase(unsigned k, std::vector<Gran>& faces)
     {
-        const Face& F = current.faces[k];
+        const WorkSolid::Loop& F = current.faces[k];
         if (F.count < 2)
             return;
         if (nearFace[k]) {
@@ -736,7 +773,7 @@ private:
     // contour, 0 when it was dropped that way, 2 when it was clipped.
     int clipFace(unsigned k, std::vector<Gran>& faces)
     {
-        const Face& F = current.faces[k];
+        const WorkSolid::Loop& F = current.faces[k];
         if (F.count < 2)
             return 2;
         bool inRange = true;
@@ -746,24 +783,29 @@ private:
             return 2;
         const Plane3& P = F.plane;
         PlaneSection own;
+        OList polygon, kept;
         const auto found = shared.find(keyOf(P));
         PlaneSection& ps = found != shared.end() ? found->second : own;
         // Frees a shared plane's section after its last face.
         auto done = [&](int status) {
-            if (found != shared.end() && --found->second.uses == 0)
+            giveSegments(polygon, pool);
+            if (found == shared.end())
+                own.release(pool);
+            else if (--found->second.uses == 0) {
+                found->second.release(pool);
                 shared.erase(found);
+            }
             return status;
         };
         if (!ps.sectioned) {
             if (!finder)
                 finder = std::make_unique<SectionFinder>(other);
-            finder->solidSection(P, ps.raw);
+            finder->solidSection(P, pool, ps.raw);
             ps.sectioned = true;
         }
         const OList& section = ps.raw;
-        OList polygon, kept;
         const Projection pr(P.norm);
-        facePolygon(F, current.vertexes, pr, polygon);
+        facePolygon(F, current.vertexes, pr, pool, polygon);
         // A face that no chord comes near lies wholly inside or wholly outside: a ray from
         // one of its corners decides, with no contour to build.
         Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
@@ -800,17 +842,21 @@ private:
             OList& work = found != shared.end() ? copy : ps.raw;
             if (&work == &copy)
                 for (const SL::KelpItem* it = section.first; it; it = it->next)
-                    copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
+                    copy.append(
+                        takeSegment(pool, static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
             ps.chain(work);
         }
-        ps.clip(polygon, lo, hi, kept);
+        ps.clip(polygon, lo, hi, pool, kept);
         ZOListList contours;
         buildFaceContours(contours, kept);
-        for (const SL::KelpItem* it = contours.first; it; it = it->next)
+        giveSegments(kept, pool);
+        for (SL::KelpItem* it = contours.first; it; it = it->next) {
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+            giveSegments(*static_cast<ZOList*>(it), pool);
+        }
         return done(2);
     }
-    void whole(const Face& F, std::vector<Gran>& faces)
+    void whole(const WorkSolid::Loop& F, std::vector<Gran>& faces)
     {
         Gran g;
         g.plane = F.plane;
@@ -820,8 +866,9 @@ private:
         faces.push_back(std::move(g));
     }
 
-    const VelPolyhedron& current;
-    const VelPolyhedron& other;
+    const WorkSolid& current;
+    const WorkSolid& other;
+    OList& pool;
     // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
     std::vector<char> nearFace;
@@ -876,6 +923,7 @@ struct CutWork {
     // the second pass take them face by face.
     tbb::task_group ahead;
     bool runningAhead = false, cutAhead = false;
+    OList aheadPool;  // the spare segments of the pass cut beside
     std::vector<Gran> aheadFaces;
     std::vector<std::size_t> aheadEnd;
 
@@ -891,9 +939,20 @@ struct CutWork {
     }
 };
 
-IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b) : current(&b), other(&a) {}
+WorkSolid::WorkSolid(const VelPolyhedron& p)
+{
+    toLegacy(p, copy);
+    nVertexes = unsigned(copy.nVertexes);
+    nEdges = unsigned(copy.nEdges);
+    nFaces = unsigned(copy.nFaces);
+    vertexes = copy.vertexes;
+    edges = copy.edges;
+    faces.reserve(nFaces);
+    for (unsigned f = 0; f < nFaces; ++f)
+        faces.push_back(Loop{loopLength(copy.faces[f]), copy.faces[f].loop, copy.faces[f].plane});
+}
 
-IntersectionState::~IntersectionState() = default;
+WorkSolid::~WorkSolid() { releaseWorkPolyhedron(copy); }
 
 namespace {
 
@@ -905,13 +964,29 @@ bool fitsSixteenBits(const VelPolyhedron& p)
     return p.nVertexes <= cMaxInput && p.nFaces <= cMaxInput;
 }
 
+}  // namespace
+
+IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b)
+{
+    if (!fitsSixteenBits(a) || !fitsSixteenBits(b))
+        return;
+    copyA = std::make_unique<WorkSolid>(a);
+    copyB = std::make_unique<WorkSolid>(b);
+    current = copyB.get();
+    other = copyA.get();
+}
+
+IntersectionState::~IntersectionState() { releaseWorkPolyhedron(result); }
+
+namespace {
+
 // Phases 1 and 3: face faceCounter of current cut by other.
 void cutPhase(IntersectionState& s)
 {
     CutWork& w = *s.work;
     if (s.faceCounter == 0) {
-        const VelPolyhedron& a = *s.other;
-        const VelPolyhedron& b = *s.current;
+        const WorkSolid& a = *s.other;
+        const WorkSolid& b = *s.current;
         if (!w.trees.a) {
             // A pair of solids with few pairs of faces, say a large solid and a box, searches
             // the boxes of the faces one by one; large pairs find them through trees, both
@@ -927,7 +1002,7 @@ void cutPhase(IntersectionState& s)
             // The second pass's cut of a's faces by b needs nothing of the first.
             w.runningAhead = w.cutAhead = true;
             w.ahead.run([&w, &a, &b] {
-                CutPass pass(a, b, *w.trees.a, *w.trees.b);
+                CutPass pass(a, b, *w.trees.a, *w.trees.b, w.aheadPool);
                 w.aheadEnd.reserve(a.nFaces);
                 for (unsigned k = 0; k < a.nFaces; ++k) {
                     pass.cutPhase(k, w.aheadFaces);
@@ -942,7 +1017,7 @@ void cutPhase(IntersectionState& s)
         // The tree of current is the first pass's b and the second pass's a.
         if (first || !w.cutAhead)
             w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
-                                               first ? *w.trees.a : *w.trees.b);
+                                               first ? *w.trees.a : *w.trees.b, s.pool);
     }
     if (w.pass)
         w.pass->cutPhase(s.faceCounter, s.faces);
@@ -982,9 +1057,14 @@ void mergeCoplanarPhase(IntersectionState& s)
     s.phase = 5;
 }
 
-// Phase 5: room for one record per face.
+// Phase 5: room for one record per face, and the half-edge table with a list for every
+// vertex the faces can weld to.
 void allocatePhase(IntersectionState& s)
 {
+    std::size_t corners = 0;
+    for (const Gran& g : s.faces)
+        corners += g.points.size();
+    s.halfEdgeTable = HalfEdgeTable(corners);
     s.loops.reserve(s.faces.size());
     s.planes.reserve(s.faces.size());
     s.faceCounter = 0;
@@ -1012,6 +1092,10 @@ void emitFacePhase(IntersectionState& s)
     loop = cleanLoop(std::move(loop));
     if (loop.size() < 2)
         loop.clear();
+    else {
+        // Numbered among the faces with a loop, as the repair takes them.
+        s.halfEdgeTable.registerHalfEdges(loop.data(), loop.size(), s.halfEdgeTable.faces());
+    }
     s.loops.push_back(std::move(loop));
     s.planes.push_back(g.plane);
     ++s.faceCounter;
@@ -1026,10 +1110,9 @@ void vertexArrayPhase(IntersectionState& s)
 }
 
 // Phase 8: pieces of the two passes meet along lines that each side may have split at
-// other points, and coplanar remnants may leave gaps: the repair pairs what belongs
-// together and builds the edge table; its tolerance of 0.001 collapses the tiny triangles
-// left where three faces of the result almost meet in one point. A face without a loop
-// has nothing for it.
+// other points, and coplanar remnants may leave gaps: the repair takes the half-edges
+// left unpaired, closes and stitches them and builds the edge table; its tolerance of 0.001 collapses the tiny
+// triangles left where three faces of the result almost meet in one point. A face without a loop has nothing for it.
 void finishPhase(IntersectionState& s)
 {
     std::vector<std::vector<unsigned>> loops;
@@ -1043,14 +1126,15 @@ void finishPhase(IntersectionState& s)
         }
     s.loops.clear();
     s.planes.clear();
-    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001);
+    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
+    s.halfEdgeTable = HalfEdgeTable();
 }
 
 }  // namespace
 
 int intersectionStep(IntersectionState& s)
 {
-    if (s.current->nFaces == 0 || s.other->nFaces == 0 || !fitsSixteenBits(*s.current) || !fitsSixteenBits(*s.other))
+    if (!s.current || s.current->nFaces == 0 || s.other->nFaces == 0)
         return 1;
     switch (s.phase) {
     case 1:
@@ -1122,7 +1206,7 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
     while (!intersection::intersectionStep(state)) {
     }
     out.clear();
-    swap(state.result, out);
+    fromLegacy(state.result, out);
     return true;
 }
 

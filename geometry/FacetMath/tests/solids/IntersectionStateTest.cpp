@@ -4,12 +4,15 @@
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 #include "solids/IntersectionState.h"
+#include "solids/WorkPolyhedron.h"
 
 #include <gtest/gtest.h>
 
 #include "SolidFixtures.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,7 +114,17 @@ TEST(IntersectionState, EachPassGivesItsOwnFacesAndTheMergeLeavesSharedOnesOnce)
     // from a's; the faces in y = 0, y = 1, z = 0 and z = 1 come from both passes.
     const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = box({0.5, 0, 0}, {1.5, 1, 1});
     IntersectionState s(a, b);
+    // The cut gives its segments back to the pool and the second pass takes them from
+    // there: the pool ends smaller than the first pass's spares and the second pass's
+    // (the first pass of the swapped pair) together.
+    stepTo(s, 3);
+    const int firstPass = s.pool.count;
+    IntersectionState swapped(b, a);
+    stepTo(swapped, 2);
+    EXPECT_GT(firstPass, 0);
+    EXPECT_GT(swapped.pool.count, 0);
     stepTo(s, 4);
+    EXPECT_LT(s.pool.count, firstPass + swapped.pool.count);
     const Plane3 lowX(Vector3(-1, 0, 0), 0.5), highX(Vector3(1, 0, 0), -1);
     EXPECT_TRUE(holdsPlane(s.parked, lowX));
     EXPECT_FALSE(holdsPlane(s.parked, highX));
@@ -219,6 +232,90 @@ TEST(IntersectionState, WritingAFaceWeldsItsPointsAndDropsRepeats)
     ASSERT_EQ(s.vertexes.size(), 4u);
     EXPECT_EQ(s.vertexes[3], p3);
     EXPECT_EQ(intersectionStep(s), 1);
+}
+
+// Phase 6 pairs each face's half-edges as the face is written: the closed box leaves none
+// waiting; without one of its faces, the four half-edges of its neighbours that ran back
+// along it wait.
+TEST(IntersectionState, WrittenFacesPairTheirHalfEdgesAsTheyGo)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = box({0.5, 0, 0}, {1.5, 1, 1});
+    for (const bool dropOne : {false, true}) {
+        IntersectionState s(a, b);
+        stepTo(s, 6);
+        std::vector<Vector3> missing;
+        if (dropOne) {
+            missing = s.faces.back().points;
+            s.faces.pop_back();
+        }
+        stepTo(s, 7);
+        EXPECT_EQ(s.halfEdgeTable.faces(), dropOne ? 5u : 6u);
+        std::vector<std::pair<Vector3, Vector3>> waiting;
+        s.halfEdgeTable.forEachWaiting([&](const vel::HalfEdgeTable::HalfEdge& e) {
+            waiting.emplace_back(s.vertexIndex.points[e.from], s.vertexIndex.points[e.to]);
+        });
+        ASSERT_EQ(waiting.size(), missing.size()) << dropOne;
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            const std::pair<Vector3, Vector3> back(missing[(k + 1) % missing.size()], missing[k]);
+            EXPECT_NE(std::find(waiting.begin(), waiting.end(), back), waiting.end()) << k;
+        }
+    }
+}
+
+// The working copy keeps 16 bits of every index and cuts a loop at the first repetition
+// of its first entry; written back, indices widen without sign, and a face without a loop
+// keeps what it had but takes the plane.
+TEST(IntersectionState, TheWorkingCopyHoldsSixteenBitLoopsAndWidensThemBack)
+{
+    VelPolyhedron p = box({0, 0, 0}, {1, 1, 1});
+    p.edges[0] = vel::Edge(0x10002u, 1, vel::cNoIndex, 3);
+    p.faces[1].resize(4, false);
+    const unsigned repeating[4] = {4, 5, 4, 6};
+    std::copy(repeating, repeating + 4, p.faces[1].index);
+    p.faces[2].resize(0, false);
+    vel::WorkPolyhedron w;
+    vel::toLegacy(p, w);
+    ASSERT_EQ(w.nFaces, 6);
+    EXPECT_EQ(w.edges[0].vertex0, 2u);
+    EXPECT_EQ(w.edges[0].face0, 0xFFFFu);
+    EXPECT_EQ(w.faces[2].loop, nullptr);
+    EXPECT_EQ(vel::loopLength(w.faces[1]), 2u);
+
+    VelPolyhedron back = box({0, 0, 0}, {2, 2, 2});
+    const unsigned* kept = back.faces[0].index;
+    vel::fromLegacy(w, back);
+    vel::releaseWorkPolyhedron(w);
+    EXPECT_EQ(w.faces, nullptr);
+    EXPECT_EQ(back.edges[0].vertex0, 2u);
+    EXPECT_EQ(back.edges[0].face0, 65535u);
+    EXPECT_EQ(back.faces[0].index, kept);  // the same length keeps the array
+    EXPECT_EQ(back.vertexes[6], p.vertexes[6]);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        EXPECT_EQ(back.faces[f].plane, p.faces[f].plane) << f;
+    EXPECT_EQ(std::vector<unsigned>(back.faces[1].index, back.faces[1].index + back.faces[1].count),
+              (std::vector<unsigned>{4, 5}));
+    EXPECT_EQ(back.faces[2].count, 4u);  // no loop: the old entries stay
+    EXPECT_EQ(std::vector<unsigned>(back.faces[3].index, back.faces[3].index + 4),
+              std::vector<unsigned>(p.faces[3].index, p.faces[3].index + 4));
+}
+
+// The passes read working copies of the inputs, so the output may be either of them.
+TEST(IntersectionState, TheOutputMayBeAnInput)
+{
+    const VelPolyhedron a = box({0, 0, 0}, {1, 1, 1}), b = octahedron({1, 0.5, 0.5}, 0.8);
+    VelPolyhedron expected;
+    ASSERT_TRUE(vel::intersectPolyhedrons(a, b, expected));
+    ASSERT_GT(expected.nFaces, 0u);
+    for (const bool intoFirst : {true, false}) {
+        VelPolyhedron x = a, y = b;
+        VelPolyhedron& out = intoFirst ? x : y;
+        ASSERT_TRUE(vel::intersectPolyhedrons(x, y, out));
+        ASSERT_EQ(out.nVertexes, expected.nVertexes) << intoFirst;
+        ASSERT_EQ(out.nFaces, expected.nFaces) << intoFirst;
+        for (unsigned v = 0; v < out.nVertexes; ++v)
+            EXPECT_EQ(out.vertexes[v], expected.vertexes[v]) << intoFirst << " " << v;
+        EXPECT_EQ(out.volume(), expected.volume()) << intoFirst;
+    }
 }
 
 TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
