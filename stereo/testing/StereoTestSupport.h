@@ -99,6 +99,9 @@ public:
           m_pixels(static_cast<size_t>(width) * height * 4, 0)
     {
     }
+    // Tests derive pictures of other formats from this one; they are released
+    // through its Release, so the destructor must reach theirs.
+    virtual ~CTestImage() = default;
     QVL_IMPLEMENT_OBJECT(CTestImage)
     int QueryInterface(const char* id, void** out) override
     {
