@@ -77,11 +77,6 @@ std::string LogLocation()
            Utilities::GetLogDirectory() + ".";
 }
 
-// A save's failure is logged under the operation that saves, not under the
-// helper that carries it out for a given hub or saver.
-#define SAVE_LOG_ERROR(scope)                                                                                          \
-    ::qvl::internal::LogStream<CDataLoaderPlugin>("Main", ::qvl::LOG_ERROR, scope, __FILE__, __LINE__).Stream()
-
 }  // namespace
 
 int CDataLoaderPlugin::QueryInterface(const char* id, void** out)
@@ -784,7 +779,8 @@ int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path
     if (file)
         file->HasFileName(&hadFileName);
     if (hub->SaveData(path.c_str(), m_selectedData.Get()) < 0) {
-        SAVE_LOG_ERROR("CDataLoaderPlugin::SaveData")
+        // Logged under the operation that saves, not the helper for a given hub.
+        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, "CDataLoaderPlugin::SaveData")
             << "Cannot save data to file \"" << path << "\". See log for details.";
         return qvl::STATUS_FAIL;
     }
@@ -848,7 +844,8 @@ int CDataLoaderPlugin::SaveProjectWith(vk::ICaseFileSaver* saver, const std::str
     // A failed write is a failure: the project keeps its file name, its
     // current-project mark and its modified state.
     if (saver->SaveProject(path.c_str(), m_selectedProject.Get()) < 0) {
-        SAVE_LOG_ERROR("CDataLoaderPlugin::SaveProject") << "Error saving project in " << path;
+        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, "CDataLoaderPlugin::SaveProject")
+            << "Error saving project in " << path;
         return qvl::STATUS_FAIL;
     }
     m_selectedProject->SetFileName(path.c_str());

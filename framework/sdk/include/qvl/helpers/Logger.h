@@ -137,5 +137,9 @@ private:
 #define QVL_LOG_WARN(Owner) QVL_LOG(Owner, "Main", ::qvl::LOG_WARN)
 #define QVL_LOG_ERROR(Owner) QVL_LOG(Owner, "Main", ::qvl::LOG_ERROR)
 #define QVL_LOG_FATAL(Owner) QVL_LOG(Owner, "Main", ::qvl::LOG_FATAL)
+// An entry on the "Main" channel under a scope of the caller's choosing, for a
+// helper that logs on behalf of the operation that called it.
+#define QVL_LOG_AS(Owner, level, scope)                                                                                \
+    ::qvl::internal::LogStream<Owner>("Main", level, scope, __FILE__, __LINE__).Stream()
 // Times the enclosing block on the "Performance" channel.
 #define QVL_PERF_TIMER(Owner, variable) ::qvl::internal::HPFTimer<Owner> variable(__func__)
