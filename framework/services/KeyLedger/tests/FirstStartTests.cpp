@@ -176,6 +176,41 @@ TEST_F(FirstStart, PlaybackPrintsNoLinePerFrameButThoseOfTheFramePath)
     EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
 }
 
+// The shipped wiring file keeps the "Performance" channel's timers quiet
+// while a movie plays; its "MinLevel" of 3 brings them back.
+TEST_F(FirstStart, ShippedWiringKeepsThePerformanceTimersQuiet)
+{
+    const fs::path movie = scratch / "stone_SBS.mp4";
+    const CommandResult made =
+        qvltest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=25 -t 5 -pix_fmt yuv420p '" +
+                            movie.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto timerLines = [](const std::string& output) {
+        int count = 0;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* part : {"] Executed [", "] Thread ID = ", "] Performance checkpoint "})
+                count += line.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    const CommandResult quiet =
+        Run((scratch / "xdg-config").string(), {movie.string(), "--play"}, "FIRST_START_PROBE_CLOSE_MS=2000");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(timerLines(quiet.output), 0) << quiet.output;
+
+    std::string wiring = ReadFile((install.Root() / "FacetDesk.qvlconfig.xml").string());
+    const std::string level = "<key name=\"MinLevel\" value=\"4\"/>";
+    const size_t at = wiring.find(level);
+    ASSERT_NE(at, std::string::npos) << wiring;
+    wiring.replace(at, level.size(), "<key name=\"MinLevel\" value=\"3\"/>");
+    const fs::path loud = scratch / "loud.qvlconfig.xml";
+    std::ofstream(loud) << wiring;
+    const CommandResult timed = Run((scratch / "xdg-config").string(), {"-c", loud.string(), movie.string(), "--play"},
+                                    "FIRST_START_PROBE_CLOSE_MS=2000");
+    ASSERT_EQ(timed.exitCode, 0) << timed.output;
+    EXPECT_GT(timerLines(timed.output), 0) << timed.output;
+}
+
 // Files that once crashed or silently lost the user's own: the program
 // starts with its defaults (or, for a wiring file, says it cannot read it)
 // and never ends by a signal.
