@@ -425,12 +425,19 @@ Rectangle {
         id: buttonRow
         height: 40
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        // The reason of a failed run ends before the buttons: a long one
+        // wraps, and shrinks until all of it fits the row.
         Text {
             id: idErrorLabel
             objectName: "idErrorLabel"
             color: "red"
             visible: false
-            anchors { left: parent.left; leftMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+            wrapMode: Text.Wrap
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 8
+            verticalAlignment: Text.AlignVCenter
+            anchors { left: parent.left; leftMargin: idConstants.marginNormalH; right: btnPreview.left
+                      rightMargin: idConstants.marginNormalH; top: parent.top; bottom: parent.bottom }
         }
         ProgressBar {
             id: idProgressBar

@@ -380,6 +380,34 @@ QQuickItem* NameText(QQuickItem* item, const QString& name)
 // The picture fills the cell, and a line of text is taller than the gap
 // between two rows: the name stands at the foot of its own cell, so that it
 // neither hangs into the row below nor is cut off under the last row.
+// The longest reason the dialog gives, in the dialog at its own size: all of
+// it shows, left of the buttons.
+TEST_F(MergeDialog, AReasonShowsWholeLeftOfTheButtons)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    dialog.show();
+    QQuickItem* label = nullptr;
+    QQuickItem* preview = nullptr;
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            label = dialog.Item("idErrorLabel");
+            preview = dialog.Item("btnPreview");
+            return label != nullptr && preview != nullptr && preview->width() > 0;
+        },
+        30000));
+    dialog.ShowError(true, "Nothing to merge. Please drag&drop files to the dialog at first");
+    const auto fits = [&] {
+        return label->mapToScene(QPointF(label->width(), 0)).x() <= preview->mapToScene(QPointF(0, 0)).x() &&
+               label->property("contentWidth").toReal() <= label->width() &&
+               label->property("contentHeight").toReal() <= label->height() && !label->property("truncated").toBool();
+    };
+    EXPECT_TRUE(ProcessUntil(fits, 10000))
+        << "label right " << label->mapToScene(QPointF(label->width(), 0)).x() << ", buttons from "
+        << preview->mapToScene(QPointF(0, 0)).x() << ", text " << label->property("contentWidth").toReal() << "x"
+        << label->property("contentHeight").toReal() << " in " << label->width() << "x" << label->height();
+}
+
 TEST_F(MergeDialog, ACellsNameStaysInsideItsCell)
 {
     StereoMergeGuiController controller(hub.Get(), LibraryFolder());
