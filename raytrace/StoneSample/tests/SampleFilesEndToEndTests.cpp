@@ -4,6 +4,7 @@
 // and the sample movie's markup opens.
 #include <Installation.h>
 #include <Reports.h>
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ TEST(SampleFilesEndToEnd, StereoTestsScanAndMarkupReachTheirTools)
     for (const char* made : {"scan-sample/scan-sample.osgt", "scan-sample/slices/scan_MONO_0001.png",
                              "stereo-tests/depth-steps.jps", "stereo-sample_SBS.qvlmkp"})
         ASSERT_TRUE(fs::exists(samples / made)) << made << ": the build makes it";
-    const fs::path scratch = fs::path(::testing::TempDir()) / "samples-e2e";
-    fs::remove_all(scratch);
+    const qvltest::ScratchFolder scratch("samples-e2e");
     qvltest::Installation install(scratch / "bin");
     install.AddAllLibraries();
     install.AddAllPlugins();
