@@ -92,7 +92,7 @@ void CMeasureTape::PaintColourButton()
         m_colourButton->setStyleSheet(QString("background-color: %1").arg(CurrentColour().name()));
 }
 
-int CMeasureTape::Activate()
+int CMeasureTape::Activate(qvl::IObject*)
 {
     QVL_CHECK_PRECOND(!m_active);
     auto* toolbar = new QToolBar();

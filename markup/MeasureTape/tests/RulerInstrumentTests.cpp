@@ -139,8 +139,8 @@ protected:
         Pump();
         ruler->UpdatedEvent(events.Get(), 0, true);
         ruler->CursorChangedEvent(events.Get(), 0, true);
-        ASSERT_EQ(0, ruler->Activate());
-        EXPECT_EQ(-7, ruler->Activate()) << "already active";
+        ASSERT_EQ(0, ruler->Activate(nullptr));
+        EXPECT_EQ(-7, ruler->Activate(nullptr)) << "already active";
     }
     void TearDown() override
     {
@@ -247,7 +247,7 @@ TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
     ruler->Deactivate();
     Send(8, vk::BUTTON_LEFT, 10, 10);
     EXPECT_TRUE(Line().empty()) << "inactive";
-    ASSERT_EQ(0, ruler->Activate());
+    ASSERT_EQ(0, ruler->Activate(nullptr));
 }
 
 TEST_F(RulerTest, ColourButtonCyclesThePalette)
