@@ -211,7 +211,7 @@ TEST_F(RulerTest, HoverDragRemoveAndClear)
     Send(4, 0, 50, 50);
     const std::string told = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, told.find("QVL_RETURN_FAIL_IF: [")) << told;
-    EXPECT_NE(std::string::npos, told.find("MeasureTape.cpp")) << told;
+    EXPECT_NE(std::string::npos, told.find("[CMeasureTape:")) << told;
     EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
     Send(8, vk::BUTTON_LEFT, 100, 100);
     Send(8, vk::BUTTON_LEFT, 200, 100);

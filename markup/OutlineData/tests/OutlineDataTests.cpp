@@ -151,7 +151,7 @@ TEST_F(OutlineDataTest, FramesArrayIsReadByTriplesAndRefusesOtherObjects)
     EXPECT_FALSE(Read(wrong)) << "an element that is no container fails the load";
 }
 
-TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
+TEST_F(OutlineDataTest, AFailedReadNamesTheClassOfEachObjectThatFailed)
 {
     Ref<vk::I2dContourContainer> c = NewContainer();
     c->Add(NewContour({1, 2, 3, 4}).Get());
@@ -164,9 +164,9 @@ TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
     EXPECT_FALSE(Read(json));
     const std::string printed = testing::internal::GetCapturedStdout();
     size_t from = 0;
-    for (const char* header : {"2dPointFArray.h", "2dContour.h", "2dContourContainer.h"}) {
-        const size_t found = printed.find(std::string(header) + ":", from);
-        ASSERT_NE(std::string::npos, found) << header << "\n" << printed;
+    for (const char* source : {"C2dPointFArray", "C2dContour", "C2dContourContainer"}) {
+        const size_t found = printed.find("[" + std::string(source) + ":", from);
+        ASSERT_NE(std::string::npos, found) << source << "\n" << printed;
         const size_t end = printed.rfind('\n', found);
         const std::string line = printed.substr(end == std::string::npos ? 0 : end + 1, found - end);
         EXPECT_EQ(0u, line.find("QVL_FORWARD_FAILURE: [")) << line;
