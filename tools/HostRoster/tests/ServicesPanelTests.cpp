@@ -74,6 +74,22 @@ TEST_F(ServicesPanelTest, ThePanelStandsInTheServicesTabWithItsTree)
     EXPECT_EQ(plugin->Tree()->topLevelItem(0)->childCount(), 2);
 }
 
+// Without the data server registry the panel still comes up, with an empty
+// tree and its tool bar.
+TEST_F(ServicesPanelTest, WithoutTheRegistryThePanelComesUpEmpty)
+{
+    Import<CHostRosterPlugin>("StorageHosts", nullptr);
+    EXPECT_EQ(0, plugin->Initialize());
+    QWidget* panel = host->accordion->findChild<QWidget*>("ServicesList");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolBar*>(), nullptr);
+    ASSERT_NE(plugin->Tree(), nullptr);
+    EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 0);
+    panel->findChild<QToolBar*>()->actions().first()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 0);
+}
+
 TEST_F(ServicesPanelTest, ABurstOfEventsCostsOneRebuild)
 {
     ASSERT_EQ(0, plugin->Initialize());
