@@ -21,7 +21,9 @@ namespace coop {
 
 namespace {
 
-constexpr int kMostLayoutViews = 4;
+// The layout a room gets when its slots name a view past the fourth: three
+// columns of two views (there is no layout of five).
+constexpr int kMostLayoutViews = 6;
 
 // True when a slot names the view of that index or one of its layers.
 bool SlotsNameView(const std::vector<std::string>& slotIds, int viewIndex)
@@ -64,21 +66,18 @@ unsigned HighestViewIndex(const std::vector<std::string>& slotIds)
 
 int ViewsNeededFor(unsigned highestViewIndex)
 {
-    // The tabs of this shell lay out four views at most.
     return highestViewIndex <= 3 ? static_cast<int>(highestViewIndex) + 1 : kMostLayoutViews;
 }
 
 int LayOutViews(vk::IViewTab* tab, int viewsNeeded)
 {
     QVL_CHECK_PRECOND(tab != nullptr);
-    if (tab->GetViewsCount() >= viewsNeeded)
-        return 0;
     qvl::Ref<vk::IViewTab3> layout = qvl::QueryRef<vk::IViewTab3>(tab);
     QVL_RETURN_FAIL_IF_NULL(layout.Get());
     int layoutType = 0;
     QVL_FORWARD_FAILURE(layout->GetViewLayoutType(&layoutType));
-    for (int type = std::max(layoutType + 1, 2); type <= kMostLayoutViews && tab->GetViewsCount() < viewsNeeded; ++type)
-        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(type));
+    if (layoutType < viewsNeeded)
+        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(viewsNeeded));
     return 0;
 }
 

@@ -46,13 +46,11 @@ constexpr int kSyncCancelled = -101;
 QString MissingFilesMessage(const std::vector<QString>& names);
 // The highest view index that a view slot names (0 when none does).
 unsigned HighestViewIndex(const std::vector<std::string>& slotIds);
-// The views a layout needs for that index: 1, 2, 3, then 4, the most a tab
-// lays out; slots of views past the fourth find no view.
+// The views a layout needs for that index: 1, 2, 3, 4, then 6, the most a
+// tab lays out; slots of views past the sixth find no view.
 int ViewsNeededFor(unsigned highestViewIndex);
-// Gives the tab at least that many views. A layout type is not a number of
-// views: the two rows of a layout's columns are all filled, hidden cells
-// too, so the smallest layout type above the current one that brings the
-// views is chosen, and a tab that has them already keeps its layout.
+// Sets the tab's layout type to that number of views when it shows fewer; a
+// tab that already shows more keeps its layout.
 int LayOutViews(vk::IViewTab* tab, int viewsNeeded);
 std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList);
 

@@ -11,6 +11,11 @@
 
 #include <cmath>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CMeasureTape";
+}  // namespace
+
 using namespace qvl;
 
 CMeasureTape::CMeasureTape()
@@ -32,7 +37,7 @@ int CMeasureTape::QueryInterface(const char* id, void** out)
 int CMeasureTape::OnImportsLoaded()
 {
     m_tabs = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get());
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabs);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabs, kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
@@ -54,34 +59,34 @@ void CMeasureTape::FireCursorChanged()
 
 int CMeasureTape::IsVisible(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kCheckSource, __LINE__);
     *out = true;
     return STATUS_OK;
 }
 
 int CMeasureTape::GetCurrentCursor(const QCursor** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kCheckSource, __LINE__);
     *out = &m_currentCursor;
     return STATUS_OK;
 }
 
 int CMeasureTape::OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context)
 {
-    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(event != nullptr && context != nullptr, kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
 int CMeasureTape::IsExclusiveFor(vk::IData* data, bool* out)
 {
-    QVL_CHECK_PRECOND(data != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(data != nullptr && out != nullptr, kCheckSource, __LINE__);
     *out = false;
     return STATUS_OK;
 }
 
 int CMeasureTape::GetViewScope(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kCheckSource, __LINE__);
     *out = true;
     return STATUS_OK;
 }
@@ -92,9 +97,9 @@ void CMeasureTape::PaintColourButton()
         m_colourButton->setStyleSheet(QString("background-color: %1").arg(CurrentColour().name()));
 }
 
-int CMeasureTape::Activate()
+int CMeasureTape::Activate(qvl::IObject*)
 {
-    QVL_CHECK_PRECOND(!m_active);
+    QVL_CHECK_PRECOND_AT(!m_active, kCheckSource, __LINE__);
     auto* toolbar = new QToolBar();
     m_colourButton = new QToolButton();
     QObject::connect(m_colourButton.data(), &QToolButton::pressed, this, [this] { StepColour(); });
@@ -119,8 +124,10 @@ int CMeasureTape::Activate()
     Ref<vk::IViewTab2> placed = QueryRef<vk::IViewTab2>(tab.Get());
     if (placed) {
         m_toolbar.Reset();
-        QVL_FORWARD_FAILURE(placed->AddToolbar(2, "2D Rules Options", "com.velquor.vk.toolbar.measuretapeoptions/1.0",
-                                               100, toolbar, m_toolbar.OutParam()));
+        QVL_FORWARD_FAILURE_AT(
+            placed->AddToolbar(2, "2D Rules Options", "com.velquor.vk.toolbar.measuretapeoptions/1.0", 100, toolbar,
+                               m_toolbar.OutParam()),
+            kCheckSource, __LINE__);
     } else {
         // Nowhere to show it.
         delete toolbar;
@@ -170,20 +177,20 @@ Ref<vk::IDataView2> CMeasureTape::GetActiveDataView()
 int CMeasureTape::GetContextDataView(vk::IContext* context, Ref<vk::IDataView2>* out)
 {
     Ref<vk::IContext1> withView = QueryRef<vk::IContext1>(context);
-    QVL_RETURN_EPOINTER_IF_NULL(withView);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(withView, kCheckSource, __LINE__);
     Ref<vk::IDataView> shown;
-    QVL_FORWARD_FAILURE(withView->GetDataView(shown.OutParam()));
+    QVL_FORWARD_FAILURE_AT(withView->GetDataView(shown.OutParam()), kCheckSource, __LINE__);
     if (Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(shown.Get())) {
         *out = view;
         return STATUS_OK;
     }
     // A magnifier's context: the line is that of the view it enlarges.
     Ref<vk::IMagnifierView> magnifier = QueryRef<vk::IMagnifierView>(shown.Get());
-    QVL_RETURN_FAIL_IF_NULL(magnifier);
+    QVL_RETURN_FAIL_IF_NULL_AT(magnifier, kCheckSource, __LINE__);
     Ref<vk::IDataView> enlarged;
-    QVL_FORWARD_FAILURE(magnifier->GetDataView(enlarged.OutParam()));
+    QVL_FORWARD_FAILURE_AT(magnifier->GetDataView(enlarged.OutParam()), kCheckSource, __LINE__);
     Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(enlarged.Get());
-    QVL_RETURN_FAIL_IF_NULL(view);
+    QVL_RETURN_FAIL_IF_NULL_AT(view, kCheckSource, __LINE__);
     *out = view;
     return STATUS_OK;
 }
@@ -244,16 +251,16 @@ int CMeasureTape::HitTest(const vk::PointF& point, float scale, int* hit)
 {
     *hit = -1;
     Ref<vk::I2dContour> line = GetRulerContour(GetActiveDataView().Get());
-    QVL_CHECK_PRECOND(line);
+    QVL_CHECK_PRECOND_AT(line, kCheckSource, __LINE__);
     Ref<vk::I2dPointFArray> points;
-    QVL_FORWARD_FAILURE(line->GetPoints(points.OutParam()));
+    QVL_FORWARD_FAILURE_AT(line->GetPoints(points.OutParam()), kCheckSource, __LINE__);
     int count = 0;
-    QVL_FORWARD_FAILURE(points->GetCount(&count));
-    QVL_RETURN_FAIL_IF(count == 0);
+    QVL_FORWARD_FAILURE_AT(points->GetCount(&count), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(count == 0, kCheckSource, __LINE__);
     int nearest = -1;
-    QVL_FORWARD_FAILURE(line->FindNearestPoint(&point, &nearest));
+    QVL_FORWARD_FAILURE_AT(line->FindNearestPoint(&point, &nearest), kCheckSource, __LINE__);
     vk::PointF q{};
-    QVL_FORWARD_FAILURE(points->GetAt(nearest, &q));
+    QVL_FORWARD_FAILURE_AT(points->GetAt(nearest, &q), kCheckSource, __LINE__);
     const float dx = point.x - q.x;
     const float dy = point.y - q.y;
     if (std::sqrt(dx * dx + dy * dy) * scale <= kHitPixels)
@@ -285,7 +292,7 @@ void CMeasureTape::Hover(const vk::PointF& point, float scale)
 
 int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
 {
-    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(event != nullptr && context != nullptr, kCheckSource, __LINE__);
     if (!m_active)
         return STATUS_OK;
     Ref<vk::IDataView2> view;
@@ -297,11 +304,12 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
     int kind = 0, buttons = 0, x = 0, y = 0;
     event->GetEventKind(&kind);
     event->GetButtons(&buttons);
-    QVL_FORWARD_FAILURE(event->GetPosition(&x, &y));
+    QVL_FORWARD_FAILURE_AT(event->GetPosition(&x, &y), kCheckSource, __LINE__);
     float canvas[2] = {0, 0};
-    QVL_FORWARD_FAILURE(context->ScreenToCanvas(vk::PointF{static_cast<float>(x), static_cast<float>(y)}, canvas));
+    QVL_FORWARD_FAILURE_AT(context->ScreenToCanvas(vk::PointF{static_cast<float>(x), static_cast<float>(y)}, canvas),
+                           kCheckSource, __LINE__);
     float scale = 1;
-    QVL_FORWARD_FAILURE(context->GetScale(&scale));
+    QVL_FORWARD_FAILURE_AT(context->GetScale(&scale), kCheckSource, __LINE__);
     const vk::PointF point{canvas[0], canvas[1]};
     Ref<vk::I2dContour> line = GetRulerContour(active.Get());
     if (!line)
@@ -317,7 +325,7 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
         break;
     case 6:  // drag move
         if (m_hovered >= 0) {
-            QVL_FORWARD_FAILURE(line->SetAt(m_hovered, &point));
+            QVL_FORWARD_FAILURE_AT(line->SetAt(m_hovered, &point), kCheckSource, __LINE__);
             FireUpdated();
         }
         break;

@@ -42,7 +42,7 @@ public:
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*) override { return qvl::STATUS_OK; }
     int IsVisible(bool* out) override;
-    int Activate() override;
+    int Activate(qvl::IObject* tab) override;
     int Deactivate() override;
     int OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context) override;
     int GetCurrentCursor(const QCursor** out) override;

@@ -14,6 +14,11 @@
 #include <cmath>
 #include <cstring>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CMeasureTape";
+}  // namespace
+
 using namespace qvl;
 
 namespace {
@@ -26,7 +31,7 @@ int MappedBounds(const vk::RectF& r, Map map, vk::RectF* out)
         {r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
     for (const vk::PointF& corner : corners) {
         float mapped[2] = {0, 0};
-        QVL_FORWARD_FAILURE(map(corner, mapped));
+        QVL_FORWARD_FAILURE_AT(map(corner, mapped), kCheckSource, __LINE__);
         minX = std::min(minX, mapped[0]);
         minY = std::min(minY, mapped[1]);
         maxX = std::max(maxX, mapped[0]);
@@ -54,13 +59,14 @@ double MicronsPerPixel(vk::IDataView2* view)
 // Rows mirrored: the system image holds them bottom-up.
 int ToConstImage(const QImage& picture, IConstImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     Ref<IImageFactory> images = CMeasureTape::GetImport<IImageFactory>("ImageFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(images);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(images, kCheckSource, __LINE__);
     Ref<IImage> image;
-    QVL_FORWARD_FAILURE(
-        images->CreateImage(picture.width(), picture.height(), IF_RGBA, IR_8U, IO_BOTTOMLEFT, image.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(image);
+    QVL_FORWARD_FAILURE_AT(
+        images->CreateImage(picture.width(), picture.height(), IF_RGBA, IR_8U, IO_BOTTOMLEFT, image.OutParam()),
+        kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(image, kCheckSource, __LINE__);
     image->LockForWrite();
     auto* bytes = static_cast<uint8_t*>(image->GetData());
     const int stride = image->GetStride();
@@ -75,7 +81,7 @@ int ToConstImage(const QImage& picture, IConstImage** out)
 
 int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::RectF* rect)
 {
-    QVL_CHECK_PRECOND(out != nullptr && rect != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr && rect != nullptr && context != nullptr, kCheckSource, __LINE__);
     Ref<vk::IDataView2> view;
     if (GetContextDataView(context, &view) < 0)
         return STATUS_OK;
@@ -92,10 +98,11 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
     probePainter.end();
     const vk::RectF grown{bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin};
     vk::RectF screen{};
-    QVL_FORWARD_FAILURE(MappedBounds(
-        grown, [&](vk::PointF p, float* q) { return context->CanvasToScreen(p, q); }, &screen));
+    QVL_FORWARD_FAILURE_AT(MappedBounds(
+                               grown, [&](vk::PointF p, float* q) { return context->CanvasToScreen(p, q); }, &screen),
+                           kCheckSource, __LINE__);
     vk::RectF viewport{};
-    QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
+    QVL_FORWARD_FAILURE_AT(context->GetViewport(&viewport), kCheckSource, __LINE__);
     const QRectF shown = QRectF(screen.x, screen.y, screen.width, screen.height)
                              .intersected(QRectF(viewport.x, viewport.y, viewport.width, viewport.height));
     if (shown.width() <= 0 || shown.height() <= 0)
@@ -115,17 +122,17 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
     std::vector<double> lengths, angles;
     std::vector<QPointF> local;
     {
-        QVL_FORWARD_FAILURE(points->BeginRead());
+        QVL_FORWARD_FAILURE_AT(points->BeginRead(), kCheckSource, __LINE__);
         struct Close {
             vk::I2dPointFArray* points;
             ~Close() { points->EndAccess(); }
         } close{points.Get()};
         const vk::PointF* xy = nullptr;
-        QVL_FORWARD_FAILURE(points->GetReadPointer(&xy));
+        QVL_FORWARD_FAILURE_AT(points->GetReadPointer(&xy), kCheckSource, __LINE__);
         RulerMeasure::Measure(xy, count, micronsPerPixel, &lengths, &angles);
         for (int i = 0; i < count; ++i) {
             float s[2] = {0, 0};
-            QVL_FORWARD_FAILURE(context->CanvasToScreen(xy[i], s));
+            QVL_FORWARD_FAILURE_AT(context->CanvasToScreen(xy[i], s), kCheckSource, __LINE__);
             local.emplace_back(static_cast<double>(s[0]) - left, static_cast<double>(s[1]) - top);
         }
     }
@@ -162,9 +169,10 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
     }
     painter.end();
 
-    QVL_FORWARD_FAILURE(MappedBounds(
-        vk::RectF{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
-                  static_cast<float>(bottom - top + 1)},
-        [&](vk::PointF p, float* q) { return context->ScreenToCanvas(p, q); }, rect));
+    QVL_FORWARD_FAILURE_AT(MappedBounds(
+                               vk::RectF{static_cast<float>(left), static_cast<float>(top),
+                                         static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1)},
+                               [&](vk::PointF p, float* q) { return context->ScreenToCanvas(p, q); }, rect),
+                           kCheckSource, __LINE__);
     return ToConstImage(picture, out);
 }

@@ -47,7 +47,7 @@ int C2dContour::GetPoints(vk::I2dPointFArray** out)
 
 int C2dContour::SetPoints(vk::I2dPointFArray* points)
 {
-    QVL_CHECK_PRECOND(points != nullptr);
+    QVL_CHECK_PRECOND_AT(points != nullptr, C2dContour::kCheckSource, __LINE__);
     // The new array first: the old one may be the same object.
     Ref<vk::I2dPointFArray> previous = m_points;
     points->UpdatedEvent(&m_pointsListener, 0, true);
@@ -68,29 +68,30 @@ int C2dContour::GetFormatId(IString** out) { return C2dContourFactory::NewFormat
 
 int C2dContour::Serialize(ISerializer* serializer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(serializer);
-    QVL_FORWARD_FAILURE(serializer->WriteObject("points", m_points.Get()));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(serializer, C2dContour::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(serializer->WriteObject("points", m_points.Get()), C2dContour::kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
 int C2dContour::Deserialize(IDeserializer* source)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(source);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(source, C2dContour::kCheckSource, __LINE__);
     Ref<IObject> object;
-    QVL_FORWARD_FAILURE(source->ReadObject("points", object.OutParam()));
+    QVL_FORWARD_FAILURE_AT(source->ReadObject("points", object.OutParam()), C2dContour::kCheckSource, __LINE__);
     Ref<vk::I2dPointFArray> points = QueryRef<vk::I2dPointFArray>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(points);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(points, C2dContour::kCheckSource, __LINE__);
     return SetPoints(points.Get());
 }
 
 int C2dContour::Clone(IObject** out)
 {
     Ref<ISerializerFactory> serializers = C2dContourFactory::GetImport<ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_FAIL_IF_NULL(serializers);
+    QVL_RETURN_FAIL_IF_NULL_AT(serializers, C2dContour::kCheckSource, __LINE__);
     Ref<IObject> copy;
-    QVL_FORWARD_FAILURE(CloneSerializable(static_cast<vk::I2dContour*>(this), serializers.Get(), copy.OutParam()));
+    QVL_FORWARD_FAILURE_AT(CloneSerializable(static_cast<vk::I2dContour*>(this), serializers.Get(), copy.OutParam()),
+                           C2dContour::kCheckSource, __LINE__);
     Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(copy.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(contour);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(contour, C2dContour::kCheckSource, __LINE__);
     if (out == nullptr)
         return STATUS_NULL_POINTER;
     *out = Ref<IObject>(static_cast<IObject*>(contour.Get())).Detach();

@@ -14,8 +14,8 @@ class C2dContour : public vk::I2dContour1,
                    public qvl::UserDataContainerImpl,
                    public qvl::ObjectImpl {
 public:
-    // The file that the diagnostic line of a failed read names.
-    static constexpr const char* kHeader = __FILE__;
+    // The source that the check lines of this class name.
+    static constexpr const char* kCheckSource = "C2dContour";
     // Starts with a new array without points.
     C2dContour();
     ~C2dContour();

@@ -58,7 +58,7 @@ void C2dContourContainer::OnContourUpdated(IObject* sender)
     if (!m_notify)
         return;
     Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(sender);
-    QVL_ASSERT_AND_RETURN_IF_NULL(contour);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(contour, C2dContourContainer::kCheckSource, __LINE__);
     FireContourUpdated(contour.Get());
 }
 
@@ -72,7 +72,7 @@ int C2dContourContainer::Find(IObject* item) const
 
 int C2dContourContainer::GetItem(int index, IObject** out)
 {
-    QVL_CHECK_PRECOND(static_cast<unsigned>(index) < m_entries.size());
+    QVL_CHECK_PRECOND_AT(static_cast<unsigned>(index) < m_entries.size(), C2dContourContainer::kCheckSource, __LINE__);
     if (out == nullptr)
         return STATUS_NULL_POINTER;
     *out = Ref<IObject>(static_cast<IObject*>(m_entries[index].contour.Get())).Detach();
@@ -84,7 +84,7 @@ int C2dContourContainer::RemoveLast() { return m_entries.empty() ? STATUS_OK : R
 int C2dContourContainer::InsertAt(int index, IObject* item)
 {
     Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(item);
-    QVL_RETURN_EPOINTER_IF_NULL(contour);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(contour, C2dContourContainer::kCheckSource, __LINE__);
     Entry entry{contour};
     contour->UpdatedEvent(&m_listener, 0, true);
     const size_t at = std::min(static_cast<size_t>(static_cast<unsigned>(index)), m_entries.size());
@@ -107,7 +107,7 @@ int C2dContourContainer::RemoveAt(int index)
 
 int C2dContourContainer::GetNotificationsEnabled(bool* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, C2dContourContainer::kCheckSource, __LINE__);
     *out = m_notify;
     return STATUS_OK;
 }
@@ -137,7 +137,8 @@ int C2dContourContainer::Remove(IObject* item)
 
 int C2dContourContainer::Move(int from, int to)
 {
-    QVL_CHECK_PRECOND(static_cast<unsigned>(from) < m_entries.size() && static_cast<unsigned>(to) < m_entries.size());
+    QVL_CHECK_PRECOND_AT(static_cast<unsigned>(from) < m_entries.size() && static_cast<unsigned>(to) < m_entries.size(),
+                         C2dContourContainer::kCheckSource, __LINE__);
     Entry entry = std::move(m_entries[from]);
     m_entries.erase(m_entries.begin() + from);
     m_entries.insert(m_entries.begin() + to, std::move(entry));
@@ -150,13 +151,13 @@ int C2dContourContainer::MoveItemBefore(IObject* item, IObject* before)
 {
     const int from = Find(item);
     const int at = Find(before);
-    QVL_CHECK_PRECOND(from >= 0);
+    QVL_CHECK_PRECOND_AT(from >= 0, C2dContourContainer::kCheckSource, __LINE__);
     return Move(from, at < 0 ? GetCount() - 1 : (at > from ? at - 1 : at));
 }
 
 int C2dContourContainer::IndexOf(IObject* item, int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, C2dContourContainer::kCheckSource, __LINE__);
     *out = Find(item);
     return *out < 0 ? STATUS_FAIL : STATUS_OK;
 }
@@ -171,22 +172,22 @@ int C2dContourContainer::Clear()
 int C2dContourContainer::NotifyItemUpdated(IObject* item)
 {
     Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(item);
-    QVL_RETURN_EPOINTER_IF_NULL(contour);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(contour, C2dContourContainer::kCheckSource, __LINE__);
     FireContourUpdated(contour.Get());
     return STATUS_OK;
 }
 
 int C2dContourContainer::Contains(IObject* item, bool* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, C2dContourContainer::kCheckSource, __LINE__);
     *out = Find(item) >= 0;
     return STATUS_OK;
 }
 
 int C2dContourContainer::GetBoundingRect(vk::RectF* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_FAIL_IF(m_entries.empty());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, C2dContourContainer::kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(m_entries.empty(), C2dContourContainer::kCheckSource, __LINE__);
     bool any = false;
     float left = 0, top = 0, right = 0, bottom = 0;
     for (Entry& entry : m_entries) {
@@ -199,7 +200,7 @@ int C2dContourContainer::GetBoundingRect(vk::RectF* out)
         bottom = any ? std::max(bottom, r.y + r.height) : r.y + r.height;
         any = true;
     }
-    QVL_RETURN_FAIL_IF(!any);
+    QVL_RETURN_FAIL_IF_AT(!any, C2dContourContainer::kCheckSource, __LINE__);
     *out = vk::RectF{left, top, right - left, bottom - top};
     return STATUS_OK;
 }
@@ -218,7 +219,7 @@ int C2dContourContainer::Offset(const vk::PointF* delta)
         const int result = contour->Offset(delta);
         if (result < 0) {
             m_notify = saved;
-            QVL_FORWARD_FAILURE(result);
+            QVL_FORWARD_FAILURE_AT(result, C2dContourContainer::kCheckSource, __LINE__);
         }
         moved = true;
     }
@@ -235,12 +236,12 @@ int C2dContourContainer::GetFormatId(IString** out)
 
 int C2dContourContainer::Serialize(ISerializer* serializer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(serializer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(serializer, C2dContourContainer::kCheckSource, __LINE__);
     Ref<ICollectionFactory> collections = COutlineDataFactory::GetImport<ICollectionFactory>("CollectionFactory");
     Ref<ICollection> snapshot;
     if (collections)
         collections->CreateCollection(snapshot.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(snapshot);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(snapshot, C2dContourContainer::kCheckSource, __LINE__);
     for (Entry& entry : m_entries)
         snapshot->Add(entry.contour.Get());
     return serializer->WriteObject("contours", snapshot.Get());
@@ -248,17 +249,18 @@ int C2dContourContainer::Serialize(ISerializer* serializer)
 
 int C2dContourContainer::Deserialize(IDeserializer* source)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(source);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(source, C2dContourContainer::kCheckSource, __LINE__);
     Ref<IObject> object;
     // The writer always writes the member; a file without it is no markup.
-    QVL_FORWARD_FAILURE(source->ReadObject("contours", object.OutParam()));
+    QVL_FORWARD_FAILURE_AT(source->ReadObject("contours", object.OutParam()), C2dContourContainer::kCheckSource,
+                           __LINE__);
     Ref<ICollection> contours = QueryRef<ICollection>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(contours);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(contours, C2dContourContainer::kCheckSource, __LINE__);
     const int count = contours->GetCount();
     for (int i = 0; i < count; ++i) {
         Ref<IObject> item;
         contours->GetItem(i, item.OutParam());
-        QVL_FORWARD_FAILURE(Add(item.Get()));
+        QVL_FORWARD_FAILURE_AT(Add(item.Get()), C2dContourContainer::kCheckSource, __LINE__);
     }
     return STATUS_OK;
 }

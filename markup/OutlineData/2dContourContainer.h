@@ -10,8 +10,8 @@
 
 class C2dContourContainer : public vk::I2dContourContainer1, public qvl::ISerializable, public qvl::ObjectImpl {
 public:
-    // The file that the diagnostic line of a failed read names.
-    static constexpr const char* kHeader = __FILE__;
+    // The source that the check lines of this class name.
+    static constexpr const char* kCheckSource = "C2dContourContainer";
     C2dContourContainer() = default;
     ~C2dContourContainer();
 

@@ -54,21 +54,21 @@ void C2dPointFArray::FireUpdated(IObject* argument)
 
 int C2dPointFArray::BeginRead()
 {
-    QVL_CHECK_PRECOND(m_access == kNone);
+    QVL_CHECK_PRECOND_AT(m_access == kNone, C2dPointFArray::kCheckSource, __LINE__);
     m_access = kReading;
     return STATUS_OK;
 }
 
 int C2dPointFArray::BeginWrite()
 {
-    QVL_CHECK_PRECOND(m_access == kNone);
+    QVL_CHECK_PRECOND_AT(m_access == kNone, C2dPointFArray::kCheckSource, __LINE__);
     m_access = kWriting;
     return STATUS_OK;
 }
 
 int C2dPointFArray::EndAccess()
 {
-    QVL_CHECK_PRECOND(m_access != kNone);
+    QVL_CHECK_PRECOND_AT(m_access != kNone, C2dPointFArray::kCheckSource, __LINE__);
     const bool wrote = m_access == kWriting;
     m_access = kNone;
     if (wrote)
@@ -78,32 +78,32 @@ int C2dPointFArray::EndAccess()
 
 int C2dPointFArray::GetWritePointer(PointF** out)
 {
-    QVL_CHECK_PRECOND(m_access == kWriting && out != nullptr);
+    QVL_CHECK_PRECOND_AT(m_access == kWriting && out != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     *out = m_points.data();
     return STATUS_OK;
 }
 
 int C2dPointFArray::GetReadPointer(const PointF** out)
 {
-    QVL_CHECK_PRECOND(m_access != kNone && out != nullptr);
+    QVL_CHECK_PRECOND_AT(m_access != kNone && out != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     *out = m_points.data();
     return STATUS_OK;
 }
 
 int C2dPointFArray::GetCount(int* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     *out = static_cast<int>(m_points.size());
     return STATUS_OK;
 }
 
 int C2dPointFArray::GetBoundingRect(RectF* out)
 {
-    QVL_RETURN_FAIL_IF_NULL(out);
-    QVL_FORWARD_FAILURE(BeginRead());
+    QVL_RETURN_FAIL_IF_NULL_AT(out, C2dPointFArray::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(BeginRead(), C2dPointFArray::kCheckSource, __LINE__);
     if (m_points.empty()) {
         EndAccess();
-        QVL_RETURN_FAIL_IF(true);
+        QVL_RETURN_FAIL_IF_AT(true, C2dPointFArray::kCheckSource, __LINE__);
     }
     float minX = m_points[0].x, maxX = minX, minY = m_points[0].y, maxY = minY;
     for (const PointF& p : m_points) {
@@ -120,16 +120,16 @@ int C2dPointFArray::GetBoundingRect(RectF* out)
 template <class Change>
 int C2dPointFArray::Edit(Change change)
 {
-    QVL_FORWARD_FAILURE(BeginWrite());
+    QVL_FORWARD_FAILURE_AT(BeginWrite(), C2dPointFArray::kCheckSource, __LINE__);
     change();
-    QVL_FORWARD_FAILURE(EndAccess());
+    QVL_FORWARD_FAILURE_AT(EndAccess(), C2dPointFArray::kCheckSource, __LINE__);
     FireUpdated(nullptr);
     return STATUS_OK;
 }
 
 int C2dPointFArray::Append(const PointF* point)
 {
-    QVL_CHECK_PRECOND(point != nullptr);
+    QVL_CHECK_PRECOND_AT(point != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     const PointF p = *point;
     return Edit([&] { m_points.push_back(p); });
 }
@@ -151,7 +151,7 @@ size_t C2dPointFArray::NearestEdgeInsertion(const std::vector<PointF>& polygon, 
 
 int C2dPointFArray::InsertNearestEdge(const PointF* point)
 {
-    QVL_CHECK_PRECOND(point != nullptr);
+    QVL_CHECK_PRECOND_AT(point != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     if (m_points.size() < 3)
         return Append(point);
     const PointF p = *point;
@@ -160,21 +160,22 @@ int C2dPointFArray::InsertNearestEdge(const PointF* point)
 
 int C2dPointFArray::SetAt(int index, const PointF* point)
 {
-    QVL_CHECK_PRECOND(InRange(index) && point != nullptr);
+    QVL_CHECK_PRECOND_AT(InRange(index) && point != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     const PointF p = *point;
     return Edit([&] { m_points[index] = p; });
 }
 
 int C2dPointFArray::RemoveAt(int index)
 {
-    QVL_CHECK_PRECOND(InRange(index));
+    QVL_CHECK_PRECOND_AT(InRange(index), C2dPointFArray::kCheckSource, __LINE__);
     return Edit([&] { m_points.erase(m_points.begin() + index); });
 }
 
 int C2dPointFArray::FindNearestPoint(const PointF* point, int* index)
 {
-    QVL_CHECK_PRECOND(!m_points.empty() && index != nullptr && point != nullptr);
-    QVL_FORWARD_FAILURE(BeginRead());
+    QVL_CHECK_PRECOND_AT(!m_points.empty() && index != nullptr && point != nullptr, C2dPointFArray::kCheckSource,
+                         __LINE__);
+    QVL_FORWARD_FAILURE_AT(BeginRead(), C2dPointFArray::kCheckSource, __LINE__);
     float best = FLT_MAX;
     int found = 0;
     for (size_t i = 0; i < m_points.size(); ++i) {
@@ -191,8 +192,8 @@ int C2dPointFArray::FindNearestPoint(const PointF* point, int* index)
 
 int C2dPointFArray::GetAt(int index, PointF* out)
 {
-    QVL_CHECK_PRECOND(InRange(index) && out != nullptr);
-    QVL_FORWARD_FAILURE(BeginRead());
+    QVL_CHECK_PRECOND_AT(InRange(index) && out != nullptr, C2dPointFArray::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(BeginRead(), C2dPointFArray::kCheckSource, __LINE__);
     *out = m_points[index];
     EndAccess();
     return STATUS_OK;
@@ -200,7 +201,7 @@ int C2dPointFArray::GetAt(int index, PointF* out)
 
 int C2dPointFArray::Offset(const PointF* delta)
 {
-    QVL_CHECK_PRECOND(delta != nullptr);
+    QVL_CHECK_PRECOND_AT(delta != nullptr, C2dPointFArray::kCheckSource, __LINE__);
     if (m_points.empty())
         return STATUS_OK;
     for (PointF& p : m_points) {
@@ -218,35 +219,35 @@ int C2dPointFArray::GetFormatId(IString** out)
 
 int C2dPointFArray::Serialize(ISerializer* serializer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(serializer);
-    QVL_FORWARD_FAILURE(serializer->BeginArray("points"));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(serializer, C2dPointFArray::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(serializer->BeginArray("points"), C2dPointFArray::kCheckSource, __LINE__);
     for (const PointF& p : m_points) {
-        QVL_FORWARD_FAILURE(serializer->WriteDoubleElement(p.x));
-        QVL_FORWARD_FAILURE(serializer->WriteDoubleElement(p.y));
+        QVL_FORWARD_FAILURE_AT(serializer->WriteDoubleElement(p.x), C2dPointFArray::kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(serializer->WriteDoubleElement(p.y), C2dPointFArray::kCheckSource, __LINE__);
     }
-    QVL_FORWARD_FAILURE(serializer->EndArray());
+    QVL_FORWARD_FAILURE_AT(serializer->EndArray(), C2dPointFArray::kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
 int C2dPointFArray::Deserialize(IDeserializer* source)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(source);
-    QVL_FORWARD_FAILURE(BeginWrite());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(source, C2dPointFArray::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(BeginWrite(), C2dPointFArray::kCheckSource, __LINE__);
     struct Close {
         C2dPointFArray* self;
         ~Close() { self->EndAccess(); }
     } close{this};
     int count = 0;
-    QVL_FORWARD_FAILURE(source->BeginArray("points", &count));
+    QVL_FORWARD_FAILURE_AT(source->BeginArray("points", &count), C2dPointFArray::kCheckSource, __LINE__);
     // The count is that of a parsed array, never more than the text holds.
-    QVL_CHECK_PRECOND(count >= 0);
+    QVL_CHECK_PRECOND_AT(count >= 0, C2dPointFArray::kCheckSource, __LINE__);
     m_points.assign(static_cast<size_t>(count) / 2, PointF{0.0f, 0.0f});
     for (PointF& p : m_points) {
         double x = 0.0, y = 0.0;
-        QVL_FORWARD_FAILURE(source->ReadDoubleElement(&x));
-        QVL_FORWARD_FAILURE(source->ReadDoubleElement(&y));
+        QVL_FORWARD_FAILURE_AT(source->ReadDoubleElement(&x), C2dPointFArray::kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(source->ReadDoubleElement(&y), C2dPointFArray::kCheckSource, __LINE__);
         p = PointF{static_cast<float>(x), static_cast<float>(y)};
     }
-    QVL_FORWARD_FAILURE(source->EndArray());
+    QVL_FORWARD_FAILURE_AT(source->EndArray(), C2dPointFArray::kCheckSource, __LINE__);
     return STATUS_OK;
 }

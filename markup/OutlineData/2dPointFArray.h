@@ -9,8 +9,8 @@
 
 class C2dPointFArray : public vk::I2dPointFArray1, public qvl::ISerializable, public qvl::ObjectImpl {
 public:
-    // The file that the diagnostic line of a failed read names.
-    static constexpr const char* kHeader = __FILE__;
+    // The source that the check lines of this class name.
+    static constexpr const char* kCheckSource = "C2dPointFArray";
     explicit C2dPointFArray(size_t count = 0) : m_points(count) {}
 
     QVL_IMPLEMENT_OBJECT(C2dPointFArray)

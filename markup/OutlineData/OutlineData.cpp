@@ -6,6 +6,7 @@
 #include <qvl/interfaces/IVariant.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace qvl;
 
@@ -42,6 +43,30 @@ public:
     // Written without a format identifier, so none is ever asked for.
     int GetFormatId(IString**) override { return STATUS_FAIL; }
     int Serialize(ISerializer*) override { return STATUS_OK; }
+};
+
+// Reads a user-data value only as far as its format identifier: the value
+// it hands out is the identifier, or nothing for a value written without one
+// (the empty object above).
+class CFormatProbe : public IDeserializable, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFormatProbe)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IDeserializable>(IObject::IID(), this),
+             QueryPart<IDeserializable>(IObjectBase::IID(), this)});
+    }
+    int GetFormatId(IString**) override { return STATUS_FAIL; }
+    int Deserialize(IDeserializer* source, IObject** out) override
+    {
+        *out = nullptr;
+        Ref<IString> format;
+        if (source->ReadString("serid", format.OutParam()) >= 0 && format)
+            *out = format.Detach();
+        return STATUS_OK;
+    }
 };
 
 }  // namespace
@@ -304,19 +329,34 @@ int COutlineData::Serialize(ISerializer* serializer)
 
 int COutlineData::ReadUserData(IDeserializer* source)
 {
+    // The values written without a format (those that could not write
+    // themselves) are found first: they read back as no value. Every other
+    // value is read whole, and the first one that fails ends the load.
     int count = 0;
+    std::vector<bool> formatless;
     QVL_FORWARD_FAILURE(source->BeginArray("userdata", &count));
+    Ref<CFormatProbe> probe(new CFormatProbe);
     for (int i = 0; i + 1 < count; i += 2) {
         Ref<IString> key;
+        Ref<IObject> format;
         QVL_FORWARD_FAILURE(source->ReadStringElement(key.OutParam()));
-        // A value that cannot be read (an empty object, or a type no loaded
-        // plug-in knows) costs only its own key.
+        QVL_FORWARD_FAILURE(source->ReadObjectDataElement(probe.Get(), format.OutParam()));
+        formatless.push_back(!format);
+    }
+    QVL_FORWARD_FAILURE(source->EndArray());
+
+    QVL_FORWARD_FAILURE(source->BeginArray("userdata", &count));
+    for (size_t pair = 0; pair < formatless.size(); ++pair) {
+        Ref<IString> key;
+        QVL_FORWARD_FAILURE(source->ReadStringElement(key.OutParam()));
         Ref<IObject> value;
-        if (source->ReadObjectElement(value.OutParam()) < 0)
-            value.Reset();
+        if (formatless[pair])
+            QVL_FORWARD_FAILURE(source->ReadObjectDataElement(probe.Get(), value.OutParam()));
+        else
+            QVL_FORWARD_FAILURE(source->ReadObjectElement(value.OutParam()));
         // A pair without a usable key is no markup of ours.
         QVL_RETURN_FAIL_IF(!key || key->GetString() == nullptr);
-        SetUserData(key->GetString(), value.Get());
+        SetUserData(key->GetString(), formatless[pair] ? nullptr : value.Get());
     }
     QVL_FORWARD_FAILURE(source->EndArray());
     return STATUS_OK;

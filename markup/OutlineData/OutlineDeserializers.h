@@ -38,7 +38,7 @@ public:
     int Deserialize(qvl::IDeserializer* source, qvl::IObject** out) override
     {
         qvl::Ref<typename T::Object> object(new typename T::Object());
-        QVL_FORWARD_FAILURE_AT(object->Deserialize(source), T::Object::kHeader, __LINE__);
+        QVL_FORWARD_FAILURE_AT(object->Deserialize(source), T::Object::kCheckSource, __LINE__);
         if (out != nullptr)
             *out = qvl::Ref<qvl::IObject>(static_cast<typename T::Interface*>(object.Get())).Detach();
         return qvl::STATUS_OK;

@@ -11,6 +11,11 @@
 
 #include <algorithm>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CStoneViewPresetsPlugin";
+}  // namespace
+
 namespace {
 
 const char* const kDataDockTab = "com.velquor.vk.client.view.data/1.0";
@@ -50,7 +55,7 @@ int CStoneViewPresetsPlugin::Initialize()
 {
     m_tabsArea = nullptr;
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea3>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea.Get(), kCheckSource, __LINE__);
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this,
                                           &CStoneViewPresetsPlugin::OnViewActivated, qvl::DELIVERY_OWNER_THREAD);
     for (auto starting : {&vk::IViewTabsArea3::ViewPreCopying, &vk::IViewTabsArea3::ViewPreMoving,
@@ -110,13 +115,13 @@ void CStoneViewPresetsPlugin::UpdatePresetsPanel()
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
     if (!view)
         return;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(RemoveStalePresets());
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(RemoveStalePresets(), kCheckSource, __LINE__);
     qvl::Ref<vk::IDataViewLayer> selected;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetSelectedLayer(selected.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetSelectedLayer(selected.OutParam()), kCheckSource, __LINE__);
     if (!selected)
         return;
     std::vector<stoneview::StoneModelLayers> stones;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stoneview::CollectStoneModels(view.Get(), &stones));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stoneview::CollectStoneModels(view.Get(), &stones), kCheckSource, __LINE__);
     if (stones.empty())
         return;
     BuildGUI();
@@ -124,17 +129,19 @@ void CStoneViewPresetsPlugin::UpdatePresetsPanel()
         return;
 
     bool selectedIsStone = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stoneview::IsStoneLayer(selected.Get(), &selectedIsStone));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stoneview::IsStoneLayer(selected.Get(), &selectedIsStone), kCheckSource,
+                                       __LINE__);
     qvl::Ref<vk::ITriModel> model;
     if (selectedIsStone) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED(stoneview::GetLayerModel(selected.Get(), model.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stoneview::GetLayerModel(selected.Get(), model.OutParam()), kCheckSource,
+                                           __LINE__);
     } else if (stones.size() > 1) {
         m_widget->ShowSelectLayerHint();
         return;
     } else {
         model = stones.front().model;
     }
-    QVL_ASSERT_AND_RETURN_IF_NULL(model.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(model.Get(), kCheckSource, __LINE__);
     if (model.Get() != m_model.Get())
         m_model = model.Get();
 
@@ -151,7 +158,7 @@ void CStoneViewPresetsPlugin::UpdatePanelEnabled()
     if (!view || !m_widget)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, __LINE__);
     m_widget->SetLayersLocked(locked);
 }
 
@@ -159,14 +166,14 @@ int CStoneViewPresetsPlugin::ReadPresets(vk::IDataView2* view, int* answer,
                                          qvl::Ref<stoneview::CStonePresetDataVector>* out)
 {
     qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(view);
-    QVL_RETURN_FAIL_IF_NULL(userData.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(userData.Get(), kCheckSource, __LINE__);
     qvl::Ref<qvl::IObject> value;
     *answer = userData->GetUserData(PresetsKey().c_str(), value.OutParam());
     if (*answer != kFound)
         return qvl::STATUS_OK;
     qvl::Ref<qvl::ICloneable> cloneable = qvl::QueryRef<qvl::ICloneable>(value.Get());
     *out = dynamic_cast<stoneview::CStonePresetDataVector*>(cloneable.Get());
-    QVL_RETURN_FAIL_IF_NULL(out->Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(out->Get(), kCheckSource, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -174,7 +181,7 @@ int CStoneViewPresetsPlugin::GetStoredPreset(int* out)
 {
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
     qvl::Ref<vk::ITriModel> model = m_model.Lock();
-    QVL_RETURN_FAIL_IF(!view || !model);
+    QVL_RETURN_FAIL_IF_AT(!view || !model, kCheckSource, __LINE__);
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
     int answer = 0;
     const int read = ReadPresets(view.Get(), &answer, &presets);
@@ -194,7 +201,7 @@ int CStoneViewPresetsPlugin::StorePreset(int preset)
 {
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
     qvl::Ref<vk::ITriModel> model = m_model.Lock();
-    QVL_RETURN_FAIL_IF(!view || !model);
+    QVL_RETURN_FAIL_IF_AT(!view || !model, kCheckSource, __LINE__);
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
     int answer = 0;
     const int read = ReadPresets(view.Get(), &answer, &presets);
@@ -202,10 +209,11 @@ int CStoneViewPresetsPlugin::StorePreset(int preset)
         return read;
     if (answer == kAbsent) {
         presets = qvl::Ref<stoneview::CStonePresetDataVector>(new stoneview::CStonePresetDataVector);
-        QVL_FORWARD_FAILURE(qvl::QueryRef<qvl::IUserDataContainer>(view.Get())
-                                ->SetUserData(PresetsKey().c_str(), static_cast<qvl::ICloneable*>(presets.Get())));
+        QVL_FORWARD_FAILURE_AT(qvl::QueryRef<qvl::IUserDataContainer>(view.Get())
+                                   ->SetUserData(PresetsKey().c_str(), static_cast<qvl::ICloneable*>(presets.Get())),
+                               kCheckSource, __LINE__);
     } else {
-        QVL_RETURN_FAIL_IF(answer != kFound);
+        QVL_RETURN_FAIL_IF_AT(answer != kFound, kCheckSource, __LINE__);
     }
     for (const auto& entry : presets->entries)
         if (entry->GetModel().Get() == model.Get()) {
@@ -223,7 +231,7 @@ int CStoneViewPresetsPlugin::RemoveStalePresets()
     if (!view)
         return 0;
     std::vector<stoneview::StoneModelLayers> stones;
-    QVL_FORWARD_FAILURE(stoneview::CollectStoneModels(view.Get(), &stones));
+    QVL_FORWARD_FAILURE_AT(stoneview::CollectStoneModels(view.Get(), &stones), kCheckSource, __LINE__);
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
     int answer = 0;
     const int read = ReadPresets(view.Get(), &answer, &presets);
@@ -231,7 +239,7 @@ int CStoneViewPresetsPlugin::RemoveStalePresets()
         return read;
     if (answer == kAbsent)
         return 0;
-    QVL_RETURN_FAIL_IF(answer != kFound);
+    QVL_RETURN_FAIL_IF_AT(answer != kFound, kCheckSource, __LINE__);
     // An entry whose model was closed has no model any more: it goes too.
     auto stale = [&stones](const qvl::Ref<stoneview::IStonePresetData>& entry) {
         qvl::Ref<vk::ITriModel> model = entry->GetModel();
@@ -255,14 +263,15 @@ int CStoneViewPresetsPlugin::DestroyGUI()
 int CStoneViewPresetsPlugin::BuildGUI()
 {
     qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
-    QVL_RETURN_EPOINTER_IF_NULL(application.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(application.Get(), kCheckSource, __LINE__);
     qvl::Ref<vk::IAccordion> accordion;
     application->GetAccordion(kDataDockTab, accordion.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(accordion.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(accordion.Get(), kCheckSource, __LINE__);
     m_widget = new StoneViewPresets;
     m_panel.Reset();
-    QVL_FORWARD_FAILURE(
-        accordion->AddDialog("Stone view presets", kPanelId, kPanelOrder, m_widget.data(), true, m_panel.OutParam()));
+    QVL_FORWARD_FAILURE_AT(
+        accordion->AddDialog("Stone view presets", kPanelId, kPanelOrder, m_widget.data(), true, m_panel.OutParam()),
+        kCheckSource, __LINE__);
     UpdatePanelEnabled();
     return 0;
 }
@@ -276,7 +285,7 @@ int CStoneViewPresetsPlugin::ApplyPreset(int preset)
 {
     qvl::Ref<vk::ITriModel> model = m_model.Lock();
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
-    QVL_RETURN_FAIL_IF(!model || !view);
+    QVL_RETURN_FAIL_IF_AT(!model || !view, kCheckSource, __LINE__);
     return ApplyPresetToView(preset, model.Get(), view.Get());
 }
 
@@ -292,22 +301,23 @@ void CStoneViewPresetsPlugin::OnPresetChanged(stoneview::Preset preset)
     m_applying = true;
     qvl::ScopeGuard applied([this] { m_applying = false; });
     qvl::Ref<vk::IDataViewLayer> selected;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetSelectedLayer(selected.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_FAILED(ApplyPreset(preset));
-    QVL_ASSERT_AND_RETURN_IF_FAILED(StorePreset(preset));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetSelectedLayer(selected.OutParam()), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(ApplyPreset(preset), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(StorePreset(preset), kCheckSource, __LINE__);
     if (!selected) {
         std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(stoneview::GetStoneModelLayers(view.Get(), model.Get(), &layers));
-        QVL_ASSERT_AND_RETURN_IF(layers.empty());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stoneview::GetStoneModelLayers(view.Get(), model.Get(), &layers),
+                                           kCheckSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_AT(layers.empty(), kCheckSource, __LINE__);
         selected = layers.front();
     }
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->SelectLayer(selected.Get()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->SelectLayer(selected.Get()), kCheckSource, __LINE__);
 }
 
 int CStoneViewPresetsPlugin::CanBuildViewForData(vk::IData* data, bool* out)
 {
-    QVL_CHECK_PRECOND(data != nullptr);
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(data != nullptr, kCheckSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kCheckSource, __LINE__);
     *out = false;
     qvl::Ref<vk::ITriModel> model = qvl::QueryRef<vk::ITriModel>(data);
     // Only models are offered; anything else is simply not ours.
@@ -315,7 +325,7 @@ int CStoneViewPresetsPlugin::CanBuildViewForData(vk::IData* data, bool* out)
         return 0;
     osg::Node* root = nullptr;
     static_cast<const vk::ITriModel*>(model.Get())->GetNode(&root);
-    QVL_RETURN_EPOINTER_IF_NULL(root);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(root, kCheckSource, __LINE__);
     *out = stoneview::HasStonePart(root);
     return 0;
 }
@@ -323,14 +333,15 @@ int CStoneViewPresetsPlugin::CanBuildViewForData(vk::IData* data, bool* out)
 int CStoneViewPresetsPlugin::BuildViewForData(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView* view)
 {
     qvl::Ref<vk::IDataView2> target = qvl::QueryRef<vk::IDataView2>(view);
-    QVL_RETURN_EPOINTER_IF_NULL(target.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(target.Get(), kCheckSource, __LINE__);
     qvl::Ref<vk::ITriModel> model = qvl::QueryRef<vk::ITriModel>(data);
-    QVL_RETURN_EPOINTER_IF_NULL(model.Get());
-    QVL_FORWARD_FAILURE(ApplyPresetToView(stoneview::ModelInclusionsFast, model.Get(), target.Get()));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(model.Get(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(ApplyPresetToView(stoneview::ModelInclusionsFast, model.Get(), target.Get()), kCheckSource,
+                           __LINE__);
     std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
-    QVL_FORWARD_FAILURE(stoneview::GetStoneModelLayers(target.Get(), model.Get(), &layers));
+    QVL_FORWARD_FAILURE_AT(stoneview::GetStoneModelLayers(target.Get(), model.Get(), &layers), kCheckSource, __LINE__);
     // A model that is no stone gets no stone layer to select.
-    QVL_RETURN_FAIL_IF(layers.empty());
-    QVL_FORWARD_FAILURE(target->SelectLayer(layers.back().Get()));
+    QVL_RETURN_FAIL_IF_AT(layers.empty(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(target->SelectLayer(layers.back().Get()), kCheckSource, __LINE__);
     return 0;
 }

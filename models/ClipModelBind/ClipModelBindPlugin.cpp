@@ -7,6 +7,11 @@
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <vk/client/IApplication.h>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "Src/ClipModelBindPlugin";
+}  // namespace
+
 namespace clipmodelbind {
 
 namespace {
@@ -76,7 +81,7 @@ int CClipModelBindPlugin::Initialize()
     if (application)
         application->GetViewTabsArea(area.OutParam());
     m_tabs = qvl::QueryRef<vk::IViewTabsArea3>(area.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabs.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabs.Get(), kCheckSource, __LINE__);
     using Area = vk::IViewTabsArea;
     using Area3 = vk::IViewTabsArea3;
     m_tabs.Connect<Area>(&Area::ViewActivated, this, &CClipModelBindPlugin::OnViewActivated,
@@ -165,8 +170,8 @@ void CClipModelBindPlugin::UpdateFromActiveView()
     }
     BuildNavigationPanel(controller.Get());
     CMultiLayerTrackballController* implementation = ImplementationOf(controller.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(implementation);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(implementation->SyncFromView(view.Get()));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(implementation, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, __LINE__);
     SetInstrumentController(implementation);
 }
 
@@ -191,10 +196,10 @@ int CClipModelBindPlugin::BuildNavigationPanel(vk::I3DSpaceTrackballViewControll
         qvl::QueryRef<vk::IApplication2>(GetImport<vk::IApplication>("Application").Get());
     // Without the accordion service there is nowhere to show the panel; the
     // instrument still follows the view.
-    QVL_RETURN_EPOINTER_IF_NULL(application);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(application, kCheckSource, __LINE__);
     qvl::Ref<vk::IAccordion> accordion;
-    QVL_FORWARD_FAILURE(application->GetAccordion(DataViewDockTab, accordion.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(accordion);
+    QVL_FORWARD_FAILURE_AT(application->GetAccordion(DataViewDockTab, accordion.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(accordion, kCheckSource, __LINE__);
     m_panel = new C3DSpaceNavigationSettings(controller);
     using Panel = C3DSpaceNavigationSettings;
     using Controller = vk::I3DSpaceTrackballViewController;
@@ -228,37 +233,37 @@ void CClipModelBindPlugin::UpdateLayersLocked()
     if (!view || !m_panel)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, __LINE__);
     m_panel->SetLayersLocked(locked);
     qvl::Ref<vk::IView3DSpaceGenerator> linker = m_activeLinker.Lock();
     qvl::Ref<vk::I3DSpaceTrackballViewController> controller;
     if (linker)
         linker->GetTrackballController(controller.OutParam());
     if (CMultiLayerTrackballController* implementation = ImplementationOf(controller.Get()))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(implementation->SyncFromView(view.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, __LINE__);
 }
 
 void CClipModelBindPlugin::RelinkTransferredViews(qvl::IObject* argument, bool swap)
 {
     qvl::Ref<qvl::ICollection> views = qvl::QueryRef<qvl::ICollection>(argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(views);
-    QVL_ASSERT_AND_RETURN_IF(views->GetCount() != 2);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(views, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_AT(views->GetCount() != 2, kCheckSource, __LINE__);
     qvl::Ref<vk::IDataView2> from = views->GetItemRef<vk::IDataView2>(0);
     qvl::Ref<vk::IDataView2> to = views->GetItemRef<vk::IDataView2>(1);
-    QVL_ASSERT_AND_RETURN_IF_NULL(from);
-    QVL_ASSERT_AND_RETURN_IF_NULL(to);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(from, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(to, kCheckSource, __LINE__);
     qvl::Ref<vk::IView3DSpaceGenerator> fromLinker = FindLinker(from.Get());
     if (!fromLinker)
         return;
     CLayers3DSpaceLinker* fromImplementation = LinkerImplementationOf(fromLinker.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(fromImplementation);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(fromImplementation, kCheckSource, __LINE__);
     qvl::Ref<vk::IView3DSpaceGenerator> toLinker = FindLinker(to.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(toLinker);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toLinker, kCheckSource, __LINE__);
     CLayers3DSpaceLinker* toImplementation = LinkerImplementationOf(toLinker.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(toImplementation);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toImplementation, kCheckSource, __LINE__);
     if (swap)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(fromImplementation->AttachToView(from.Get(), false));
-    QVL_ASSERT_AND_RETURN_IF_FAILED(toImplementation->AttachToView(to.Get(), false));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(fromImplementation->AttachToView(from.Get(), false), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(toImplementation->AttachToView(to.Get(), false), kCheckSource, __LINE__);
 }
 
 }  // namespace clipmodelbind

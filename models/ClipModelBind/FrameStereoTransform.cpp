@@ -12,6 +12,13 @@
 #include <cstring>
 #include <string>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CMultiLayerVideo3DController";
+// The recorded bases are the hardware attributes of a frame.
+const char* const kBasisCheckSource = "RecordedHardwareAttributesToMap";
+}  // namespace
+
 namespace clipmodelbind {
 
 const char* const TransformKey = "VK/1.0\\Image\\Transform";
@@ -19,15 +26,15 @@ const char* const StereoTransformKey = "VK/1.0\\Image\\StereoTransform";
 
 int ReadStereoTransform(qvl::ISimpleMap* map, StereoTransform* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(map);
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(map, kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     if (ReadStereoTransformFromMap(map, TransformKey, out) >= 0)
         return 0;
     if (ReadStereoTransformFromMap(map, StereoTransformKey, out) >= 0)
         return 0;
     if (ReadStereoTransformFromBases(map, "", out) >= 0)
         return 0;
-    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Left, TransformKey));
+    QVL_FORWARD_FAILURE_AT(ReadMatrixFromMap(map, out->Left, TransformKey), kCheckSource, __LINE__);
     std::memcpy(out->Right, out->Left, sizeof(out->Right));
     return 0;
 }
@@ -35,17 +42,17 @@ int ReadStereoTransform(qvl::ISimpleMap* map, StereoTransform* out)
 int ReadStereoTransformFromMap(qvl::ISimpleMap* map, const char* prefix, StereoTransform* out)
 {
     const std::string base(prefix);
-    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Left, (base + "\\Left").c_str()));
-    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Right, (base + "\\Right").c_str()));
+    QVL_FORWARD_FAILURE_AT(ReadMatrixFromMap(map, out->Left, (base + "\\Left").c_str()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(ReadMatrixFromMap(map, out->Right, (base + "\\Right").c_str()), kCheckSource, __LINE__);
     return 0;
 }
 
 int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
 {
-    QVL_RETURN_FAIL_IF_NULL(map);
+    QVL_RETURN_FAIL_IF_NULL_AT(map, kCheckSource, __LINE__);
     qvl::Ref<qvl::IString> text;
-    QVL_FORWARD_FAILURE(map->GetString(key, text.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(text);
+    QVL_FORWARD_FAILURE_AT(map->GetString(key, text.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(text, kCheckSource, __LINE__);
     const char* cursor = text->GetString();
     for (int index = 0; index < 16; ++index) {
         if (cursor == nullptr || *cursor == '\0' || *cursor == ' ')
@@ -71,23 +78,25 @@ int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
 int ReadStereoTransformFromBases(qvl::ISimpleMap* map, const char* prefix, StereoTransform* out)
 {
     const std::string base(prefix);
-    QVL_FORWARD_FAILURE(ReadBasisTransform(map, (base + "BasisLeft").c_str(), out->Left));
-    QVL_FORWARD_FAILURE(ReadBasisTransform(map, (base + "BasisRight").c_str(), out->Right));
+    QVL_FORWARD_FAILURE_AT(ReadBasisTransform(map, (base + "BasisLeft").c_str(), out->Left), kBasisCheckSource,
+                           __LINE__);
+    QVL_FORWARD_FAILURE_AT(ReadBasisTransform(map, (base + "BasisRight").c_str(), out->Right), kBasisCheckSource,
+                           __LINE__);
     return 0;
 }
 
 int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16[16])
 {
-    QVL_RETURN_EPOINTER_IF_NULL(map);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(map, kBasisCheckSource, __LINE__);
     qvl::Ref<qvl::ISimpleMap1> sections = qvl::QueryRef<qvl::ISimpleMap1>(map);
-    QVL_RETURN_EPOINTER_IF_NULL(sections);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(sections, kBasisCheckSource, __LINE__);
     qvl::Ref<qvl::ISimpleMap> record;
     const int found = sections->GetSubMap(basisName, record.OutParam());
-    QVL_RETURN_FAIL_IF(found == 101 || found < 0);
-    QVL_RETURN_EPOINTER_IF_NULL(record);
+    QVL_RETURN_FAIL_IF_AT(found == 101 || found < 0, kBasisCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(record, kBasisCheckSource, __LINE__);
 
     RecordedBasis basis;
-    QVL_FORWARD_FAILURE(ReadBasisFromMap(map, basisName, &basis));
+    QVL_FORWARD_FAILURE_AT(ReadBasisFromMap(map, basisName, &basis), kBasisCheckSource, __LINE__);
     const cv::Matx44d matrix = BasisToMatrix(basis);
     cv::Matx44d inverse;
     if (cv::invert(matrix, inverse, cv::DECOMP_LU) == 0.0)
@@ -100,8 +109,8 @@ int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16
 
 int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis* basis)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(map);
-    QVL_RETURN_EPOINTER_IF_NULL(basis);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(map, kBasisCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(basis, kBasisCheckSource, __LINE__);
     const std::string base(basisName);
     struct Field {
         const char* suffix;
@@ -119,14 +128,15 @@ int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis*
     RecordedBasis read;
     for (const Field& field : fields) {
         read.*field.value = 0.0;
-        QVL_FORWARD_FAILURE(map->GetDouble((base + field.suffix).c_str(), &(read.*field.value)));
+        QVL_FORWARD_FAILURE_AT(map->GetDouble((base + field.suffix).c_str(), &(read.*field.value)), kBasisCheckSource,
+                               __LINE__);
     }
     // A spin or magnification that is not finite, or no magnification, gives
     // no camera: the frame keeps the pose of another source. The translation
     // never enters the matrix, so whatever it holds is no reason to refuse.
     for (double value : {read.SpinX, read.SpinY, read.SpinZ, read.SpinT, read.Magn})
-        QVL_RETURN_FAIL_IF(!std::isfinite(value));
-    QVL_RETURN_FAIL_IF(read.Magn == 0.0);
+        QVL_RETURN_FAIL_IF_AT(!std::isfinite(value), kBasisCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(read.Magn == 0.0, kBasisCheckSource, __LINE__);
     *basis = read;
     return 0;
 }

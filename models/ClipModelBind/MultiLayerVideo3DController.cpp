@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CMultiLayerVideo3DController";
+}  // namespace
+
 namespace clipmodelbind {
 
 namespace {
@@ -22,7 +27,7 @@ namespace {
 // A setting read from a layer; a failed read is reported and counts as false.
 bool ReadSetting(int result, bool value)
 {
-    QVL_RETURN_FALSE_IF_FAILED(result);
+    QVL_RETURN_FALSE_IF_FAILED_AT(result, kCheckSource, __LINE__);
     return value;
 }
 
@@ -74,11 +79,11 @@ int CMultiLayerVideo3DController::SetSources(vk::IVideoStream* videoStream,
     }
     if (m_videoData) {
         qvl::Ref<vk::IVideoDataViewLayer1> videoLayer = qvl::QueryRef<vk::IVideoDataViewLayer1>(videoStream);
-        QVL_RETURN_FAIL_IF_NULL(videoLayer);
+        QVL_RETURN_FAIL_IF_NULL_AT(videoLayer, kCheckSource, __LINE__);
         qvl::Ref<qvl::IObject> controller;
         videoLayer->GetController(controller.OutParam());
         qvl::Ref<vk::IVideoDataController> videoController = qvl::QueryRef<vk::IVideoDataController>(controller.Get());
-        QVL_RETURN_FAIL_IF_NULL(videoController);
+        QVL_RETURN_FAIL_IF_NULL_AT(videoController, kCheckSource, __LINE__);
         m_videoDataController = videoController.Get();
         m_videoData.Connect<vk::IVideoData7>(&vk::IVideoData7::FrameMetadataChangedEvent, this,
                                              &CMultiLayerVideo3DController::OnFrameMetadataChanged,
@@ -113,9 +118,9 @@ void CMultiLayerVideo3DController::OnFrameMetadataChanged(qvl::NotifyData& data)
     if (!controller)
         return;
     qvl::Ref<qvl::IVariant> index = qvl::QueryRef<qvl::IVariant>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(index);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(index, kCheckSource, __LINE__);
     int frame = 0;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(index->GetInt(&frame));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(index->GetInt(&frame), kCheckSource, __LINE__);
     if (frame == controller->GetFrameIndex())
         ApplyRecordedMotion();
 }
@@ -130,10 +135,10 @@ void CMultiLayerVideo3DController::ApplyRecordedMotion()
     if (!stream)
         return;
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stream->GetCurrentFrame(frame.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stream->GetCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
     if (!frame)
         return;
-    QVL_ASSERT_AND_RETURN_IF(frame->GetCount() == 0);
+    QVL_ASSERT_AND_RETURN_IF_AT(frame->GetCount() == 0, kCheckSource, __LINE__);
     qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
     qvl::Ref<qvl::ISimpleMap> metadata;
     if (!container || container->GetMetadata(metadata.OutParam()) < 0 || !metadata)

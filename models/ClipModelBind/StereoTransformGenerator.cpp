@@ -4,13 +4,18 @@
 
 #include <cmath>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "CStereoTransformGenerator";
+}  // namespace
+
 namespace clipmodelbind {
 
 int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue, double eye,
                       const osg::DisplaySettings* displaySettings)
 {
-    QVL_CHECK_PRECOND(mainCamera != nullptr);
-    QVL_CHECK_PRECOND(eyeCamera != nullptr);
+    QVL_CHECK_PRECOND_AT(mainCamera != nullptr, kCheckSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(eyeCamera != nullptr, kCheckSource, __LINE__);
 
     const double screenDistance = displaySettings->getScreenDistance();
     double fusionDistance = screenDistance;
@@ -22,7 +27,7 @@ int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusio
     // write non-finite cameras into every linked layer's state; the eye
     // camera keeps its last good pose instead.
     const double separationScale = std::fabs(eye) * (fusionDistance / screenDistance);
-    QVL_RETURN_FAIL_IF(!std::isfinite(separationScale));
+    QVL_RETURN_FAIL_IF_AT(!std::isfinite(separationScale), kCheckSource, __LINE__);
 
     const bool left = eye < 0.0;
     eyeCamera->inheritCullSettings(*mainCamera, eyeCamera->getInheritanceMask());

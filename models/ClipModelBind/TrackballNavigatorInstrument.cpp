@@ -51,7 +51,7 @@ int CTrackballNavigatorInstrument::IsVisible(bool* out)
     return qvl::STATUS_OK;
 }
 
-int CTrackballNavigatorInstrument::Activate() { return qvl::STATUS_OK; }
+int CTrackballNavigatorInstrument::Activate(qvl::IObject*) { return qvl::STATUS_OK; }
 
 int CTrackballNavigatorInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
 

@@ -20,12 +20,8 @@
 
 #include <osgVolume/VolumeTile>
 
-#include <QAction>
-#include <QToolBar>
-
 namespace {
 
-const char* const kMoveStageText = "Move Stage to Frame Position";
 const int kHiddenSection = -10;
 
 }  // namespace
@@ -34,7 +30,6 @@ CScanPickPanelPlugin::CScanPickPanelPlugin() = default;
 
 CScanPickPanelPlugin::~CScanPickPanelPlugin()
 {
-    delete m_moveAction.data();
     m_tabsArea = nullptr;
     m_controller = nullptr;
     m_hardware = nullptr;
@@ -75,17 +70,6 @@ int CScanPickPanelPlugin::Initialize()
         m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabDeactivated, this,
                                               &CScanPickPanelPlugin::OnTabDeactivated, qvl::DELIVERY_DIRECT);
     }
-    if (!m_moveAction) {
-        m_moveAction = new QAction(QString::fromUtf8(kMoveStageText), this);
-        m_moveAction->setToolTip(
-            QStringLiteral("Move the microscope stage to where the current scan frame was "
-                           "recorded"));
-        m_moveAction->setEnabled(false);
-        connect(m_moveAction.data(), &QAction::triggered, this, [this] { MoveStageToFrame(); });
-        QToolBar* toolbar = nullptr;
-        if (application && application->GetMainToolBar(&toolbar) >= 0 && toolbar != nullptr)
-            toolbar->addAction(m_moveAction.data());
-    }
     return qvl::STATUS_OK;
 }
 
@@ -96,8 +80,6 @@ int CScanPickPanelPlugin::Uninitialize()
     m_controller = nullptr;
     m_storageHosts = nullptr;
     m_hardware = nullptr;
-    m_pendingMove.clear();
-    delete m_moveAction.data();
     return qvl::STATUS_OK;
 }
 
@@ -124,12 +106,8 @@ void CScanPickPanelPlugin::OnDataServerActivated(qvl::NotifyData& data)
 
 void CScanPickPanelPlugin::OnDataServerDeactivated(qvl::NotifyData& data)
 {
-    if (qvl::QueryRef<vk::client::IDataServerWrapperForVKServer>(data.argument)) {
+    if (qvl::QueryRef<vk::client::IDataServerWrapperForVKServer>(data.argument))
         m_hardware = nullptr;
-        m_pendingMove.clear();
-        if (m_moveAction)
-            m_moveAction->setEnabled(false);
-    }
 }
 
 int CScanPickPanelPlugin::Bind(vk::ITriModel* model, vk::IVideoDataController* controller)
@@ -140,14 +118,14 @@ int CScanPickPanelPlugin::Bind(vk::ITriModel* model, vk::IVideoDataController* c
     m_controller = nullptr;
     m_controller = controller;
     // Frames change on the reader's threads during playback; the highlight
-    // and the stage plan are scene and GUI state, so they are handled on the
+    // and the stage are scene and GUI state, so they are handled on the
     // plug-in's own (GUI) thread.
     m_controller.Connect<vk::IVideoDataController>(&vk::IVideoDataController::FrameIndexChangedEvent, this,
                                                    &CScanPickPanelPlugin::OnFrameIndexChanged,
                                                    qvl::DELIVERY_OWNER_THREAD);
     std::lock_guard<std::mutex> guard(m_sectionLock);
     SetSelectedSection(controller->GetFrameIndex());
-    PrepareStageMove();
+    MoveHardwareToFrame();
     return qvl::STATUS_OK;
 }
 
@@ -171,7 +149,7 @@ void CScanPickPanelPlugin::OnFrameIndexChanged(qvl::NotifyData& data)
     QVL_ASSERT_AND_RETURN_IF_FAILED(variant->GetInt(&index));
     std::lock_guard<std::mutex> guard(m_sectionLock);
     SetSelectedSection(index);
-    PrepareStageMove();
+    MoveHardwareToFrame();
 }
 
 void CScanPickPanelPlugin::OnTabDeactivated(qvl::NotifyData&)
@@ -185,9 +163,6 @@ void CScanPickPanelPlugin::OnTabDeactivated(qvl::NotifyData&)
     }
     m_model = nullptr;
     m_controller = nullptr;
-    m_pendingMove.clear();
-    if (m_moveAction)
-        m_moveAction->setEnabled(false);
 }
 
 int CScanPickPanelPlugin::ActiveTabOfSeveralViews(qvl::Ref<vk::IViewTab>* out)
@@ -296,11 +271,8 @@ qvl::Ref<vk::server::IMotorController> CScanPickPanelPlugin::Motors()
     return motors;
 }
 
-int CScanPickPanelPlugin::PrepareStageMove()
+int CScanPickPanelPlugin::MoveHardwareToFrame()
 {
-    m_pendingMove.clear();
-    if (m_moveAction)
-        m_moveAction->setEnabled(false);
     QVL_CHECK_PRECOND(m_hardware);
     QVL_CHECK_PRECOND(m_controller);
     qvl::Ref<vk::server::IConstFramePile> frame;
@@ -324,20 +296,8 @@ int CScanPickPanelPlugin::PrepareStageMove()
     qvl::Ref<vk::server::IMotorController> motors = Motors();
     if (!motors)
         return qvl::STATUS_OK;
-    m_pendingMove = scanpick::PlanStageMove(reader, motors.Get());
-    if (m_moveAction)
-        m_moveAction->setEnabled(!m_pendingMove.empty());
+    // What the moves answer is not waited for: the next frame sends the
+    // stage again.
+    scanpick::ApplyStageMove(scanpick::PlanStageMove(reader, motors.Get()), motors.Get());
     return qvl::STATUS_OK;
-}
-
-int CScanPickPanelPlugin::MoveStageToFrame()
-{
-    QVL_CHECK_PRECOND(!m_pendingMove.empty());
-    qvl::Ref<vk::server::IMotorController> motors = Motors();
-    QVL_CHECK_PRECOND(motors);
-    const std::map<int, double> targets = std::move(m_pendingMove);
-    m_pendingMove.clear();
-    if (m_moveAction)
-        m_moveAction->setEnabled(false);
-    return scanpick::ApplyStageMove(targets, motors.Get());
 }

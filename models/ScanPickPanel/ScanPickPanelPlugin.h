@@ -1,8 +1,7 @@
 // The scan section highlighter: while a tab shows a scan video beside the 3D
 // model of its volume, the slice of the volume that the video's current frame
-// recorded is highlighted in the model. When a microscope is connected, the
-// operator can send its stage back to where that frame was recorded; the
-// stage never moves on its own when frames change.
+// recorded is highlighted in the model, and a connected microscope's stage
+// goes back to where that frame was recorded.
 #pragma once
 
 #include <vk/server/IStageHardware.h>
@@ -19,14 +18,9 @@
 #include <vk/client/IPlugin.h>
 
 #include <QObject>
-#include <QAction>
-#include <QPointer>
 
-#include <map>
 #include <mutex>
 #include <thread>
-
-class QAction;
 
 class CScanPickPanelPlugin : public QObject,
                              public vk::client::IGUIPlugin,
@@ -57,18 +51,14 @@ public:
     int FindVideoController(vk::IVideoDataController** out);
     int FindVolumeModel(vk::ITriModel** out);
     int SetSelectedSection(int section);
-    // Plans the stage move for the current frame, bounded to the axes'
-    // travel; nothing moves until MoveStageToFrame.
-    int PrepareStageMove();
-    // The operator's request: moves the stage to the planned position.
-    int MoveStageToFrame();
+    // Moves the stage to where the current frame was recorded, each axis
+    // held inside its travel.
+    int MoveHardwareToFrame();
 
     // Binds a model and a video controller as a selection in a view would.
     int Bind(vk::ITriModel* model, vk::IVideoDataController* controller);
     void SetHardware(qvl::IObject* hardware);
 
-    const std::map<int, double>& PendingStageMove() const { return m_pendingMove; }
-    QAction* MoveStageAction() const { return m_moveAction.data(); }
     // The thread of the last frame change handled.
     std::thread::id LastFrameThread() const { return m_lastFrameThread; }
 
@@ -82,7 +72,5 @@ private:
     qvl::WeakRef<qvl::IObject> m_hardware;
     qvl::NotifyRef<vk::IVideoDataController> m_controller;
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
-    std::map<int, double> m_pendingMove;
-    QPointer<QAction> m_moveAction;
     std::thread::id m_lastFrameThread;
 };

@@ -1,6 +1,6 @@
 // The stage move that brings the microscope back to where a scan frame was
-// recorded: planned from the frame's metadata, bounded to each axis's travel,
-// and carried out only when the operator asks for it.
+// recorded: planned from the frame's metadata and bounded to each axis's
+// travel.
 #pragma once
 
 #include <vk/server/IStageHardware.h>

@@ -311,10 +311,8 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera, bool dofPass)
     else if (camera.depthOfField >= 0.0f)
         defines |= kTraceFilterInclusions;
     gem::ShaderProgram* program = TraceProgram(defines);
-    if (!m_programsValid) {
-        LogError("Error! Failed to switch to appropriate ray-tracing OpenGL/GLSL program\n");
-        return;
-    }
+    if (!m_programsValid)
+        LogError("Error! Failed to switch to appropriate ray-tracing OpenGL/GLSL program");
     program->Use();
     const char* origins[4] = {"uOriginLB", "uOriginRB", "uOriginLT", "uOriginRT"};
     const char* directions[4] = {"uDirectLB", "uDirectRB", "uDirectLT", "uDirectRT"};
@@ -369,7 +367,7 @@ void CReprojectionsRenderer::PostProcessPass()
     m_dilateTexture->Bind(3);
     gem::ShaderProgram* program = PostProcessProgram(m_postProcessDefines);
     if (!m_programsValid)
-        LogError("Error! Failed to switch to appropriate image processing OpenGL/GLSL program\n");
+        LogError("Error! Failed to switch to appropriate image processing OpenGL/GLSL program");
     program->Use();
     program->Set("uRgbaTexture", 1);
     program->Set("uMaskTexture", 2);

@@ -5,6 +5,11 @@
 
 #include <qvl/Delivery.h>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "Src/CTracerPanel";
+}  // namespace
+
 int CTracerPanel::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
@@ -17,7 +22,7 @@ int CTracerPanel::QueryInterface(const char* id, void** out)
 int CTracerPanel::Initialize()
 {
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    QVL_RETURN_EPOINTER_IF_NULL(FollowSelection(application.Get()));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(FollowSelection(application.Get()), kCheckSource, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -59,6 +64,6 @@ void CTracerPanel::ClosePanel()
 void CTracerPanel::ShowLock(vk::IDataView2* view)
 {
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, __LINE__);
     m_settingsWidget->SetLayersLocked(locked);
 }

@@ -38,7 +38,9 @@ int C3DModelDataViewLayer::QueryInterface(const char* id, void** out)
                              qvl::QueryPart<I3DModelDataViewLayer7>(vk::I3DModelDataViewLayer5::IID(), this),
                              qvl::QueryPart<I3DModelDataViewLayer7>(vk::I3DModelDataViewLayer4::IID(), this),
                              qvl::QueryPart<I3DModelDataViewLayer7>(vk::I3DModelDataViewLayer3::IID(), this),
-                             qvl::QueryPart<I3DModelDataViewLayer7>(vk::I3DModelDataViewLayer2::IID(), this)}) >= 0)
+                             qvl::QueryPart<I3DModelDataViewLayer7>(vk::I3DModelDataViewLayer2::IID(), this),
+                             qvl::QueryPart<I3DModelDataViewLayer7>(qvl::IObject::IID(), this),
+                             qvl::QueryPart<I3DModelDataViewLayer7>(qvl::IObjectBase::IID(), this)}) >= 0)
         return qvl::STATUS_OK;
     return QueryBase(id, out);
 }

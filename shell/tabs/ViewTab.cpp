@@ -419,8 +419,7 @@ int CViewTab::GetViewLayoutType(int* out)
 
 int CViewTab::SetViewLayoutType(int type)
 {
-    // Only the four layouts a tab offers: any other value would build one
-    // view per cell of an arbitrarily wide grid.
+    // Only the layouts a tab offers (IsValidLayoutType).
     QVL_CHECK_PRECOND(IsValidLayoutType(type));
     SetViewLayoutTypeInternal(type);
     if (m_applying)
@@ -829,7 +828,7 @@ int CViewTab::ApplyState(vk::IViewTabState* state)
     QVL_RETURN_FAIL_IF_NULL(state1.Get());
     int layoutType = 1;
     QVL_FORWARD_FAILURE(state1->GetViewLayoutType(&layoutType));
-    // A state from another station names one of the four layouts or is
+    // A state from another station names one of the tab's layouts or is
     // refused whole: the tab keeps its previous state.
     QVL_CHECK_PRECOND(IsValidLayoutType(layoutType));
     m_state = state1;

@@ -1,4 +1,4 @@
-// One tab of the central area: up to four data views laid out in a grid of
+// One tab of the central area: up to six data views laid out in a grid of
 // cells, with a title, a colour and an icon type for the tab bar. It owns its
 // views and their order, knows the active and the main view, re-raises what
 // happens in its views, and publishes its layout and active view as a tab
@@ -38,8 +38,11 @@ public:
     // Replaces the maker (the application host's CreateDataView by default);
     // an empty function restores the default.
     static void SetViewMaker(ViewMaker maker);
-    // The layout types a tab offers: one to four views.
-    static bool IsValidLayoutType(int type) { return type >= 1 && type <= 4; }
+    // The layout types a tab offers: one to four views, and six (three
+    // columns of two) for a room whose slots name more than four. Any other
+    // value, from a caller or another station, would build one view per cell
+    // of an arbitrarily wide grid, and is refused.
+    static bool IsValidLayoutType(int type) { return (type >= 1 && type <= 4) || type == 6; }
 
     // A new empty data view, made by the view maker.
     static int CreateEmptyView(qvl::Ref<vk::IDataView>* out);

@@ -31,10 +31,6 @@ public:
     int GetFormatId(qvl::IString** out) override;
     int Serialize(qvl::ISerializer* writer) override;
 
-    // Layout codes of a tab run from 1 to 4; states from other stations are
-    // held to that before a tab adopts them.
-    bool HasDisplayableValues() const { return m_viewLayoutType >= 1 && m_viewLayoutType <= 4; }
-
 private:
     int SelectedLayer() const { return m_selectedLayers.size() == 1 ? m_selectedLayers.front() : -1; }
 

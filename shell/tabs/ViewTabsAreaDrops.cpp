@@ -18,8 +18,7 @@
 
 namespace viewtabs {
 
-// A bare user-data store, to carry a view's user data through a swap or a
-// rollback.
+// A bare user-data store, to carry a view's user data through a swap.
 class CUserDataHolder : public qvl::IUserDataContainer, public qvl::UserDataContainerImpl, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CUserDataHolder)
@@ -33,61 +32,30 @@ public:
     }
 };
 
-// What a view shows before an exchange: enough to put it back as it was.
-struct ViewSnapshot {
-    std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
-    // Layer states are only declared here; they are held by their IObject part.
-    std::vector<qvl::Ref<qvl::IObject>> states;
-    qvl::Ref<CUserDataHolder> userData{new CUserDataHolder};
-    float scale = 1.0f;
-    float shift[2] = {0.0f, 0.0f};
-};
-
-int TakeSnapshot(vk::IDataView5* view, ViewSnapshot* snapshot)
+// The layers a view shows, in order.
+int LayersOf(vk::IDataView5* view, std::vector<qvl::Ref<vk::IDataViewLayer>>* out)
 {
     qvl::Ref<qvl::ICollection> layers;
     QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
-    for (int i = 0; layers && i < layers->GetCount(); ++i) {
-        qvl::Ref<vk::IDataViewLayer> layer = layers->GetItemRef<vk::IDataViewLayer>(i);
-        QVL_RETURN_FAIL_IF_NULL(layer.Get());
-        vk::IDataViewLayerState* state = nullptr;
-        layer->GetState(&state);
-        snapshot->layers.push_back(layer);
-        snapshot->states.push_back(qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(state)));
-    }
-    CopyUserData(view, static_cast<qvl::IUserDataContainer*>(snapshot->userData.Get()));
-    QVL_FORWARD_FAILURE(view->GetScale(&snapshot->scale));
-    QVL_FORWARD_FAILURE(view->GetCanvasShift(snapshot->shift));
+    for (int i = 0; layers && i < layers->GetCount(); ++i)
+        out->push_back(layers->GetItemRef<vk::IDataViewLayer>(i));
     return qvl::STATUS_OK;
 }
 
-// Gives each layer its own state again after it changed views.
-void ReapplyState(vk::IDataViewLayer* layer)
+// Adds the layers to the view in order, each given its own state again
+// after it changed views.
+int AddLayers(vk::IDataView5* view, const std::vector<qvl::Ref<vk::IDataViewLayer>>& layers, bool asEx)
 {
-    vk::IDataViewLayerState* state = nullptr;
-    if (layer->GetState(&state) >= 0 && state != nullptr) {
+    for (const auto& layer : layers) {
+        QVL_RETURN_FAIL_IF_NULL(layer.Get());
+        QVL_FORWARD_FAILURE(asEx ? view->AddLayerEx(layer.Get(), false) : view->AddLayer(layer.Get()));
+        vk::IDataViewLayerState* state = nullptr;
+        QVL_FORWARD_FAILURE(layer->GetState(&state));
         qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(state));
-        layer->SetState(state);
+        if (state != nullptr)
+            QVL_FORWARD_FAILURE(layer->SetState(state));
     }
-}
-
-// Puts the views back as their snapshots show them. All layers leave both
-// views first, so that a layer that moved goes home to exactly one view.
-void Restore(const std::vector<std::pair<vk::IDataView5*, const ViewSnapshot*>>& views)
-{
-    for (const auto& entry : views)
-        entry.first->RemoveAllLayers();
-    for (const auto& entry : views) {
-        vk::IDataView5* view = entry.first;
-        const ViewSnapshot& snapshot = *entry.second;
-        for (size_t i = 0; i < snapshot.layers.size(); ++i) {
-            view->AddLayerEx(snapshot.layers[i].Get(), false);
-            snapshot.layers[i]->SetState(reinterpret_cast<vk::IDataViewLayerState*>(snapshot.states[i].Get()));
-        }
-        CopyUserData(static_cast<qvl::IUserDataContainer*>(snapshot.userData.Get()), view);
-        view->SetScale(snapshot.scale);
-        view->SetCanvasShift(snapshot.shift);
-    }
+    return qvl::STATUS_OK;
 }
 
 }  // namespace viewtabs
@@ -226,40 +194,16 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     if (t && viewtabs::SameObject(s.Get(), t.Get()))
         return qvl::STATUS_OK;
 
-    qvl::Ref<qvl::IObject> previouslyActive;
-    tab->GetActiveView(previouslyActive.OutParam());
-    bool createdTarget = false;
-    QPoint createdCell;
-    // Undoes what the drop did to the tab when the exchange fails.
-    auto undoTab = [&]() {
-        if (createdTarget)
-            tab->RemoveViewAt(createdCell);
-        if (previouslyActive)
-            tab->ActivateView(previouslyActive.Get());
-    };
     if (!t) {
         qvl::Ref<vk::IDataView> created;
         QVL_FORWARD_FAILURE(CViewTab::CreateEmptyView(&created));
         QVL_RETURN_FAIL_IF_NULL(created.Get());
         ResolveCell(tab.Get(), targetCell.Get(), &cell);
         QVL_FORWARD_FAILURE(tab->SetViewAt(cell, created.Get()));
-        createdTarget = true;
-        createdCell = cell;
         t = qvl::QueryRef<vk::IDataView5>(created.Get());
-        if (!t) {
-            undoTab();
-            return qvl::STATUS_FAIL;
-        }
+        QVL_RETURN_FAIL_IF_NULL(t.Get());
     }
-    int status = tab->ActivateView(t.Get());
-    if (status < 0) {
-        undoTab();
-        QVL_FORWARD_FAILURE(status);
-    }
-    // An unknown action exchanges nothing; the target stays resolved, made
-    // and activated as for any drop.
-    if (action != vk::DROP_ACTION_COPY && action != vk::DROP_ACTION_MOVE && action != vk::DROP_ACTION_SWAP)
-        return qvl::STATUS_NOT_SUPPORTED;
+    QVL_FORWARD_FAILURE(tab->ActivateView(t.Get()));
 
     qvl::Ref<qvl::ICollection> pair;
     if (auto collections = shellcore::Import<qvl::ICollectionFactory>("Collection"))
@@ -268,94 +212,74 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
         pair->Add(s.Get());
         pair->Add(t.Get());
     }
-    viewtabs::ViewSnapshot before[2];
-    status = viewtabs::TakeSnapshot(s.Get(), &before[0]);
-    if (status >= 0)
-        status = viewtabs::TakeSnapshot(t.Get(), &before[1]);
-    if (status < 0) {
-        undoTab();
-        QVL_FORWARD_FAILURE(status);
-    }
-    const viewtabs::ViewSnapshot& from = before[0];
-    const viewtabs::ViewSnapshot& to = before[1];
-
-    // Each step stops the exchange at its first failure; everything done so
-    // far is then put back, so a failed drop changes nothing.
-    auto run = [&](const std::vector<std::function<int()>>& steps) {
-        for (const auto& step : steps) {
-            const int result = step();
-            if (result < 0)
-                return result;
-        }
-        return static_cast<int>(qvl::STATUS_OK);
-    };
-    auto addAll = [](vk::IDataView5* view, const std::vector<qvl::Ref<vk::IDataViewLayer>>& layers, bool ex) {
-        for (const auto& layer : layers) {
-            const int added = ex ? view->AddLayerEx(layer.Get(), false) : view->AddLayer(layer.Get());
-            if (added < 0)
-                return added;
-            viewtabs::ReapplyState(layer.Get());
-        }
-        return static_cast<int>(qvl::STATUS_OK);
-    };
     vk::IDataView5* sv = s.Get();
     vk::IDataView5* tv = t.Get();
+    float sourceScale = 1.0f, targetScale = 1.0f;
+    float sourceShift[2] = {0.0f, 0.0f}, targetShift[2] = {0.0f, 0.0f};
+    QVL_FORWARD_FAILURE(sv->GetScale(&sourceScale));
+    QVL_FORWARD_FAILURE(tv->GetScale(&targetScale));
+    QVL_FORWARD_FAILURE(sv->GetCanvasShift(sourceShift));
+    QVL_FORWARD_FAILURE(tv->GetCanvasShift(targetShift));
+
+    // Each step stops the exchange at its first failure: what was done so
+    // far stays done, and the post-event is not raised.
     const float home[2] = {0.0f, 0.0f};
     switch (action) {
     case vk::DROP_ACTION_COPY:
         TABS_TRACE << "EmitViewPreCopying: " << static_cast<void*>(pair.Get());
         EmitViewPreCopying(pair.Get());
-        status = run({[&] { return tv->RemoveAllLayers(); }, [&] { return tv->CopyLayersFrom(sv, true); },
-                      [&] {
-                          CopyUserData(sv, tv);
-                          return tv->SetScale(from.scale);
-                      },
-                      [&] { return tv->SetCanvasShift(from.shift); }});
-        break;
-    case vk::DROP_ACTION_MOVE:
-        TABS_TRACE << "EmitViewPreMoving: " << static_cast<void*>(pair.Get());
-        EmitViewPreMoving(pair.Get());
-        status = run({[&] { return sv->RemoveAllLayers(); }, [&] { return tv->RemoveAllLayers(); },
-                      [&] { return addAll(tv, from.layers, false); },
-                      [&] {
-                          CopyUserData(sv, tv);
-                          return sv->SetScale(1.0f);
-                      },
-                      [&] { return sv->SetCanvasShift(home); }, [&] { return tv->SetScale(from.scale); },
-                      [&] { return tv->SetCanvasShift(from.shift); }});
-        break;
-    default:
-        TABS_TRACE << "EmitViewPreSwapping: " << static_cast<void*>(pair.Get());
-        EmitViewPreSwapping(pair.Get());
-        status = run({[&] { return sv->RemoveAllLayers(); }, [&] { return tv->RemoveAllLayers(); },
-                      [&] { return addAll(tv, from.layers, false); }, [&] { return addAll(sv, to.layers, true); },
-                      [&] {
-                          CopyUserData(static_cast<qvl::IUserDataContainer*>(to.userData.Get()), sv);
-                          CopyUserData(static_cast<qvl::IUserDataContainer*>(from.userData.Get()), tv);
-                          return sv->SetScale(to.scale);
-                      },
-                      [&] { return sv->SetCanvasShift(to.shift); }, [&] { return tv->SetScale(from.scale); },
-                      [&] { return tv->SetCanvasShift(from.shift); }});
-        break;
-    }
-    if (status < 0) {
-        viewtabs::Restore({{sv, &from}, {tv, &to}});
-        undoTab();
-        QVL_FORWARD_FAILURE(status);
-    }
-    switch (action) {
-    case vk::DROP_ACTION_COPY:
+        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
+        QVL_FORWARD_FAILURE(tv->CopyLayersFrom(sv, true));
+        CopyUserData(sv, tv);
+        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
+        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
         TABS_TRACE << "EmitViewCopied: " << static_cast<void*>(pair.Get());
         EmitViewCopied(pair.Get());
         break;
-    case vk::DROP_ACTION_MOVE:
+    case vk::DROP_ACTION_MOVE: {
+        TABS_TRACE << "EmitViewPreMoving: " << static_cast<void*>(pair.Get());
+        EmitViewPreMoving(pair.Get());
+        std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
+        QVL_FORWARD_FAILURE(viewtabs::LayersOf(sv, &layers));
+        QVL_FORWARD_FAILURE(sv->RemoveAllLayers());
+        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
+        QVL_FORWARD_FAILURE(viewtabs::AddLayers(tv, layers, false));
+        CopyUserData(sv, tv);
+        QVL_FORWARD_FAILURE(sv->SetScale(1.0f));
+        QVL_FORWARD_FAILURE(sv->SetCanvasShift(home));
+        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
+        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
         TABS_TRACE << "EmitViewMoved: " << static_cast<void*>(pair.Get());
         EmitViewMoved(pair.Get());
         break;
-    default:
+    }
+    case vk::DROP_ACTION_SWAP: {
+        TABS_TRACE << "EmitViewPreSwapping: " << static_cast<void*>(pair.Get());
+        EmitViewPreSwapping(pair.Get());
+        std::vector<qvl::Ref<vk::IDataViewLayer>> sourceLayers, targetLayers;
+        QVL_FORWARD_FAILURE(viewtabs::LayersOf(sv, &sourceLayers));
+        QVL_FORWARD_FAILURE(viewtabs::LayersOf(tv, &targetLayers));
+        QVL_FORWARD_FAILURE(sv->RemoveAllLayers());
+        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
+        QVL_FORWARD_FAILURE(viewtabs::AddLayers(tv, sourceLayers, false));
+        QVL_FORWARD_FAILURE(viewtabs::AddLayers(sv, targetLayers, true));
+        qvl::Ref<viewtabs::CUserDataHolder> exchange(new viewtabs::CUserDataHolder);
+        auto* held = static_cast<qvl::IUserDataContainer*>(exchange.Get());
+        CopyUserData(sv, held);
+        CopyUserData(tv, sv);
+        CopyUserData(held, tv);
+        QVL_FORWARD_FAILURE(sv->SetScale(targetScale));
+        QVL_FORWARD_FAILURE(sv->SetCanvasShift(targetShift));
+        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
+        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
         TABS_TRACE << "EmitViewSwapped: " << static_cast<void*>(pair.Get());
         EmitViewSwapped(pair.Get());
         break;
+    }
+    default:
+        // An unknown action exchanges nothing; the target stays resolved,
+        // made and activated as for any drop.
+        return qvl::STATUS_NOT_SUPPORTED;
     }
     return qvl::STATUS_OK;
 }

@@ -257,7 +257,12 @@ void CDataViewWidget::wheelEvent(QWheelEvent* event)
     m_lastPointer[0] = static_cast<float>(x);
     m_lastPointer[1] = static_cast<float>(y);
     int deltaX = 0;
-    int delta = event->angleDelta().y();
+    // The rotation as the wheel event reports it, of whichever direction
+    // the wheel turned (a horizontal wheel too).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    int delta = event->delta();
+    QT_WARNING_POP
     const vk::RectF rect = GetInputPassRect();
     UnfoldStereoPosition(view.Get(), rect, &x, &y);
     qvl::Ref<CMouseWheelEvent> wheel(new CMouseWheelEvent(view.Get(), &x, &y, &deltaX, &delta, &buttons, &modifiers));

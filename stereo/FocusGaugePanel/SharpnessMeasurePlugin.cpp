@@ -23,6 +23,11 @@
 #include <vk/client/IDataWrapperForImageProcessor.h>
 #include <vk/stereo/IStereoOut.h>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "SharpnessMeasurePlugin";
+}  // namespace
+
 namespace {
 
 constexpr const char* kPluginId = "com.velquor.vk.CSharpnessMeasurePlugin/1.0";
@@ -145,12 +150,12 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     if (!view || !layer)
         return;
     qvl::Ref<vk::IData> layerData;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(layerData.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->GetData(layerData.OutParam()), kCheckSource, __LINE__);
     if (auto wrapper = qvl::QueryRef<vk::client::IDataWrapperForImageProcessor>(layerData.Get())) {
         qvl::Ref<qvl::IObject> processor;
         wrapper->GetImageProcessor(processor.OutParam());
         auto hardware = qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware>(processor.Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(hardware, kCheckSource, __LINE__);
         m_hardware = hardware.Get();
     }
     view->AddOverlay(static_cast<vk::IOverlay*>(this), 0);
@@ -186,7 +191,7 @@ void CSharpnessMeasurePlugin::BuildPanel()
         return;
     qvl::Ref<vk::IAccordion> accordion;
     application->GetAccordion(kDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kCheckSource, __LINE__);
 
     auto* panel = new QWidget;
     panel->setObjectName("SharpnessMeasure");
@@ -279,13 +284,13 @@ int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 {
     if (out != nullptr)
         *out = nullptr;
-    QVL_RETURN_EPOINTER_IF_NULL(m_videoStream.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_videoStream.Get(), kCheckSource, __LINE__);
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_RETURN_FAIL_IF(ReadCurrentFrame(frame.OutParam()) < 0 || !frame);
-    QVL_RETURN_FAIL_IF(frame->GetCount() < 2);
+    QVL_RETURN_FAIL_IF_AT(ReadCurrentFrame(frame.OutParam()) < 0 || !frame, kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(frame->GetCount() < 2, kCheckSource, __LINE__);
     qvl::Ref<qvl::IConstImage> first, second;
-    QVL_FORWARD_FAILURE(frame->GetConstImage(0, first.OutParam()));
-    QVL_FORWARD_FAILURE(frame->GetConstImage(1, second.OutParam()));
+    QVL_FORWARD_FAILURE_AT(frame->GetConstImage(0, first.OutParam()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(frame->GetConstImage(1, second.OutParam()), kCheckSource, __LINE__);
     if (out == nullptr)
         return -4;
     *out = (left ? first : second).Detach();
@@ -294,9 +299,9 @@ int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 
 int CSharpnessMeasurePlugin::GetFrameImageCount()
 {
-    QVL_RETURN_EPOINTER_IF_NULL(m_videoStream.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_videoStream.Get(), kCheckSource, __LINE__);
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_RETURN_FAIL_IF(ReadCurrentFrame(frame.OutParam()) < 0 || !frame);
+    QVL_RETURN_FAIL_IF_AT(ReadCurrentFrame(frame.OutParam()) < 0 || !frame, kCheckSource, __LINE__);
     return frame->GetCount();
 }
 
@@ -313,10 +318,10 @@ void CSharpnessMeasurePlugin::OnNewFrame(qvl::NotifyData&)
         }
     }
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(ReadCurrentFrame(frame.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(frame);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(ReadCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(frame, kCheckSource, __LINE__);
     auto container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(container, kCheckSource, __LINE__);
     qvl::Ref<qvl::ISimpleMap> metadata;
     container->GetMetadata(metadata.OutParam());
     if (parallax::IsMetadataEmpty(metadata)) {
@@ -486,7 +491,7 @@ int CSharpnessMeasurePlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::ICo
         context->GetFrame(&frame);
     if (frame == 0 || frame == 3)
         return 0;
-    QVL_RETURN_FAIL_IF_NULL(renderer);
+    QVL_RETURN_FAIL_IF_NULL_AT(renderer, kCheckSource, __LINE__);
     // The overlay draws only in the view that shows the followed layer: a
     // view it was once added to maps its own layer differently.
     auto pass = qvl::QueryRef<vk::IContext1>(context);
@@ -499,7 +504,7 @@ int CSharpnessMeasurePlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::ICo
     if (m_frameSizeDirty) {
         renderer->SetColor3f(1.0f, 0.0f, 0.0f);
         qvl::Ref<qvl::IConstImage> left;
-        QVL_RETURN_FAIL_IF_FAILED(GetFrameImage(true, left.OutParam()));
+        QVL_RETURN_FAIL_IF_FAILED_AT(GetFrameImage(true, left.OutParam()), kCheckSource, __LINE__);
         m_frameWidth = left->GetWidth();
         m_frameHeight = left->GetHeight();
         m_frameSizeDirty = false;

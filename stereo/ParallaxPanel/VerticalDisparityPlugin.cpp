@@ -32,6 +32,11 @@
 #include <vk/client/IDataWrapperForImageProcessor.h>
 #include <vk/stereo/IStereoOut.h>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "src/VerticalDisparityPlugIn";
+}  // namespace
+
 namespace {
 
 constexpr const char* kDockTab = "com.velquor.vk.client.tools.data/1.0";
@@ -99,7 +104,7 @@ int CVerticalDisparityPlugin::QueryInterface(const char* id, void** out)
 
 int CVerticalDisparityPlugin::OnConfigChanged(qvl::IConfig* config)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(config);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(config, kCheckSource, __LINE__);
     bool flag = false;
     if (config->GetBool("ShowControls", &flag, 0) >= 0)
         m_showControls = flag;
@@ -165,7 +170,7 @@ void CVerticalDisparityPlugin::SendMeasurerParameters()
 int CVerticalDisparityPlugin::Initialize()
 {
     m_measurer = GetImport<vk::IDisparityMeasurer>("DisparityMeasurer").Get();
-    QVL_RETURN_FAIL_IF_NULL(m_measurer.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(m_measurer.Get(), kCheckSource, __LINE__);
     SendMeasurerParameters();
     m_measurer.Connect(&vk::IDisparityMeasurer::SubscribeMeasurementsFinished, this,
                        &CVerticalDisparityPlugin::OnMeasurementsFinished, qvl::DELIVERY_OWNER_THREAD);
@@ -176,8 +181,8 @@ int CVerticalDisparityPlugin::Initialize()
                                &CVerticalDisparityPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
 
     m_deviceDistances = parallax::InitialDeviceDistances(static_cast<size_t>(QGuiApplication::screens().size()));
-    QVL_FORWARD_FAILURE(LoadSettings());
-    QVL_FORWARD_FAILURE(CreateTimers());
+    QVL_FORWARD_FAILURE_AT(LoadSettings(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(CreateTimers(), kCheckSource, __LINE__);
     return 0;
 }
 
@@ -208,18 +213,18 @@ int CVerticalDisparityPlugin::Uninitialize()
     m_measurer = nullptr;
     // Nothing of other libraries may be left to release at process exit.
     m_lastFrameMetadata = nullptr;
-    QVL_FORWARD_FAILURE(status);
-    QVL_FORWARD_FAILURE(SaveSettings());
+    QVL_FORWARD_FAILURE_AT(status, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(SaveSettings(), kCheckSource, __LINE__);
     return 0;
 }
 
 int CVerticalDisparityPlugin::LoadSettings()
 {
     qvl::Ref<config::IConfigFactory> factory = GetImport<config::IConfigFactory>("ConfigFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(factory);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kCheckSource, __LINE__);
     qvl::Ref<config::IConfig1> settings;
-    QVL_FORWARD_FAILURE(factory->GetAppConfig(settings.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(settings);
+    QVL_FORWARD_FAILURE_AT(factory->GetAppConfig(settings.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(settings, kCheckSource, __LINE__);
     bool value = false;
     if (settings->GetBool(kAutoCheckKey, &value, 0) >= 0)
         m_autoCheckDisparity = value;
@@ -231,12 +236,12 @@ int CVerticalDisparityPlugin::LoadSettings()
 int CVerticalDisparityPlugin::SaveSettings()
 {
     qvl::Ref<config::IConfigFactory> factory = GetImport<config::IConfigFactory>("ConfigFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(factory);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kCheckSource, __LINE__);
     qvl::Ref<config::IConfig1> settings;
-    QVL_FORWARD_FAILURE(factory->GetAppConfig(settings.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(settings);
-    QVL_FORWARD_FAILURE(settings->SetBool(kAutoCheckKey, m_autoCheckDisparity));
-    QVL_FORWARD_FAILURE(settings->SetBool(kShowBlocksKey, m_showResultBlocks));
+    QVL_FORWARD_FAILURE_AT(factory->GetAppConfig(settings.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(settings, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(settings->SetBool(kAutoCheckKey, m_autoCheckDisparity), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(settings->SetBool(kShowBlocksKey, m_showResultBlocks), kCheckSource, __LINE__);
     return 0;
 }
 
@@ -267,14 +272,14 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
     if (!view || !layer)
         return;
     qvl::Ref<vk::IData> layerData;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(layerData.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->GetData(layerData.OutParam()), kCheckSource, __LINE__);
     qvl::Ref<vk::client::IDataWrapperForImageProcessor> wrapper =
         qvl::QueryRef<vk::client::IDataWrapperForImageProcessor>(layerData.Get());
     m_noHardware = !wrapper;
     if (wrapper) {
         qvl::Ref<qvl::IObject> hardware;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(wrapper->GetImageProcessor(hardware.OutParam()));
-        QVL_ASSERT_AND_RETURN_IF_FAILED(SetHardware(hardware.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(wrapper->GetImageProcessor(hardware.OutParam()), kCheckSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(SetHardware(hardware.Get()), kCheckSource, __LINE__);
     }
     qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layer.Get());
     if (!stream)
@@ -295,7 +300,7 @@ int CVerticalDisparityPlugin::SetHardware(qvl::IObject* object)
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware =
         qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware1>(object);
-    QVL_RETURN_EPOINTER_IF_NULL(hardware);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(hardware, kCheckSource, __LINE__);
     m_hardware = hardware.Get();
     // Called directly on the thread that fires it.
     return m_hardware.Connect(&vk::server::IStereoWZoomWFocusHardware1::StateChangedEvent, this,
@@ -318,7 +323,7 @@ void CVerticalDisparityPlugin::CreatePanel()
         return;
     qvl::Ref<vk::IAccordion> accordion;
     application->GetAccordion(kDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kCheckSource, __LINE__);
 
     auto* panel = new QWidget;
     panel->setObjectName("VerticalDisparity");
@@ -542,25 +547,25 @@ void CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged(int position)
 
 int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return 0;
-    QVL_FORWARD_FAILURE(stream->GetCurrentFrame(out));
+    QVL_FORWARD_FAILURE_AT(stream->GetCurrentFrame(out), kCheckSource, __LINE__);
     return 0;
 }
 
 int CVerticalDisparityPlugin::GetCurrentFrameImage(qvl::IConstImage** out, bool left)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(frame);
+    QVL_FORWARD_FAILURE_AT(GetCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(frame, kCheckSource, __LINE__);
     const int index = left ? 0 : 1;
-    QVL_RETURN_FAIL_IF(frame->GetCount() <= index);
+    QVL_RETURN_FAIL_IF_AT(frame->GetCount() <= index, kCheckSource, __LINE__);
     qvl::Ref<qvl::IConstImage> image;
-    QVL_FORWARD_FAILURE(frame->GetConstImage(index, image.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(image);
+    QVL_FORWARD_FAILURE_AT(frame->GetConstImage(index, image.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(image, kCheckSource, __LINE__);
     *out = image.Detach();
     return 0;
 }
@@ -568,8 +573,8 @@ int CVerticalDisparityPlugin::GetCurrentFrameImage(qvl::IConstImage** out, bool 
 int CVerticalDisparityPlugin::RefreshFrameSize()
 {
     qvl::Ref<qvl::IConstImage> left;
-    QVL_FORWARD_FAILURE(GetCurrentFrameImage(left.OutParam(), true));
-    QVL_RETURN_FAIL_IF_NULL(left);
+    QVL_FORWARD_FAILURE_AT(GetCurrentFrameImage(left.OutParam(), true), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(left, kCheckSource, __LINE__);
     m_frameWidth = left->GetWidth();
     m_frameHeight = left->GetHeight();
     return 0;
@@ -577,7 +582,7 @@ int CVerticalDisparityPlugin::RefreshFrameSize()
 
 int CVerticalDisparityPlugin::SetStateText(const QString& text)
 {
-    QVL_CHECK_PRECOND(m_panel);
+    QVL_CHECK_PRECOND_AT(m_panel, kCheckSource, __LINE__);
     auto* label = m_panel->findChild<QLabel*>("stateLabel");
     if (label == nullptr) {
         label = new QLabel(m_resultFrame);
@@ -594,12 +599,12 @@ int CVerticalDisparityPlugin::SetStateText(const QString& text)
 int CVerticalDisparityPlugin::UpdateStateLabel()
 {
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_RETURN_EPOINTER_IF_NULL(measurer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(measurer, kCheckSource, __LINE__);
     qvl::Ref<qvl::IString> horizontal, vertical;
-    QVL_FORWARD_FAILURE(measurer->GetStateText(0, horizontal.OutParam()));
-    QVL_FORWARD_FAILURE(measurer->GetStateText(1, vertical.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(horizontal);
-    QVL_RETURN_FAIL_IF_NULL(vertical);
+    QVL_FORWARD_FAILURE_AT(measurer->GetStateText(0, horizontal.OutParam()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(measurer->GetStateText(1, vertical.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(horizontal, kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(vertical, kCheckSource, __LINE__);
     int horizontalState = -1, verticalState = -1;
     measurer->GetState(0, &horizontalState);
     measurer->GetState(1, &verticalState);
@@ -643,8 +648,8 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
     Log(qvl::LOG_TRACE, "PrepareMeasurements", "Prepare disparities measurements...");
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware = m_hardware.Lock();
-    QVL_CHECK_PRECOND(hardware && measurer);
-    QVL_FORWARD_FAILURE(ResetResult(true));
+    QVL_CHECK_PRECOND_AT(hardware && measurer, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(ResetResult(true), kCheckSource, __LINE__);
     m_checkState = 1;
     if (manual) {
         // The operator waits for the check: the shell lets only repaints
@@ -661,7 +666,7 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
 int CVerticalDisparityPlugin::StartMeasurement()
 {
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_RETURN_FAIL_IF_NULL(measurer);
+    QVL_RETURN_FAIL_IF_NULL_AT(measurer, kCheckSource, __LINE__);
     bool started = false;
     // Whatever goes wrong before the measurer runs ends the check here.
     qvl::ScopeGuard end([&] {
@@ -670,11 +675,11 @@ int CVerticalDisparityPlugin::StartMeasurement()
     });
     try {
         qvl::Ref<vk::server::IConstFramePile> frame;
-        QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+        QVL_FORWARD_FAILURE_AT(GetCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
         // Without a stream or a frame the measurer gets no stack, and its
         // refusal is the answer.
-        QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
-        QVL_FORWARD_FAILURE(measurer->StartMeasurement());
+        QVL_FORWARD_FAILURE_AT(measurer->SetImages(frame.Get()), kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(measurer->StartMeasurement(), kCheckSource, __LINE__);
     } catch (const std::exception&) {
         return qvl::STATUS_FAIL;
     }
@@ -699,10 +704,10 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
     m_autoModeGuard.reset();
     RestoreInput();
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_CHECK_PRECOND(measurer);
+    QVL_CHECK_PRECOND_AT(measurer, kCheckSource, __LINE__);
     qvl::Ref<qvl::IString> lastError;
-    QVL_FORWARD_FAILURE(measurer->GetLastError(lastError.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(lastError);
+    QVL_FORWARD_FAILURE_AT(measurer->GetLastError(lastError.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(lastError, kCheckSource, __LINE__);
     if (finished) {
         float maxVertical = 0.0f;
         int verticalState = -1;
@@ -764,23 +769,23 @@ int CVerticalDisparityPlugin::AddTvPresets(float maxDisparity, bool wanted)
 
 int CVerticalDisparityPlugin::ResetResult(bool quiet)
 {
-    QVL_CHECK_PRECOND(m_autoCheckTimer);
+    QVL_CHECK_PRECOND_AT(m_autoCheckTimer, kCheckSource, __LINE__);
     if (!quiet) {
         m_autoCheckTimer->stop();
         if (m_autoCheckDisparity)
             m_autoCheckTimer->start(m_autoCheckIntervalMs);
     }
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_CHECK_PRECOND(measurer);
+    QVL_CHECK_PRECOND_AT(measurer, kCheckSource, __LINE__);
     const bool wasRunning = m_checkState == 1;
     bool batchMode = false;
     measurer->GetBatchMode(&batchMode);
     const int reset = [&] {
-        QVL_FORWARD_FAILURE(measurer->SetBatchMode(quiet));
+        QVL_FORWARD_FAILURE_AT(measurer->SetBatchMode(quiet), kCheckSource, __LINE__);
         return measurer->ResetResults();
     }();
     measurer->SetBatchMode(batchMode);
-    QVL_FORWARD_FAILURE(reset);
+    QVL_FORWARD_FAILURE_AT(reset, kCheckSource, __LINE__);
     const bool hadResult = m_haveResult || m_resultReady;
     m_resultReady = false;
     m_haveResult = false;
@@ -800,7 +805,7 @@ int CVerticalDisparityPlugin::ResetResult(bool quiet)
 
 int CVerticalDisparityPlugin::SetAutoCheck(bool on)
 {
-    QVL_CHECK_PRECOND(m_autoCheckTimer);
+    QVL_CHECK_PRECOND_AT(m_autoCheckTimer, kCheckSource, __LINE__);
     if (!on) {
         m_autoCheckTimer->stop();
         if (m_checkState == 1) {
@@ -879,7 +884,7 @@ void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;
     qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(container, kCheckSource, __LINE__);
     qvl::Ref<qvl::ISimpleMap> metadata;
     container->GetMetadata(metadata.OutParam());
     bool changed = true;
@@ -912,7 +917,7 @@ void CVerticalDisparityPlugin::OnHardwareStateChanged(qvl::NotifyData&)
 
 int CVerticalDisparityPlugin::UpdateResultWidgets(float maxDisparity, bool curveWanted)
 {
-    QVL_FORWARD_FAILURE(UpdateStateLabel());
+    QVL_FORWARD_FAILURE_AT(UpdateStateLabel(), kCheckSource, __LINE__);
     if (!m_distanceFrame) {
         m_distanceFrame = new QFrame(m_panel);
         m_distanceLayout = new QVBoxLayout(m_distanceFrame);
@@ -920,15 +925,15 @@ int CVerticalDisparityPlugin::UpdateResultWidgets(float maxDisparity, bool curve
         if (m_panelLayout)
             m_panelLayout->addWidget(m_distanceFrame);
     }
-    QVL_FORWARD_FAILURE(UpdateDistanceLabels());
-    QVL_FORWARD_FAILURE(UpdateDistanceChart(maxDisparity, curveWanted));
-    QVL_FORWARD_FAILURE(UpdateCalibrationLabel());
+    QVL_FORWARD_FAILURE_AT(UpdateDistanceLabels(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(UpdateDistanceChart(maxDisparity, curveWanted), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(UpdateCalibrationLabel(), kCheckSource, __LINE__);
     return 0;
 }
 
 int CVerticalDisparityPlugin::UpdateDistanceChart(float maxDisparity, bool curveWanted)
 {
-    QVL_CHECK_PRECOND(m_panel);
+    QVL_CHECK_PRECOND_AT(m_panel, kCheckSource, __LINE__);
     auto* label = m_panel->findChild<QLabel*>("labelWithGraphics");
     if (label == nullptr) {
         label = new QLabel(m_distanceFrame);
@@ -945,7 +950,7 @@ int CVerticalDisparityPlugin::UpdateDistanceChart(float maxDisparity, bool curve
 
 int CVerticalDisparityPlugin::UpdateDistanceLabels()
 {
-    QVL_CHECK_PRECOND(m_panel);
+    QVL_CHECK_PRECOND_AT(m_panel, kCheckSource, __LINE__);
     const int screens = QGuiApplication::screens().size();
     for (size_t j = 0; j < m_deviceDistances.size(); ++j) {
         const QString name = QString("tv%1").arg(j);
@@ -966,7 +971,7 @@ int CVerticalDisparityPlugin::UpdateDistanceLabels()
 
 int CVerticalDisparityPlugin::UpdateCalibrationLabel()
 {
-    QVL_CHECK_PRECOND(m_panel);
+    QVL_CHECK_PRECOND_AT(m_panel, kCheckSource, __LINE__);
     auto* label = m_panel->findChild<QLabel*>("CalibrationParametersLabel");
     if (label == nullptr) {
         label = new QLabel(m_distanceFrame);
@@ -978,7 +983,7 @@ int CVerticalDisparityPlugin::UpdateCalibrationLabel()
     bool success = false;
     if (m_haveResult) {
         qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-        QVL_RETURN_FAIL_IF_NULL(measurer);
+        QVL_RETURN_FAIL_IF_NULL_AT(measurer, kCheckSource, __LINE__);
         success = measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
                                                      &p.meanError) >= 0;
     }
@@ -1005,9 +1010,9 @@ void CVerticalDisparityPlugin::FireUpdated(qvl::IObject* argument)
 
 int CVerticalDisparityPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(renderer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(renderer, kCheckSource, __LINE__);
     qvl::Ref<vk::IContext1> pass = qvl::QueryRef<vk::IContext1>(context);
-    QVL_RETURN_EPOINTER_IF_NULL(pass);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(pass, kCheckSource, __LINE__);
     if (!m_imageLayer || !m_dataView)
         return 0;
     qvl::Ref<vk::IDataView> passView;
@@ -1024,7 +1029,7 @@ int CVerticalDisparityPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IC
     float scale = 1.0f;
     pass->GetScale(&scale);
     vk::SGridSize cells{0, 0}, cell{0, 0};
-    QVL_FORWARD_FAILURE(measurer->GetGrid(&cells, &cell));
+    QVL_FORWARD_FAILURE_AT(measurer->GetGrid(&cells, &cell), kCheckSource, __LINE__);
 
     auto drawLabel = [&](const std::string& text, float x, float y) {
         renderer->DrawText(x - 3.0f * text.size() / scale, y, text.c_str());
@@ -1091,7 +1096,7 @@ void CVerticalDisparityPlugin::OnCalibrate()
 int CVerticalDisparityPlugin::CalibrateTransformationInternal()
 {
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_RETURN_FAIL_IF_NULL(measurer);
+    QVL_RETURN_FAIL_IF_NULL_AT(measurer, kCheckSource, __LINE__);
     bool calibrated = false;
     qvl::ScopeGuard cancel([&] {
         if (!calibrated)
@@ -1100,19 +1105,20 @@ int CVerticalDisparityPlugin::CalibrateTransformationInternal()
     bool batchMode = false;
     measurer->GetBatchMode(&batchMode);
     qvl::ScopeGuard restoreBatchMode([&] { measurer->SetBatchMode(batchMode); });
-    QVL_FORWARD_FAILURE(measurer->SetBatchMode(true));
+    QVL_FORWARD_FAILURE_AT(measurer->SetBatchMode(true), kCheckSource, __LINE__);
     try {
         for (int i = 1; i <= m_calibrationIterations; ++i) {
             Log(qvl::LOG_TRACE, "CalibrateTransformationInternal", QString("Calibration iteration: %1").arg(i));
-            QVL_FORWARD_FAILURE(SetStateText(QString("Calibration stereo geometry... Iteration #%1").arg(i)));
+            QVL_FORWARD_FAILURE_AT(SetStateText(QString("Calibration stereo geometry... Iteration #%1").arg(i)),
+                                   kCheckSource, __LINE__);
             qvl::Ref<vk::server::IConstFramePile> frame;
-            QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
-            QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
+            QVL_FORWARD_FAILURE_AT(GetCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
+            QVL_FORWARD_FAILURE_AT(measurer->SetImages(frame.Get()), kCheckSource, __LINE__);
             parallax::SCalibrationParameters p;
             if (measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
                                                    &p.meanError) < 0)
                 return qvl::STATUS_FAIL;
-            QVL_FORWARD_FAILURE(ApplyCalibration(p));
+            QVL_FORWARD_FAILURE_AT(ApplyCalibration(p), kCheckSource, __LINE__);
             // The next iteration measures the frame current after the pause.
             QThread::msleep(kCalibrationPauseMs);
         }
@@ -1138,16 +1144,16 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
         qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
-    QVL_RETURN_EPOINTER_IF_NULL(hardware);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(hardware, kCheckSource, __LINE__);
     qvl::Ref<qvl::IObject> transformObject;
-    QVL_FORWARD_FAILURE(hardware->GetFrameTransform(transformObject.OutParam()));
+    QVL_FORWARD_FAILURE_AT(hardware->GetFrameTransform(transformObject.OutParam()), kCheckSource, __LINE__);
     qvl::Ref<vk::server::IStereoFrameTransform> transform =
         qvl::QueryRef<vk::server::IStereoFrameTransform>(transformObject.Get());
     if (!transform)
         return 0;
     bool oldBatch = false;
     transform->GetBatchUpdatingMode(&oldBatch);
-    QVL_FORWARD_FAILURE(transform->SetBatchUpdatingMode(true));
+    QVL_FORWARD_FAILURE_AT(transform->SetBatchUpdatingMode(true), kCheckSource, __LINE__);
     qvl::ScopeGuard restoreBatch([&] { transform->SetBatchUpdatingMode(oldBatch); });
     const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
                                               hardware->GetShiftY(0)};
@@ -1160,9 +1166,9 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
         hardware->SetRotationAngle(current.rotationDegrees);
     });
     const parallax::SStereoCorrection next = parallax::NextCorrection(current, measured);
-    QVL_RETURN_FAIL_IF_FALSE(hardware->SetShiftX(next.shiftX));
-    QVL_RETURN_FAIL_IF_FALSE(hardware->SetShiftY(next.shiftY));
-    QVL_RETURN_FAIL_IF_FALSE(hardware->SetRotationAngle(next.rotationDegrees));
+    QVL_RETURN_FAIL_IF_FALSE_AT(hardware->SetShiftX(next.shiftX), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(hardware->SetShiftY(next.shiftY), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(hardware->SetRotationAngle(next.rotationDegrees), kCheckSource, __LINE__);
     written = true;
     return 0;
 }
@@ -1171,11 +1177,11 @@ void CVerticalDisparityPlugin::OnClearTransformations()
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
         qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(hardware, kCheckSource, __LINE__);
     qvl::Ref<qvl::IObject> object;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(hardware->GetFrameTransform(object.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(hardware->GetFrameTransform(object.OutParam()), kCheckSource, __LINE__);
     qvl::Ref<vk::server::IStereoFrameTransform> transform =
         qvl::QueryRef<vk::server::IStereoFrameTransform>(object.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(transform);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(transform->ClearTransformations());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(transform, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(transform->ClearTransformations(), kCheckSource, __LINE__);
 }

@@ -11,6 +11,8 @@
 class CRecentFile : public vk::client::IRecentFile, public qvl::ISerializable, public qvl::ObjectImpl {
 public:
     static constexpr const char* kFormatId = "com.velquor.vk.client.CRecentFile/1.0";
+    // The source that the check lines of entries and their factory name.
+    static constexpr const char* kCheckSource = "src/RecentFile";
 
     QVL_IMPLEMENT_OBJECT(CRecentFile)
     int QueryInterface(const char* id, void** out) override;

@@ -24,10 +24,10 @@ public:
     int GetFormatId(qvl::IString** out) override { return CRecentFilesPlugin::NewString(T::kFormatId, out); }
     int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override
     {
-        QVL_RETURN_EPOINTER_IF_NULL(reader);
-        QVL_RETURN_EPOINTER_IF_NULL(out);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(reader, T::kCheckSource, __LINE__);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(out, T::kCheckSource, __LINE__);
         qvl::Ref<T> object(new T());
-        QVL_FORWARD_FAILURE(object->Deserialize(reader));
+        QVL_FORWARD_FAILURE_AT(object->Deserialize(reader), T::kCheckSource, __LINE__);
         *out = qvl::Ref<qvl::IObject>(static_cast<qvl::IObject*>(object.Get())).Detach();
         return qvl::STATUS_OK;
     }

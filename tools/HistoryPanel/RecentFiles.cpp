@@ -25,7 +25,7 @@ int CRecentFiles::SetMaxCount(int count)
 
 int CRecentFiles::GetMaxCount(int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, CRecentFiles::kCheckSource, __LINE__);
     *out = m_maxCount;
     return STATUS_OK;
 }
@@ -33,34 +33,34 @@ int CRecentFiles::GetMaxCount(int* out)
 int CRecentFiles::AddFile(IString* path)
 {
     Ref<CRecentFile> entry(new CRecentFile());
-    QVL_FORWARD_FAILURE(entry->SetFile(path));
+    QVL_FORWARD_FAILURE_AT(entry->SetFile(path), CRecentFiles::kCheckSource, __LINE__);
     return AddEntry(entry.Get());
 }
 
 int CRecentFiles::AddFiles(ICollection* paths)
 {
     Ref<CRecentFile> entry(new CRecentFile());
-    QVL_FORWARD_FAILURE(entry->SetFiles(paths));
+    QVL_FORWARD_FAILURE_AT(entry->SetFiles(paths), CRecentFiles::kCheckSource, __LINE__);
     return AddEntry(entry.Get());
 }
 
 int CRecentFiles::AddEntry(IRecentFile* entry)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(entry);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(entry, CRecentFiles::kCheckSource, __LINE__);
     bool replaced = false;
     int index = 0;
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it, ++index) {
         bool equal = false;
         if ((*it)->IsEqual(entry, &equal) < 0 || !equal)
             continue;
-        QVL_FORWARD_FAILURE(RemoveAt(index));
+        QVL_FORWARD_FAILURE_AT(RemoveAt(index), CRecentFiles::kCheckSource, __LINE__);
         replaced = true;
         break;
     }
     m_entries.push_front(Ref<IRecentFile>(entry));
     if (replaced)
         return STATUS_OK;
-    QVL_FORWARD_FAILURE(Trim());
+    QVL_FORWARD_FAILURE_AT(Trim(), CRecentFiles::kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
@@ -81,22 +81,22 @@ int CRecentFiles::Clear()
 
 int CRecentFiles::IsEmpty(bool* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, CRecentFiles::kCheckSource, __LINE__);
     *out = m_entries.empty();
     return STATUS_OK;
 }
 
 int CRecentFiles::GetCount(int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, CRecentFiles::kCheckSource, __LINE__);
     *out = static_cast<int>(m_entries.size());
     return STATUS_OK;
 }
 
 int CRecentFiles::GetItem(unsigned index, IRecentFile** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_FAIL_IF(index >= m_entries.size());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, CRecentFiles::kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(index >= m_entries.size(), CRecentFiles::kCheckSource, __LINE__);
     *out = Ref<IRecentFile>(*std::next(m_entries.begin(), index)).Detach();
     return STATUS_OK;
 }
@@ -112,32 +112,32 @@ int CRecentFiles::GetFormatId(IString** out)
 {
     Ref<IString> id;
     CRecentFilesPlugin::NewString(kFormatId, id.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, CRecentFiles::kCheckSource, __LINE__);
     *out = id.Detach();
     return STATUS_OK;
 }
 
 int CRecentFiles::Serialize(ISerializer* writer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(writer);
-    QVL_FORWARD_FAILURE(writer->BeginArray("RecentFiles"));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(writer, CRecentFiles::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(writer->BeginArray("RecentFiles"), CRecentFiles::kCheckSource, __LINE__);
     for (const Ref<IRecentFile>& entry : m_entries)
-        QVL_FORWARD_FAILURE(writer->WriteObjectElement(entry.Get()));
-    QVL_FORWARD_FAILURE(writer->EndArray());
+        QVL_FORWARD_FAILURE_AT(writer->WriteObjectElement(entry.Get()), CRecentFiles::kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(writer->EndArray(), CRecentFiles::kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
 int CRecentFiles::Deserialize(IDeserializer* reader)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(reader);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(reader, CRecentFiles::kCheckSource, __LINE__);
     m_entries.clear();
     int count = 0;
-    QVL_FORWARD_FAILURE(reader->BeginArray("RecentFiles", &count));
+    QVL_FORWARD_FAILURE_AT(reader->BeginArray("RecentFiles", &count), CRecentFiles::kCheckSource, __LINE__);
     for (int i = 0; i < count; ++i) {
         Ref<IObject> object;
-        QVL_FORWARD_FAILURE(reader->ReadObjectElement(object.OutParam()));
+        QVL_FORWARD_FAILURE_AT(reader->ReadObjectElement(object.OutParam()), CRecentFiles::kCheckSource, __LINE__);
         Ref<IRecentFile> entry = QueryRef<IRecentFile>(object.Get());
-        QVL_RETURN_FAIL_IF_NULL(entry);
+        QVL_RETURN_FAIL_IF_NULL_AT(entry, CRecentFiles::kCheckSource, __LINE__);
         m_entries.push_back(entry);
     }
     reader->EndArray();

@@ -11,6 +11,8 @@
 class CRecentFiles : public vk::client::IRecentFiles, public qvl::ISerializable, public qvl::ObjectImpl {
 public:
     static constexpr const char* kFormatId = "com.velquor.vk.client.CRecentFiles/1.0";
+    // The source that the check lines of lists and their factory name.
+    static constexpr const char* kCheckSource = "src/RecentFiles";
     static constexpr int kDefaultMaxCount = 20;
 
     QVL_IMPLEMENT_OBJECT(CRecentFiles)

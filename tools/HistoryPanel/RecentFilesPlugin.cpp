@@ -15,6 +15,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "src/RecentFilesPlugin";
+}  // namespace
+
 using namespace qvl;
 using vk::client::IRecentFile;
 using vk::client::IRecentFiles;
@@ -52,17 +57,17 @@ int CRecentFilesPlugin::QueryInterface(const char* id, void** out)
 
 int CRecentFilesPlugin::NewString(const std::string& text, IString** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
-    QVL_RETURN_FAIL_IF_NULL(strings);
+    QVL_RETURN_FAIL_IF_NULL_AT(strings, kCheckSource, __LINE__);
     return strings->CreateString(text.c_str(), out);
 }
 
 int CRecentFilesPlugin::NewCollection(ICollection** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     Ref<ICollectionFactory> factory = GetImport<ICollectionFactory>("CollectionFactory");
-    QVL_RETURN_FAIL_IF_NULL(factory);
+    QVL_RETURN_FAIL_IF_NULL_AT(factory, kCheckSource, __LINE__);
     return factory->CreateCollection(out);
 }
 
@@ -70,15 +75,15 @@ Ref<vk::IIntakeHub2> CRecentFilesPlugin::IntakeHub() { return GetImport<vk::IInt
 
 int CRecentFilesPlugin::IsInitialized(bool* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
     *out = m_initialized;
     return STATUS_OK;
 }
 
 int CRecentFilesPlugin::GetRecentFiles(IRecentFiles** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_CHECK_PRECOND(m_recentFiles);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_recentFiles, kCheckSource, __LINE__);
     *out = Ref<IRecentFiles>(m_recentFiles).Detach();
     return STATUS_OK;
 }
@@ -94,10 +99,10 @@ int CRecentFilesPlugin::Initialize()
     LoadRecentFiles();
     m_initialized = true;
     FireManagerInitialized(nullptr);
-    QVL_FORWARD_FAILURE(CreateMenu());
-    QVL_FORWARD_FAILURE(UpdateMenu());
+    QVL_FORWARD_FAILURE_AT(CreateMenu(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(UpdateMenu(), kCheckSource, __LINE__);
     m_hub = IntakeHub().Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_hub.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_hub.Get(), kCheckSource, __LINE__);
     m_hub.Connect(&vk::IIntakeHub2::DataLoaded, this, &CRecentFilesPlugin::OnDataLoaded, DELIVERY_OWNER_THREAD);
     m_hub.Connect(&vk::IIntakeHub2::DataLoadedMulti, this, &CRecentFilesPlugin::OnDataLoadedMulti,
                   DELIVERY_OWNER_THREAD);
@@ -117,27 +122,27 @@ int CRecentFilesPlugin::LoadRecentFiles()
 {
     int status = STATUS_OK;
     Ref<config::IConfig1> settings = AppSettings(&status);
-    QVL_FORWARD_FAILURE(status);
-    QVL_RETURN_FAIL_IF_NULL(settings);
+    QVL_FORWARD_FAILURE_AT(status, kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(settings, kCheckSource, __LINE__);
     Ref<IString> text;
     settings->GetString(kSettingsKey, text.OutParam(), 0);
     if (!text || text->GetString() == nullptr)
         return STATUS_OK;
 
     Ref<ISerializerFactory> json = GetImport<ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_FAIL_IF_NULL(json);
+    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
     Ref<IDeserializer> reader;
-    QVL_FORWARD_FAILURE(json->CreateDeserializer(reader.OutParam()));
+    QVL_FORWARD_FAILURE_AT(json->CreateDeserializer(reader.OutParam()), kCheckSource, __LINE__);
     Ref<IStringDeserializer> source = QueryRef<IStringDeserializer>(reader.Get());
-    QVL_RETURN_FAIL_IF_NULL(source);
-    QVL_FORWARD_FAILURE(source->SetString(text.Get()));
-    QVL_FORWARD_FAILURE(source->Load());
+    QVL_RETURN_FAIL_IF_NULL_AT(source, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->SetString(text.Get()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->Load(), kCheckSource, __LINE__);
     Ref<IObject> object;
-    QVL_FORWARD_FAILURE(reader->ReadObject("Recent Files", object.OutParam()));
-    QVL_FORWARD_FAILURE(source->Reset());
-    QVL_RETURN_EPOINTER_IF_NULL(object);
+    QVL_FORWARD_FAILURE_AT(reader->ReadObject("Recent Files", object.OutParam()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->Reset(), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kCheckSource, __LINE__);
     Ref<IRecentFiles> list = QueryRef<IRecentFiles>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(list);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(list, kCheckSource, __LINE__);
     int maximum = 0;
     if (m_recentFiles->GetMaxCount(&maximum) < 0)
         maximum = 0;
@@ -149,43 +154,43 @@ int CRecentFilesPlugin::LoadRecentFiles()
 int CRecentFilesPlugin::SaveRecentFiles()
 {
     Ref<ISerializerFactory> json = GetImport<ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_FAIL_IF_NULL(json);
+    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
     Ref<ISerializer> writer;
-    QVL_FORWARD_FAILURE(json->CreateSerializer(writer.OutParam()));
+    QVL_FORWARD_FAILURE_AT(json->CreateSerializer(writer.OutParam()), kCheckSource, __LINE__);
     Ref<IStringSerializer> target = QueryRef<IStringSerializer>(writer.Get());
-    QVL_RETURN_FAIL_IF_NULL(target);
+    QVL_RETURN_FAIL_IF_NULL_AT(target, kCheckSource, __LINE__);
     // Plain JSON text in the settings file, readable by hand.
     if (Ref<ICompessableSerializer> envelope = QueryRef<ICompessableSerializer>(writer.Get())) {
         envelope->SetCompressed(false);
         envelope->SetEncrypted(false);
     }
-    QVL_FORWARD_FAILURE(target->BeginDocument());
-    QVL_FORWARD_FAILURE(writer->WriteObject("Recent Files", m_recentFiles.Get()));
-    QVL_FORWARD_FAILURE(target->Finish());
+    QVL_FORWARD_FAILURE_AT(target->BeginDocument(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(writer->WriteObject("Recent Files", m_recentFiles.Get()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(target->Finish(), kCheckSource, __LINE__);
     Ref<IString> text;
-    QVL_FORWARD_FAILURE(target->GetString(text.OutParam()));
-    QVL_RETURN_FAIL_IF(!text || text->GetString() == nullptr);
+    QVL_FORWARD_FAILURE_AT(target->GetString(text.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!text || text->GetString() == nullptr, kCheckSource, __LINE__);
     int status = STATUS_OK;
     Ref<config::IConfig1> settings = AppSettings(&status);
-    QVL_FORWARD_FAILURE(status);
-    QVL_RETURN_FAIL_IF_NULL(settings);
-    QVL_FORWARD_FAILURE(settings->SetString(kSettingsKey, text->GetString()));
+    QVL_FORWARD_FAILURE_AT(status, kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(settings, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(settings->SetString(kSettingsKey, text->GetString()), kCheckSource, __LINE__);
     return STATUS_OK;
 }
 
 int CRecentFilesPlugin::CreateMenu()
 {
     Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    QVL_RETURN_FAIL_IF_NULL(application);
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kCheckSource, __LINE__);
     QMainWindow* window = nullptr;
     application->GetMainWindow(&window);
-    QVL_RETURN_FAIL_IF_NULL(window);
+    QVL_RETURN_FAIL_IF_NULL_AT(window, kCheckSource, __LINE__);
     QMenuBar* bar = window->menuBar();
-    QVL_RETURN_FAIL_IF_NULL(bar);
+    QVL_RETURN_FAIL_IF_NULL_AT(bar, kCheckSource, __LINE__);
     auto* fileMenu = bar->findChild<QMenu*>("menuFile");
-    QVL_RETURN_FAIL_IF_NULL(fileMenu);
+    QVL_RETURN_FAIL_IF_NULL_AT(fileMenu, kCheckSource, __LINE__);
     QAction* exit = QtUtils::FindMenuAction(bar, "action_Exit");
-    QVL_RETURN_FAIL_IF_NULL(exit);
+    QVL_RETURN_FAIL_IF_NULL_AT(exit, kCheckSource, __LINE__);
     m_submenu = new QMenu("Recent Files", window);
     fileMenu->insertMenu(exit, m_submenu);
     fileMenu->insertSeparator(exit);
@@ -195,7 +200,7 @@ int CRecentFilesPlugin::CreateMenu()
 int CRecentFilesPlugin::UpdateMenu()
 {
     QMenu* menu = m_submenu.data();
-    QVL_RETURN_FAIL_IF_NULL(menu);
+    QVL_RETURN_FAIL_IF_NULL_AT(menu, kCheckSource, __LINE__);
     menu->clear();
     bool empty = true;
     if (m_recentFiles->IsEmpty(&empty) < 0)
@@ -207,7 +212,7 @@ int CRecentFilesPlugin::UpdateMenu()
     for (int i = 0; m_recentFiles->GetCount(&count) >= 0 && i < count; ++i) {
         Ref<IRecentFile> entry;
         m_recentFiles->GetItem(static_cast<unsigned>(i), entry.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(entry);
+        QVL_RETURN_FAIL_IF_NULL_AT(entry, kCheckSource, __LINE__);
         Ref<IString> name;
         entry->GetDisplayName(name.OutParam());
         const QString text = QString::number(i + 1) + " " +
@@ -233,12 +238,12 @@ void CRecentFilesPlugin::LogError(const char* scope, int line, const std::string
 void CRecentFilesPlugin::OnRecentFileClicked()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    QVL_ASSERT_AND_RETURN_IF_NULL(action);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(action, kCheckSource, __LINE__);
     const int index = action->property("listIndex").toInt();
     Ref<IRecentFile> entry;
     m_recentFiles->GetItem(static_cast<unsigned>(index), entry.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(entry);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(m_recentFiles->RemoveAt(index));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(entry, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_recentFiles->RemoveAt(index), kCheckSource, __LINE__);
 
     Ref<vk::IData> data;
     if (entry->LoadFiles(data.OutParam()) < 0) {
@@ -251,17 +256,17 @@ void CRecentFilesPlugin::OnRecentFileClicked()
             QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", __FILE__, __LINE__);
         return;
     }
-    QVL_ASSERT_AND_RETURN_IF_NULL(data);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(data, kCheckSource, __LINE__);
     Ref<vk::IStorageHosts> hosts = GetImport<vk::IStorageHosts>("StorageHosts");
-    QVL_ASSERT_AND_RETURN_IF_NULL(hosts);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(hosts, kCheckSource, __LINE__);
     Ref<vk::IDataServer> server;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(hosts->GetGenericServer(server.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(hosts->GetGenericServer(server.OutParam()), kCheckSource, __LINE__);
     Ref<vk::IGenericDataServer> generic = QueryRef<vk::IGenericDataServer>(server.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(generic);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(generic->AddData(data.Get()));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(generic, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(generic->AddData(data.Get()), kCheckSource, __LINE__);
     Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    QVL_ASSERT_AND_RETURN_IF_NULL(application);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(application->OpenData(data.Get(), nullptr));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(application, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(application->OpenData(data.Get(), nullptr), kCheckSource, __LINE__);
 }
 
 void CRecentFilesPlugin::OnClearRecentFiles()
@@ -273,13 +278,13 @@ void CRecentFilesPlugin::OnClearRecentFiles()
 void CRecentFilesPlugin::OnDataLoaded(NotifyData& data)
 {
     Ref<IString> path = QueryRef<IString>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(m_recentFiles->AddFile(path.Get()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_recentFiles->AddFile(path.Get()), kCheckSource, __LINE__);
     UpdateMenu();
 }
 
 void CRecentFilesPlugin::OnDataLoadedMulti(NotifyData& data)
 {
     Ref<ICollection> paths = QueryRef<ICollection>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(m_recentFiles->AddFiles(paths.Get()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_recentFiles->AddFiles(paths.Get()), kCheckSource, __LINE__);
     UpdateMenu();
 }

@@ -76,8 +76,9 @@ int CHostRosterPlugin::Initialize()
 {
     connect(this, &CHostRosterPlugin::needUpdateServersList, this, &CHostRosterPlugin::UpdateServersList,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    // Without the registry (the import accessor says why) the panel still
+    // comes up, with an empty tree.
     m_hosts = GetImport<vk::IStorageHosts3>("StorageHosts").Get();
-    QVL_RETURN_FAIL_IF_NULL_AT(m_hosts.Get(), kSource, __LINE__);
     using H = vk::IStorageHosts;
     for (auto event : {&H::DataServerAdded, &H::DataServerUpdated, &H::DataServerRemoved, &H::DataServerActivated,
                        &H::DataServerDeactivated, &H::NewDataSelected})
@@ -103,8 +104,8 @@ int CHostRosterPlugin::Initialize()
             Qt::DirectConnection);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CHostRosterPlugin::OnItemClicked);
     connect(m_tree, &ProjectList::OpenDataInExplorer, this, &CHostRosterPlugin::OnOpenDataInExplorer);
-    connect(m_tree, &QTreeWidget::itemExpanded, this, &CHostRosterPlugin::SaveExpandedState);
-    connect(m_tree, &QTreeWidget::itemCollapsed, this, &CHostRosterPlugin::SaveExpandedState);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CHostRosterPlugin::OnItemExpanded);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, &CHostRosterPlugin::OnItemCollapsed);
     UpdateServersList();
 
     auto* tools = new QToolBar(panel);
@@ -238,8 +239,12 @@ void CHostRosterPlugin::UpdateNewFolderAction()
 void CHostRosterPlugin::OnNewFolderActionClicked()
 {
     if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
-        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(ProjectList::AddNewFolder(parent.Get()), kSource, __LINE__);
+        ProjectList::AddNewFolder(parent.Get(), kSource);
 }
+
+void CHostRosterPlugin::OnItemExpanded(QTreeWidgetItem* item) { SaveExpandedState(item); }
+
+void CHostRosterPlugin::OnItemCollapsed(QTreeWidgetItem* item) { SaveExpandedState(item); }
 
 void CHostRosterPlugin::OnLinkClicked()
 {

@@ -94,22 +94,25 @@ public:
 signals:
     void needUpdateServersList();
 
-public slots:
-    void UpdateServersList();
-
 private slots:
     void OnItemSelectionChanged();
     void OnItemActivated(QTreeWidgetItem* item);
     void OnItemDoubleClick(QTreeWidgetItem* item, int column);
     void OnLinkClicked();
     void OnUnlinkClicked();
+    void OnNewProjectActionClicked();
     void OnNewFolderActionClicked();
     void OnItemClicked(QTreeWidgetItem* item, int column);
     int OnOpenDataInExplorer(vk::IData* data);
+    // Keep the row's expanded state on its object, unless a rebuild set it.
+    void OnItemExpanded(QTreeWidgetItem* item);
+    void OnItemCollapsed(QTreeWidgetItem* item);
+
+public slots:
+    void UpdateServersList();
 
 private:
     void UpdateServersListDeferred(qvl::NotifyData& data);
-    void OnNewProjectActionClicked();
     void UpdateLinkActions();
     void UpdateNewFolderAction();
 

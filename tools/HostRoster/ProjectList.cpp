@@ -225,20 +225,19 @@ void ProjectList::StartEditingNewFolder()
     }
 }
 
-int ProjectList::AddNewFolder(vk::IDataFolder* parent)
+void ProjectList::AddNewFolder(vk::IDataFolder* parent, const char* source)
 {
-    QVL_CHECK_PRECOND_AT(parent != nullptr, kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(parent, source, __LINE__);
     Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
-    QVL_RETURN_FAIL_IF_NULL_AT(factory, kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(factory, source, __LINE__);
     Ref<vk::IDataFolder> folder;
-    QVL_FORWARD_FAILURE_AT(factory->CreateFolder(folder.OutParam()), kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(folder, kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(factory->CreateFolder(folder.OutParam()), source, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(folder, source, __LINE__);
     folder->SetName("New Folder");
     Ref<ICollection2> subFolders;
     parent->GetSubFolders(subFolders.OutParam());
-    QVL_RETURN_FAIL_IF_NULL_AT(subFolders, kSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(subFolders->InsertAt(0, folder.Get()), kSource, __LINE__);
-    return STATUS_OK;
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(subFolders, source, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(subFolders->InsertAt(0, folder.Get()), source, __LINE__);
 }
 
 void ProjectList::OnItemSelectionChanged()

@@ -63,8 +63,9 @@ public:
     // waits for its name; the panel calls it after every rebuild.
     void StartEditingNewFolder();
 
-    // Makes "New Folder" the first sub-folder of the parent.
-    static int AddNewFolder(vk::IDataFolder* parent);
+    // Makes "New Folder" the first sub-folder of the parent. A failure ends
+    // the gesture with the check line of its handler, named by source.
+    static void AddNewFolder(vk::IDataFolder* parent, const char* source);
 
     bool CanLinkSelectedData() const;
     bool CanUnlinkSelectedData() const;

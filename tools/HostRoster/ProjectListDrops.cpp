@@ -219,7 +219,13 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
                                      : hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
     DROP_ASSERT_IF(!source || !destination);
 
+    // The collection of what moves is made before anything moves: without
+    // it the moved data could not leave its links in the source project.
     Ref<ICollection> moved;
+    Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
+    DROP_ASSERT_IF_NULL(collections);
+    DROP_ASSERT_IF_FAILED(collections->CreateCollection(moved.OutParam()));
+    DROP_ASSERT_IF_NULL(moved);
     if (draggedData) {
         if (targetData) {
             Ref<vk::IDataFolder> folder;
@@ -235,10 +241,6 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
         } else {
             DROP_ASSERT_IF_FAILED(hosts->MoveData(draggedData.Get(), targetFolder.Get()));
         }
-        Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
-        DROP_ASSERT_IF_NULL(collections);
-        DROP_ASSERT_IF_FAILED(collections->CreateCollection(moved.OutParam()));
-        DROP_ASSERT_IF_NULL(moved);
         moved->Add(draggedData.Get());
     } else {
         DROP_ASSERT_IF_NULL(targetFolder);

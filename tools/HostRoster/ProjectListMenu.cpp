@@ -50,7 +50,8 @@ Ref<IObject> ActiveView()
 }
 
 // The entries the object's own menu offers, each action holding the raw
-// pointer of its command; false when an entry is faulty.
+// pointer of its command; false when an entry is faulty, which ends the
+// handler as its own check would.
 bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject>>& commands)
 {
     Ref<vk::IMenu> own = QueryRef<vk::IMenu>(object);
@@ -59,14 +60,14 @@ bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject
         own->GetItems(items.OutParam());
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<vk::IMenuItem> item = items->GetItemRef<vk::IMenuItem>(i);
-        QVL_RETURN_FALSE_IF_NULL_AT(item, kSource, __LINE__);
+        QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", item, false, kSource, __LINE__);
         Ref<IString> text;
         item->GetText(text.OutParam());
         const std::string label = hostroster::Text(text.Get());
-        QVL_RETURN_FALSE_IF_AT(label.empty(), kSource, __LINE__);
+        QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF", label.empty(), false, kSource, __LINE__);
         Ref<IObject> command;
         item->GetCommand(command.OutParam());
-        QVL_RETURN_FALSE_IF_NULL_AT(command, kSource, __LINE__);
+        QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", command, false, kSource, __LINE__);
         QAction* action = menu->addAction(QString::fromStdString(label));
         action->setData(QVariant::fromValue(static_cast<void*>(command.Get())));
         commands.push_back(command);
@@ -178,7 +179,7 @@ void ProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
         QVL_ASSERT_AND_RETURN_IF_NULL_AT(projects, kSource, __LINE__);
         projects->InsertAt(0, project.Get());
     } else if (text == kAddFolder) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(AddNewFolder(folder.Get()), kSource, __LINE__);
+        AddNewFolder(folder.Get(), kSource);
     } else if (text == kAddToView) {
         OpenAlone(data.Get(), context.activeView.Get());
     } else if (text == kOpenInTab) {

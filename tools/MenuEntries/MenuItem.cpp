@@ -2,6 +2,11 @@
 
 #include "MenuItemFactory.h"
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "Src/MenuItem";
+}  // namespace
+
 using namespace qvl;
 
 namespace {
@@ -10,7 +15,7 @@ namespace {
 // reference to the factory. Without the import the caller gets no string.
 int MakeString(const std::string& text, IString** out)
 {
-    QVL_CHECK_PRECOND(out);
+    QVL_CHECK_PRECOND_AT(out, kCheckSource, __LINE__);
     *out = nullptr;
     Ref<IStringFactory> strings = CMenuItemFactory::GetImport<IStringFactory>("StringFactory");
     if (strings)
@@ -30,7 +35,7 @@ int CMenuItem::QueryInterface(const char* id, void** out)
 
 int CMenuItem::SetName(const char* name)
 {
-    QVL_CHECK_PRECOND(name);
+    QVL_CHECK_PRECOND_AT(name, kCheckSource, __LINE__);
     m_name = name;
     return STATUS_OK;
 }
@@ -39,7 +44,7 @@ int CMenuItem::GetName(IString** out) { return MakeString(m_name, out); }
 
 int CMenuItem::SetText(const char* text)
 {
-    QVL_CHECK_PRECOND(text);
+    QVL_CHECK_PRECOND_AT(text, kCheckSource, __LINE__);
     m_text = text;
     return STATUS_OK;
 }
@@ -48,14 +53,14 @@ int CMenuItem::GetText(IString** out) { return MakeString(m_text, out); }
 
 int CMenuItem::SetCommand(IObject* command)
 {
-    QVL_CHECK_PRECOND(command);
+    QVL_CHECK_PRECOND_AT(command, kCheckSource, __LINE__);
     m_command = command;
     return STATUS_OK;
 }
 
 int CMenuItem::GetCommand(IObject** out)
 {
-    QVL_CHECK_PRECOND(out);
+    QVL_CHECK_PRECOND_AT(out, kCheckSource, __LINE__);
     *out = Ref<IObject>(m_command).Detach();
     return STATUS_OK;
 }

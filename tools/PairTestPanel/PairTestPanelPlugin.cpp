@@ -17,6 +17,11 @@
 #include <algorithm>
 #include <cctype>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "src/PairTestPanelPlugin";
+}  // namespace
+
 using namespace qvl;
 
 namespace {
@@ -56,7 +61,7 @@ int CPairTestPanelPlugin::OnConfigChanged(IConfig* config) { return ReadConfig(c
 
 int CPairTestPanelPlugin::ReadConfig(IConfig* config)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(config);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(config, kCheckSource, __LINE__);
     std::string link;
     if (ReadKey(config, "HelpLink", &link))
         m_helpLink = link;
@@ -90,13 +95,13 @@ QAction* CPairTestPanelPlugin::FindSeparator(vk::IApplication* application)
 
 QMenu* CPairTestPanelPlugin::CreateMenu(vk::IApplication* application)
 {
-    QVL_RETURN_NULL_IF(application == nullptr);
+    QVL_RETURN_NULL_IF_AT(application == nullptr, kCheckSource, __LINE__);
     QMainWindow* window = nullptr;
     application->GetMainWindow(&window);
-    QVL_RETURN_NULL_IF(window == nullptr);
-    QVL_RETURN_NULL_IF(window->menuBar() == nullptr);
+    QVL_RETURN_NULL_IF_AT(window == nullptr, kCheckSource, __LINE__);
+    QVL_RETURN_NULL_IF_AT(window->menuBar() == nullptr, kCheckSource, __LINE__);
     QMenu* help = HelpMenu(window);
-    QVL_RETURN_NULL_IF(help == nullptr);
+    QVL_RETURN_NULL_IF_AT(help == nullptr, kCheckSource, __LINE__);
 
     QAction* separator = FindSeparator(application);
     if (auto* existing = help->findChild<QMenu*>(kSubmenuName))
@@ -119,7 +124,7 @@ QMenu* CPairTestPanelPlugin::CreateMenu(vk::IApplication* application)
 int CPairTestPanelPlugin::UpdateTestsMenu()
 {
     QMenu* submenu = CreateMenu(Application().Get());
-    QVL_RETURN_FAIL_IF_NULL(submenu);
+    QVL_RETURN_FAIL_IF_NULL_AT(submenu, kCheckSource, __LINE__);
     QAction* insertionPoint = nullptr;
     for (QAction* action : submenu->actions()) {
         if (action->isSeparator()) {
@@ -146,8 +151,8 @@ int CPairTestPanelPlugin::UpdateTestsMenu()
 int CPairTestPanelPlugin::Initialize()
 {
     QMenu* submenu = CreateMenu(Application().Get());
-    QVL_RETURN_FAIL_IF_NULL(submenu);
-    QVL_FORWARD_FAILURE(UpdateTestsMenu());
+    QVL_RETURN_FAIL_IF_NULL_AT(submenu, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(UpdateTestsMenu(), kCheckSource, __LINE__);
     if (m_helpLink.empty())
         return STATUS_OK;
     submenu->addSeparator();
@@ -168,15 +173,15 @@ int CPairTestPanelPlugin::Uninitialize()
 
 int CPairTestPanelPlugin::OpenFile(const char* path)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(path, kCheckSource, __LINE__);
     Ref<vk::IStorageHosts2> hosts = GetImport<vk::IStorageHosts2>("StorageHosts");
-    QVL_CHECK_PRECOND(hosts);
+    QVL_CHECK_PRECOND_AT(hosts, kCheckSource, __LINE__);
     Ref<vk::IData> data;
-    QVL_FORWARD_FAILURE(hosts->LoadData(path, data.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(data);
+    QVL_FORWARD_FAILURE_AT(hosts->LoadData(path, data.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(data, kCheckSource, __LINE__);
     Ref<vk::IApplication> application = Application();
-    QVL_RETURN_FAIL_IF_NULL(application);
-    QVL_FORWARD_FAILURE(application->OpenData(data.Get(), nullptr));
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(application->OpenData(data.Get(), nullptr), kCheckSource, __LINE__);
     return STATUS_OK;
 }
 

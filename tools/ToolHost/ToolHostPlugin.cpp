@@ -231,6 +231,8 @@ int CToolHostPlugin::SetActiveInstrument(vk::IGUIInstrument* instrument)
     m_cursorSource = qvl::QueryRef<vk::IGUIInstrument2>(instrument).Get();
 
     if (m_activeInstrument) {
+        // The tab the instrument works in: the one current when it starts.
+        qvl::Ref<vk::IViewTab7> currentTab = m_currentTab.Lock();
         SetMenuActiveState(true);
         qvl::Ref<vk::IGUIInstrument5> withToolBar = qvl::QueryRef<vk::IGUIInstrument5>(instrument);
         bool hasToolBar = false;
@@ -270,7 +272,7 @@ int CToolHostPlugin::SetActiveInstrument(vk::IGUIInstrument* instrument)
                 QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 134);
             }
         }
-        if (m_activeInstrument->Activate() < 0) {
+        if (m_activeInstrument->Activate(currentTab.Get()) < 0) {
             SetMenuActiveState(false);
             m_activeInstrument = nullptr;
             m_cursorSource = nullptr;

@@ -62,7 +62,7 @@ int CViewPanInstrument::IsVisible(bool* out)
     return qvl::STATUS_OK;
 }
 
-int CViewPanInstrument::Activate() { return qvl::STATUS_OK; }
+int CViewPanInstrument::Activate(qvl::IObject*) { return qvl::STATUS_OK; }
 
 int CViewPanInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
 

@@ -20,7 +20,7 @@ public:
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext* context) override;
     int IsVisible(bool* out) override;
-    int Activate() override;
+    int Activate(qvl::IObject* tab) override;
     int Deactivate() override;
     // vk::IGUIInstrument1
     int OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context) override;

@@ -79,7 +79,7 @@ int CViewZoomInstrument::IsVisible(bool* out)
     return qvl::STATUS_OK;
 }
 
-int CViewZoomInstrument::Activate() { return qvl::STATUS_OK; }
+int CViewZoomInstrument::Activate(qvl::IObject*) { return qvl::STATUS_OK; }
 
 int CViewZoomInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
 

@@ -18,7 +18,7 @@ public:
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext* context) override;
     int IsVisible(bool* out) override;
-    int Activate() override;
+    int Activate(qvl::IObject* tab) override;
     int Deactivate() override;
 
     // Centres the canvas rectangle between the two corners in the view and

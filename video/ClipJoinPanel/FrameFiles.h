@@ -39,26 +39,6 @@ struct MergeSignals {
 
     bool Halted() const { return (stop != nullptr && stop->load()) || failed.load(); }
     void Fail() { failed = true; }
-    // A failure whose reason the stage could tell, in words for the
-    // operator; the first reason given stays.
-    void Fail(const std::string& why)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_reasonLock);
-            if (m_reason.empty())
-                m_reason = why;
-        }
-        failed = true;
-    }
-    std::string Reason() const
-    {
-        std::lock_guard<std::mutex> lock(m_reasonLock);
-        return m_reason;
-    }
-
-private:
-    mutable std::mutex m_reasonLock;
-    std::string m_reason;
 };
 
 // A stage with a thread of its own, started once and waited for once.

@@ -42,32 +42,14 @@ MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolde
     QVL_ASSERT_AND_RETURN_IF_NULL_AT(hub, kFile, 71);
 }
 
-bool MovieMergerAgent::Fail(MERGER_ERROR error, const std::string& detail)
+bool MovieMergerAgent::Fail(MERGER_ERROR error)
 {
-    // The reason first, so that a reader who sees the failure finds it.
-    {
-        std::lock_guard<std::mutex> lock(m_detailLock);
-        m_errorDetail = detail;
-    }
     m_error = error;
     m_status = MS_FAILED;
     return false;
 }
 
-std::string MovieMergerAgent::GetErrorDetail() const
-{
-    std::lock_guard<std::mutex> lock(m_detailLock);
-    return m_errorDetail;
-}
-
-void MovieMergerAgent::ResetError()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_detailLock);
-        m_errorDetail.clear();
-    }
-    m_error = ME_NO_ERROR;
-}
+void MovieMergerAgent::ResetError() { m_error = ME_NO_ERROR; }
 
 void MovieMergerAgent::PrepareController(vk::IVideoData* video, const MergeParameters& p, bool& prepared)
 {
@@ -196,7 +178,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
         0) {
         merger.reset();
         m_stop = false;
-        return Fail(ME_UNKNOWN, signals.Reason());
+        return Fail(ME_UNKNOWN);
     }
 
     std::vector<vk::IVideoData*> cells;
@@ -209,7 +191,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
         merger->Finish();
         merger.reset();
         m_stop = false;
-        return Fail(error, error == ME_USER_TERMINATED ? std::string() : signals.Reason());
+        return Fail(error);
     };
 
     for (int j = 0; j < framesPerPass; ++j) {
@@ -242,7 +224,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     const bool stopped = m_stop.exchange(false);
     // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)
-        return stopped && !signals.failed ? Fail(ME_USER_TERMINATED) : Fail(ME_EXPORT, signals.Reason());
+        return stopped && !signals.failed ? Fail(ME_USER_TERMINATED) : Fail(ME_EXPORT);
     m_progress = 1.0;
     m_status = MS_FINISHED;
     return true;

@@ -43,10 +43,6 @@ public:
     MERGER_STATUS GetStatus() const { return static_cast<MERGER_STATUS>(m_status.load()); }
     double GetProgress() const { return m_progress.load(); }
     MERGER_ERROR GetError() const { return static_cast<MERGER_ERROR>(m_error.load()); }
-    // What the failed stage could tell of the error's cause, in words for
-    // the operator ("the folder ... does not exist"); empty when it could
-    // tell nothing more.
-    std::string GetErrorDetail() const;
     void RequestStop() { m_stop = true; }
     void ResetStatus() { m_status = MS_IDLE; }
     void ResetError();
@@ -59,7 +55,7 @@ public:
     MergerKind LastMerger() const { return m_lastMerger; }
 
 private:
-    bool Fail(MERGER_ERROR error, const std::string& detail = std::string());
+    bool Fail(MERGER_ERROR error);
     // Opens every cell's movie, null where none opens; a movie whose frame
     // controller cannot be prepared leaves the list empty.
     void LoadMovies(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos);
@@ -70,8 +66,6 @@ private:
     std::string m_libraryFolder;
     std::atomic<int> m_status{MS_IDLE};
     std::atomic<int> m_error{ME_NO_ERROR};
-    mutable std::mutex m_detailLock;
-    std::string m_errorDetail;
     std::atomic<double> m_progress{0.0};
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_memoryBudget{0};

@@ -120,23 +120,6 @@ bool MovieWriter::AddFrame(const uint8_t* pixels, int width, int height)
     return true;
 }
 
-std::string MovieWriter::OutputFolderProblem() const
-{
-    if (m_outputPath.empty())
-        return std::string();
-    const std::filesystem::path folder = std::filesystem::path(m_outputPath).parent_path();
-    const std::string name = folder.empty() ? std::string(".") : folder.string();
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(folder.empty() ? "." : folder, error);
-    if (!std::filesystem::exists(status))
-        return "the folder " + name + " does not exist";
-    if (!std::filesystem::is_directory(status))
-        return name + " is not a folder";
-    if (::access(name.c_str(), W_OK | X_OK) != 0)
-        return "the folder " + name + " cannot be written";
-    return std::string();
-}
-
 void MovieWriter::Discard()
 {
     if (!m_partPath.empty())

@@ -35,10 +35,6 @@ public:
     bool Finish(bool keep);
 
     unsigned FramesWritten() const { return m_frameCount; }
-    // Why no movie can be written into the chosen file's folder, in words
-    // for the operator ("the folder ... does not exist"); empty when the
-    // folder is one that can be written, or before a movie was set up.
-    std::string OutputFolderProblem() const;
 
 private:
     int LoadExporter();

@@ -9,7 +9,7 @@ bool GenericWriteMovieAgent::SetUpExporter(unsigned width, unsigned height, unsi
 {
     if (m_writer.SetUp(width, height, fps, outputPath))
         return true;
-    m_signals.Fail(m_writer.OutputFolderProblem());
+    m_signals.Fail();
     return false;
 }
 
@@ -20,9 +20,7 @@ bool GenericWriteMovieAgent::EncodeFrame(const FrameImage& frame)
     // The exporter takes three samples per pixel in packed rows.
     const bool packed = frame.IsValid() && frame.format == 0 && frame.GetStep() == frame.GetWidth() * 3;
     if (!packed || !m_writer.AddFrame(frame.GetData(), frame.GetWidth(), frame.GetHeight())) {
-        // The exporter says only that it failed; a folder that is missing
-        // or cannot be written is what the operator can mend.
-        m_signals.Fail(m_writer.OutputFolderProblem());
+        m_signals.Fail();
         return false;
     }
     if (m_signals.framesWritten)
@@ -41,7 +39,7 @@ void GenericWriteMovieAgent::EndMovie(bool failed)
     const bool any = m_writer.FramesWritten() > 0;
     const bool kept = m_writer.Finish(!failed);
     if (!failed && any && !kept)
-        m_signals.Fail(m_writer.OutputFolderProblem());
+        m_signals.Fail();
     m_completed = !failed && (kept || !any);
 }
 

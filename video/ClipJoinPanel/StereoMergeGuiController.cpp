@@ -234,13 +234,8 @@ void StereoMergeGuiController::onFinishedMerge()
         }
     } else {
         const MERGER_ERROR error = m_job->GetError();
-        // The error's text, and what the merge could tell of its cause.
-        QString text = QString::fromStdString(GetMergerErrorText(error));
-        const std::string detail = m_job->GetErrorDetail();
-        if (!detail.empty())
-            text += ": " + QString::fromLocal8Bit(detail.c_str());
         if (error != ME_USER_TERMINATED && m_dialog != nullptr)
-            m_dialog->ShowError(true, text);
+            m_dialog->ShowError(true, QString::fromStdString(GetMergerErrorText(error)));
         m_job->ResetError();
     }
     m_job->ResetStatus();

@@ -32,7 +32,7 @@ public:
     QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, UpdatedEvent, "Updated")
     int IsVisible(bool* out) override;
     QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
-    int Activate() override { return qvl::STATUS_OK; }
+    int Activate(qvl::IObject*) override { return qvl::STATUS_OK; }
     int Deactivate() override { return qvl::STATUS_NOT_IMPLEMENTED; }
     int GetIcon(const QIcon** out) override;
     int GetName(const QString** out) override;

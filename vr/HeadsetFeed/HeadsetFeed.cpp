@@ -1,5 +1,10 @@
 #include "HeadsetFeed.h"
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "src/CHeadsetFeed";
+}  // namespace
+
 CHeadsetFeed::~CHeadsetFeed()
 {
     // The frame thread ends before the viewer it renders goes.
@@ -27,7 +32,7 @@ bool CHeadsetFeed::IsAvailable() { return true; }
 
 int CHeadsetFeed::Start()
 {
-    QVL_CHECK_PRECOND(!m_started);
+    QVL_CHECK_PRECOND_AT(!m_started, kCheckSource, __LINE__);
     qvl::Ref<COculusViewerManager> manager(new COculusViewerManager);
     // Without a window on the headset's display there is nothing to run.
     if (!manager->IsValid())
@@ -45,8 +50,8 @@ int CHeadsetFeed::Start()
 
 int CHeadsetFeed::Stop()
 {
-    QVL_CHECK_PRECOND(m_started);
-    QVL_CHECK_PRECOND(m_frameThread);
+    QVL_CHECK_PRECOND_AT(m_started, kCheckSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_frameThread, kCheckSource, __LINE__);
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_frameLock);
     m_frameThread = nullptr;
     m_viewerManager = nullptr;

@@ -7,6 +7,11 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+// The source that this file's check lines name.
+namespace {
+const char* const kCheckSource = "Src/COculusPlugin";
+}  // namespace
+
 namespace {
 
 const char* const kDockTab = "com.velquor.vk.client.tools.data/1.0";
@@ -36,7 +41,7 @@ int COculusPlugin::QueryInterface(const char* id, void** out)
 int COculusPlugin::Initialize()
 {
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kCheckSource, __LINE__);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &COculusPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
     BuildPanel();
@@ -82,7 +87,7 @@ void COculusPlugin::OnEnableOculusClicked()
     qvl::Ref<vk::oculus::IHeadsetFeed> headset = Headset();
     if (!headset)
         return;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(m_enabled ? headset->Start() : headset->Stop());
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_enabled ? headset->Start() : headset->Stop(), kCheckSource, __LINE__);
     // A still picture or a model draws no new frame until something moves
     // it: the headset starts with the frame the layer shows now.
     if (m_enabled)
@@ -120,35 +125,36 @@ void COculusPlugin::FeedCurrentFrame()
     if (!stream)
         return;
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stream->GetCurrentFrame(frame.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stream->GetCurrentFrame(frame.OutParam()), kCheckSource, __LINE__);
     if (frame)
         FeedFrame(frame.Get());
 }
 
 void COculusPlugin::FeedFrame(vk::server::IConstFramePile* frame)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(frame);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(frame, kCheckSource, __LINE__);
     const int count = frame->GetCount();
-    QVL_ASSERT_AND_RETURN_IF(count <= 0);
+    QVL_ASSERT_AND_RETURN_IF_AT(count <= 0, kCheckSource, __LINE__);
     qvl::Ref<qvl::IConstImage> leftImage, rightImage;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(frame->GetConstImage(0, leftImage.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(frame->GetConstImage(0, leftImage.OutParam()), kCheckSource, __LINE__);
     if (count >= 2)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(frame->GetConstImage(1, rightImage.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(frame->GetConstImage(1, rightImage.OutParam()), kCheckSource, __LINE__);
 
     // The headset copies width x height pixels of the size it was given:
     // every picture is brought to 8-bit samples of three or four channels
     // first, and a pair whose halves differ in shape is not sent.
     HeadsetPicture left, right;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(PrepareHeadsetPicture(leftImage.Get(), left));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(PrepareHeadsetPicture(leftImage.Get(), left), kCheckSource, __LINE__);
     if (rightImage) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED(PrepareHeadsetPicture(rightImage.Get(), right));
-        QVL_ASSERT_AND_RETURN_IF(!left.SameShape(right));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(PrepareHeadsetPicture(rightImage.Get(), right), kCheckSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_AT(!left.SameShape(right), kCheckSource, __LINE__);
     }
 
     qvl::Ref<vk::oculus::IHeadsetFeed> headset = Headset();
     if (!headset)
         return;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(headset->SetFrameSize(left.format, left.width, left.height));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(headset->SetFrameSize(left.format, left.width, left.height), kCheckSource,
+                                       __LINE__);
     if (rightImage)
         headset->SetStereoFrame(left.pixels, right.pixels);
     else

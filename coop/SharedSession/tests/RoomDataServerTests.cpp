@@ -338,15 +338,26 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
          0,
          2,
          {{itemB.Get(), itemA.Get()}, {itemA.Get()}}},
-        // The views there are are brought in line before the one missing;
-        // two columns of two rows already give a tab its four views.
-        {"a view slot past four views", {{"0_0", groupA}, {"4", ""}}, 1, -1, 2, {{itemA.Get()}, {}, {}, {}}},
+        // A view past the fourth gives the tab three columns of two views.
+        {"a view slot past four views",
+         {{"0_0", groupA}, {"4", ""}, {"4_0", groupB}},
+         1,
+         0,
+         6,
+         {{itemA.Get()}, {}, {}, {}, {itemB.Get()}, {}}},
+        // Six views at most: the views there are are brought in line before
+        // the first one the tab does not have.
+        {"a view slot past six views", {{"0_0", groupB}, {"6", ""}}, 1, -1, 6, {{itemB.Get()}, {}, {}, {}, {}, {}}},
         {"a tab that shows more views keeps them",
          {{"0", ""}, {"1", ""}, {"1_0", groupB}},
          4,
          0,
          4,
          {{}, {itemB.Get()}}},
+        {"a tab of six views keeps them", {{"0", ""}, {"1", ""}, {"1_0", groupA}}, 6, 0, 6, {{}, {itemA.Get()}}},
+        // Two columns of two rows hold four views already, but the third
+        // is shown only in a layout of three.
+        {"a third view hidden by the layout", {{"2", ""}, {"2_0", groupA}}, 2, 0, 3, {{}, {}, {itemA.Get()}}},
     };
     for (const auto& c : cases) {
         Ref<vk::IViewTab7> tab = wiring.AddTab(c.layoutBefore);
@@ -413,7 +424,7 @@ TEST(TabSynchronizer, MissingFilesAreNamedAndTheLayoutFollowsTheViewSlots)
     } layouts[] = {
         {{}, 1},       {{"tab", "0", "0_0", "0_1", "1", "1_0"}, 2},
         {{"2"}, 3},    {{"3_0", "3"}, 4},
-        {{"4"}, 4},    {{"9"}, 4},
+        {{"4"}, 6},    {{"9"}, 6},
         {{"12_0"}, 1},
     };
     for (const auto& c : layouts)

@@ -144,7 +144,7 @@ Ref<ICoopEntitySlotList> ViewSlots(const std::vector<std::string>& ids)
 
 }  // namespace
 
-TEST_F(SynchronizerRoom, TheTabGetsTheViewsOfTheSlotsByTheShellsLayoutsAndKeepsAnEmptyPlace)
+TEST_F(SynchronizerRoom, TheTabGetsTheLayoutOfItsViewSlotsAndKeepsAnEmptyPlace)
 {
     const struct {
         const char* what;
@@ -155,9 +155,11 @@ TEST_F(SynchronizerRoom, TheTabGetsTheViewsOfTheSlotsByTheShellsLayoutsAndKeepsA
         int layoutAfter;
         int views;
     } cases[] = {
-        // A master in two columns has four views, the hidden row's too.
-        {"four view slots on a tab of one view", 1, -1, {"tab", "0", "1", "2", "3"}, 0, 2, 4},
-        {"a tab that has the views keeps its layout", 2, -1, {"tab", "0", "1", "2"}, 0, 2, 4},
+        // The layout shows as many views as the slots name; two columns
+        // of two rows hold four views either way.
+        {"four view slots on a tab of one view", 1, -1, {"tab", "0", "1", "2", "3"}, 0, 4, 4},
+        {"a tab that shows fewer views gets the layout", 2, -1, {"tab", "0", "1", "2"}, 0, 3, 4},
+        {"a tab that shows more views keeps its layout", 4, -1, {"tab", "0", "1"}, 0, 4, 4},
         {"an empty place no slot names stays empty", 4, 1, {"tab", "0", "2", "3"}, 0, 4, 4},
         {"an empty place a slot names cannot be laid out", 4, 1, {"tab", "0", "1"}, -1, 4, 4},
     };

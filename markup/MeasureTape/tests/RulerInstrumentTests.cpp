@@ -139,8 +139,8 @@ protected:
         Pump();
         ruler->UpdatedEvent(events.Get(), 0, true);
         ruler->CursorChangedEvent(events.Get(), 0, true);
-        ASSERT_EQ(0, ruler->Activate());
-        EXPECT_EQ(-7, ruler->Activate()) << "already active";
+        ASSERT_EQ(0, ruler->Activate(nullptr));
+        EXPECT_EQ(-7, ruler->Activate(nullptr)) << "already active";
     }
     void TearDown() override
     {
@@ -211,7 +211,7 @@ TEST_F(RulerTest, HoverDragRemoveAndClear)
     Send(4, 0, 50, 50);
     const std::string told = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, told.find("QVL_RETURN_FAIL_IF: [")) << told;
-    EXPECT_NE(std::string::npos, told.find("MeasureTape.cpp")) << told;
+    EXPECT_NE(std::string::npos, told.find("[CMeasureTape:")) << told;
     EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
     Send(8, vk::BUTTON_LEFT, 100, 100);
     Send(8, vk::BUTTON_LEFT, 200, 100);
@@ -247,7 +247,7 @@ TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
     ruler->Deactivate();
     Send(8, vk::BUTTON_LEFT, 10, 10);
     EXPECT_TRUE(Line().empty()) << "inactive";
-    ASSERT_EQ(0, ruler->Activate());
+    ASSERT_EQ(0, ruler->Activate(nullptr));
 }
 
 TEST_F(RulerTest, ColourButtonCyclesThePalette)

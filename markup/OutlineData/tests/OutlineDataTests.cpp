@@ -151,7 +151,7 @@ TEST_F(OutlineDataTest, FramesArrayIsReadByTriplesAndRefusesOtherObjects)
     EXPECT_FALSE(Read(wrong)) << "an element that is no container fails the load";
 }
 
-TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
+TEST_F(OutlineDataTest, AFailedReadNamesTheClassOfEachObjectThatFailed)
 {
     Ref<vk::I2dContourContainer> c = NewContainer();
     c->Add(NewContour({1, 2, 3, 4}).Get());
@@ -164,9 +164,9 @@ TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
     EXPECT_FALSE(Read(json));
     const std::string printed = testing::internal::GetCapturedStdout();
     size_t from = 0;
-    for (const char* header : {"2dPointFArray.h", "2dContour.h", "2dContourContainer.h"}) {
-        const size_t found = printed.find(std::string(header) + ":", from);
-        ASSERT_NE(std::string::npos, found) << header << "\n" << printed;
+    for (const char* source : {"C2dPointFArray", "C2dContour", "C2dContourContainer"}) {
+        const size_t found = printed.find("[" + std::string(source) + ":", from);
+        ASSERT_NE(std::string::npos, found) << source << "\n" << printed;
         const size_t end = printed.rfind('\n', found);
         const std::string line = printed.substr(end == std::string::npos ? 0 : end + 1, found - end);
         EXPECT_EQ(0u, line.find("QVL_FORWARD_FAILURE: [")) << line;
@@ -192,7 +192,9 @@ TEST_F(OutlineDataTest, UnwritableUserDataIsSavedAsAnEmptyObjectAndReadBackAsNot
     EXPECT_EQ(102, read->GetUserData("zeta", value.OutParam()));
 }
 
-TEST_F(OutlineDataTest, AUserDataValueThatCannotBeReadCostsOnlyItsKey)
+// A value written without a format (one that could not write itself) reads
+// back as no value; a value whose read fails ends the load.
+TEST_F(OutlineDataTest, AUserDataValueThatFailsToReadFailsTheLoad)
 {
     Ref<vk::I2dContourContainer> c = NewContainer();
     c->Add(NewContour({1, 2, 3, 4}).Get());
@@ -201,19 +203,31 @@ TEST_F(OutlineDataTest, AUserDataValueThatCannotBeReadCostsOnlyItsKey)
     const std::string json = Json(data.Get());
     const size_t at = json.find("\"userdata\":[");
     ASSERT_NE(std::string::npos, at) << json;
-    for (const char* value : {"{}", R"({"serid":"com.example.NoSuchValueFormat/1.0","size":3})", "7"}) {
+    const struct {
+        const char* value;
+        bool loads;
+    } cases[] = {
+        {"{}", true},
+        {R"({"serid":"com.example.NoSuchValueFormat/1.0","size":3})", false},
+        {R"({"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":"none"})", false},
+    };
+    for (const auto& k : cases) {
         std::string changed = json;
-        changed.insert(at + 12, std::string("\"lost\",") + value + ",");
+        changed.insert(at + 12, std::string("\"lost\",") + k.value + ",");
         Ref<vk::IContour2dData> read = QueryRef<vk::IContour2dData>(Read(changed).Get());
+        if (!k.loads) {
+            EXPECT_FALSE(read) << changed;
+            continue;
+        }
         ASSERT_TRUE(read) << changed;
         Ref<vk::I2dContourContainer> found;
-        ASSERT_EQ(102, read->GetContainer(0, 0, found.OutParam())) << value;
+        ASSERT_EQ(102, read->GetContainer(0, 0, found.OutParam())) << k.value;
         ASSERT_EQ(1, found->GetCount());
         EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), PointsOf(found->GetContour(0).Get()));
         Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(read.Get());
         Ref<IObject> object;
-        EXPECT_EQ(101, userData->GetUserData("lost", object.OutParam())) << value;
-        EXPECT_EQ(102, userData->GetUserData("note", object.OutParam())) << value;
+        EXPECT_EQ(101, userData->GetUserData("lost", object.OutParam())) << k.value;
+        EXPECT_EQ(102, userData->GetUserData("note", object.OutParam())) << k.value;
     }
 }
 

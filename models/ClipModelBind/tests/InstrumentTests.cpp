@@ -148,7 +148,7 @@ TEST_F(InstrumentTest, DescribesItselfAndWantsModelsOnly)
         EXPECT_EQ(-7, (instrument.Get()->*query)(nullptr));
     EXPECT_EQ(-2, instrument->Draw(nullptr, nullptr));
     EXPECT_EQ(-2, instrument->Deactivate());
-    EXPECT_EQ(0, instrument->Activate());
+    EXPECT_EQ(0, instrument->Activate(nullptr));
 }
 
 }  // namespace

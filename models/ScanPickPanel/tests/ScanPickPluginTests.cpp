@@ -1,7 +1,7 @@
 // The plug-in over a real video controller whose frames carry recorded motor
 // positions and a real 3D model holding the ball scan: frame changes from any
-// thread are handled on the plug-in's thread, move the highlight, and only
-// plan a bounded stage move that waits for the operator.
+// thread are handled on the plug-in's thread, move the highlight, and send
+// the stage, inside its travel, to where the frame was recorded.
 #include "ScanPickPanelPlugin.h"
 #include "SectionHighlight.h"
 #include "ScanVideo.h"
@@ -14,10 +14,10 @@
 #include <qvl/Delivery.h>
 #include <qvl/platform/Platform.h>
 
-#include <QAction>
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <thread>
 
@@ -120,31 +120,49 @@ TEST(ScanPickPlugin, TheSectionOfTheCurrentFrameShowsHighlightedInTheVolume)
     EXPECT_LT(centre[2], 30);
 }
 
-TEST(ScanPickPlugin, TheStageMovesOnlyWhenTheOperatorAsksAndStaysInsideItsTravel)
+TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageInsideItsTravel)
 {
-    PluginRig rig;
-    ASSERT_NE(rig.plugin->MoveStageAction(), nullptr);
+    PluginRig rig(16);
+    // The binding applies the current frame at once. Frame 0: dX 0 and dY 1
+    // against a stage at 0, 0: one axis alone.
     ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
-    // Frame 0: dX 0 and dY 1 against a stage at 0, 0.
-    EXPECT_EQ(rig.plugin->PendingStageMove(), (std::map<int, double>{{1, 1.0}}));
+    EXPECT_EQ(rig.motors->calls, (std::vector<std::string>{"MoveAxis false"}));
+    EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{1, 1.0}}));
+
+    // Frame 5 recorded dX 20, beyond the 10 the axis can travel: both axes
+    // move together, dX to the end of its travel.
+    rig.motors->calls.clear();
     for (int i = 0; i < 5; ++i)
         rig.controller->StepForward(false);
     Deliver();
-    EXPECT_TRUE(rig.motors->calls.empty()) << "frame changes never move the stage";
-    // Frame 5 recorded dX 20, beyond the 10 the axis can travel.
-    EXPECT_EQ(rig.plugin->PendingStageMove(), (std::map<int, double>{{0, 10.0}, {1, 1.0}}));
-    EXPECT_TRUE(rig.plugin->MoveStageAction()->isEnabled());
-
-    rig.plugin->MoveStageAction()->trigger();
-    EXPECT_EQ(rig.motors->calls, (std::vector<std::string>{"PrepareMultiAxisMove", "MoveAxes true"}));
+    ASSERT_GE(rig.motors->calls.size(), 2u);
+    EXPECT_EQ(rig.motors->calls.back(), "MoveAxes true");
+    EXPECT_EQ(rig.motors->calls[rig.motors->calls.size() - 2], "PrepareMultiAxisMove");
     EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{0, 10.0}, {1, 1.0}}));
-    EXPECT_FALSE(rig.plugin->MoveStageAction()->isEnabled());
-    // A second request without a new frame has nothing to do.
-    EXPECT_EQ(rig.plugin->MoveStageToFrame(), -7);
-    EXPECT_EQ(rig.motors->calls.size(), 2u);
+
+    // A stage already there, within 0.001, is not asked to move; a value
+    // that is no number moves nothing either.
+    const struct {
+        const char* name;
+        std::map<int, double> stage;
+        std::map<std::string, double> recorded;
+    } still[] = {
+        {"already there", {{0, 10.0}, {1, 1.0005}}, {{"VK/1.0\\Motors\\dX", 12.0}, {"VK/1.0\\Motors\\dY", 1.0}}},
+        {"not a number", {{0, 0.0}, {1, 1.0}}, {{"VK/1.0\\Motors\\dX", std::nan("")}, {"VK/1.0\\Motors\\dY", 1.0}}},
+        {"endless", {{0, 0.0}, {1, 1.0}}, {{"VK/1.0\\Motors\\dX", HUGE_VAL}, {"VK/1.0\\Motors\\dY", 1.0}}},
+    };
+    unsigned frame = 5;
+    for (const auto& c : still) {
+        rig.video->recorded[++frame] = c.recorded;
+        rig.motors->positions = c.stage;
+        rig.motors->calls.clear();
+        rig.controller->StepForward(false);
+        Deliver();
+        EXPECT_TRUE(rig.motors->calls.empty()) << c.name;
+    }
 }
 
-// Any value the microscope recorded with a frame lets the stage be planned,
+// Any value the microscope recorded with a frame lets the stage be sent,
 // even when no axis is among them (nothing is then to be moved); a frame
 // without any is refused.
 TEST(ScanPickPlugin, OnlyAFrameThatRecordedNothingOfTheMicroscopeIsRefused)
@@ -166,11 +184,10 @@ TEST(ScanPickPlugin, OnlyAFrameThatRecordedNothingOfTheMicroscopeIsRefused)
     for (const Case& c : cases) {
         rig.controller->StepForward(false);
         Deliver();
-        EXPECT_EQ(rig.plugin->PrepareStageMove(), c.result) << c.name;
-        EXPECT_TRUE(rig.plugin->PendingStageMove().empty()) << c.name;
-        EXPECT_FALSE(rig.plugin->MoveStageAction()->isEnabled()) << c.name;
+        rig.motors->calls.clear();
+        EXPECT_EQ(rig.plugin->MoveHardwareToFrame(), c.result) << c.name;
+        EXPECT_TRUE(rig.motors->calls.empty()) << c.name;
     }
-    EXPECT_TRUE(rig.motors->calls.empty());
 }
 
 TEST(ScanPickPlugin, LeavingTheTabHidesTheSectionAndLetsGo)
@@ -180,7 +197,6 @@ TEST(ScanPickPlugin, LeavingTheTabHidesTheSectionAndLetsGo)
     qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
     rig.plugin->OnTabDeactivated(none);
     EXPECT_EQ(SectionOf(rig.root.get()), -10.0f);
-    EXPECT_TRUE(rig.plugin->PendingStageMove().empty());
     rig.controller->StepForward(false);
     Deliver();
     EXPECT_EQ(SectionOf(rig.root.get()), -10.0f) << "the controller was let go";

@@ -123,6 +123,22 @@ TEST_F(ModelLayerTest, FactoryGivesAModelItsLayerWithTheDefaultRenderer)
     void* part = nullptr;
     EXPECT_EQ(-3, layer->QueryInterface("com.velquor.vk.IDataViewLayer/1.6", &part));
     EXPECT_EQ(-3, layer->QueryInterface("com.velquor.vk.IMeasuredDataViewLayer/1.0", &part));
+    EXPECT_EQ(-3, layer->QueryInterface("com.velquor.vk.IVideoStream/1.1", &part));
+    for (const char* id : {"com.velquor.vk.IDataViewLayer/1.5", "com.velquor.vk.IDataViewLayer/1.0",
+                           "com.velquor.vk.I3DModelDataViewLayer/2.5", "com.velquor.vk.I3DModelDataViewLayer/2.0",
+                           "com.velquor.general.qvl.IObject/1.0", "com.velquor.general.qvl.IObjectBase/1.0",
+                           "com.velquor.vk.coopplugin.ICooperable/1.0", "com.velquor.vk.IVideoStream/1.0",
+                           "com.velquor.general.qvl.IUserDataContainer/1.0"}) {
+        Ref<qvl::IObjectBase> answered;
+        EXPECT_EQ(0, layer->QueryInterface(id, reinterpret_cast<void**>(answered.OutParam()))) << id;
+        EXPECT_TRUE(answered) << id;
+    }
+    // One object whatever face is asked, and another layer is another object.
+    Ref<vk::I3DModelDataViewLayer7> other = NewLayer();
+    ASSERT_TRUE(other);
+    Ref<vk::IDataViewLayer> face = qvl::QueryRef<vk::IDataViewLayer>(layer.Get());
+    EXPECT_TRUE(qvl::SameObject(face.Get(), layer.Get()));
+    EXPECT_FALSE(qvl::SameObject(layer.Get(), other.Get()));
     Ref<vk::I3DRenderer1> renderer;
     ASSERT_EQ(0, layer->GetRenderer(renderer.OutParam()));
     ASSERT_TRUE(renderer);

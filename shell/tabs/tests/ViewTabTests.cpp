@@ -154,11 +154,73 @@ TEST_F(ViewTab, LayoutTableKeepsSlotsAndRaisesOneLayoutEventPerChange)
     EXPECT_EQ(layout, 4) << "the state published by the tab came back and was applied";
 }
 
-TEST_F(ViewTab, LayoutsOutsideOneToFourAreRefusedLocallyAndFromOtherStations)
+TEST_F(ViewTab, SixViewsStandInThreeColumnsLocallyAndFromOtherStations)
+{
+    qvl::Ref<CTestView> first = Place();
+    events->Clear();
+    ASSERT_EQ(tab->SetViewLayoutType(6), 0);
+    EXPECT_EQ(tab->Layout()->GetGridSize(), QSize(3, 2));
+    EXPECT_EQ(tab->GetViewsCount(), 6);
+    EXPECT_EQ(tab->GetVisibleViewsCount(), 6);
+    EXPECT_EQ(events->Count("ViewAdded"), 5);
+    EXPECT_EQ(events->Count("ViewLayoutChanged"), 1);
+    int published = 0;
+    State()->GetViewLayoutType(&published);
+    EXPECT_EQ(published, 6);
+    QWidget* page = nullptr;
+    tab->GetWidget(&page);
+    ASSERT_NE(page, nullptr);
+    page->resize(1200, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    const std::vector<CTestView*> atSix = Slots();
+    for (int i = 0; i < 6; ++i) {
+        const QPoint cell = tab->Layout()->IndexToPosition(i);
+        EXPECT_EQ(cell, QPoint(i % 3, i / 3));
+        EXPECT_EQ(CViewTab::RecordedCell(atSix[static_cast<size_t>(i)]->Widget()), cell);
+        EXPECT_TRUE(tab->Layout()->GetViewWidgetAt(cell)->isVisible()) << i;
+        EXPECT_TRUE(atSix[static_cast<size_t>(i)]->Widget()->isVisible()) << i;
+    }
+    EXPECT_EQ(atSix[0], first.Get());
+
+    // Four views hide the third column and keep its views; six bring them
+    // back to their cells.
+    ASSERT_EQ(tab->SetViewLayoutType(4), 0);
+    EXPECT_EQ(tab->GetViewsCount(), 6);
+    EXPECT_EQ(tab->GetVisibleViewsCount(), 4);
+    EXPECT_FALSE(tab->Layout()->GetViewWidgetAt(QPoint(2, 0))->isVisible());
+    ASSERT_EQ(tab->SetViewLayoutType(6), 0);
+    EXPECT_EQ(Slots(), atSix);
+    EXPECT_EQ(wiring.made.size(), 5u);
+    page->hide();
+
+    // The same layout from another station's tab state, with its last view
+    // active.
+    qvl::Ref<CViewTab> other(new CViewTab);
+    qvl::Ref<CTestView> main(new CTestView);
+    ASSERT_EQ(other->PlaceView(main->View()), 0);
+    ASSERT_EQ(other->Activate(), 0);
+    qvl::Ref<qvl::IString> text = Remote(6, 5);
+    ASSERT_TRUE(text);
+    other->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, "StateChanged", text.Get(), 0});
+    int layout = 0;
+    other->GetViewLayoutType(&layout);
+    EXPECT_EQ(layout, 6);
+    EXPECT_EQ(other->GetViewsCount(), 6);
+    qvl::Ref<qvl::IObject> active, last;
+    other->GetActiveView(active.OutParam());
+    other->GetView(5, last.OutParam());
+    ASSERT_TRUE(last && active);
+    EXPECT_EQ(qvl::QueryRef<vk::IInternalDataView>(active.Get()).Get(),
+              qvl::QueryRef<vk::IInternalDataView>(last.Get()).Get());
+    EXPECT_TRUE(other->Layout()->GetViewWidgetAt(QPoint(2, 1))->IsSelected());
+}
+
+TEST_F(ViewTab, LayoutsATabDoesNotOfferAreRefusedLocallyAndFromOtherStations)
 {
     Place();
     tab->Activate();
-    for (int bad : {0, 5, 64, -3}) {
+    for (int bad : {0, 5, 7, 64, -3}) {
         events->Clear();
         EXPECT_EQ(tab->SetViewLayoutType(bad), qvl::STATUS_PRECONDITION) << bad;
         qvl::Ref<qvl::IString> text = Remote(bad, 0);

@@ -244,41 +244,71 @@ TEST_F(TabsArea, ViewsAreCopiedMovedAndSwappedBetweenCells)
     EXPECT_EQ(events->Count("ViewSwapped"), 1);
 }
 
-TEST_F(TabsArea, AFailedDropChangesNothing)
+TEST_F(TabsArea, AFailedExchangeStopsWhereItFailedAndRaisesNoPostEvent)
 {
     AddTab();
     CTestView* source = views[0].Get();
-    source->AddLayer(new CTestLayer("a"));
-    source->AddLayer(new CTestLayer("b"));
-    source->scale = 2.0f;
     ASSERT_EQ(DropView(0, 0, 0, 1, vk::DROP_ACTION_COPY), 0);
     CTestView* target = ActiveTabView(0, 1);
     ASSERT_NE(target, nullptr);
-    target->RemoveAllLayers();
-    target->AddLayer(new CTestLayer("t"));
-    target->scale = 5.0f;
 
+    // Nothing is rolled back: the views stay as far as the exchange got.
     struct Case {
         const char* what;
         int action;
         std::function<void()> arm;
+        std::vector<std::string> source, target;
+        float sourceScale, targetScale;
+        const char* preEvent;
     } cases[] = {
-        {"move fails half-way into the target", vk::DROP_ACTION_MOVE, [&] { target->failAddAfter = 1; }},
-        {"swap fails adding to the source", vk::DROP_ACTION_SWAP, [&] { source->failAddAfter = 0; }},
-        {"copy fails setting the scale", vk::DROP_ACTION_COPY, [&] { target->failSetScale = true; }},
+        {"move fails half-way into the target",
+         vk::DROP_ACTION_MOVE,
+         [&] { target->failAddAfter = 1; },
+         {},
+         {"a"},
+         2.0f,
+         5.0f,
+         "ViewPreMoving"},
+        {"swap fails adding to the source",
+         vk::DROP_ACTION_SWAP,
+         [&] { source->failAddAfter = 0; },
+         {},
+         {"a", "b"},
+         2.0f,
+         5.0f,
+         "ViewPreSwapping"},
+        {"copy fails setting the scale",
+         vk::DROP_ACTION_COPY,
+         [&] { target->failSetScale = true; },
+         {"a", "b"},
+         {"a copy", "b copy"},
+         2.0f,
+         5.0f,
+         "ViewPreCopying"},
     };
     for (const Case& c : cases) {
+        source->RemoveAllLayers();
+        source->AddLayer(new CTestLayer("a"));
+        source->AddLayer(new CTestLayer("b"));
+        source->scale = 2.0f;
+        target->RemoveAllLayers();
+        target->AddLayer(new CTestLayer("t"));
+        target->scale = 5.0f;
         c.arm();
         events->Clear();
         EXPECT_LT(DropView(0, 0, 0, 1, c.action), 0) << c.what;
         source->failAddAfter = target->failAddAfter = -1;
         target->failSetScale = false;
-        EXPECT_EQ(Titles(source), std::vector<std::string>({"a", "b"})) << c.what;
-        EXPECT_EQ(Titles(target), std::vector<std::string>({"t"})) << c.what;
-        EXPECT_EQ(source->scale, 2.0f) << c.what;
-        EXPECT_EQ(target->scale, 5.0f) << c.what;
+        EXPECT_EQ(Titles(source), c.source) << c.what;
+        EXPECT_EQ(Titles(target), c.target) << c.what;
+        EXPECT_EQ(source->scale, c.sourceScale) << c.what;
+        EXPECT_EQ(target->scale, c.targetScale) << c.what;
+        EXPECT_EQ(events->Count(c.preEvent), 1) << c.what;
         EXPECT_EQ(events->Count("ViewMoved") + events->Count("ViewSwapped") + events->Count("ViewCopied"), 0);
     }
+    source->RemoveAllLayers();
+    source->AddLayer(new CTestLayer("a"));
+    source->AddLayer(new CTestLayer("b"));
 
     // A view dropped on its own cell keeps its layers, whatever the action.
     for (int action : {vk::DROP_ACTION_COPY, vk::DROP_ACTION_MOVE, vk::DROP_ACTION_SWAP}) {

@@ -143,6 +143,11 @@ TEST_F(ViewInputTest, WheelHandledByAnOverlayStillReachesTheLayers)
     EXPECT_EQ(first->wheel, (std::vector<int>{-240}));
     EXPECT_TRUE(second->wheel.empty());
     EXPECT_EQ(layer->wheel, (std::vector<int>{-240}));
+
+    // A horizontal wheel turns too: its rotation is the delta.
+    SendWheel(widget, QPoint(40, 40), 120, Qt::NoModifier, Qt::NoButton, true);
+    EXPECT_EQ(first->wheel, (std::vector<int>{-240, 120}));
+    EXPECT_EQ(layer->wheel, (std::vector<int>{-240, 120}));
 }
 
 TEST_F(ViewInputTest, SideBySidePositionsAreUnfoldedPerEye)

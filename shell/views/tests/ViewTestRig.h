@@ -505,10 +505,13 @@ inline void SendMove(QWidget* widget, QPoint to, Qt::MouseButtons buttons,
     QApplication::sendEvent(widget, &event);
 }
 
+// A turn of the vertical wheel, or of a horizontal one (a tilted wheel or a
+// touch pad's sideways scroll) with horizontal set.
 inline void SendWheel(QWidget* widget, QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                      Qt::MouseButtons buttons = Qt::NoButton)
+                      Qt::MouseButtons buttons = Qt::NoButton, bool horizontal = false)
 {
-    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), buttons, modifiers,
+    const QPoint angle = horizontal ? QPoint(delta, 0) : QPoint(0, delta);
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), angle, buttons, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }

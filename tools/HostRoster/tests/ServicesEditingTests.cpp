@@ -398,6 +398,53 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
     EXPECT_EQ(Names(inner.Get(), false), (std::vector<std::string>{"d", "b"}));
 }
 
+// A collection factory that makes nothing.
+class CNoCollections : public ICollectionFactory, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNoCollections)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<ICollectionFactory>(ICollectionFactory::IID(), this),
+                               QueryPart<ICollectionFactory>(IObject::IID(), this),
+                               QueryPart<ICollectionFactory>(IObjectBase::IID(), this)});
+    }
+    int CreateCollection(ICollection** out) override
+    {
+        *out = nullptr;
+        return -1;
+    }
+};
+
+// Data that cannot be followed through the move stays where it was, with its
+// links: it never sits in one project linked from another.
+TEST_F(ServicesEditingTest, ADropThatCannotListWhatMovesMovesNothing)
+{
+    Ref<vk::ICaseFile> other = Project("Other");
+    Ref<vk::IDataFolder> otherRoot = QueryRef<vk::IDataFolder>(other.Get());
+    Ref<vk::IDataFolder> outer = Folder("Outer", root.Get());
+    Ref<datatest::CTestData> a = Data(outer.Get(), "a");
+    Ref<datatest::CTestData> b = Data(root.Get(), "b");
+    host->accordion->show();
+    plugin->UpdateServersList();
+    Select({Row(a->Data()), Row(b->Data())});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    ASSERT_EQ(LinkCount(project.Get()), 1);
+
+    Ref<CNoCollections> none(new CNoCollections);
+    Import<CHostRosterPlugin>("CollectionFactory", static_cast<ICollectionFactory*>(none.Get()));
+    ::testing::internal::CaptureStdout();
+    const std::pair<bool, bool> taken = DragOnto(Row(a->Data()), Row(otherRoot.Get()));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    Import<CHostRosterPlugin>("CollectionFactory",
+                              static_cast<ICollectionFactory*>(Instance<CollectionFactory>().Get()));
+    EXPECT_FALSE(taken.second);
+    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos) << output;
+    EXPECT_EQ(Names(outer.Get(), false), std::vector<std::string>{"a"});
+    EXPECT_TRUE(Names(otherRoot.Get(), false).empty());
+    EXPECT_EQ(LinkCount(project.Get()), 1);
+}
+
 // A drop that arrives without the move that asked first, or with a payload
 // that is not the application's, is refused with its check line and moves
 // nothing.

@@ -9,6 +9,7 @@
 #include <StorageHostsWiring.h>
 #include <TestApplication.h>
 
+#include <QMetaMethod>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,38 @@ TEST_F(ServicesPanelTest, ThePanelStandsInTheServicesTabWithItsTree)
     panel->findChild<QToolBar*>()->actions().first()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(plugin->Tree()->topLevelItem(0)->childCount(), 2);
+}
+
+// The signal and the slots that the panel's meta-object offers, in order.
+TEST_F(ServicesPanelTest, TheMetaInterfaceListsTheSignalThenTheSlots)
+{
+    const QMetaObject* meta = plugin->metaObject();
+    std::vector<std::string> methods;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        methods.push_back(meta->method(i).methodSignature().toStdString());
+    EXPECT_EQ(methods,
+              (std::vector<std::string>{"needUpdateServersList()", "OnItemSelectionChanged()",
+                                        "OnItemActivated(QTreeWidgetItem*)", "OnItemDoubleClick(QTreeWidgetItem*,int)",
+                                        "OnLinkClicked()", "OnUnlinkClicked()", "OnNewProjectActionClicked()",
+                                        "OnNewFolderActionClicked()", "OnItemClicked(QTreeWidgetItem*,int)",
+                                        "OnOpenDataInExplorer(vk::IData*)", "OnItemExpanded(QTreeWidgetItem*)",
+                                        "OnItemCollapsed(QTreeWidgetItem*)", "UpdateServersList()"}));
+}
+
+// Without the data server registry the panel still comes up, with an empty
+// tree and its tool bar.
+TEST_F(ServicesPanelTest, WithoutTheRegistryThePanelComesUpEmpty)
+{
+    Import<CHostRosterPlugin>("StorageHosts", nullptr);
+    EXPECT_EQ(0, plugin->Initialize());
+    QWidget* panel = host->accordion->findChild<QWidget*>("ServicesList");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolBar*>(), nullptr);
+    ASSERT_NE(plugin->Tree(), nullptr);
+    EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 0);
+    panel->findChild<QToolBar*>()->actions().first()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 0);
 }
 
 TEST_F(ServicesPanelTest, ABurstOfEventsCostsOneRebuild)

@@ -63,9 +63,10 @@ public:
         return 0;
     }
     QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
-    int Activate() override
+    int Activate(qvl::IObject* tab) override
     {
         ++activations;
+        activatedIn = tab;
         if (onActivate)
             onActivate();
         return activateResult;
@@ -167,6 +168,8 @@ public:
     int activateResult = 0;
     std::function<void()> onActivate;
     int activations = 0;
+    // The tab the last Activate was given.
+    qvl::IObject* activatedIn = nullptr;
     int deactivations = 0;
     int draws = 0;
     int mouse = 0;

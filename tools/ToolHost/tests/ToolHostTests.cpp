@@ -151,7 +151,7 @@ TEST_F(ToolHost, ButtonsAndStartEntriesSwitchTheOneActiveInstrument)
     qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
     ruler->ownMenu = true;
     Start({pan.Get(), ruler.Get()});
-    wiring.AddTab(1);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Pump();
     QAction* panButton = host->Buttons()[0];
     QAction* rulerButton = host->Buttons()[1];
@@ -159,6 +159,8 @@ TEST_F(ToolHost, ButtonsAndStartEntriesSwitchTheOneActiveInstrument)
     panButton->setChecked(true);
     EXPECT_EQ(Active(), pan->Face());
     EXPECT_EQ(pan->activations, 1);
+    ASSERT_NE(pan->activatedIn, nullptr);
+    EXPECT_TRUE(qvl::SameObject(pan->activatedIn, tab.Get())) << "it starts in the current tab";
     // The ruler's own entries are disabled until it is active.
     QAction* rulerStart = Submenu(1)->actions()[0];
     QAction* rulerOption = Submenu(1)->actions()[1];

@@ -40,8 +40,9 @@ struct IGUIInstrument : qvl::IObject {
     virtual int IsVisible(bool* out) = 0;
     // "ActiveStateChanged": the visibility may have changed.
     VK_INSTRUMENT_EVENT_OPERATION(ActiveStateChangedEvent);
-    // A negative result refuses the activation.
-    virtual int Activate() = 0;
+    // Starts the instrument's work in the current tab (its IViewTab7 face, or
+    // null when there is none). A negative result refuses the activation.
+    virtual int Activate(qvl::IObject* tab) = 0;
     virtual int Deactivate() = 0;
     // The getters hand out addresses of members that live as long as the
     // instrument.
