@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -134,6 +135,42 @@ TEST_F(HostileFiles, SixteenBitPicturesAreBoundedByTheMemoryOfTheWholeRoad)
     if (qvltest::kMemoryIsMeasurable) {
         EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
     }
+}
+
+// A picture of 10 x 10 pixels whose one tile claims 65536 x 65536 pixels:
+// the TIFF reader would allocate and clear the whole tile (8 GiB) before it
+// read a byte of it. The tile is measured from the file and refused by every
+// way in; tiles far larger than their picture, as libvips writes them, are
+// still read.
+TEST_F(HostileFiles, TilesLargerThanTheRoadAllowsAreRefusedBeforeTheyAreAllocated)
+{
+    const std::string path = File("tile-huge.tif");
+    EXPECT_EQ("Cannot read image from \"" + path +
+                  "\": a tile of 65536 x 65536 pixels of 16 bits would take 8192 MiB to read, more than its picture "
+                  "of 10 x 10 pixels leaves of the limit of 1024 MiB.",
+              ProbeMessage(path));
+    ExpectEveryReadRefuses(path);
+    const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+        Ref<qvl::IImage> image;
+        return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE ? 0
+                                                                                                                   : 1;
+    });
+    ASSERT_TRUE(outcome.exited) << outcome.What();
+    EXPECT_EQ(0, outcome.code);
+    if (qvltest::kMemoryIsMeasurable) {
+        EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
+    }
+    Ref<qvl::IImage> tiled, stripped;
+    ASSERT_EQ(0, s_kit->ReadImage(File("tiled16.tif").c_str(), tiled.OutParam(), qvl::IF_RGB, 0));
+    ASSERT_EQ(0, s_kit->ReadImage(File("rgb16.tif").c_str(), stripped.OutParam(), qvl::IF_RGB, 0));
+    ASSERT_EQ(stripped->GetWidth(), tiled->GetWidth());
+    ASSERT_EQ(stripped->GetHeight(), tiled->GetHeight());
+    tiled->LockForRead();
+    stripped->LockForRead();
+    EXPECT_EQ(0, std::memcmp(tiled->GetConstData(), stripped->GetConstData(),
+                             size_t(tiled->GetStride()) * size_t(tiled->GetHeight())));
+    tiled->Unlock();
+    stripped->Unlock();
 }
 
 // XMP packets that Exiv2 took minutes to parse: they are measured from the
