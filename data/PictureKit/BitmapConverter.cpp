@@ -88,10 +88,8 @@ void CBitmapConverter::Build()
         {{FIT_RGB16, 48, IF_RGBA}, {TO_RGBA16, false, IR_16U}}, {{FIT_UINT16, 16, IF_RGBA}, {TO_RGBA16, false, IR_16U}},
         {{FIT_RGBA16, 64, IF_RGBA}, {KEEP, false, IR_16U}},
     };
-    // Palette bitmaps of 1 and 4 bits expand like those of 8 bits.
-    for (unsigned bits : {1u, 4u})
-        for (int format : {IF_RGB, IF_BGR, IF_RGBA})
-            m_table[Key(FIT_BITMAP, bits, format)] = m_table.at(Key(FIT_BITMAP, 8u, format));
+    // Bitmaps of fewer than 8 bits (palettes of 1 and 4 bits) have no
+    // entry: they are not read.
 }
 
 // The bytes of one decoded sample of the bitmap type.

@@ -89,7 +89,7 @@ TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
     // The names that match their content stay readable; camera raw files
     // are TIFF files inside, read as such.
     std::filesystem::copy_file(File("rgb8.tif"), File("camera.dng"), std::filesystem::copy_options::overwrite_existing);
-    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette4.png", "camera.dng"}) {
+    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette8.bmp", "camera.dng"}) {
         EXPECT_EQ("", ProbeMessage(File(name))) << name;
         Ref<qvl::IImage> image;
         EXPECT_EQ(0, s_kit->ReadImage(File(name).c_str(), image.OutParam(), qvl::IF_RGB, 0)) << name;

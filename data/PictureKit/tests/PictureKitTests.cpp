@@ -129,8 +129,7 @@ protected:
 TEST_F(PictureKitTest, ReadsEveryBitmapKindAsOpenCvInEveryFormatAndRowOrder)
 {
     for (const char* name : {"rgb8.png", "rgba8.png", "grey8.png", "rgb16.png", "grey16.png", "rgba16.png", "rgb8.bmp",
-                             "palette8.bmp", "palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp", "rgb8.tif",
-                             "rgb16.tif", "colour.jpg", "grey.jpg"}) {
+                             "palette8.bmp", "rgb8.tif", "rgb16.tif", "colour.jpg", "grey.jpg"}) {
         const cvref::Raw ref = Reference(name);
         for (const Kind& kind : kKinds) {
             Ref<qvl::IImage> image;
@@ -158,6 +157,20 @@ TEST_F(PictureKitTest, RefusesWhatItCannotRead)
     // A name that is no UTF-8 is a name all the same: this one names no file.
     EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage("bad\xff.png", image.OutParam(), 1, 0));
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, s_kit->ReadImage(nullptr, image.OutParam(), 1, 0));
+    // Bitmaps of fewer than 8 bits, by every way in.
+    for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {
+        Ref<qvl::ISimpleMap> metadata;
+        int width = 0, height = 0, repres = 0;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(File(name).c_str(), image.OutParam(), 1, 0))
+            << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadImageWithFactory(File(name).c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                              qvl::IF_RGBA, qvl::IO_TOPLEFT))
+            << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadImageHeader(File(name).c_str(), qvl::IF_BGR, &width, &height, &repres))
+            << name;
+    }
     EXPECT_FALSE(image);
 }
 
