@@ -74,6 +74,22 @@ protected:
         EXPECT_FALSE(left);
         EXPECT_FALSE(right);
     }
+    // The plain read, in a child under the program's memory limit: refused,
+    // and at a small peak, so that nothing was allocated for the claim.
+    static void ExpectRefusedWithinBounds(const std::string& path)
+    {
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            Ref<qvl::IImage> image;
+            return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE
+                       ? 0
+                       : 1;
+        });
+        ASSERT_TRUE(outcome.exited) << path << ": " << outcome.What();
+        EXPECT_EQ(0, outcome.code) << path;
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, 256 << 10) << path << ": " << outcome.What();
+        }
+    }
 };
 
 TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
@@ -125,16 +141,7 @@ TEST_F(HostileFiles, SixteenBitPicturesAreBoundedByTheMemoryOfTheWholeRoad)
         << message;
     EXPECT_NE(std::string::npos, message.find(" MiB to read and show, more than the limit of 1024 MiB.")) << message;
     ExpectEveryReadRefuses(path);
-    const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
-        Ref<qvl::IImage> image;
-        return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE ? 0
-                                                                                                                   : 1;
-    });
-    ASSERT_TRUE(outcome.exited) << outcome.What();
-    EXPECT_EQ(0, outcome.code);
-    if (qvltest::kMemoryIsMeasurable) {
-        EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
-    }
+    ExpectRefusedWithinBounds(path);
 }
 
 // A picture of 10 x 10 pixels whose one tile claims 65536 x 65536 pixels:
@@ -150,16 +157,7 @@ TEST_F(HostileFiles, TilesLargerThanTheRoadAllowsAreRefusedBeforeTheyAreAllocate
                   "of 10 x 10 pixels leaves of the limit of 1024 MiB.",
               ProbeMessage(path));
     ExpectEveryReadRefuses(path);
-    const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
-        Ref<qvl::IImage> image;
-        return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE ? 0
-                                                                                                                   : 1;
-    });
-    ASSERT_TRUE(outcome.exited) << outcome.What();
-    EXPECT_EQ(0, outcome.code);
-    if (qvltest::kMemoryIsMeasurable) {
-        EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
-    }
+    ExpectRefusedWithinBounds(path);
     Ref<qvl::IImage> tiled, stripped;
     ASSERT_EQ(0, s_kit->ReadImage(File("tiled16.tif").c_str(), tiled.OutParam(), qvl::IF_RGB, 0));
     ASSERT_EQ(0, s_kit->ReadImage(File("rgb16.tif").c_str(), stripped.OutParam(), qvl::IF_RGB, 0));
