@@ -4,7 +4,6 @@
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
-#include <qvl/helpers/Logger.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <qvl/interfaces/IString.h>
@@ -21,7 +20,6 @@ class CCaptionTagsFactory : public vk::IMetadataFactory1,
 public:
     QVL_IMPLEMENT_OBJECT(CCaptionTagsFactory)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CCaptionTagsFactory)
-    QVL_CLASS_ID("com.velquor.vk.CaptionTags/1.2")
     int QueryInterface(const char* id, void** out) override;
 
     int CreateReader(const char* moviePath, vk::IMetadataReader1** out) override;

@@ -24,14 +24,12 @@ public:
     int GetFrameIndex() const { return m_frameIndex; }
     void SetFrameIndex(int index) { m_frameIndex = index; }
     virtual int GetMovieMetadata(qvl::ISimpleMap** out);
-    // 1 with the frame's map (possibly null) and the index one further; -1
-    // for a negative index, a malformed entry or the end of the file.
+    // 1 with the frame's map and the index one further; -1 for a negative
+    // index, a malformed entry or the end of the file (the index stays), and
+    // for an entry that gives its frame no map (the index moves on).
     int ReadFrame(qvl::ISimpleMap** out);
 
 private:
-    // Says in the log which cue of the file could not be read, and why.
-    void LogCue(const SrtEntry& entry, const std::string& why) const;
-
     std::deque<qvl::Ref<qvl::ISimpleMap>> m_cache;
     std::string m_path;
     int m_frameIndex = 0;
@@ -39,9 +37,6 @@ private:
     // What the file may still make the reader hold (SideFile.h).
     size_t m_budget = kMaxSideFileBytes;
     qvl::Ref<qvl::ISimpleMap> m_movieMetadata;
-    // Cues taken from the file so far, the unreadable ones included.
-    int m_cuesRead = 0;
-    bool m_endLogged = false;
 };
 
 class CSRTMetadataReaderWrapper : public vk::IMetadataReader1, public qvl::ObjectImpl {

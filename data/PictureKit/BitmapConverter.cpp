@@ -1,6 +1,7 @@
 #include "BitmapConverter.h"
 
 #include "QvlException.h"
+#include "TiffLayout.h"
 
 #include <PictureKit/IPictureKit.h>
 #include <PictureKit/PictureLimits.h>
@@ -87,10 +88,8 @@ void CBitmapConverter::Build()
         {{FIT_RGB16, 48, IF_RGBA}, {TO_RGBA16, false, IR_16U}}, {{FIT_UINT16, 16, IF_RGBA}, {TO_RGBA16, false, IR_16U}},
         {{FIT_RGBA16, 64, IF_RGBA}, {KEEP, false, IR_16U}},
     };
-    // Palette bitmaps of 1 and 4 bits expand like those of 8 bits.
-    for (unsigned bits : {1u, 4u})
-        for (int format : {IF_RGB, IF_BGR, IF_RGBA})
-            m_table[Key(FIT_BITMAP, bits, format)] = m_table.at(Key(FIT_BITMAP, 8u, format));
+    // Bitmaps of fewer than 8 bits (palettes of 1 and 4 bits) have no
+    // entry: they are not read.
 }
 
 // The bytes of one decoded sample of the bitmap type.
@@ -207,7 +206,26 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
     const uint64_t height = FreeImage_GetHeight(header.handle);
     if (width == 0 || height == 0)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    checkSize(width, height, FreeImage_GetBPP(header.handle), SampleBytes(FreeImage_GetImageType(header.handle)));
+    const uint64_t bits = FreeImage_GetBPP(header.handle);
+    const uint64_t sampleBytes = SampleBytes(FreeImage_GetImageType(header.handle));
+    checkSize(width, height, bits, sampleBytes);
+    if (format == FIF_TIFF) {
+        // The TIFF reader allocates a whole tile or strip of the size that
+        // the directory declares before it reads one, whatever the picture's
+        // own size: that block is one more copy on the road.
+        TiffBlock block;
+        if (!MeasureTiffBlock(bytes, &block))
+            PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+        const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
+        if (block.bytes > kMaxPictureRoadBytes - road)
+            PK_RAISE(PK_UNREADABLE_IMAGE,
+                     "Cannot read image from \"" + path + "\": " + (block.tiled ? "a tile" : "a strip") + " of " +
+                         std::to_string(block.width) + " x " + std::to_string(block.height) + " pixels of " +
+                         std::to_string(block.bitsPerPixel) + " bits would take " + std::to_string(block.bytes >> 20) +
+                         " MiB to read, more than its picture of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels leaves of the limit of " +
+                         std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
+    }
     if (pixels != nullptr)
         *pixels = width * height;
     return format;

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -195,14 +196,94 @@ int CPictureKit::ConvertImage(int actualFormat, int actualOrientation, qvl::IIma
     });
 }
 
+namespace {
+
+// An image handed in as either kind: each kind is read through the
+// interface it answers, never through the other's slots, which differ in
+// what they give (a mutable image hands its pixels out under a lock only).
+struct SourceImage {
+    explicit SourceImage(qvl::IImageBase* image)
+        : constant(qvl::QueryRef<qvl::IConstImage>(image)), writable(qvl::QueryRef<qvl::IImage>(image))
+    {
+    }
+    bool Valid() const { return constant || writable; }
+    qvl::Ref<qvl::IConstImage> constant;
+    qvl::Ref<qvl::IImage> writable;
+};
+
+// Holds the read lock of a mutable image while its pixels are read; a lock
+// that the calling thread holds already is kept as it is.
+class PixelsOf {
+public:
+    explicit PixelsOf(const SourceImage& source) : m_image(source.writable)
+    {
+        if (m_image) {
+            m_locked = !m_image->IsLockedForRead() && !m_image->IsLockedForWrite();
+            if (m_locked)
+                m_image->LockForRead();
+            m_data = m_image->GetConstData();
+        } else if (source.constant) {
+            m_data = source.constant->GetData();
+        }
+    }
+    ~PixelsOf()
+    {
+        if (m_locked)
+            m_image->Unlock();
+    }
+    PixelsOf(const PixelsOf&) = delete;
+    PixelsOf& operator=(const PixelsOf&) = delete;
+    const void* Data() const { return m_data; }
+
+private:
+    qvl::Ref<qvl::IImage> m_image;
+    bool m_locked = false;
+    const void* m_data = nullptr;
+};
+
+// A copy of the image made by the factory: a constant image is the
+// factory's to copy; a mutable one is copied here, under its read lock, as
+// the factory takes constant images only.
+int CopyImage(qvl::IImageFactory* factory, const SourceImage& source, qvl::IImage** out)
+{
+    if (source.constant)
+        return factory->CreateImageCopy(source.constant.Get(), out);
+    qvl::IImage* image = source.writable.Get();
+    qvl::Ref<qvl::IImage> copy;
+    QVL_FORWARD_FAILURE(factory->CreateImage(image->GetWidth(), image->GetHeight(), image->GetFormat(),
+                                             image->GetRepres(), image->GetOrientation(), copy.OutParam()));
+    const PixelsOf pixels(source);
+    QVL_RETURN_FAIL_IF_NULL(pixels.Data());
+    copy->LockForWrite();
+    uint8_t* to = static_cast<uint8_t*>(copy->GetData());
+    const uint8_t* from = static_cast<const uint8_t*>(pixels.Data());
+    const size_t row = size_t(std::min(image->GetStride(), copy->GetStride()));
+    for (int y = 0; to != nullptr && y < image->GetHeight(); ++y)
+        std::memcpy(to + size_t(y) * size_t(copy->GetStride()), from + size_t(y) * size_t(image->GetStride()), row);
+    copy->Unlock();
+    QVL_RETURN_FAIL_IF_NULL(to);
+    *out = copy.Detach();
+    return qvl::STATUS_OK;
+}
+
+}  // namespace
+
 int CPictureKit::ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format, qvl::IImage** out)
 {
+    return ConvertAnyToImage(factory, image, format, out);
+}
+
+int CPictureKit::ConvertAnyToImage(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IImage** out)
+{
     QVL_CHECK_PRECOND(image != nullptr && out != nullptr);
+    const SourceImage source(image);
+    if (!source.Valid())
+        return qvl::STATUS_NO_INTERFACE;
     qvl::Ref<qvl::IImageFactory> chosen =
         factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     if (format == image->GetFormat()) {
         QVL_RETURN_FAIL_IF_NULL(chosen.Get());
-        return chosen->CreateImageCopy(image, out);
+        return CopyImage(chosen.Get(), source, out);
     }
     auto code = m_colourTable.find({image->GetFormat(), format});
     if (code == m_colourTable.end())
@@ -214,37 +295,32 @@ int CPictureKit::ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* i
     qvl::Ref<qvl::IImage> created;
     QVL_FORWARD_FAILURE(factory->CreateImage(image->GetWidth(), image->GetHeight(), format, image->GetRepres(),
                                              image->GetOrientation(), created.OutParam()));
-    // A mutable source hands its pixels out under a lock only; one that the
-    // caller holds already is kept as it is.
-    qvl::Ref<qvl::IImage> sourceImage = qvl::QueryRef<qvl::IImage>(image);
-    const bool lockSource = sourceImage && !sourceImage->IsLockedForRead() && !sourceImage->IsLockedForWrite();
-    if (lockSource)
-        sourceImage->LockForRead();
-    const void* from = sourceImage ? sourceImage->GetConstData() : image->GetData();
     int status = qvl::STATUS_OK;
-    created->LockForWrite();
-    try {
-        const cv::Mat source(image->GetHeight(), image->GetWidth(),
-                             CV_MAKETYPE(depth, qvl::GetImageFormatChannelsCount(image->GetFormat())),
-                             const_cast<void*>(from));
-        cv::Mat target(created->GetHeight(), created->GetWidth(),
-                       CV_MAKETYPE(depth, qvl::GetImageFormatChannelsCount(format)), created->GetData());
-        if (from == nullptr) {
-            status = qvl::STATUS_FAIL;
-        } else {
-            cv::cvtColor(source, target, code->second);
-            // cvtColor must write into our buffer, never into one of its own.
-            if (target.data != created->GetData())
+    {
+        const PixelsOf pixels(source);
+        const void* from = pixels.Data();
+        created->LockForWrite();
+        try {
+            const cv::Mat sourcePixels(image->GetHeight(), image->GetWidth(),
+                                       CV_MAKETYPE(depth, qvl::GetImageFormatChannelsCount(image->GetFormat())),
+                                       const_cast<void*>(from));
+            cv::Mat target(created->GetHeight(), created->GetWidth(),
+                           CV_MAKETYPE(depth, qvl::GetImageFormatChannelsCount(format)), created->GetData());
+            if (from == nullptr) {
                 status = qvl::STATUS_FAIL;
+            } else {
+                cv::cvtColor(sourcePixels, target, code->second);
+                // cvtColor must write into our buffer, never into one of its own.
+                if (target.data != created->GetData())
+                    status = qvl::STATUS_FAIL;
+            }
+        } catch (const cv::Exception& e) {
+            // OpenCV's exceptions end here: they must not cross the interface.
+            QVL_LOG_ERROR(CPictureKit) << e.what();
+            status = qvl::STATUS_FAIL;
         }
-    } catch (const cv::Exception& e) {
-        // OpenCV's exceptions end here: they must not cross the interface.
-        QVL_LOG_ERROR(CPictureKit) << e.what();
-        status = qvl::STATUS_FAIL;
+        created->Unlock();
     }
-    created->Unlock();
-    if (lockSource)
-        sourceImage->Unlock();
     QVL_FORWARD_FAILURE(status);
     *out = created.Detach();
     return qvl::STATUS_OK;
@@ -253,15 +329,26 @@ int CPictureKit::ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* i
 int CPictureKit::ConvertToConstImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format,
                                      qvl::IConstImage** out)
 {
+    return ConvertAnyToConstImage(factory, image, format, out);
+}
+
+int CPictureKit::ConvertAnyToConstImage(qvl::IImageFactory* factory, qvl::IImageBase* image, int format,
+                                        qvl::IConstImage** out)
+{
     QVL_CHECK_PRECOND(image != nullptr && out != nullptr);
+    const SourceImage source(image);
+    if (!source.Valid())
+        return qvl::STATUS_NO_INTERFACE;
     qvl::Ref<qvl::IImageFactory> chosen =
         factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     QVL_RETURN_FAIL_IF_NULL(chosen.Get());
-    if (format == image->GetFormat())
-        return chosen->CreateConstImageCopy(image, out);
+    if (format == image->GetFormat() && source.constant)
+        return chosen->CreateConstImageCopy(source.constant.Get(), out);
+    // The image made here is a mutable one that nobody else holds: its
+    // pixels become the constant image's without another copy.
     qvl::Ref<qvl::IImage> converted;
-    QVL_FORWARD_FAILURE(ConvertToImage(factory, image, format, converted.OutParam()));
-    return chosen->CreateConstImageCopy(reinterpret_cast<qvl::IConstImage*>(converted.Get()), out);
+    QVL_FORWARD_FAILURE(ConvertAnyToImage(factory, image, format, converted.OutParam()));
+    return chosen->ToConstImage(converted.Get(), out);
 }
 
 int CPictureKit::GetImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IImage** out)
@@ -273,7 +360,7 @@ int CPictureKit::GetImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* 
         *out = fits.Detach();
         return qvl::STATUS_OK;
     }
-    return ConvertToImage(factory, reinterpret_cast<qvl::IConstImage*>(image), format, out);
+    return ConvertAnyToImage(factory, image, format, out);
 }
 
 int CPictureKit::GetConstImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format,
@@ -286,7 +373,7 @@ int CPictureKit::GetConstImageInFormat(qvl::IImageFactory* factory, qvl::IImageB
         *out = fits.Detach();
         return qvl::STATUS_OK;
     }
-    return ConvertToConstImage(factory, reinterpret_cast<qvl::IConstImage*>(image), format, out);
+    return ConvertAnyToConstImage(factory, image, format, out);
 }
 
 }  // namespace PictureKit

@@ -88,6 +88,10 @@ public:
     std::string BuildQuobeUserComment(qvl::ISimpleMap* metadata);
 
 private:
+    // The conversions of either kind of image, each read through the
+    // interface it answers.
+    int ConvertAnyToImage(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IImage** out);
+    int ConvertAnyToConstImage(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IConstImage** out);
     void ReadImageBody(const char* path, qvl::IImageFactory* factory, qvl::IImage** image, qvl::ISimpleMap** metadata,
                        int format, int orientation);
     // Decodes the bytes of the JPEG file at path, read and probed already.

@@ -126,24 +126,32 @@ void CFrameTagPanelPlugin::ShowPanel()
     if (!accordion)
         return;
 
-    QWriteLocker lock(&m_widgetLock);
+    // The accordion and the dialog it lets go of may call back into this
+    // plug-in (an event delivered at once reads the panel): neither is
+    // called while the lock is held, which only guards the two members.
+    RemovePanel();
     auto* widget = new MetadataWidget;
     widget->setObjectName("FrameMetadata");
-    m_panelDialog.Reset();
-    accordion->AddDialog("Frame metadata", kPanelId, kPanelOrder, widget, true, m_panelDialog.OutParam());
+    qvl::Ref<vk::IPanelDialog> dialog;
+    accordion->AddDialog("Frame metadata", kPanelId, kPanelOrder, widget, true, dialog.OutParam());
     // A widget that no accordion took has no owner and is shown nowhere.
-    if (!m_panelDialog) {
+    if (!dialog) {
         delete widget;
         widget = nullptr;
     }
+    QWriteLocker lock(&m_widgetLock);
+    m_panelDialog = dialog;
     m_metadataWidget = widget;
 }
 
 void CFrameTagPanelPlugin::RemovePanel()
 {
-    QWriteLocker lock(&m_widgetLock);
-    m_panelDialog.Reset();
-    m_metadataWidget = nullptr;
+    qvl::Ref<vk::IPanelDialog> dialog;
+    {
+        QWriteLocker lock(&m_widgetLock);
+        dialog.Swap(m_panelDialog);
+        m_metadataWidget = nullptr;
+    }
 }
 
 void CFrameTagPanelPlugin::OnNewVideoFrame(qvl::NotifyData&) { RefreshFrame(); }

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -20,8 +21,17 @@ std::mutex& LogLock()
     return lock;
 }
 
-thread_local std::chrono::steady_clock::time_point t_start = std::chrono::steady_clock::now();
-thread_local int32_t t_lastElapsed = 0;
+// The library's one stopwatch, shared by every thread that measures: a
+// start and the last elapsed time in milliseconds of the system's tick
+// count. A stop without a start measures from 0.
+std::atomic<int64_t> s_start{0};
+std::atomic<int32_t> s_lastElapsed{0};
+
+int64_t TickCount()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 LogRecord WritePiece(LogRecord record, const std::string& text)
 {
@@ -79,7 +89,7 @@ LogRecord BeginLogStatement(int level)
 
 LogRecord WriteText(LogRecord record, const std::string& text) { return WritePiece(record, text); }
 
-LogRecord WriteElapsed(LogRecord record) { return WritePiece(record, std::to_string(t_lastElapsed)); }
+LogRecord WriteElapsed(LogRecord record) { return WritePiece(record, std::to_string(s_lastElapsed.load())); }
 
 LogRecord WriteFloat(LogRecord record, float value)
 {
@@ -90,14 +100,14 @@ LogRecord WriteFloat(LogRecord record, float value)
 
 LogRecord WriteCount(LogRecord record, uint64_t value) { return WritePiece(record, std::to_string(value)); }
 
-void StartStopwatch() { t_start = std::chrono::steady_clock::now(); }
+void StartStopwatch() { s_start = TickCount(); }
 
 int32_t StopStopwatch()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - t_start;
-    t_lastElapsed = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    const int32_t elapsed = static_cast<int32_t>(TickCount() - s_start.load());
+    s_lastElapsed = elapsed;
     WriteText(WriteElapsed(BeginLogStatement(kLogDebug)), "\n");
-    return t_lastElapsed;
+    return elapsed;
 }
 
 std::vector<std::vector<float>> GroupDisparities(std::vector<float> values)

@@ -45,8 +45,8 @@ LogRecord WriteElapsed(LogRecord record);
 LogRecord WriteFloat(LogRecord record, float value);
 LogRecord WriteCount(LogRecord record, uint64_t value);
 
-// Milliseconds of a step. Each thread times its own steps, so that a step on
-// one thread is never measured from another thread's start.
+// Milliseconds of a step, on the library's one stopwatch: a stop measures
+// from the last start, whichever thread made it.
 void StartStopwatch();
 // Keeps the elapsed time since the last start, logs it at debug level and
 // returns it.

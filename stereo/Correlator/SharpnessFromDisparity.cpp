@@ -437,7 +437,12 @@ int CSharpnessFromDisparity::MeasureFourier()
                 if (!wanted || !inMask)
                     continue;
                 area = cv::Rect(x - 15, y - 15, 30, 30);
-                const int d = CorrelateRow(left, right, cv::Point(x, y), false);
+                // The window is the area around (x, y); the point goes at
+                // the working scale (halves to even) and the costs into the
+                // second list.
+                const cv::Point at(static_cast<int>(std::nearbyint(x * m_workingScale)),
+                                   static_cast<int>(std::nearbyint(y * m_workingScale)));
+                const int d = CorrelateRow(left, right, at, true);
                 const bool accepted = std::abs(d) < range;
                 if (accepted) {
                     m_matchedPoints.push_back({x, y, d});

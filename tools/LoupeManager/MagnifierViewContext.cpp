@@ -1,5 +1,38 @@
 #include "MagnifierViewContext.h"
 
+#include <vk/client/IDataView.h>
+
+namespace {
+
+// The data view of a magnifier's pass as the context's interface types it:
+// every query is the magnifier's own (so the object is the magnifier, and no
+// data view, to whoever asks), while a caller that uses the pointer as the
+// data view it is typed as meets a view that has nothing to offer instead of
+// the magnifier's own operations in those slots.
+class CMagnifierPassView : public vk::IDataView, public qvl::ObjectImpl {
+public:
+    explicit CMagnifierPassView(qvl::Ref<vk::IInternalMagnifierView> magnifier) : m_magnifier(std::move(magnifier)) {}
+    QVL_IMPLEMENT_OBJECT(CMagnifierPassView)
+    int QueryInterface(const char* id, void** out) override { return m_magnifier->QueryInterface(id, out); }
+    int Activate() override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int Deactivate() override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int GetWidget(QWidget** out) override { return Nothing(out); }
+    int GetData(vk::IData** out) override { return Nothing(out); }
+
+private:
+    template <typename T>
+    static int Nothing(T** out)
+    {
+        if (out == nullptr)
+            return qvl::STATUS_NULL_POINTER;
+        *out = nullptr;
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    qvl::Ref<vk::IInternalMagnifierView> m_magnifier;
+};
+
+}  // namespace
+
 CMagnifierViewContext::CMagnifierViewContext(vk::IInternalMagnifierView* magnifier) { m_magnifier = magnifier; }
 
 int CMagnifierViewContext::QueryInterface(const char* id, void** out)
@@ -82,8 +115,7 @@ int CMagnifierViewContext::GetDataView(vk::IDataView** out)
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
     qvl::Ref<vk::IInternalMagnifierView> magnifier = m_magnifier.Lock();
-    // Callers only query the object: any IObject pointer serves them.
-    *out = reinterpret_cast<vk::IDataView*>(static_cast<qvl::IObject*>(magnifier.Detach()));
+    *out = magnifier ? qvl::Ref<vk::IDataView>(new CMagnifierPassView(std::move(magnifier))).Detach() : nullptr;
     return qvl::STATUS_OK;
 }
 

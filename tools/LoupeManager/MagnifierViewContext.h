@@ -25,6 +25,8 @@ public:
     int CanvasToScreen(vk::PointF point, float out[2]) override;
     // The magnifier, not the view behind it: callers tell a magnifier's pass
     // by a failing IDataView query and reach the view through the magnifier.
+    // The object handed out answers every query as the magnifier does; used
+    // as the data view it is typed as, it offers nothing.
     int GetDataView(vk::IDataView** out) override;
 
     int SetScale(float scale);

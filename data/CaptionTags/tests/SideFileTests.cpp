@@ -5,7 +5,6 @@
 
 #include <BoundedChild.h>
 #include <ScratchFolder.h>
-#include <ServiceTestDoubles.h>
 #include <ShellAndFiles.h>
 
 #include <gtest/gtest.h>
@@ -184,7 +183,8 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
     ASSERT_EQ(qvltest::RunCommand("mkfifo '" + fifo + "'").exitCode, 0);
     EXPECT_EQ(Reader(fifo)->Open(), -1);
     // A malformed entry fails its read and is consumed; a document naming
-    // another format than the simple map's gives no map.
+    // another format than the simple map's gives its frame no map, and the
+    // frame's read fails.
     const std::string lines = qvltest::ReadFile(Write("good.srt"));
     const size_t second = lines.find("2\r\n");
     const std::string foreign = "{\"Data\":{\"FrameMetadata\":{\"serid\":\"com.velquor.Other/1.0\"}}}";
@@ -196,7 +196,8 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), kFrames[0]);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    map.Reset();
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), kFrames[1]);
@@ -329,14 +330,13 @@ TEST_F(SideFiles, FactoryAnswersByMovieNameAndInterface)
     EXPECT_EQ(m_factory->QueryInterface("com.velquor.vk.IMetadataFactory/1.2", &part), -3);
 }
 
-// A side file made by hand: each cue that gives its frame nothing is named
-// in the log with its reason (and the reader prints its own line), and once the cues run out the log says that
-// they go one per frame, whatever their times say. The well-formed cue, a
-// plain JSON object as a user may write it, is read.
-TEST_F(SideFiles, CuesThatCannotBeReadAreNamedInTheLog)
+// A side file made by hand, its cues in the forms users try: text that is no
+// JSON gives no frame (the next cue takes its place), JSON without the
+// frame's map or with a map of another form gives its frame none, and that
+// frame's read fails rather than answering a frame without its map. The
+// well-formed cue, a plain JSON object as a user may write it, is read.
+TEST_F(SideFiles, CuesThatGiveTheirFrameNoMapFailItsRead)
 {
-    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
-    m_factory->SetImport("Logger", testing_support::ProxyOf(static_cast<qvl::ILogger*>(logger.Get())).Get());
     const std::string path = (m_folder / "own.srt").string();
     WriteFile(path,
               "1\n00:00:00,000 --> 00:00:01,000\nStage X=12.5\nNote=scratch\n\n"
@@ -348,35 +348,28 @@ TEST_F(SideFiles, CuesThatCannotBeReadAreNamedInTheLog)
     qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
     ASSERT_EQ(reader->Open(), 0);
     qvl::Ref<qvl::ISimpleMap> map;
+    int index = -1;
+    // Opening consumed the first cue, which gives no frame; the members of
+    // the second are read as any member: the reader prints its line for the
+    // one that is missing.
     EXPECT_EQ(reader->SetFrameIndex(0), 0);
-    // The members are read as any member: the reader prints its line for
-    // the one that is missing.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"), std::string::npos) << printed;
     EXPECT_FALSE(map);
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(reader->GetFrameIndex(&index), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), (Map{{"Stage X", "12.5"}}));
+    // Read again, a frame without a map fails from the cache.
+    map.Reset();
+    EXPECT_EQ(reader->SetFrameIndex(1), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_FALSE(map);
     EXPECT_EQ(reader->SetFrameIndex(62), 0);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
-
-    std::vector<std::string> lines;
-    for (const auto& entry : logger->entries) {
-        EXPECT_EQ(entry.level, qvl::LOG_WARN) << entry.message;
-        lines.push_back(entry.message);
-    }
-    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    const std::string file = "Side file " + path;
-    EXPECT_EQ(lines[0].rfind(file + ": cue 1 (numbered 1) holds no JSON document", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind(file + ": cue 2 (numbered 2) has no \"FrameMetadata\" member", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind(file + ": cue 3 (numbered 3) has a \"FrameMetadata\" that is not a metadata map", 0), 0u)
-        << lines[2];
-    EXPECT_EQ(lines[3], file +
-                            " has no cue for frame 62 (counted from 0): its 4 cues give the first 3 frames, one "
-                            "cue per frame in the order they stand; their numbers and times are not read");
-    m_factory->SetImport("Logger", nullptr);
 }

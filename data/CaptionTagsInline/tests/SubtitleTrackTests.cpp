@@ -250,13 +250,18 @@ TEST_F(SubtitleTracks, WriterReleasedWithoutCloseStillPacksTheTrack)
     EXPECT_EQ(Read(movie).first, kMovie);
 }
 
-// Rewriting used to keep the movie's old track beside the new one.
+// Rewriting used to keep the movie's old track beside the new one. The new
+// track is shorter than the old, so the rewritten movie is smaller than the
+// movie it replaces: it is judged by ffmpeg's result and its streams, where
+// a rule that the copy be no smaller than the movie lost the new metadata.
 TEST_F(SubtitleTracks, RewritingReplacesTheTrack)
 {
     const std::string movie = MakeMovie("twice.mp4");
     Write(movie, kMovie, kFrames);
+    const auto before = std::filesystem::file_size(movie);
     const Map second = {{"Stone/1.0\\Name", "L13"}};
     Write(movie, second, {{{"Angle", "9"}}});
+    EXPECT_LT(std::filesystem::file_size(movie), before);
     EXPECT_EQ(Probe(movie, "stream=codec_type"), "video\nsubtitle\n");
     const auto [metadata, frames] = Read(movie);
     EXPECT_EQ(metadata, second);

@@ -117,19 +117,25 @@ TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpe
     }
 }
 
-TEST_F(PictureLoadersOnHostileFiles, PalettePicturesAndNamesThatAreNoUtf8Open)
+// Palette pictures of fewer than 8 bits are not read, as a picture nor as a
+// project item; those of 8 bits are.
+TEST_F(PictureLoadersOnHostileFiles, PalettePicturesOfEightBitsAndNamesThatAreNoUtf8Open)
 {
     for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {
         Ref<vk::IData> data;
-        ASSERT_EQ(0, LoadImage(File(name), &data)) << name;
-        Ref<vk::IPictureData> picture = qvl::QueryRef<vk::IPictureData>(data.Get());
-        ASSERT_TRUE(picture) << name;
-        Ref<qvl::IConstImage> image;
-        ASSERT_EQ(0, picture->GetImage(image.OutParam()));
-        EXPECT_EQ(11, image->GetWidth()) << name;
-        EXPECT_EQ(qvl::IF_RGB, image->GetFormat()) << name;
-        EXPECT_EQ(qvl::IR_8U, image->GetRepres()) << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, LoadImage(File(name), &data)) << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, LoadDeferred(File(name), &data)) << name;
+        EXPECT_FALSE(data) << name;
     }
+    Ref<vk::IData> data;
+    ASSERT_EQ(0, LoadImage(File("palette8.bmp"), &data));
+    Ref<vk::IPictureData> picture = qvl::QueryRef<vk::IPictureData>(data.Get());
+    ASSERT_TRUE(picture);
+    Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, picture->GetImage(image.OutParam()));
+    EXPECT_EQ(9, image->GetWidth());
+    EXPECT_EQ(qvl::IF_RGB, image->GetFormat());
+    EXPECT_EQ(qvl::IR_8U, image->GetRepres());
     const std::string strange = File("caf\xe9-\xff.png");
     std::filesystem::copy_file(File("rgb8.png"), strange);
     Ref<vk::IData> single;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,6 +74,22 @@ protected:
         EXPECT_FALSE(left);
         EXPECT_FALSE(right);
     }
+    // The plain read, in a child under the program's memory limit: refused,
+    // and at a small peak, so that nothing was allocated for the claim.
+    static void ExpectRefusedWithinBounds(const std::string& path)
+    {
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            Ref<qvl::IImage> image;
+            return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE
+                       ? 0
+                       : 1;
+        });
+        ASSERT_TRUE(outcome.exited) << path << ": " << outcome.What();
+        EXPECT_EQ(0, outcome.code) << path;
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, 256 << 10) << path << ": " << outcome.What();
+        }
+    }
 };
 
 TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
@@ -88,7 +105,7 @@ TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
     // The names that match their content stay readable; camera raw files
     // are TIFF files inside, read as such.
     std::filesystem::copy_file(File("rgb8.tif"), File("camera.dng"), std::filesystem::copy_options::overwrite_existing);
-    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette4.png", "camera.dng"}) {
+    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette8.bmp", "camera.dng"}) {
         EXPECT_EQ("", ProbeMessage(File(name))) << name;
         Ref<qvl::IImage> image;
         EXPECT_EQ(0, s_kit->ReadImage(File(name).c_str(), image.OutParam(), qvl::IF_RGB, 0)) << name;
@@ -124,16 +141,34 @@ TEST_F(HostileFiles, SixteenBitPicturesAreBoundedByTheMemoryOfTheWholeRoad)
         << message;
     EXPECT_NE(std::string::npos, message.find(" MiB to read and show, more than the limit of 1024 MiB.")) << message;
     ExpectEveryReadRefuses(path);
-    const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
-        Ref<qvl::IImage> image;
-        return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE ? 0
-                                                                                                                   : 1;
-    });
-    ASSERT_TRUE(outcome.exited) << outcome.What();
-    EXPECT_EQ(0, outcome.code);
-    if (qvltest::kMemoryIsMeasurable) {
-        EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
-    }
+    ExpectRefusedWithinBounds(path);
+}
+
+// A picture of 10 x 10 pixels whose one tile claims 65536 x 65536 pixels:
+// the TIFF reader would allocate and clear the whole tile (8 GiB) before it
+// read a byte of it. The tile is measured from the file and refused by every
+// way in; tiles far larger than their picture, as libvips writes them, are
+// still read.
+TEST_F(HostileFiles, TilesLargerThanTheRoadAllowsAreRefusedBeforeTheyAreAllocated)
+{
+    const std::string path = File("tile-huge.tif");
+    EXPECT_EQ("Cannot read image from \"" + path +
+                  "\": a tile of 65536 x 65536 pixels of 16 bits would take 8192 MiB to read, more than its picture "
+                  "of 10 x 10 pixels leaves of the limit of 1024 MiB.",
+              ProbeMessage(path));
+    ExpectEveryReadRefuses(path);
+    ExpectRefusedWithinBounds(path);
+    Ref<qvl::IImage> tiled, stripped;
+    ASSERT_EQ(0, s_kit->ReadImage(File("tiled16.tif").c_str(), tiled.OutParam(), qvl::IF_RGB, 0));
+    ASSERT_EQ(0, s_kit->ReadImage(File("rgb16.tif").c_str(), stripped.OutParam(), qvl::IF_RGB, 0));
+    ASSERT_EQ(stripped->GetWidth(), tiled->GetWidth());
+    ASSERT_EQ(stripped->GetHeight(), tiled->GetHeight());
+    tiled->LockForRead();
+    stripped->LockForRead();
+    EXPECT_EQ(0, std::memcmp(tiled->GetConstData(), stripped->GetConstData(),
+                             size_t(tiled->GetStride()) * size_t(tiled->GetHeight())));
+    tiled->Unlock();
+    stripped->Unlock();
 }
 
 // XMP packets that Exiv2 took minutes to parse: they are measured from the

@@ -129,8 +129,7 @@ protected:
 TEST_F(PictureKitTest, ReadsEveryBitmapKindAsOpenCvInEveryFormatAndRowOrder)
 {
     for (const char* name : {"rgb8.png", "rgba8.png", "grey8.png", "rgb16.png", "grey16.png", "rgba16.png", "rgb8.bmp",
-                             "palette8.bmp", "palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp", "rgb8.tif",
-                             "rgb16.tif", "colour.jpg", "grey.jpg"}) {
+                             "palette8.bmp", "rgb8.tif", "rgb16.tif", "colour.jpg", "grey.jpg"}) {
         const cvref::Raw ref = Reference(name);
         for (const Kind& kind : kKinds) {
             Ref<qvl::IImage> image;
@@ -158,6 +157,20 @@ TEST_F(PictureKitTest, RefusesWhatItCannotRead)
     // A name that is no UTF-8 is a name all the same: this one names no file.
     EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage("bad\xff.png", image.OutParam(), 1, 0));
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, s_kit->ReadImage(nullptr, image.OutParam(), 1, 0));
+    // Bitmaps of fewer than 8 bits, by every way in.
+    for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {
+        Ref<qvl::ISimpleMap> metadata;
+        int width = 0, height = 0, repres = 0;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(File(name).c_str(), image.OutParam(), 1, 0))
+            << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadImageWithFactory(File(name).c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                              qvl::IF_RGBA, qvl::IO_TOPLEFT))
+            << name;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadImageHeader(File(name).c_str(), qvl::IF_BGR, &width, &height, &repres))
+            << name;
+    }
     EXPECT_FALSE(image);
 }
 
@@ -280,6 +293,84 @@ TEST_F(PictureKitTest, ConvertsLayoutsAndHandsFittingImagesOut)
     Ref<qvl::IConstImage> frozen;
     ASSERT_EQ(0, s_kit->GetConstImageInFormat(factory.Get(), bgr.Get(), qvl::IF_RGB, frozen.OutParam()));
     EXPECT_EQ(0, std::memcmp(frozen->GetData(), Pixels(rgb.Get()).data(), size_t(frozen->GetStride()) * 3));
+}
+
+// A caller's factory that copies what it is given as the interface says: a
+// constant image, read through its GetData. Everything else is the plain
+// factory's.
+class CConstantReadingFactory : public qvl::IImageFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CConstantReadingFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImageFactory>(qvl::IImageFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IImageFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateImage(int width, int height, int format, int repres, int orientation, qvl::IImage** out) override
+    {
+        return m_plain->CreateImage(width, height, format, repres, orientation, out);
+    }
+    int CreateImageCopy(qvl::IConstImage* source, qvl::IImage** out) override
+    {
+        const void* pixels = source->GetData();
+        if (pixels == nullptr)
+            return qvl::STATUS_FAIL;
+        Ref<qvl::IImage> copy;
+        const int made = CreateImage(source->GetWidth(), source->GetHeight(), source->GetFormat(), source->GetRepres(),
+                                     source->GetOrientation(), copy.OutParam());
+        if (made < 0)
+            return made;
+        copy->LockForWrite();
+        std::memcpy(copy->GetData(), pixels, size_t(source->GetStride()) * size_t(source->GetHeight()));
+        copy->Unlock();
+        *out = copy.Detach();
+        return 0;
+    }
+    int CreateConstImageCopy(qvl::IConstImage* source, qvl::IConstImage** out) override
+    {
+        Ref<qvl::IImage> copy;
+        const int made = CreateImageCopy(source, copy.OutParam());
+        return made < 0 ? made : ToConstImage(copy.Get(), out);
+    }
+    int ToConstImage(qvl::IImage* image, qvl::IConstImage** out) override { return m_plain->ToConstImage(image, out); }
+    int ToImage(qvl::IConstImage* image, qvl::IImage** out) override { return m_plain->ToImage(image, out); }
+
+private:
+    Ref<qvl::IImageFactory> m_plain{new qvl::ImageFactory()};
+};
+
+// Mutable images handed to the conversions through their base reach such a
+// factory as constant images only in a copy, never through the constant
+// interface's slots, which a mutable image answers with null while it is
+// not locked.
+TEST_F(PictureKitTest, MutableImagesReachACallersFactoryAsWhatTheyAre)
+{
+    const cvref::Raw truth = Truth(5, 3, 1, 6);
+    Ref<qvl::IImage> bgr = ImageOf(truth, qvl::IF_BGR, qvl::IO_TOPLEFT);
+    Ref<qvl::IImageFactory> factory(new CConstantReadingFactory());
+    struct Case {
+        const char* road;
+        int format;
+    };
+    for (const Case& c : {Case{"GetConstImageInFormat, the same format", qvl::IF_BGR},
+                          Case{"GetConstImageInFormat, another format", qvl::IF_RGB}}) {
+        SCOPED_TRACE(c.road);
+        Ref<qvl::IConstImage> constant;
+        ASSERT_EQ(0, s_kit->GetConstImageInFormat(factory.Get(), bgr.Get(), c.format, constant.OutParam()));
+        const std::vector<uint8_t> expected = Expected(truth, c.format, qvl::IO_TOPLEFT);
+        ASSERT_EQ(size_t(constant->GetStride()) * 3, expected.size());
+        EXPECT_EQ(0, std::memcmp(constant->GetData(), expected.data(), expected.size()));
+    }
+    Ref<qvl::IConstImage> converted;
+    ASSERT_EQ(0, s_kit->ConvertToConstImage(factory.Get(), reinterpret_cast<qvl::IConstImage*>(bgr.Get()), qvl::IF_RGB,
+                                            converted.OutParam()));
+    const std::vector<uint8_t> rgb = Expected(truth, qvl::IF_RGB, qvl::IO_TOPLEFT);
+    EXPECT_EQ(0, std::memcmp(converted->GetData(), rgb.data(), rgb.size()));
+    // A copy of a constant image stays the factory's own.
+    Ref<qvl::IImage> back;
+    ASSERT_EQ(0, s_kit->GetImageInFormat(factory.Get(), converted.Get(), qvl::IF_RGB, back.OutParam()));
+    EXPECT_TRUE(Pixels(back.Get()) == rgb);
 }
 
 TEST_F(PictureKitTest, JpegRoadCarriesTheStageTransform)

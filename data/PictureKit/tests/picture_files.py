@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the image files of the PictureKit tests with OpenCV, and beside each
-file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
+"""Writes the image files of the PictureKit tests with OpenCV (a tiled TIFF
+with libvips), and beside each file OpenCV's own reading of it
+(cv2.IMREAD_UNCHANGED) as FILE.cvref.
 
   picture_files.py DIR
   picture_files.py DIR --fuzz-seeds   (the seeds of ImageFileFuzz instead)
@@ -9,6 +10,7 @@ file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
 import base64
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -153,6 +155,17 @@ def hostile_files(folder, rng):
         inline = kind == 3 and count == 1
         ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if inline else struct.pack("<I", value))
     write("big16.dng", tiff + ifd + struct.pack("<I", 0))
+    # A 16-bit grey picture of 10 x 10 pixels whose one tile claims 65536 x
+    # 65536 pixels: the TIFF reader allocates a whole tile before it reads
+    # one, 8 GiB for these 346 bytes.
+    entries = [(256, 3, 1, 10), (257, 3, 1, 10), (258, 3, 1, 16), (259, 3, 1, 1), (262, 3, 1, 1), (277, 3, 1, 1),
+               (284, 3, 1, 1), (322, 4, 1, 65536), (323, 4, 1, 65536), (324, 4, 1, 0), (325, 4, 1, 200)]
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        value = data_at if tag == 324 else value
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    write("tile-huge.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\0" * 200)
     # Other formats behind the extensions of pictures, damaged.
     psd = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, 0xFFFFFFF0, 0xFFFFFFF0, 8, 3) + b"\xff" * 40
     xpm = b"/* XPM */\nstatic char *x[] = {\n\"-5 -5 999999 1\",\n\"a c #000000\",\n};\n"
@@ -233,6 +246,10 @@ def main():
     for name in list(files) + palettes:
         path = os.path.join(folder, name)
         write_raw(path + ".cvref", cv2.imread(path, cv2.IMREAD_UNCHANGED))
+    # The same 16-bit picture in tiles of 256 x 256 pixels, far larger than
+    # itself, as libvips writes it.
+    subprocess.run(["vips", "copy", os.path.join(folder, "rgb16.tif"),
+                    os.path.join(folder, "tiled16.tif") + "[tile,tile-width=256,tile-height=256]"], check=True)
     hostile_files(folder, rng)
 
 

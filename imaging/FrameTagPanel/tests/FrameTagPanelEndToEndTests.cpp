@@ -2,8 +2,8 @@
 // time with a side file written by hand as a user would, its cues in the
 // forms users try (key=value lines, a plain JSON object, a metadata map),
 // and a driver plug-in that reads the "Frame metadata" panel frame by frame.
-// The cues give the frames in their order; the log names each cue that
-// gives its frame nothing, and why.
+// The cues give the frames in their order; a cue that gives its frame no
+// map leaves that frame without metadata.
 #include "Installation.h"
 #include "Reports.h"
 
@@ -32,9 +32,7 @@ public:
     }
 };
 
-bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
-
-TEST(FrameMetadataEndToEnd, CuesGiveTheFramesInTheirOrderAndTheLogNamesThoseItCannotRead)
+TEST(FrameMetadataEndToEnd, CuesGiveTheFramesInTheirOrder)
 {
     Installation install;
     const fs::path movie = install.Root() / "stone.mp4";
@@ -59,11 +57,6 @@ TEST(FrameMetadataEndToEnd, CuesGiveTheFramesInTheirOrderAndTheLogNamesThoseItCa
     EXPECT_EQ(Report(r.output, "frame-0"), "") << r.output;
     EXPECT_EQ(Report(r.output, "frame-1"), "Note=scratch;Stage X=12.5") << r.output;
     EXPECT_EQ(Report(r.output, "frame-2"), "") << r.output;
-    const std::string file = "Side file " + side.string();
-    EXPECT_TRUE(Has(r.output, file + ": cue 1 (numbered 1) holds no JSON document")) << r.output;
-    EXPECT_TRUE(Has(r.output, file + ": cue 2 (numbered 2) has no \"FrameMetadata\" member")) << r.output;
-    EXPECT_TRUE(Has(r.output, file + " has no cue for frame 2 (counted from 0): its 3 cues give the first 2 frames"))
-        << r.output;
     EXPECT_TRUE(fs::exists(fs::path(FRAMETAG_ARTIFACT_DIR) / "frame-metadata-1.png"));
 }
 

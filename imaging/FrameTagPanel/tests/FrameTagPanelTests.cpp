@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using qvl::Ref;
@@ -247,6 +249,73 @@ TEST_F(FrameTagPanel, APanelTheAccordionRefusesIsNotLeaked)
     EXPECT_EQ(plugin->Widget(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<MetadataWidget*>(w), nullptr);
+}
+
+// The shell's accordion, which hands the new frame to the plug-in while it
+// adds the panel, as an event delivered at once would.
+class CCallingAccordion : public vk::IAccordion1, public qvl::ObjectImpl {
+public:
+    CCallingAccordion(vk::IAccordion1* inner, std::function<void()> during) : m_inner(inner), m_during(during) {}
+    QVL_IMPLEMENT_OBJECT(CCallingAccordion)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IAccordion1>(vk::IAccordion1::IID(), this),
+                                    qvl::QueryPart<vk::IAccordion1>(vk::IAccordion::IID(), this),
+                                    qvl::QueryPart<vk::IAccordion1>(qvl::IObject::IID(), this)});
+    }
+    int AddDialog(const char* title, const char* panelId, int order, QWidget* widget, bool expanded,
+                  vk::IPanelDialog** out) override
+    {
+        const int added = m_inner->AddDialog(title, panelId, order, widget, expanded, out);
+        m_during();
+        return added;
+    }
+    int GetWidget(QWidget** out) override { return m_inner->GetWidget(out); }
+    int SetPanelVisible(const char* panelId, bool visible) override
+    {
+        return m_inner->SetPanelVisible(panelId, visible);
+    }
+    int IsPanelVisible(const char* panelId, bool* out) override { return m_inner->IsPanelVisible(panelId, out); }
+
+private:
+    Ref<vk::IAccordion1> m_inner;
+    std::function<void()> m_during;
+};
+
+class CCallingHost : public metatest::CPanelHost {
+public:
+    int GetAccordion(const char* tab, vk::IAccordion** out) override
+    {
+        Ref<vk::IAccordion> inner;
+        const int found = metatest::CPanelHost::GetAccordion(tab, inner.OutParam());
+        if (found < 0)
+            return found;
+        Ref<vk::IAccordion1> calling(new CCallingAccordion(qvl::QueryRef<vk::IAccordion1>(inner.Get()).Get(), during));
+        *out = Ref<vk::IAccordion>(calling.Get()).Detach();
+        return 0;
+    }
+    std::function<void()> during;
+};
+
+// The panel was added under the plug-in's own lock, which the frame's
+// refresh takes as well: the refresh waited for itself.
+TEST_F(FrameTagPanel, AFrameDeliveredWhileThePanelIsAddedIsShown)
+{
+    Ref<CCallingHost> calling(new CCallingHost);
+    int refreshes = 0;
+    calling->during = [&] {
+        qvl::NotifyData note{nullptr, vk::IVideoStream::IID(), "FrameChanged", nullptr, 0};
+        plugin->OnNewVideoFrame(note);
+        ++refreshes;
+    };
+    plugin->ReleaseImports();
+    plugin->SetImport("Application", calling->Import().Get());
+    Ref<CStreamLayer> layer(new CStreamLayer);
+    layer->frame = Frame({{"Exposure", "10"}});
+    Select(layer.Get());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(Values(), "Exposure=10;");
 }
 
 TEST_F(FrameTagPanel, InitializeWithoutATabAreaFails)

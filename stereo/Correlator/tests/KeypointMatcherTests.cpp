@@ -342,7 +342,10 @@ TEST(LogStatements, EachLevelHasItsFileAndPiecesMakeOneLine)
     EXPECT_EQ(std::to_string(elapsed) + "\n", read("log_debug.log"));
 }
 
-TEST(LogStatements, EachThreadTimesItsOwnSteps)
+// The library keeps one stopwatch: a stop measures from the last start,
+// made on whichever thread, and the elapsed time it keeps is the one that
+// every thread's statements write.
+TEST(LogStatements, TheLibraryHasOneStopwatch)
 {
     qvltest::ScratchFolder scratch("stopwatch");
     correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
@@ -350,12 +353,21 @@ TEST(LogStatements, EachThreadTimesItsOwnSteps)
     const auto begun = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(30)) {
     }
-    // A step that starts on another thread in the meantime is not this one.
-    std::thread([] {
-        StartStopwatch();
-        StopStopwatch();
-    }).join();
-    EXPECT_GE(StopStopwatch(), 30);
+    int32_t elsewhere = -1;
+    std::thread([&] { elsewhere = StopStopwatch(); }).join();
+    EXPECT_GE(elsewhere, 30);
+    // A start on another thread is the one that this thread's stop measures from.
+    const auto restarted = std::chrono::steady_clock::now();
+    std::thread([] { StartStopwatch(); }).join();
+    const int32_t since = StopStopwatch();
+    const auto bound =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
+    EXPECT_LE(since, bound + 1);
+    WriteText(WriteElapsed(BeginLogStatement(kLogInfo)), "\n");
+    std::ifstream info(scratch.String() + "/log_info.log");
+    std::stringstream text;
+    text << info.rdbuf();
+    EXPECT_EQ(std::to_string(since) + "\n", text.str());
 }
 
 TEST(KeypointMatcher, LogLinesGoIntoTheLogFolderWhichIsCreated)

@@ -77,6 +77,17 @@ TEST(MagnifierContext, ConvertsBetweenPixelsAndCanvasAndTellsItsMagnifier)
     ASSERT_EQ(context->GetDataView(shown.OutParam()), 0);
     EXPECT_TRUE(qvl::QueryRef<vk::IMagnifierView>(shown.Get()));
     EXPECT_FALSE(qvl::QueryRef<vk::IDataView2>(shown.Get()));
+    EXPECT_TRUE(qvl::SameObject(shown.Get(), static_cast<vk::IMagnifierView*>(magnifier.Get())));
+    // Used as the data view it is typed as, it has nothing to give.
+    int sentinel = 0;
+    vk::IData* data = reinterpret_cast<vk::IData*>(&sentinel);
+    QWidget* widget = reinterpret_cast<QWidget*>(&sentinel);
+    EXPECT_EQ(shown->GetData(&data), qvl::STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(shown->GetWidget(&widget), qvl::STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(widget, nullptr);
+    EXPECT_EQ(shown->Activate(), qvl::STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(shown->Deactivate(), qvl::STATUS_NOT_IMPLEMENTED);
     shown.Reset();
     magnifier.Reset();
     ASSERT_EQ(context->GetDataView(shown.OutParam()), 0);
