@@ -39,14 +39,17 @@ int RapidJSONSerializer::QueryInterface(const char* id, void** out)
          QueryPart<IStringSerializer>(IObject::IID(), this), QueryPart<ISerializer>(IObjectBase::IID(), this)});
 }
 
-// The write's check line, and the reason on a line of its own. The first
-// reason stays with the document: Finish fails with it, as the text would
-// lack what the caller wrote.
-int RapidJSONSerializer::Refuse(int status, const char* check, int line, const std::string& reason)
+// The write's check line, and the reason on a line of its own. A value that
+// was given but has no place in the document (dropped) fails the document
+// too: the first such reason stays, and Finish fails with it, as the text
+// would lack what the caller wrote. Nothing given (a null text or object, an
+// object that cannot be serialized) fails only its own write: callers leave
+// out what they cannot write and keep the rest.
+int RapidJSONSerializer::Refuse(int status, const char* check, int line, const std::string& reason, bool dropped)
 {
     QVL_CHECK_LINE_(check, kSource, line);
     std::cout << kHeader << ": " << reason << std::endl;
-    if (m_failure.empty())
+    if (dropped && m_failure.empty())
         m_failure = reason;
     return status;
 }
@@ -141,7 +144,7 @@ int RapidJSONSerializer::WriteString(const char* name, const char* value)
 {
     if (value == nullptr)
         return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__,
-                      "no text for the member \"" + std::string(name != nullptr ? name : "") + "\"");
+                      "no text for the member \"" + std::string(name != nullptr ? name : "") + "\"", false);
     QVL_FORWARD_FAILURE(BeginNamed(name));
     m_writer.String(value);
     Flow();
@@ -175,7 +178,7 @@ int RapidJSONSerializer::WriteDoubleElement(double value)
 int RapidJSONSerializer::WriteStringElement(const char* value)
 {
     if (value == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no text for an element");
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no text for an element", false);
     QVL_FORWARD_FAILURE(BeginElement());
     m_writer.String(value);
     Flow();
@@ -186,7 +189,7 @@ int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object
 {
     Ref<ISerializable> serializable = QueryRef<ISerializable>(object);
     if (!serializable)
-        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF_NULL", __LINE__, "an object that cannot be serialized");
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF_NULL", __LINE__, "an object that cannot be serialized", false);
     if (named ? !CanAddMember(name) : !CanAddElement())
         return Refuse(
             STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
@@ -220,7 +223,7 @@ int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object
 int RapidJSONSerializer::WriteObject(const char* name, IObject* object)
 {
     if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write");
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(true, name, object, true);
 }
 
@@ -229,21 +232,21 @@ int RapidJSONSerializer::WriteObjectData(const char* name, IObject* object)
     if (name == nullptr)
         return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "a member without a name");
     if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write");
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(true, name, object, false);
 }
 
 int RapidJSONSerializer::WriteObjectElement(IObject* object)
 {
     if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write");
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(false, nullptr, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectDataElement(IObject* object)
 {
     if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write");
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(false, nullptr, object, false);
 }
 

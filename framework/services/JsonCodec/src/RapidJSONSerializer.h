@@ -61,7 +61,7 @@ private:
     enum class Open { OBJECT, ARRAY };
 
     // A write that cannot be made: its diagnostic, and the reason kept.
-    int Refuse(int status, const char* check, int line, const std::string& reason);
+    int Refuse(int status, const char* check, int line, const std::string& reason, bool dropped = true);
     // Why `what` cannot be written where the writes stand.
     std::string Misplaced(const std::string& what) const;
     bool CanAddMember(const char* name) const;

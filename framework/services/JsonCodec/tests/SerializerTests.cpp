@@ -152,7 +152,6 @@ TEST_F(Codec, WritesThatCannotBeMadeFailTheDocument)
          },
          "the member \"x\" inside an array"},
         {"element in object", [](ISerializer* s) { return s->WriteStringElement("e"); }, "an element outside an array"},
-        {"null text", [](ISerializer* s) { return s->WriteString("t", nullptr); }, "no text for the member \"t\""},
         {"identifier with a zero",
          [&](ISerializer* s) { return s->WriteObject("o", static_cast<ITestState*>(zeroId.Get())); },
          "holds a zero character"},
@@ -179,15 +178,22 @@ TEST_F(Codec, WritesThatCannotBeMadeFailTheDocument)
         }
     }
 
-    // An object's own failure fails its write; the document keeps what was
-    // written, as before.
+    // Nothing given to write (no text, no object, one that cannot be
+    // serialized), or an object's own failure, fails that write alone: the
+    // document keeps the rest, which callers rely on to leave out what they
+    // cannot write.
     Ref<CTestState> failing(new CTestState);
     failing->failSerialize = true;
+    Ref<IString> notSerializable = Ref<IString>::Adopt(String::Create("x"));
     Ref<ISerializer> s = NewSerializer();
     Begin(s);
     testing::internal::CaptureStdout();
     EXPECT_EQ(s->WriteObject("o", static_cast<ITestState*>(failing.Get())), -1);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s->WriteString("t", nullptr), -4);
+    EXPECT_EQ(s->WriteObject("none", nullptr), -4);
+    EXPECT_EQ(s->WriteObject("x", notSerializable.Get()), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("RapidJSONSerializer: no text for the member \"t\""), std::string::npos) << printed;
     s->WriteInt("after", 2);
     EXPECT_NE(Finish(s).find("\"after\":2"), std::string::npos);
 }
