@@ -58,11 +58,44 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   build_for_tests build-asan-all -L program
   cc -shared -fPIC -O1 -o build-asan-all/keep-libraries.so scripts/asan-keep-libraries.c
   ln -sfn ../build/coop-test-server build-asan-all/coop-test-server
-  (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
-    LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=verify_asan_link_order=0 \
-    LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
-    ctest --output-on-failure -j"$jobs" -L program -E '^ClipJoinEndToEndTests$')
+  run_program_tests() {
+    (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
+      LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=verify_asan_link_order=0 \
+      LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
+      ctest --output-on-failure --test-output-size-failed 1000000000 -j"$jobs" -L program "$@")
+  }
+  # LeakSanitizer checks at exit from a tracer thread that stops every other
+  # thread and reads their stacks, registers and TLS. Where it reads memory
+  # that is not mapped (a thread whose stack pointer is outside its recorded
+  # stack, on a signal stack for one, has the whole recorded stack read,
+  # holes and all) the tracer dies with "Tracer caught signal 11", and the
+  # process exits with LeakSanitizer's fatal error, status 1, which fails the
+  # test whatever the test found. No option changes how the tracer stops and
+  # reads the threads; leaving stacks or registers out of the scan
+  # (use_stacks=0, use_registers=0) reports every object that only a live
+  # thread's stack holds as a leak. A test that failed only that way, with no
+  # failed test case of its own, runs once more; any other failure fails the
+  # stage.
+  if ! run_program_tests -E '^ClipJoinEndToEndTests$' --output-junit Testing/program-tests.xml; then
+    retry=$(python3 - build-asan-all/Testing/program-tests.xml <<'EOF'
+import re, sys, xml.etree.ElementTree as ET
+names = []
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.get("status") != "fail":
+        continue
+    out = "".join(case.itertext())
+    if ("Tracer caught signal" not in out or "LeakSanitizer has encountered a fatal error" not in out
+            or "[  FAILED  ]" in out):
+        sys.exit(1)
+    names.append(re.escape(case.get("name")))
+print("|".join(names))
+EOF
+    ) || exit 1
+    [ -n "$retry" ] || exit 1
+    echo "LeakSanitizer's tracer died in: $retry; running them once more"
+    run_program_tests -R "^($retry)\$"
+  fi
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
   build_for_tests build-tsan -L threading
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)

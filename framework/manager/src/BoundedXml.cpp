@@ -56,6 +56,63 @@ size_t AfterTag(const std::string& text, size_t from)
 
 bool StartsElementName(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 127; }
 
+// An XML declaration whose end TinyXML and a quote-aware reading put in
+// different places: one of its quotes has no partner.
+bool DeclarationQuotesMismatch(const std::string& text)
+{
+    for (size_t i = text.find("<?"); i != std::string::npos; i = text.find("<?", i + 2)) {
+        if (StartsWithIgnoringCase(text, i, "<?xml") && After(text, i, ">") != AfterTag(text, i))
+            return true;
+    }
+    return false;
+}
+
+// One document: TinyXML stops reading, without an error, at text after the
+// root element that does not begin with '<' and at a zero byte, and reads a
+// second root element as a sibling of the first. Only a declaration (first),
+// comments, a document type and processing instructions may stand beside the
+// one root element.
+bool IsOneDocument(const TiXmlDocument& document, const char* text, size_t length, const char* end, std::string& reason)
+{
+    // Reading up to a zero byte, TinyXML hands back no position.
+    if (end == nullptr)
+        end = text + std::strlen(text);
+    while (end < text + length && std::isspace(static_cast<unsigned char>(*end)) != 0)
+        ++end;
+    if (end < text + length) {
+        reason = "not well formed: text after the root element at byte " + std::to_string(end - text);
+        return false;
+    }
+    int elements = 0;
+    for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        switch (node->Type()) {
+        case TiXmlNode::TINYXML_ELEMENT:
+            ++elements;
+            break;
+        case TiXmlNode::TINYXML_COMMENT:
+            break;
+        case TiXmlNode::TINYXML_DECLARATION:
+            if (node == document.FirstChild())
+                break;
+            reason = "not well formed: an XML declaration that is not at the start";
+            return false;
+        case TiXmlNode::TINYXML_UNKNOWN:
+            if (node->ValueStr().rfind("!DOCTYPE", 0) == 0 || node->ValueStr().rfind("?", 0) == 0)
+                break;
+            reason = "not well formed: markup \"<" + node->ValueStr().substr(0, 32) + "\" beside the root element";
+            return false;
+        default:
+            reason = "not well formed: text beside the root element";
+            return false;
+        }
+    }
+    if (elements > 1) {
+        reason = "not well formed: " + std::to_string(elements) + " root elements";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Follows TinyXML's reading of markup: comments, CDATA sections, the
@@ -108,10 +165,15 @@ int BoundedXml::NestingDepth(const std::string& text, int limit)
     return deepest;
 }
 
-bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding)
+bool BoundedXml::ParseText(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding,
+                           bool whole)
 {
     std::string ignored;
     std::string& reason = why != nullptr ? *why : ignored;
+    if (DeclarationQuotesMismatch(text)) {
+        reason = "not well formed: the XML declaration has a quote without its partner or a '>' inside a quoted value";
+        return false;
+    }
     if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
         reason = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
@@ -124,16 +186,21 @@ bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::st
     std::string padded;
     padded.reserve(text.size() + kUtf8Longest);
     padded.append(text).append(kUtf8Longest, '\0');
-    document.Parse(padded.c_str(), nullptr, encoding);
+    const char* end = document.Parse(padded.c_str(), nullptr, encoding);
     if (document.Error()) {
         reason = std::string("not well formed: ") + document.ErrorDesc() + " at row " +
                  std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol());
         return false;
     }
-    return true;
+    return !whole || IsOneDocument(document, padded.c_str(), text.size(), end, reason);
 }
 
-bool BoundedXml::LoadFile(TiXmlDocument& document, const std::string& path, std::string* why)
+bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding)
+{
+    return ParseText(document, text, why, encoding, false);
+}
+
+bool BoundedXml::ReadFile(TiXmlDocument& document, const std::string& path, std::string* why, bool whole)
 {
     std::string text;
     if (!FileSystem::ReadRegularFile(path, text, kMaxBytes)) {
@@ -157,7 +224,17 @@ bool BoundedXml::LoadFile(TiXmlDocument& document, const std::string& path, std:
             lines += '\n';
     }
     document.SetValue(path);
-    return Parse(document, lines, why);
+    return ParseText(document, lines, why, TIXML_DEFAULT_ENCODING, whole);
+}
+
+bool BoundedXml::LoadFile(TiXmlDocument& document, const std::string& path, std::string* why)
+{
+    return ReadFile(document, path, why, false);
+}
+
+bool BoundedXml::LoadDocument(TiXmlDocument& document, const std::string& path, std::string* why)
+{
+    return ReadFile(document, path, why, true);
 }
 
 }  // namespace libmanager

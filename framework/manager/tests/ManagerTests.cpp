@@ -284,6 +284,44 @@ TEST(BoundedXml, RefusesWhatTinyXmlCannotReadSafely)
     EXPECT_EQ(crlf.RootElement()->FirstChildElement("b")->Row(), 2);
 }
 
+// A file that the program reads and writes back is taken only as one
+// well-formed document: TinyXML alone stops, without an error, at what
+// follows the first root element. LoadFile keeps reading as TinyXML does.
+TEST(BoundedXml, LoadDocumentTakesOneWholeDocument)
+{
+    const qvltest::ScratchFolder scratch("bounded-document");
+    const std::string root = "<a><b/></a>";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;  // empty: loads
+        bool firstRoot;   // LoadFile reads it
+    } cases[] = {
+        {"plain", root, "", true},
+        {"around", "<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a>\n" + root + "\n<!-- after -->\n<?pi x?>\n\n", "",
+         true},
+        {"second-root", root + "<a/>", "not well formed: 2 root elements", true},
+        {"text-after", root + " tail", "not well formed: text after the root element at byte 12", true},
+        {"zero-after", root + std::string(3, '\0'), "not well formed: text after the root element at byte 11", true},
+        {"zero-inside", "<a>" + std::string(1, '\0') + "</a>", "not well formed", false},
+        {"late-declaration", root + "<?xml version=\"1.0\"?>", "not well formed: an XML declaration that is not", true},
+        {"unknown-markup", root + "<!ELEMENT a ANY>", "not well formed: markup \"<!ELEMENT", true},
+        {"declaration-quote", "<?xml version=\"1.0'?>" + root,
+         "not well formed: the XML declaration has a quote without its partner", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = scratch.String() + "/" + c.name + ".xml";
+        std::ofstream(path, std::ios::binary) << c.text;
+        TiXmlDocument document;
+        std::string why;
+        const bool loads = std::string(c.why).empty();
+        EXPECT_EQ(libmanager::BoundedXml::LoadDocument(document, path, &why), loads) << c.name << ": " << why;
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.name << ": " << why;
+        TiXmlDocument first;
+        EXPECT_EQ(libmanager::BoundedXml::LoadFile(first, path, &why), c.firstRoot) << c.name << ": " << why;
+    }
+}
+
 // A text that ends inside a multi-byte character: TinyXML steps over the whole
 // character and once read on past the text's end. Each buffer below holds a
 // closing tag just where that step lands, behind the text's terminating zero;

@@ -3,7 +3,9 @@
 
 #include <qvl/helpers/NotifyRef.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace qvl;
 using namespace qvltest;
@@ -374,5 +376,42 @@ TEST(NotifyWeakRef, ObjectDeathDetachesConnectionsInOrder)
     source->Release();
     EXPECT_FALSE(weak.Lock());
     EXPECT_EQ(weak.GetConnectionCount(), 2u);
+    EXPECT_EQ(target->calls.size(), 2u);
+}
+
+// A moved weak reference takes its connections along: they still deliver,
+// are released with the new holder and detached when the object dies.
+TEST(NotifyWeakRef, MoveKeepsTheConnections)
+{
+    Ref<CRecorder> target(new CRecorder);
+    auto* source = new CTestSource;
+    source->AddRef();
+    auto original = std::make_unique<NotifyWeakRef<ITestSource>>(source);
+    ASSERT_EQ(original->Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent), 0);
+    NotifyWeakRef<ITestSource> moved(std::move(*original));
+    original.reset();
+    EXPECT_EQ(moved.GetConnectionCount(), 1u);
+    EXPECT_EQ(moved.Get(), static_cast<ITestSource*>(source));
+    source->Ping();
+    EXPECT_EQ(target->calls.size(), 1u) << "the connection made before the move still delivers";
+
+    std::vector<NotifyWeakRef<ITestSource>> held;
+    held.push_back(std::move(moved));
+    held.reserve(8);  // moves the element again
+    source->Ping();
+    EXPECT_EQ(target->calls.size(), 2u);
+    source->Release();
+    EXPECT_FALSE(held[0].Lock());
+    EXPECT_EQ(held[0].GetConnectionCount(), 1u);
+    held.clear();
+
+    // Released with the holder that took them over.
+    Ref<CTestSource> alive(new CTestSource);
+    {
+        NotifyWeakRef<ITestSource> first(alive.Get());
+        ASSERT_EQ(first.Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent), 0);
+        NotifyWeakRef<ITestSource> second(std::move(first));
+    }
+    alive->Ping();
     EXPECT_EQ(target->calls.size(), 2u);
 }

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,31 @@ void MakeFolderOf(const std::string& path)
         std::filesystem::create_directories(path.substr(0, slash), ignored);
     }
 }
+
+// Holds the lock of a file's folder while it lives. The lock is taken on
+// the folder, as the file itself is replaced by a new one on every save;
+// without a folder to open, nothing is locked.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& file)
+    {
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -214,6 +240,7 @@ int CXmlConfig::SetString(const char* key, const char* value)
 {
     QVL_CHECK_PRECOND(key != nullptr && value != nullptr);
     KeyEntry& entry = m_keys[key];
+    m_changed.insert(key);
     entry.text[qvl::CONFIG_VALUE] = value;
     entry.present[qvl::CONFIG_VALUE] = true;
     return qvl::STATUS_OK;
@@ -249,52 +276,109 @@ int CXmlConfig::ClampFloat(const char* key, float* value)
     return Clamp(key, value, [this](const char* k, float* v, int a) { return GetFloat(k, v, a); });
 }
 
-int CXmlConfig::Load()
+// The version check and the keys of the file at the stored path. The keys go
+// to `keys` (emptied first) once the file and its version are found good.
+CXmlConfig::ReadResult CXmlConfig::ReadKeys(TiXmlDocument& document, KeyMap& keys, std::string& error, std::string& why)
 {
-    struct stat info;
-    // Whatever stops the file from loading, it must not be overwritten
-    // unseen by the next save.
-    const auto refuse = [&](const std::string& error) {
-        m_lastError = error;
-        m_fileUnreadable = ::stat(m_path.c_str(), &info) == 0;
-        return qvl::STATUS_FAIL;
-    };
-    // A folder, a device or a document nested too deep for the parser's
-    // recursion cannot be read, like a missing file.
-    if (!libmanager::BoundedXml::LoadFile(m_document, m_path))
-        return refuse("Cannot load file " + Quoted(m_path) + ".");
-    const TiXmlElement* root = m_document.RootElement();
-    if (root == nullptr)
-        return refuse("Config file " + Quoted(m_path) + " holds no root element.");
-
+    // A folder, a device, a document nested too deep for the parser's
+    // recursion, or one followed by more markup cannot be read, like a
+    // missing file.
+    if (!libmanager::BoundedXml::LoadDocument(document, m_path, &why)) {
+        error = "Cannot load file " + Quoted(m_path) + ".";
+        return ReadResult::NOT_READ;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) {
+        error = why = "Config file " + Quoted(m_path) + " holds no root element.";
+        return ReadResult::NOT_READ;
+    }
     if (m_hasExpectedVersion) {
         const char* version = root->Attribute("version");
-        if (version == nullptr)
-            return refuse("Root element has no version attribute.");
         int major = 0;
         int minor = 0;
-        if (std::sscanf(version, "%d.%d", &major, &minor) < 2)
-            return refuse("Version attribute is not correctly specified.");
-        const std::string numbers = std::to_string(major) + "." + std::to_string(minor) + " provided, but " +
-                                    std::to_string(m_expectedMajor) + "." + std::to_string(m_expectedMinor);
-        if (major != m_expectedMajor)
-            return refuse("Config is of different major version: " + numbers + " expected.");
-        if (minor < m_expectedMinor)
-            return refuse("Config of outdated minor version: " + numbers + " or above expected!");
+        if (version == nullptr) {
+            error = "Root element has no version attribute.";
+        } else if (std::sscanf(version, "%d.%d", &major, &minor) < 2) {
+            error = "Version attribute is not correctly specified.";
+        } else {
+            const std::string numbers = std::to_string(major) + "." + std::to_string(minor) + " provided, but " +
+                                        std::to_string(m_expectedMajor) + "." + std::to_string(m_expectedMinor);
+            if (major != m_expectedMajor)
+                error = "Config is of different major version: " + numbers + " expected.";
+            else if (minor < m_expectedMinor)
+                error = "Config of outdated minor version: " + numbers + " or above expected!";
+        }
+        if (!error.empty()) {
+            why = error;
+            return ReadResult::NOT_READ;
+        }
     }
+    keys.clear();
+    if (!ParseSection(root, std::string(), keys)) {
+        error = why = qvl::configkeys::ParseFailure(m_errorRow, m_errorColumn);
+        return ReadResult::PARTLY_READ;
+    }
+    return ReadResult::READ;
+}
 
-    m_keys.clear();
-    if (!ParseSection(root, std::string())) {
-        return refuse(qvl::configkeys::ParseFailure(m_errorRow, m_errorColumn));
+void CXmlConfig::MarkUnreadable(const std::string& why)
+{
+    // Whatever stops the file from loading, it must not be overwritten
+    // unseen by the next save.
+    struct stat info;
+    m_fileUnreadable = ::stat(m_path.c_str(), &info) == 0;
+    m_unreadableReason = why;
+}
+
+int CXmlConfig::Load()
+{
+    KeyMap keys;
+    std::string error;
+    std::string why;
+    const ReadResult read = ReadKeys(m_document, keys, error, why);
+    // A file cut off by a nameless element keeps the keys before it.
+    if (read != ReadResult::NOT_READ) {
+        m_keys.swap(keys);
+        m_changed.clear();
+    }
+    if (read != ReadResult::READ) {
+        m_lastError = error;
+        MarkUnreadable(why);
+        return qvl::STATUS_FAIL;
     }
     m_lastError.clear();
     m_fileUnreadable = false;
     return qvl::STATUS_OK;
 }
 
+// Another FacetDesk on the same settings may have saved the file since this
+// store read it: the keys that this store has not changed since take the
+// file's texts, and keys that only the file holds join in, so that a save
+// never puts this store's older texts over newer ones. A file that cannot be
+// read now is kept aside as one that could not be loaded.
+void CXmlConfig::MergeSavedFile()
+{
+    struct stat info;
+    if (::stat(m_path.c_str(), &info) != 0)
+        return;
+    TiXmlDocument document;
+    KeyMap saved;
+    std::string error;
+    std::string why;
+    if (ReadKeys(document, saved, error, why) != ReadResult::READ) {
+        MarkUnreadable(why);
+        return;
+    }
+    m_fileUnreadable = false;
+    for (auto& item : saved) {
+        if (m_changed.count(item.first) == 0)
+            m_keys[item.first] = std::move(item.second);
+    }
+}
+
 // Keys of an element before its sections; the row and column that TinyXML
 // gives are already counted from one.
-bool CXmlConfig::ParseSection(const TiXmlElement* element, const std::string& prefix)
+bool CXmlConfig::ParseSection(const TiXmlElement* element, const std::string& prefix, KeyMap& keys)
 {
     for (const TiXmlElement* key = element->FirstChildElement("key"); key != nullptr;
          key = key->NextSiblingElement("key")) {
@@ -304,7 +388,7 @@ bool CXmlConfig::ParseSection(const TiXmlElement* element, const std::string& pr
             m_errorColumn = element->Column();
             return false;
         }
-        m_keys[prefix + name] = qvl::configkeys::ReadKey(*key);
+        keys[prefix + name] = qvl::configkeys::ReadKey(*key);
     }
     for (const TiXmlElement* section = element->FirstChildElement("section"); section != nullptr;
          section = section->NextSiblingElement("section")) {
@@ -314,7 +398,7 @@ bool CXmlConfig::ParseSection(const TiXmlElement* element, const std::string& pr
             m_errorColumn = section->Column();
             return false;
         }
-        if (!ParseSection(section, prefix + name + "\\"))
+        if (!ParseSection(section, prefix + name + "\\", keys))
             return false;
     }
     return true;
@@ -407,27 +491,38 @@ bool CXmlConfig::BuildDocument()
 }
 
 // Keeps a file that Load could not read beside it, under a name of its own,
-// before the first save replaces it.
-bool CXmlConfig::KeepUnreadableFile()
+// before the first save replaces it. A second name for the file keeps it
+// without copying a byte (a sparse file of a gigabyte would be written out in
+// full, and a full disk would leave half a copy); where the file system has
+// no second names, the file is moved aside.
+bool CXmlConfig::KeepUnreadableFile(const std::string& target)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(m_path, error))
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0)
         return true;
+    if (!S_ISREG(info.st_mode)) {
+        // A folder or a device in its place: no file can be written there.
+        m_lastError = "Cannot save to file " + m_path + ".";
+        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        return false;
+    }
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     struct tm parts;
     localtime_r(&now, &parts);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-    std::string copy = m_path + ".unreadable-" + stamp;
-    for (int n = 2; std::filesystem::exists(copy, error); ++n)
-        copy = m_path + ".unreadable-" + stamp + "-" + std::to_string(n);
-    if (!std::filesystem::copy_file(m_path, copy, error)) {
-        m_lastError = "Cannot keep a copy of the unreadable file " + Quoted(m_path) + ": " + error.message();
+    std::string kept = target + ".unreadable-" + stamp;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(kept, error); ++n)
+        kept = target + ".unreadable-" + stamp + "-" + std::to_string(n);
+    if (::link(target.c_str(), kept.c_str()) != 0 && ::rename(target.c_str(), kept.c_str()) != 0) {
+        m_lastError = "Cannot keep the unreadable settings file " + Quoted(m_path) + " aside: " + std::strerror(errno);
         QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
         return false;
     }
-    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " could not be read; it was kept as "
-                                    << Quoted(copy) << " before saving over it";
+    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " could not be read ("
+                                    << m_unreadableReason << "); it was kept as " << Quoted(kept)
+                                    << " before saving over it";
     return true;
 }
 
@@ -440,17 +535,22 @@ bool CXmlConfig::IsReadOnlyFile() const
     return ::stat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
-// A crash or a full disk part way through must leave the old file whole: the
-// text goes to a temporary file beside it, which then replaces it at once.
-bool CXmlConfig::WriteFileReplacing(const std::string& text)
+// The file that a save replaces: through a link, the file it points to, so
+// that the link stays.
+std::string CXmlConfig::TargetPath() const
 {
-    std::string target = m_path;
     char resolved[PATH_MAX];
     struct stat linkInfo;
     if (::lstat(m_path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
         ::realpath(m_path.c_str(), resolved) != nullptr)
-        target = resolved;  // keep the link, replace what it points to
+        return resolved;
+    return m_path;
+}
 
+// A crash or a full disk part way through must leave the old file whole: the
+// text goes to a temporary file beside it, which then replaces it at once.
+bool CXmlConfig::WriteFileReplacing(const std::string& target, const std::string& text)
+{
     // The folder may be gone since the store was opened (or never made, for
     // the user's configuration folder on a first start).
     MakeFolderOf(target);
@@ -485,24 +585,44 @@ int CXmlConfig::SaveConfig()
         m_lastError.clear();
         return qvl::STATUS_OK;
     }
+    // One FacetDesk at a time reads, merges and replaces the file.
+    const std::string target = TargetPath();
+    MakeFolderOf(target);
+    const FolderLock lock(target);
+    MergeSavedFile();
     if (!BuildDocument()) {
         QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
         return qvl::STATUS_FAIL;
     }
+    const TiXmlElement* root = m_document.RootElement();
+    if (root == nullptr) {
+        QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
+        return qvl::STATUS_FAIL;
+    }
+    // A file that the next start would refuse would lose every setting at
+    // once: such a save is not made, and the file that loads stays.
+    const std::string text = XmlDocumentWriter::Write(*root);
+    if (text.size() > libmanager::BoundedXml::kMaxBytes) {
+        m_lastError = "Cannot save to file " + m_path + ": the settings take " + std::to_string(text.size()) +
+                      " bytes, more than the " + std::to_string(libmanager::BoundedXml::kMaxBytes) +
+                      " bytes that a settings file may hold.";
+        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        return qvl::STATUS_FAIL;
+    }
     if (m_fileUnreadable && !IsReadOnlyFile()) {
-        if (!KeepUnreadableFile())
+        if (!KeepUnreadableFile(target))
             return qvl::STATUS_FAIL;
         m_fileUnreadable = false;
     }
     // The new text replaces the file by a rename, which a file without write
     // permission does not stop: such a file fails here, as a write into it
     // would.
-    const TiXmlElement* root = m_document.RootElement();
-    if (root == nullptr || IsReadOnlyFile() || !WriteFileReplacing(XmlDocumentWriter::Write(*root))) {
+    if (IsReadOnlyFile() || !WriteFileReplacing(target, text)) {
         m_lastError = "Cannot save to file " + m_path + ".";
         QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
         return qvl::STATUS_FAIL;
     }
+    m_changed.clear();
     m_lastError.clear();
     QVL_LOG_TRACE(CXMLConfigFactory) << "Saved document ok";
     return qvl::STATUS_OK;

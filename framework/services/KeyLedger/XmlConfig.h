@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,12 @@ public:
 private:
     using KeyMap = std::map<std::string, KeyEntry>;
 
-    bool ParseSection(const TiXmlElement* element, const std::string& prefix);
+    enum class ReadResult { READ, NOT_READ, PARTLY_READ };
+
+    ReadResult ReadKeys(TiXmlDocument& document, KeyMap& keys, std::string& error, std::string& why);
+    void MarkUnreadable(const std::string& why);
+    void MergeSavedFile();
+    bool ParseSection(const TiXmlElement* element, const std::string& prefix, KeyMap& keys);
     bool BuildDocument();
     static TiXmlElement* FindOrCreateSection(TiXmlElement* parent, const std::vector<std::string>& parts);
     // The selected text of a key, or null with the last error set.
@@ -59,9 +65,10 @@ private:
     // The typed getters: the selected text of a key, converted.
     template <class T, class Convert>
     int ReadAs(const char* key, int attribute, T* out, Convert convert);
-    bool KeepUnreadableFile();
+    bool KeepUnreadableFile(const std::string& target);
     bool IsReadOnlyFile() const;
-    bool WriteFileReplacing(const std::string& text);
+    std::string TargetPath() const;
+    bool WriteFileReplacing(const std::string& target, const std::string& text);
 
     std::string m_path;
     bool m_hasExpectedVersion = false;
@@ -69,12 +76,15 @@ private:
     int32_t m_expectedMinor = 0;
     TiXmlDocument m_document;
     KeyMap m_keys;
+    // The keys set since the file was last read or saved.
+    std::set<std::string> m_changed;
     std::string m_lastError;
     int32_t m_errorColumn = 0;
     int32_t m_errorRow = 0;
-    // The file on disk could not be read: it is copied aside before the
-    // first save overwrites it.
+    // The file on disk could not be read: it is kept aside before the first
+    // save replaces it.
     bool m_fileUnreadable = false;
+    std::string m_unreadableReason;
 };
 
 }  // namespace config

@@ -21,8 +21,14 @@ public:
 
     // Parses the regular file at path into document; false, with the reason
     // in why (when given), for a file that is missing, not regular, too
-    // large, too deeply nested or not well formed.
+    // large, too deeply nested or not well formed. As TinyXML reads it, the
+    // document ends with its first root element or at a zero byte.
     static bool LoadFile(TiXmlDocument& document, const std::string& path, std::string* why = nullptr);
+    // The same, for a file that must be one well-formed document as a
+    // whole: markup or text after the root element, a second root element
+    // and a zero byte inside it make it not well formed, as a file that the
+    // program writes back would lose them.
+    static bool LoadDocument(TiXmlDocument& document, const std::string& path, std::string* why = nullptr);
     // Parses text as TinyXML reads it in the given encoding, with the same
     // checks; a text of any bytes is read within its own buffer.
     static bool Parse(TiXmlDocument& document, const std::string& text, std::string* why = nullptr,
@@ -31,6 +37,11 @@ public:
     // The deepest nesting of elements in the text, read as TinyXML reads
     // it; the scan stops as soon as it passes limit.
     static int NestingDepth(const std::string& text, int limit);
+
+private:
+    static bool ReadFile(TiXmlDocument& document, const std::string& path, std::string* why, bool whole);
+    static bool ParseText(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding,
+                          bool whole);
 };
 
 }  // namespace libmanager

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
 namespace netvole {
 
@@ -37,6 +38,13 @@ int RapidJSONDeserializer::MakeString(const char* text, size_t length, IString**
 {
     Ref<IStringFactory> strings = CJSONSerializerFactory::Strings();
     QVL_RETURN_FAIL_IF_NULL_AT(strings, kSource, __LINE__);
+    // A string ends at its first zero character: the text would come out cut
+    // short, so it does not come out at all.
+    if (std::memchr(text, '\0', length) != nullptr) {
+        QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", kSource, __LINE__);
+        std::cout << kHeader << ": a text that holds a zero character cannot be read as a string" << std::endl;
+        return STATUS_FAIL;
+    }
     strings->CreateString(std::string(text, length).c_str(), out);
     return STATUS_OK;
 }

@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iostream>
 #include <limits>
 
 namespace netvole {
@@ -37,6 +39,30 @@ int RapidJSONSerializer::QueryInterface(const char* id, void** out)
          QueryPart<IStringSerializer>(IObject::IID(), this), QueryPart<ISerializer>(IObjectBase::IID(), this)});
 }
 
+// The write's check line, and the reason on a line of its own. A value that
+// was given but has no place in the document (dropped) fails the document
+// too: the first such reason stays, and Finish fails with it, as the text
+// would lack what the caller wrote. Nothing given (a null text or object, an
+// object that cannot be serialized) fails only its own write: callers leave
+// out what they cannot write and keep the rest.
+int RapidJSONSerializer::Refuse(int status, const char* check, int line, const std::string& reason, bool dropped)
+{
+    QVL_CHECK_LINE_(check, kSource, line);
+    std::cout << kHeader << ": " << reason << std::endl;
+    if (dropped && m_failure.empty())
+        m_failure = reason;
+    return status;
+}
+
+std::string RapidJSONSerializer::Misplaced(const std::string& what) const
+{
+    if (m_open.empty())
+        return what + (m_finished ? " after the document was finished" : " before BeginDocument");
+    if (m_open.back() == Open::ARRAY)
+        return what + " inside an array, whose elements have no names";
+    return what + " outside an array";
+}
+
 bool RapidJSONSerializer::CanAddMember(const char* name) const
 {
     return name != nullptr && !m_open.empty() && m_open.back() == Open::OBJECT;
@@ -48,15 +74,19 @@ bool RapidJSONSerializer::CanAddElement() const { return !m_open.empty() && m_op
 // fails instead of writing somewhere unexpected.
 int RapidJSONSerializer::BeginNamed(const char* name)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_AT(!CanAddMember(name), kSource, __LINE__);
+    if (name == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "a member without a name");
+    if (!CanAddMember(name))
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
+                      Misplaced("the member \"" + std::string(name) + "\""));
     m_writer.Key(name);
     return STATUS_OK;
 }
 
 int RapidJSONSerializer::BeginElement()
 {
-    QVL_RETURN_FAIL_IF_AT(!CanAddElement(), kSource, __LINE__);
+    if (!CanAddElement())
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__, Misplaced("an element"));
     return STATUS_OK;
 }
 
@@ -112,7 +142,9 @@ int RapidJSONSerializer::WriteDouble(const char* name, double value)
 
 int RapidJSONSerializer::WriteString(const char* name, const char* value)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(value, kSource, __LINE__);
+    if (value == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__,
+                      "no text for the member \"" + std::string(name != nullptr ? name : "") + "\"", false);
     QVL_FORWARD_FAILURE(BeginNamed(name));
     m_writer.String(value);
     Flow();
@@ -145,7 +177,8 @@ int RapidJSONSerializer::WriteDoubleElement(double value)
 
 int RapidJSONSerializer::WriteStringElement(const char* value)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(value, kSource, __LINE__);
+    if (value == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no text for an element", false);
     QVL_FORWARD_FAILURE(BeginElement());
     m_writer.String(value);
     Flow();
@@ -155,8 +188,12 @@ int RapidJSONSerializer::WriteStringElement(const char* value)
 int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object, bool withId)
 {
     Ref<ISerializable> serializable = QueryRef<ISerializable>(object);
-    QVL_RETURN_FAIL_IF_NULL_AT(serializable, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_AT(named ? !CanAddMember(name) : !CanAddElement(), kSource, __LINE__);
+    if (!serializable)
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF_NULL", __LINE__, "an object that cannot be serialized", false);
+    if (named ? !CanAddMember(name) : !CanAddElement())
+        return Refuse(
+            STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
+            Misplaced(named ? "the object \"" + std::string(name != nullptr ? name : "") + "\"" : "an object"));
     if (named)
         m_writer.Key(name);
     m_writer.StartObject();
@@ -172,8 +209,12 @@ int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object
         Ref<IString> id;
         QVL_RETURN_FAIL_IF_FAILED_AT(serializable->GetFormatId(id.OutParam()), kSource, __LINE__);
         QVL_RETURN_FAIL_IF_NULL_AT(id, kSource, __LINE__);
-        const char* text = id->GetString();
-        QVL_RETURN_FAIL_IF_FAILED_AT(WriteString("serid", text != nullptr ? text : ""), kSource, __LINE__);
+        const char* text = id->GetString() != nullptr ? id->GetString() : "";
+        // A zero character would cut the identifier short of its reader.
+        if (id->GetLength() >= 0 && static_cast<size_t>(id->GetLength()) != std::strlen(text))
+            return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
+                          "the format identifier \"" + std::string(text) + "\" holds a zero character");
+        QVL_RETURN_FAIL_IF_FAILED_AT(WriteString("serid", text), kSource, __LINE__);
     }
     QVL_RETURN_FAIL_IF_FAILED_AT(serializable->Serialize(this), kSource, __LINE__);
     return STATUS_OK;
@@ -181,30 +222,31 @@ int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object
 
 int RapidJSONSerializer::WriteObject(const char* name, IObject* object)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
+    if (object == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(true, name, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectData(const char* name, IObject* object)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
+    if (name == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "a member without a name");
+    if (object == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(true, name, object, false);
 }
 
 int RapidJSONSerializer::WriteObjectElement(IObject* object)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
+    if (object == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(false, nullptr, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectDataElement(IObject* object)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
+    if (object == nullptr)
+        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
     return WriteInto(false, nullptr, object, false);
 }
 
@@ -220,6 +262,8 @@ int RapidJSONSerializer::BeginArray(const char* name)
 // the array that holds the object.
 int RapidJSONSerializer::EndArray()
 {
+    // Nothing of the document is lost with an end that has no array to end:
+    // the document is still written.
     QVL_RETURN_FAIL_IF_AT(m_open.empty() || m_open.back() != Open::ARRAY, kSource, __LINE__);
     m_writer.EndArray();
     m_open.pop_back();
@@ -251,6 +295,7 @@ int RapidJSONSerializer::BeginDocument()
     m_open.push_back(Open::OBJECT);
     m_begun = true;
     m_finished = false;
+    m_failure.clear();
     return STATUS_OK;
 }
 
@@ -266,6 +311,11 @@ int RapidJSONSerializer::Finish()
     QVL_RETURN_FAIL_IF_AT(!m_begun, kSource, __LINE__);
     if (m_finished)
         return STATUS_OK;
+    if (!m_failure.empty()) {
+        QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", kSource, __LINE__);
+        std::cout << kHeader << ": the document is not written: " << m_failure << std::endl;
+        return STATUS_FAIL;
+    }
     Ref<IStringFactory> strings = CJSONSerializerFactory::Strings();
     QVL_RETURN_FAIL_IF_NULL_AT(strings, kSource, __LINE__);
     const bool packed = m_compress || m_encrypt;

@@ -60,6 +60,10 @@ private:
     // object is the first.
     enum class Open { OBJECT, ARRAY };
 
+    // A write that cannot be made: its diagnostic, and the reason kept.
+    int Refuse(int status, const char* check, int line, const std::string& reason, bool dropped = true);
+    // Why `what` cannot be written where the writes stand.
+    std::string Misplaced(const std::string& what) const;
     bool CanAddMember(const char* name) const;
     bool CanAddElement() const;
     // Writes the member's name, or checks that an element may follow.
@@ -83,6 +87,8 @@ private:
     size_t m_dataStart = 0;
     bool m_begun = false;
     bool m_finished = false;
+    // The first write of the document that could not be made.
+    std::string m_failure;
     std::unique_ptr<DeflatePipe> m_pipe;
     size_t m_piped = 0;
     qvl::Ref<qvl::IString> m_output;

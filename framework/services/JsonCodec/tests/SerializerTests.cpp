@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cfloat>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -118,6 +119,102 @@ TEST_F(Codec, WriteFailuresAreReported)
     testing::internal::CaptureStdout();
     EXPECT_EQ(QueryRef<ICompessableSerializer>(e.Get())->SetKey(nullptr), -7);
     testing::internal::GetCapturedStdout();
+}
+
+// A write that the writer cannot make fails with its reason, and so does the
+// document's Finish: its text would lack what the caller wrote (an array
+// inside an array would be dropped and its elements land in the outer one).
+TEST_F(Codec, WritesThatCannotBeMadeFailTheDocument)
+{
+    Ref<CTestState> zeroId(new CTestState);
+    zeroId->formatId = std::string("com.velquor.test.CTestState\0/1.1", 32);
+    const struct {
+        const char* name;
+        std::function<int(ISerializer*)> write;
+        const char* reason;
+    } cases[] = {
+        {"array in array",
+         [](ISerializer* s) {
+             s->BeginArray("outer");
+             const int result = s->BeginArray("inner");
+             s->WriteIntElement(1);
+             s->EndArray();
+             s->EndArray();
+             return result;
+         },
+         "the member \"inner\" inside an array"},
+        {"member in array",
+         [](ISerializer* s) {
+             s->BeginArray("a");
+             const int result = s->WriteInt("x", 1);
+             s->EndArray();
+             return result;
+         },
+         "the member \"x\" inside an array"},
+        {"element in object", [](ISerializer* s) { return s->WriteStringElement("e"); }, "an element outside an array"},
+        {"identifier with a zero",
+         [&](ISerializer* s) { return s->WriteObject("o", static_cast<ITestState*>(zeroId.Get())); },
+         "holds a zero character"},
+    };
+    for (const auto& c : cases) {
+        for (const bool compressed : {false, true}) {
+            Ref<ISerializer> s = NewSerializer(compressed);
+            Begin(s);
+            s->WriteInt("before", 1);
+            testing::internal::CaptureStdout();
+            EXPECT_LT(c.write(s.Get()), 0) << c.name;
+            s->WriteInt("after", 2);
+            EXPECT_EQ(Finish(s, -1), "") << c.name;
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find(c.reason), std::string::npos) << c.name << ": " << printed;
+            EXPECT_NE(printed.find("RapidJSONSerializer: the document is not written: "), std::string::npos)
+                << c.name << ": " << printed;
+
+            // A new document on the same serializer starts clean.
+            Begin(s);
+            s->WriteInt("a", 1);
+            const std::string text = Finish(s);
+            EXPECT_EQ(Load(NewDeserializer(), text), 0) << c.name;
+        }
+    }
+
+    // Nothing given to write (no text, no object, one that cannot be
+    // serialized), or an object's own failure, fails that write alone: the
+    // document keeps the rest, which callers rely on to leave out what they
+    // cannot write.
+    Ref<CTestState> failing(new CTestState);
+    failing->failSerialize = true;
+    Ref<IString> notSerializable = Ref<IString>::Adopt(String::Create("x"));
+    Ref<ISerializer> s = NewSerializer();
+    Begin(s);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(s->WriteObject("o", static_cast<ITestState*>(failing.Get())), -1);
+    EXPECT_EQ(s->WriteString("t", nullptr), -4);
+    EXPECT_EQ(s->WriteObject("none", nullptr), -4);
+    EXPECT_EQ(s->WriteObject("x", notSerializable.Get()), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("RapidJSONSerializer: no text for the member \"t\""), std::string::npos) << printed;
+    s->WriteInt("after", 2);
+    EXPECT_NE(Finish(s).find("\"after\":2"), std::string::npos);
+}
+
+// A text that holds U+0000 is not handed out cut at the zero character.
+TEST_F(Codec, TextsWithAZeroCharacterAreNotReadCut)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    ASSERT_EQ(Load(d, R"({"FormatVer":"1.0","Data":{"t":"a\u0000b","fine":"ab","list":["c\u0000d"]}})"), 0);
+    Ref<IString> text;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadString("t", text.OutParam()), -1);
+    EXPECT_FALSE(text);
+    int count = 0;
+    ASSERT_EQ(d->BeginArray("list", &count), 0);
+    EXPECT_EQ(d->ReadStringElement(text.OutParam()), -1);
+    d->EndArray();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("zero character"), std::string::npos) << printed;
+    ASSERT_EQ(d->ReadString("fine", text.OutParam()), 0);
+    EXPECT_STREQ(text->GetString(), "ab");
 }
 
 TEST_F(Codec, FlagsDecideTheMembersAtBeginAndTheDataAtFinish)

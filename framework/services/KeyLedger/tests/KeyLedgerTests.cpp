@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -557,6 +558,210 @@ TEST_F(KeyLedgerTest, UnreadableFileIsKeptBeforeFirstSave)
     Ref<config::IConfig1> again = Open(path);
     EXPECT_EQ(again->Load(), 0);
     EXPECT_EQ(Value(again.Get(), "Style\\FontWeight"), "50");
+}
+
+// What the store saves, its own reader takes: a file just under the
+// reader's size bound whose text grows when it is written out (every
+// apostrophe of a value becomes "&apos;") is not saved over the file that
+// still loads; the save fails, says why, and the old file stays.
+TEST_F(KeyLedgerTest, SaveThatTheReaderWouldRefuseIsNotMade)
+{
+    const std::string path = dir + "/config.xml";
+    const size_t bound = 16u << 20;
+    const std::string head =
+        "<config version=\"1.0\">\n    <section name=\"A\">\n        <key name=\"quotes\" value=\"";
+    const std::string tail = "\" />\n    </section>\n</config>\n";
+    WriteFile(path, head + std::string(bound - 1024 - head.size() - tail.size(), '\'') + tail);
+    const std::string before = ReadFile(path);
+    ASSERT_LT(before.size(), bound);
+
+    Ref<config::IConfig1> store = Open(path);
+    ASSERT_EQ(store->Load(), 0) << LastError(store.Get());
+    ASSERT_EQ(store->SetString("A\\Changed", "1"), 0);
+    logger->entries.clear();
+    EXPECT_EQ(store->SaveConfig(), -1);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(List(dir), std::vector<std::string>{"config.xml"});
+    const std::string error = LastError(store.Get());
+    EXPECT_EQ(error.rfind("Cannot save to file " + path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find("16777216"), std::string::npos) << error;
+    ASSERT_FALSE(logger->entries.empty());
+    EXPECT_EQ(logger->entries.back().level, qvl::LOG_ERROR);
+    EXPECT_EQ(logger->entries.back().message, error);
+
+    Ref<config::IConfig1> again = Open(path);
+    EXPECT_EQ(again->Load(), 0) << "the file that the last start read still loads";
+
+    // Once the settings fit again, they are saved.
+    ASSERT_EQ(store->SetString("A\\quotes", "few ' left"), 0);
+    EXPECT_EQ(store->SaveConfig(), 0) << LastError(store.Get());
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "A\\quotes"), "few ' left");
+    EXPECT_EQ(Value(again.Get(), "A\\Changed"), "1");
+}
+
+// An unreadable file is kept aside without copying its bytes: a sparse file
+// of a gigabyte (a few blocks on disk) fills no disk and leaves no partial
+// copy, even where the process may write no more than a megabyte (as on a
+// nearly full disk).
+TEST_F(KeyLedgerTest, UnreadableSparseFileIsKeptWithoutACopy)
+{
+    const std::string path = dir + "/config.xml";
+    const uintmax_t size = uintmax_t(1) << 30;
+    WriteFile(path, "<config version=\"1.0\">");
+    std::filesystem::resize_file(path, size);
+    struct stat sparse;
+    ASSERT_EQ(::stat(path.c_str(), &sparse), 0);
+    const ino_t inode = sparse.st_ino;
+
+    Ref<config::IConfig1> store = Open(path);
+    EXPECT_EQ(store->Load(), -1);
+    ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
+    struct rlimit old;
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1u << 20;
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int result = store->SaveConfig();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0) << LastError(store.Get());
+
+    const std::vector<std::string> names = List(dir);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("config.xml.unreadable-", 0), 0u) << names[1];
+    struct stat kept;
+    ASSERT_EQ(::stat((dir + "/" + names[1]).c_str(), &kept), 0);
+    EXPECT_EQ(static_cast<uintmax_t>(kept.st_size), size);
+    EXPECT_EQ(kept.st_ino, inode) << "the file itself, not a copy";
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Style\\FontWeight"), "50");
+}
+
+// A settings file that is not one well-formed document as a whole is not
+// read in part: what TinyXML would leave unread after the first root (a
+// second root, text, a zeroed tail) would be lost by the next save. It loads
+// as unreadable, and the save keeps it aside with the reason in its warning.
+TEST_F(KeyLedgerTest, FileThatIsNotOneDocumentIsKeptAside)
+{
+    const std::string good = "<config version=\"1.0\">\n    <key name=\"First\" value=\"1\" />\n</config>\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"second-root", good + "<config version=\"1.0\">\n    <key name=\"Second\" value=\"2\" />\n</config>\n",
+         "2 root elements"},
+        {"text-after", good + "Second=2\n", "text after the root element"},
+        {"zeroed-tail", good + std::string(4096, '\0'), "text after the root element"},
+        {"declaration-quote", "<?xml version=\"1.0' ?>\n" + good, "the XML declaration has a quote without"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = dir + "/" + c.name;
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/config.xml";
+        WriteFile(path, c.text);
+        Ref<config::IConfig1> store = Open(path);
+        EXPECT_EQ(store->Load(), -1) << c.name;
+        EXPECT_EQ(LastError(store.Get()), "Cannot load file \"" + path + "\".") << c.name;
+        EXPECT_EQ(Value(store.Get(), "First"), "<fail>") << c.name;
+        ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
+        logger->entries.clear();
+        EXPECT_EQ(store->SaveConfig(), 0) << c.name << ": " << LastError(store.Get());
+        const std::vector<std::string> names = List(folder);
+        ASSERT_EQ(names.size(), 2u) << c.name;
+        EXPECT_EQ(ReadFile(folder + "/" + names[1]), c.text) << c.name;
+        std::string warning;
+        for (const auto& e : logger->entries)
+            if (e.level == qvl::LOG_WARN)
+                warning = e.message;
+        EXPECT_NE(warning.find(names[1]), std::string::npos) << c.name << ": " << warning;
+        EXPECT_NE(warning.find(c.reason), std::string::npos) << c.name << ": " << warning;
+    }
+}
+
+// Two FacetDesks on one home: each save reads the file again and keeps what
+// the other saved in the meantime; only the keys that this store changed
+// since it read the file take its own texts.
+TEST_F(KeyLedgerTest, SaveKeepsWhatAnotherStoreSavedMeanwhile)
+{
+    const std::string path = dir + "/config.xml";
+    WriteFile(path,
+              "<config version=\"1.0\">\n    <section name=\"Recent\">\n        <key name=\"File0\" "
+              "value=\"old.gem\" />\n        <key name=\"Both\" value=\"old\" />\n    </section>\n</config>\n");
+    Ref<config::IConfig1> first = Open(path);
+    Ref<config::IConfig1> last = Open(path);
+    ASSERT_EQ(first->Load(), 0);
+    ASSERT_EQ(last->Load(), 0);
+
+    ASSERT_EQ(first->SetString("Recent\\File0", "new.gem"), 0);
+    ASSERT_EQ(first->SetString("Recent\\Both", "first"), 0);
+    ASSERT_EQ(first->SetString("Only\\First", "1"), 0);
+    ASSERT_EQ(first->SaveConfig(), 0);
+
+    ASSERT_EQ(last->SetString("Recent\\Both", "last"), 0);
+    ASSERT_EQ(last->SetString("Only\\Last", "2"), 0);
+    ASSERT_EQ(last->SaveConfig(), 0);
+    EXPECT_EQ(Value(last.Get(), "Recent\\File0"), "new.gem") << "the store holds what it saved";
+
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Recent\\File0"), "new.gem") << "not the stale text of the last store";
+    EXPECT_EQ(Value(again.Get(), "Recent\\Both"), "last");
+    EXPECT_EQ(Value(again.Get(), "Only\\First"), "1");
+    EXPECT_EQ(Value(again.Get(), "Only\\Last"), "2");
+
+    // Saved once, a store's keys count as unchanged again: the other's later
+    // text of them wins.
+    ASSERT_EQ(first->SetString("Recent\\File1", "more.gem"), 0);
+    ASSERT_EQ(first->SaveConfig(), 0);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Recent\\Both"), "last");
+    EXPECT_EQ(Value(again.Get(), "Recent\\File1"), "more.gem");
+}
+
+// Processes that save one settings file at the same moments: every one's
+// keys are in the file at the end, and the file reads whole.
+TEST_F(KeyLedgerTest, ConcurrentSavesOfProcessesAllLand)
+{
+    const std::string path = dir + "/config.xml";
+    WriteFile(path, "<config version=\"1.0\">\n    <key name=\"Start\" value=\"1\" />\n</config>\n");
+    const int processes = 12;
+    const int rounds = 5;
+    std::vector<pid_t> children;
+    for (int n = 0; n < processes; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each reads the file once, as a start does, and saves again and
+            // again over what the others saved.
+            Ref<config::IConfig1> store;
+            int failed = factory->OpenConfig(store.OutParam(), path.c_str(), nullptr) != 0;
+            failed |= store->Load() != 0;
+            for (int round = 0; round < rounds; ++round) {
+                const std::string key = "Process\\P" + std::to_string(n) + "_" + std::to_string(round);
+                failed |= store->SetString(key.c_str(), "x") != 0;
+                failed |= store->SaveConfig() != 0;
+            }
+            ::_exit(failed);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Ref<config::IConfig1> store = Open(path);
+    ASSERT_EQ(store->Load(), 0) << LastError(store.Get());
+    for (int n = 0; n < processes; ++n)
+        for (int round = 0; round < rounds; ++round) {
+            const std::string key = "Process\\P" + std::to_string(n) + "_" + std::to_string(round);
+            EXPECT_EQ(Value(store.Get(), key.c_str()), "x") << key;
+        }
+    EXPECT_EQ(List(dir), std::vector<std::string>{"config.xml"});
 }
 
 // Settings files that once crashed the start (a stack overflow in the

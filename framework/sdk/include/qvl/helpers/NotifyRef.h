@@ -117,11 +117,14 @@ class NotifyWeakRef {
 public:
     NotifyWeakRef() : m_watch(&NotifyWeakRef::OnDestroyed, this) {}
     NotifyWeakRef(T* p) : NotifyWeakRef() { m_watch.Watch(p); }
+    // The connections move along with the object: the new holder releases
+    // them, or detaches them when the object dies.
     NotifyWeakRef(NotifyWeakRef&& other) : NotifyWeakRef()
     {
         Ref<T> strong = other.Lock();
-        other.ReleaseConnections();
-        other = nullptr;
+        m_connections = std::move(other.m_connections);
+        other.m_connections.Clear();
+        other.m_watch.Unwatch();
         m_watch.Watch(strong.Get());
     }
     NotifyWeakRef(const NotifyWeakRef&) = delete;
