@@ -216,7 +216,8 @@ double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, d
                                                IProgressBar* bar, bool fromOriginal, const std::string& folder)
 {
     const vel::VelPolyhedron original = fromOriginal ? polyhedron : vel::VelPolyhedron();
-    for (double x = accuracy;; x *= 2) {
+    double x = accuracy;
+    for (int pass = 0; pass < kMaxPasses; ++pass, x *= 2) {
         if (bar != nullptr) {
             std::ostringstream text;
             text << "Simplifying model with accuracy = " << x << " mm";
@@ -233,6 +234,7 @@ double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, d
         if (polyhedron.nVertexes < limit && polyhedron.nFaces < limit && polyhedron.nEdges < limit)
             return x;
     }
+    INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyBelow - the model does not come below the limit");
 }
 
 }  // namespace inclusionscan
