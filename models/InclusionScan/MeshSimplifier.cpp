@@ -6,6 +6,9 @@
 
 #include <qvl/Result.h>
 
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -70,12 +73,21 @@ CSelfDestructingTempDir::~CSelfDestructingTempDir()
 {
     if (m_path.empty())
         return;
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-    if (error)
+    try {
+        boost::filesystem::remove_all(m_path);
+    } catch (const boost::filesystem::filesystem_error& e) {
         std::cout << "Can't remove folder : " << m_path
-                  << ", std::filesystem::filesystem_error: e.code = " << error.category().name() << ":" << error.value()
-                  << ", e.code.message = " << error.message() << std::endl;
+                  << ", boost::filesystem::filesystem_error: e.code = " << e.code().category().name() << ":"
+                  << e.code().value() << ", e.code.message = " << e.code().message() << std::endl;
+    } catch (const boost::exception& e) {
+        std::cout << "Can't remove folder : " << m_path << ", boost::exception: " << boost::diagnostic_information(e)
+                  << std::endl;
+    } catch (const std::exception& e) {
+        std::cout << "Can't remove folder : " << m_path << ", std::exception: " << e.what() << std::endl;
+    } catch (...) {
+        std::cout << "Can't remove folder : " << m_path << ", common exception" << std::endl;
+    }
+    std::error_code error;
     if (std::filesystem::is_directory(m_path, error))
         std::cout << "Failed to remove temp directory in CSelfDestructingTempDir::~CSelfDestructingTempDir(), path: "
                   << m_path << std::endl;
