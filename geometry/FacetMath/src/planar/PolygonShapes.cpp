@@ -86,11 +86,12 @@ std::vector<unsigned> simplifyIndices(const PolygonRef& polygon, double tol)
         sink(1);
         recs[gone->prev].next = gone->next;
         recs[gone->next].prev = gone->prev;
-        for (Rec* r : {&recs[gone->prev], &recs[gone->next]}) {
-            const unsigned at = r->pos + 1;
-            heap[at].err = maxChordDeviation(P, n, r->prev, r->next);
-            sink(at);
-        }
+        // Both neighbours take their new errors before either sinks.
+        Rec* const neighbours[2] = {&recs[gone->prev], &recs[gone->next]};
+        for (Rec* r : neighbours)
+            heap[r->pos + 1].err = maxChordDeviation(P, n, r->prev, r->next);
+        for (Rec* r : neighbours)
+            sink(r->pos + 1);
     }
     unsigned v = heap[1].rec->self;
     for (unsigned k = 0; k < count; ++k, v = recs[v].next)

@@ -35,6 +35,11 @@ TEST(PolygonShapes, Simplification)
     EXPECT_EQ(indices(simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, idx)), (std::vector<unsigned>{6, 0, 2, 4}));
     const Points tri = {{0, 0}, {1, 0}, {0, 1}};
     EXPECT_EQ(indices(simplifyPolygon(PolygonRef(tri.data(), 3), 100, idx)), (std::vector<unsigned>{0, 1, 2}));
+    // Both neighbours of a removed vertex take their new errors before either sinks
+    // in the heap: sinking the previous one against the next one's old error would
+    // remove other vertices (4, 5, 1 here).
+    const Points hexagon = {{4, 7}, {8, 3}, {7, 6}, {6, 5}, {8, 7}, {5, 6}};
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(hexagon.data(), 6), 4, idx)), (std::vector<unsigned>{5, 1, 2}));
     VelPolygon out;
     simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, out);
     EXPECT_EQ(points(out), (Points{{0, 1}, {0, 0}, {1, 0}, {1, 1}}));
