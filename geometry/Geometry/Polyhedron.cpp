@@ -5,22 +5,6 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-// Entries of a loop up to and including the repetition of its first index; stops
-// at the record's limit, so a loop that never closes is not followed for ever.
-int ClosedLength(const std::uint16_t* loop, int limit)
-{
-    if (loop == nullptr)
-        return 0;
-    for (int i = 1; i < limit; ++i)
-        if (loop[i] == loop[0])
-            return i + 1;
-    return -1;
-}
-
-}  // namespace
-
 std::uint16_t* NewFaceLoop(const std::uint16_t* entries, int count)
 {
     auto* loop = new std::uint16_t[count];
@@ -54,24 +38,26 @@ bool POLYHEDRON::IsConsistent() const
     return true;
 }
 
-bool POLYHEDRON::LoopClosesOnVertices(const std::uint16_t* loop) const
+int POLYHEDRON::ClosedLength(const std::uint16_t* loop) const
 {
     // A loop carries no length of its own: only its closing entry ends it, so a loop
     // that never closes can be found out only by reading past its end. The reading
     // stops at the first entry that names no vertex of this record, and after
     // vertexCount + 1 entries, as many as a loop of distinct corners can have.
-    if (loop[0] >= vertexCount)
-        return false;
+    if (loop == nullptr || loop[0] >= vertexCount)
+        return -1;
     for (int i = 1; i <= vertexCount; ++i) {
         if (loop[i] >= vertexCount)
-            return false;
+            return -1;
         if (loop[i] == loop[0])
-            return true;
+            return i + 1;
     }
-    return false;
+    return -1;
 }
 
-int POLYHEDRON::LoopLength(int face) const { return std::max(0, ClosedLength(faces[face].loop, kMaxCount + 2)); }
+bool POLYHEDRON::LoopClosesOnVertices(const std::uint16_t* loop) const { return ClosedLength(loop) > 0; }
+
+int POLYHEDRON::LoopLength(int face) const { return std::max(0, ClosedLength(faces[face].loop)); }
 
 bool POLYHEDRON::CopyTo(POLYHEDRON& target) const
 {
@@ -88,8 +74,11 @@ bool POLYHEDRON::CopyTo(POLYHEDRON& target) const
                 target.faces[f].loop = nullptr;
             target.faceCount = faceCount;
             for (int f = 0; f < faceCount; ++f) {
-                if (faces[f].loop != nullptr)
-                    target.faces[f].loop = NewFaceLoop(faces[f].loop, LoopLength(f));
+                // A loop that does not close on this record's vertices has no
+                // length to copy: the face's copy has no loop.
+                const int length = ClosedLength(faces[f].loop);
+                if (length > 0)
+                    target.faces[f].loop = NewFaceLoop(faces[f].loop, length);
                 target.faces[f].plane = faces[f].plane;
             }
         }
@@ -193,15 +182,14 @@ void POLYHEDRON::SetFacePlane(int face, const PLANE& plane) { faces[face].plane 
 
 VECTOR POLYHEDRON::GetFaceCenter(const POLY_FACE& face) const
 {
-    if (face.loop == nullptr)
+    // A loop that does not close on this record's vertices counts as none.
+    const int length = ClosedLength(face.loop);
+    if (length < 0)
         return VECTOR(0, 0, 0);
     VECTOR sum(0, 0, 0);
-    int n = 0;
-    do {
+    for (int n = 0; n + 1 < length; ++n)
         sum += vertices[face.loop[n]];
-        ++n;
-    } while (face.loop[n] != face.loop[0] && n <= kMaxCount);
-    return sum / n;
+    return sum / (length - 1);
 }
 
 void POLYHEDRON::Clear()

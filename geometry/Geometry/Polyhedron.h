@@ -38,6 +38,8 @@ public:
     virtual ~POLYHEDRON();
 
     // Deep copy into an empty target; false (target cleared) when memory runs out.
+    // A face whose loop does not close on this record's vertices is copied without
+    // a loop.
     bool CopyTo(POLYHEDRON& target) const;
     void CopyInto(POLYHEDRON& target) const;
     void Assign(const POLYHEDRON& source);
@@ -70,9 +72,16 @@ public:
     // that names no vertex.
     bool LoopClosesOnVertices(const std::uint16_t* loop) const;
     // Entries of a face loop up to and including the repetition of its first index;
-    // 0 for a face without loop.
+    // 0 for a face without loop or whose loop does not close on this record's
+    // vertices (read as LoopClosesOnVertices reads it).
     int LoopLength(int face) const;
 
+private:
+    // The closed length of a loop as LoopClosesOnVertices reads it; -1 when it does
+    // not close so, or for no loop.
+    int ClosedLength(const std::uint16_t* loop) const;
+
+public:
     std::int32_t flags;
     VECTOR* vertices;
     POLY_EDGE* edges;

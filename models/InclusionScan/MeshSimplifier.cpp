@@ -6,6 +6,9 @@
 
 #include <qvl/Result.h>
 
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -70,12 +73,21 @@ CSelfDestructingTempDir::~CSelfDestructingTempDir()
 {
     if (m_path.empty())
         return;
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-    if (error)
+    try {
+        boost::filesystem::remove_all(m_path);
+    } catch (const boost::filesystem::filesystem_error& e) {
         std::cout << "Can't remove folder : " << m_path
-                  << ", std::filesystem::filesystem_error: e.code = " << error.category().name() << ":" << error.value()
-                  << ", e.code.message = " << error.message() << std::endl;
+                  << ", boost::filesystem::filesystem_error: e.code = " << e.code().category().name() << ":"
+                  << e.code().value() << ", e.code.message = " << e.code().message() << std::endl;
+    } catch (const boost::exception& e) {
+        std::cout << "Can't remove folder : " << m_path << ", boost::exception: " << boost::diagnostic_information(e)
+                  << std::endl;
+    } catch (const std::exception& e) {
+        std::cout << "Can't remove folder : " << m_path << ", std::exception: " << e.what() << std::endl;
+    } catch (...) {
+        std::cout << "Can't remove folder : " << m_path << ", common exception" << std::endl;
+    }
+    std::error_code error;
     if (std::filesystem::is_directory(m_path, error))
         std::cout << "Failed to remove temp directory in CSelfDestructingTempDir::~CSelfDestructingTempDir(), path: "
                   << m_path << std::endl;
@@ -216,7 +228,8 @@ double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, d
                                                IProgressBar* bar, bool fromOriginal, const std::string& folder)
 {
     const vel::VelPolyhedron original = fromOriginal ? polyhedron : vel::VelPolyhedron();
-    for (double x = accuracy;; x *= 2) {
+    double x = accuracy;
+    for (int pass = 0; pass < kMaxPasses; ++pass, x *= 2) {
         if (bar != nullptr) {
             std::ostringstream text;
             text << "Simplifying model with accuracy = " << x << " mm";
@@ -233,6 +246,7 @@ double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, d
         if (polyhedron.nVertexes < limit && polyhedron.nFaces < limit && polyhedron.nEdges < limit)
             return x;
     }
+    INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyBelow - the model does not come below the limit");
 }
 
 }  // namespace inclusionscan

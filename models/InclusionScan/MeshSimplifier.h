@@ -72,11 +72,19 @@ public:
     // The same with the reducer library looked for in `folder` (empty: the program's folder).
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder);
 
+    // Passes of doubling accuracy before a model that will not get below a
+    // limit is given up: the reducer cannot take every model below every
+    // limit (a closed solid needs four triangles at least), and past this the
+    // accuracy is some nine orders above the first.
+    static constexpr int kMaxPasses = 32;
+
     // Simplifies at `accuracy`, then at twice that, and so on, until the
     // vertex, face and edge counts are all below `limit`, showing each
     // accuracy on the bar. With `fromOriginal` every pass starts again from
     // the polyhedron as it was given; otherwise each pass reduces the result
-    // of the one before. Returns the accuracy of the last pass.
+    // of the one before. Returns the accuracy of the last pass. A model still
+    // not below the limit after kMaxPasses passes throws the analysis's
+    // exception.
     static double SimplifyBelow(vel::VelPolyhedron& polyhedron, double accuracy, unsigned limit, IProgressBar* bar,
                                 bool fromOriginal, const std::string& folder);
 };

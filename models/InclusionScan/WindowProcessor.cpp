@@ -242,6 +242,12 @@ int FlattenWindow(InclusionScan::IWindows* windows, unsigned index, const std::v
                 if (v < vertices)
                     renumbered[v] = 0;
         }
+    // The cap is made of the chain's vertices, so they stay. On a closed
+    // polyhedron a side outside the window holds each of them anyway; at the
+    // open edge of an open one no side may, and the cap would name vertices
+    // that were removed.
+    for (unsigned v : chain)
+        renumbered[v] = 0;
     Points kept;
     for (unsigned v = 0; v < vertices; ++v)
         if (renumbered[v] == 0) {

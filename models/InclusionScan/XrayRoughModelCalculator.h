@@ -4,6 +4,7 @@
 #pragma once
 
 #include "InclusionPolyhedron.h"
+#include "MeshSimplifier.h"
 #include "RoughModelerInterfaces.h"
 
 #include <qvl/ObjectImpl.h>
@@ -77,7 +78,7 @@ public:
 
     // Passes of doubling accuracy before a model that will not get below the
     // edge limit is given up.
-    static constexpr int kMaxSimplificationPasses = 32;
+    static constexpr int kMaxSimplificationPasses = CVelPolyhedronSimplifier::kMaxPasses;
 
 private:
     std::string m_libraryFolder;

@@ -101,8 +101,7 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
             m_resultModel.Reset();
             result = RunJobUnderProgressDialog(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(),
                                                jobResult);
-            m_resultModel =
-                jobResult.model ? qvl::QueryRef<vk::ITriModel1>(jobResult.model.Get()) : qvl::Ref<vk::ITriModel1>();
+            m_resultModel = QueryTriModel(jobResult.model.Get());
         }
         if (result < 0)
             MESHDIFF_THROW_STDERR("Comparison 3D models error");

@@ -124,7 +124,7 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
         m_comparedPolyhedron->ConvertOptimized(m_modelFactory.Get(), false, &converted);
         QVL_RETURN_EPOINTER_IF_NULL(converted);
         auto owned = qvl::Ref<vk::ITriModel>::Adopt(converted);
-        model = qvl::QueryRef<vk::ITriModel1>(owned.Get());
+        model = QueryTriModel(owned.Get());
         QVL_RETURN_EPOINTER_IF_NULL(model.Get());
         QVL_RETURN_FAIL_IF_FAILED(renderer->SetModel(model.Get()));
     }

@@ -131,15 +131,15 @@ bool CMeshDiff::CanCompare(qvl::ICollection* layers)
     return true;
 }
 
-qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> CMeshDiff::NewCalculator()
+void CMeshDiff::NewCalculator(qvl::Ref<InclusionScan::IPolyhedronMetricCalculator>& calculator)
 {
+    calculator.Reset();
     auto factory = GetImport<qvl::IFactory>("Polyhedron3DCalculatorFactory");
-    if (!factory)
-        return {};
+    QVL_ASSERT_AND_RETURN_IF_NULL(factory.Get());
     qvl::Ref<qvl::IObject> object;
-    if (factory->CreateObject(object.OutParam()) < 0 || !object)
-        return {};
-    return qvl::QueryRef<InclusionScan::IPolyhedronMetricCalculator>(object.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(factory->CreateObject(object.OutParam()));
+    calculator = qvl::QueryRef<InclusionScan::IPolyhedronMetricCalculator>(object.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(calculator.Get());
 }
 
 void CMeshDiff::BuildGUI(qvl::ICollection* layers)
@@ -168,8 +168,10 @@ void CMeshDiff::BuildGUI(qvl::ICollection* layers)
         m_processor = qvl::Ref<CCompareProcessor>(
             new CCompareProcessor(m_referenceGuard.Get(), m_comparedGuard.Get(), m_scale.Get()));
         QVL_ASSERT_AND_RETURN_IF(m_processor->status < 0);
-        auto calculator = NewCalculator();
-        QVL_ASSERT_AND_RETURN_IF_NULL(calculator.Get());
+        qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> calculator;
+        NewCalculator(calculator);
+        if (!calculator)
+            return;
         auto modelFactory = GetImport<vk::ITriModelFactory>("TriModelFactory");
         QVL_ASSERT_AND_RETURN_IF_NULL(modelFactory.Get());
         qvl::Ref<vk::IDataView12> view = m_activeView.Lock();
@@ -215,8 +217,10 @@ void CMeshDiff::OnStartComparison()
 {
     if (m_comparing)
         return;
-    auto calculator = NewCalculator();
-    QVL_ASSERT_AND_RETURN_IF_NULL(calculator.Get());
+    qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> calculator;
+    NewCalculator(calculator);
+    if (!calculator)
+        return;
     auto factory = GetImport<vk::ITriModelFactory>("TriModelFactory");
     QVL_ASSERT_AND_RETURN_IF_NULL(factory.Get());
     // Selection events that the progress dialog's loop delivers may not

@@ -77,7 +77,9 @@ private:
     void RemoveScaleOverlay();
     void ReleasePanel();
     void ReleaseMenuAndPanel();
-    qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> NewCalculator();
+    // A fresh calculator from the calculator factory; empty, after the check
+    // line of the step that failed (no factory, no object, no calculator).
+    void NewCalculator(qvl::Ref<InclusionScan::IPolyhedronMetricCalculator>& calculator);
 
     qvl::NotifyWeakRef<vk::IViewTabsArea> m_tabsArea;
     qvl::NotifyWeakRef<vk::IDataView12> m_activeView;

@@ -48,7 +48,22 @@ vk::ITriModel1* GetLayerModel(vk::IDataViewLayer* layer, bool shown)
     qvl::Ref<vk::IData> data;
     if (layer->GetData(data.OutParam()) < 0 || !data)
         return nullptr;
-    return qvl::QueryRef<vk::ITriModel1>(data.Get()).Get();  // the data item is the model
+    return QueryTriModel(data.Get()).Get();  // the data item is the model
+}
+
+qvl::Ref<vk::ITriModel1> QueryTriModel(qvl::IObject* object) { return qvl::QueryRef<vk::ITriModel1>(object); }
+
+qvl::Ref<qvl::IVariantArray> QueryVariantArray(qvl::IObject* object)
+{
+    return qvl::QueryRef<qvl::IVariantArray>(object);
+}
+
+qvl::Ref<qvl::IVariantArray> GetPickItem(qvl::ICollection* collection, unsigned index)
+{
+    qvl::Ref<qvl::IObject> item;
+    if (collection == nullptr || collection->GetItem(static_cast<int>(index), item.OutParam()) < 0)
+        return {};
+    return QueryVariantArray(item.Get());
 }
 
 int EnsureLayerVisible(vk::IDataViewLayer* layer)
@@ -92,9 +107,7 @@ int ReadPickedPoint(qvl::ICollection* collection, double out[3], unsigned index)
 {
     QVL_RETURN_FAIL_IF(collection == nullptr || collection->GetCount() <= 0 ||
                        index >= static_cast<unsigned>(collection->GetCount()));
-    qvl::Ref<qvl::IObject> item;
-    QVL_RETURN_FAIL_IF_FAILED(collection->GetItem(static_cast<int>(index), item.OutParam()));
-    auto array = item ? qvl::QueryRef<qvl::IVariantArray>(item.Get()) : qvl::Ref<qvl::IVariantArray>();
+    qvl::Ref<qvl::IVariantArray> array = GetPickItem(collection, index);
     QVL_RETURN_FAIL_IF_NULL(array.Get());
     int count = 0;
     QVL_RETURN_FAIL_IF_FAILED(array->GetCount(&count));

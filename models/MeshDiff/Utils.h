@@ -16,6 +16,7 @@
 namespace qvl {
 struct ICollection;
 struct IObject;
+struct IVariantArray;
 }  // namespace qvl
 namespace vk {
 struct IDataViewLayer;
@@ -33,6 +34,12 @@ namespace meshdiff {
 // With `shown`, the model that the layer's renderer shows; otherwise the
 // layer's data model. No reference added.
 vk::ITriModel1* GetLayerModel(vk::IDataViewLayer* layer, bool shown);
+// The object as a 3D model or as a variant array; null for a null object or
+// one without that interface.
+qvl::Ref<vk::ITriModel1> QueryTriModel(qvl::IObject* object);
+qvl::Ref<qvl::IVariantArray> QueryVariantArray(qvl::IObject* object);
+// Item `index` of a pick result as a variant array; null when it is missing.
+qvl::Ref<qvl::IVariantArray> GetPickItem(qvl::ICollection* collection, unsigned index);
 int EnsureLayerVisible(vk::IDataViewLayer* layer);
 bool IsTriangulated(InclusionScan::IPolyhedron* polyhedron);
 bool IsSinglePrecisionModel(vk::ITriModel1* model);

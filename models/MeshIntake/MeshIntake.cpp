@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,31 +86,19 @@ bool WriteSceneChecked(const osg::Node& node, const std::filesystem::path& targe
     return PutInPlace((folder / target.filename()).string(), content.str(), error);
 }
 
-// Every texture image of the graph, those of node state sets and those of
-// drawables alike, each image once however often it is shared.
+// The texture images of the node it is applied to, the model's root: the
+// pass looks at no child and at no drawable.
 class SaveTexturesVisitor : public osg::NodeVisitor {
 public:
     SaveTexturesVisitor(std::string stem, std::filesystem::path folder, bool inlined)
-        : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN),
+        : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_NONE),
           m_stem(std::move(stem)),
           m_folder(std::move(folder)),
           m_inline(inlined)
     {
     }
 
-    void apply(osg::Node& node) override
-    {
-        Save(node.getStateSet());
-        traverse(node);
-    }
-
-    void apply(osg::Geode& geode) override
-    {
-        Save(geode.getStateSet());
-        for (unsigned int i = 0; i < geode.getNumDrawables(); ++i)
-            Save(geode.getDrawable(i)->getStateSet());
-        traverse(geode);
-    }
+    void apply(osg::Node& node) override { Save(node.getStateSet()); }
 
     bool Success() const { return m_success; }
 
@@ -125,8 +112,7 @@ private:
             auto* texture = dynamic_cast<osg::Texture*>(state->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
             if (texture == nullptr)
                 continue;
-            osg::Image* image = texture->getImage(0);
-            if (image != nullptr && m_saved.insert(image).second)
+            if (osg::Image* image = texture->getImage(0))
                 SaveImage(*image);
         }
     }
@@ -161,7 +147,6 @@ private:
     bool m_inline;
     int m_counter = 0;
     bool m_success = true;
-    std::set<const osg::Image*> m_saved;
 };
 
 // Removes the children marked temporary (a bool user value true under the
@@ -222,25 +207,18 @@ std::string LowerExtension(const std::filesystem::path& path)
     return extension;
 }
 
-// The registry's options for a read, with what the reader of the file's
-// format must be told so that the model comes in as its file holds it:
-// - OpenSceneGraph's obj reader turns every model a quarter turn about x
-//   (taking OBJ files as y-up and the scene as z-up), while the other readers
-//   keep the file's coordinates, so the same stone saved as OBJ and as STL
-//   would open turned against each other. It is told not to turn.
-// - The stl reader reorders each mesh for the vertex cache, and STL facets
-//   share no vertex because each carries its own normal: that pass grows
-//   with the square of the facet count (half a minute for 100,000 facets,
-//   most of an hour for a million). It is told to leave the mesh as read;
-//   the triangles are the same.
-// The registry's own options are never changed.
+// The registry's options for a read, with what the obj reader must be told so
+// that the model comes in as its file holds it: OpenSceneGraph's obj reader
+// turns every model a quarter turn about x (taking OBJ files as y-up and the
+// scene as z-up), while the other readers keep the file's coordinates, so the
+// same stone saved as OBJ and as STL would open turned against each other. It
+// is told not to turn. The registry's own options are never changed.
 osg::ref_ptr<const osgDB::Options> ReadOptions(const std::filesystem::path& path)
 {
     osg::ref_ptr<const osgDB::Options> options = osgDB::Registry::instance()->getOptions();
-    const std::string extension = LowerExtension(path);
-    const char* asked = extension == ".obj" ? "noRotation" : extension == ".stl" ? "noTriStripPolygons" : nullptr;
-    if (asked == nullptr)
+    if (LowerExtension(path) != ".obj")
         return options;
+    const char* asked = "noRotation";
     osg::ref_ptr<osgDB::Options> told =
         options ? osg::clone(options.get(), osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
     const std::string given = told->getOptionString();
@@ -360,11 +338,9 @@ int CMeshIntake::Save(const char* path, IData* data)
             },
             &error);
     }
-    if (!written) {
-        if (!error.empty())
-            QVL_LOG_ERROR(CMeshIntake) << "Cannot save file: " << path << ", " << error;
+    // A model file that was not written is the caller's -9, without a word.
+    if (!written)
         return qvl::STATUS_FILE_ERROR;
-    }
     if (!textures.Success())
         QVL_LOG_ERROR(CMeshIntake) << "Some textures were not saved for file \"" << target.string() << "\"!";
     if (!temporary.Success())

@@ -48,21 +48,16 @@ int CPolyIntake::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path, std::string* error)
+osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
 {
     std::vector<CMMEReader::NamedPolyhedron> stones;
     std::vector<std::shared_ptr<CMMEReader::InclusionModel>> inclusions;
-    error->clear();
     try {
         CMMEReader reader;
-        const bool read = reader.Open(path) && reader.ReadPolyhedra(stones);
-        if (read)
-            reader.ReadInclusionModels(inclusions);
-        *error = reader.Error();
-        if (!read)
+        if (!reader.Open(path) || !reader.ReadPolyhedra(stones))
             return nullptr;
+        reader.ReadInclusionModels(inclusions);
     } catch (const std::bad_alloc&) {
-        *error = "there is not enough memory for it";
         return nullptr;
     } catch (const std::length_error&) {
         return nullptr;
@@ -114,16 +109,10 @@ int CPolyIntake::LoadData(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    std::string error;
-    osg::ref_ptr<osg::Group> root = ReadScene(path, &error);
-    if (!root) {
-        if (!error.empty())
-            QVL_LOG_ERROR(CPolyIntake) << "Cannot load file \"" << path << "\": " << error << ".";
+    // A file that cannot be read fails without a word, whatever the reason.
+    osg::ref_ptr<osg::Group> root = ReadScene(path);
+    if (!root)
         return qvl::STATUS_FILE_ERROR;
-    }
-    // What the reader left out (inclusion models past a limit) is said.
-    if (!error.empty())
-        QVL_LOG_WARN(CPolyIntake) << "File \"" << path << "\" is loaded in part: " << error << ".";
 
     // The text after the last backslash or slash.
     const std::string full(path);

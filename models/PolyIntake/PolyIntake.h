@@ -30,13 +30,10 @@ public:
     QVL_CLASS_ID("com.velquor.vk.CPolyIntake/1.0")
     int QueryInterface(const char* id, void** out) override;
 
-    static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }
-
     int LoadData(const char* path, IData** out) override;
 
-    // The scene of an MME file; null when the file cannot be read. *error
-    // tells why the file, or a part of it, was refused, where that is known.
-    static osg::ref_ptr<osg::Group> ReadScene(const char* path, std::string* error);
+    // The scene of an MME file; null when the file cannot be read.
+    static osg::ref_ptr<osg::Group> ReadScene(const char* path);
 };
 
 }  // namespace vk

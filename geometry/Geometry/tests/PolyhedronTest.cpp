@@ -98,6 +98,43 @@ TEST(PolyhedronRecord, AssignCopyAndContentsCopyAreDeep)
     EXPECT_TRUE(sized.IsEmpty());
 }
 
+// A loop that never closes is read no further than a loop of the record's vertices
+// reaches, by every copy and by the loop's length and centre: the tetrahedron's loop
+// ends in front of a page that cannot be read, after {0, 2, 1} and two more vertices
+// (the five entries that a loop of four vertices can hold), or after {0, 2, 1} and an
+// entry that is no vertex. Copies keep the rest of the record and give that face no
+// loop; the pointer constructor refuses the record, which is inconsistent.
+TEST(PolyhedronRecord, ALoopThatNeverClosesIsNotReadPastNorCopied)
+{
+    const POLYHEDRON whole = geometrytest::MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                                     {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
+    for (const std::vector<std::uint16_t>& entries :
+         {std::vector<std::uint16_t>{0, 2, 1, 3, 1}, std::vector<std::uint16_t>{0, 2, 1, 0xFFFF}}) {
+        SCOPED_TRACE(entries.size());
+        const geometrytest::GuardedLoop loop(entries);
+        const geometrytest::TetrahedronWithLoop tetra(loop.Entries());
+        const POLYHEDRON& record = *tetra.Get();
+        EXPECT_EQ(record.LoopLength(0), 0);
+        EXPECT_EQ(record.LoopLength(1), 4);
+        EXPECT_EQ(record.GetFaceCenter(record.faces[0]).abs(), 0);
+        const auto expectCopy = [&](const POLYHEDRON& copy) {
+            ASSERT_EQ(copy.vertexCount, 4);
+            ASSERT_EQ(copy.faceCount, 4);
+            EXPECT_EQ(copy.faces[0].loop, nullptr);
+            for (int f = 1; f < 4; ++f)
+                EXPECT_EQ(Loop(copy, f), Loop(whole, f)) << f;
+        };
+        expectCopy(POLYHEDRON(record));
+        POLYHEDRON assigned = Cube();
+        assigned.Assign(record);
+        expectCopy(assigned);
+        POLYHEDRON into = Cube();
+        record.CopyInto(into);
+        expectCopy(into);
+        EXPECT_TRUE(POLYHEDRON(&record).IsEmpty());
+    }
+}
+
 TEST(PolyhedronRecord, MeasuresAndBoundingBox)
 {
     POLYHEDRON p;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -262,6 +264,61 @@ TEST(SelfDestructingTempDir, MakesAUniqueFolderAndRemovesItWithItsContents)
     EXPECT_TRUE(std::filesystem::exists(second));
     b = nullptr;
     EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
+
+// Folders nested in `folder`, so deep that no path can name the innermost;
+// reached and removed level by level through their parents.
+class DeepNest {
+public:
+    DeepNest(const std::string& folder, int levels) : m_levels(levels)
+    {
+        int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < levels && at >= 0; ++i) {
+            mkdirat(at, kName.c_str(), 0700);
+            m_parents.push_back(at);
+            at = openat(at, kName.c_str(), O_RDONLY | O_DIRECTORY);
+        }
+        if (at >= 0)
+            close(at);
+    }
+    ~DeepNest()
+    {
+        for (auto parent = m_parents.rbegin(); parent != m_parents.rend(); ++parent) {
+            unlinkat(*parent, kName.c_str(), AT_REMOVEDIR);
+            close(*parent);
+        }
+    }
+    bool Made() const { return static_cast<int>(m_parents.size()) == m_levels; }
+
+private:
+    const std::string kName = std::string(250, 'd');
+    int m_levels;
+    std::vector<int> m_parents;
+};
+
+// A folder that cannot be removed is named, with the file-system library's
+// error, and still there afterwards; the destructor throws nothing.
+TEST(SelfDestructingTempDir, SaysWhyItsFolderCouldNotBeRemoved)
+{
+    qvltest::ScratchFolder temporary("temporary");
+    TemporaryPath path(temporary.String());
+    qvl::Ref<inclusionscan::CSelfDestructingTempDir> dir(new inclusionscan::CSelfDestructingTempDir);
+    const std::string folder = dir->GetPath();
+    ASSERT_FALSE(folder.empty());
+    const DeepNest nest(folder, 20);
+    ASSERT_TRUE(nest.Made());
+    ::testing::internal::CaptureStdout();
+    dir = nullptr;
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, printed.find("Can't remove folder : " + folder + ", boost::filesystem::filesystem_error: e.code = "))
+        << printed;
+    EXPECT_NE(std::string::npos, printed.find(", e.code.message = File name too long\n")) << printed;
+    EXPECT_TRUE(EndsWith(printed,
+                         "Failed to remove temp directory in "
+                         "CSelfDestructingTempDir::~CSelfDestructingTempDir(), path: " +
+                             folder + "\n"))
+        << printed;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST(SelfDestructingTempDir, HasNoPathWhereNoFolderCanBeMade)

@@ -347,6 +347,45 @@ INSTANTIATE_TEST_SUITE_P(Scans, VoxelRegistratorLimit,
                              return std::string(info.param.name);
                          });
 
+// No closed scan model comes below three edges: the simplification gives up
+// after its last pass, and the registration fails without a scan model,
+// instead of doubling the accuracy for ever.
+TEST(VoxelRegistrator, GivesUpALimitThatNoModelReaches)
+{
+    const scanfixtures::Ball ball{{16, 16, 16}, 6};
+    qvl::Ref<inclusionscan::CVoxelCube> cube =
+        scanfixtures::Voxelise(32, [&](double x, double y, double z) { return ball.Contains(x, y, z); });
+    LopsidedScan target;
+    qvl::Ref<scanfixtures::CCancellingBar> bar(new scanfixtures::CCancellingBar(0));
+    qvl::Ref<CRecognitionVoxelRegistrator> registrator(new CRecognitionVoxelRegistrator(BinFolder()));
+    ASSERT_TRUE(registrator->SetVoxelCube(cube.Get()));
+    ASSERT_TRUE(registrator->SetTargetModel(target.target.Get()));
+    ASSERT_TRUE(registrator->SetProgressBar(bar.Get()));
+    qvl::Ref<InclusionScan::IXrayRoughModelerParams> params;
+    ASSERT_TRUE(qvl::QueryRef<InclusionScan::IXrayRoughModeler>(
+                    static_cast<InclusionScan::IXRayScanRegistrator*>(registrator.Get()))
+                    ->GetParams(params.OutParam()));
+    params->SetMaxEdgesCount(3);
+    double found[16];
+    std::fill(found, found + 16, 7.0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(registrator->Register(found));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_FALSE_IF"), std::string::npos) << printed;
+    for (double v : found)
+        EXPECT_EQ(v, 7.0);
+    InclusionScan::IPolyhedron* raw = nullptr;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(registrator->GetXrayModel(&raw));
+    ::testing::internal::GetCapturedStdout();
+    std::vector<std::string> passes;
+    for (const std::string& text : bar->texts)
+        if (text.rfind("Simplifying model with accuracy = ", 0) == 0)
+            passes.push_back(text);
+    ASSERT_EQ(passes.size(), static_cast<size_t>(inclusionscan::CVelPolyhedronSimplifier::kMaxPasses));
+    EXPECT_EQ(passes.back(), "Simplifying model with accuracy = 2.14748e+07 mm");
+}
+
 // A cancel at any point of the registration is reported, and nothing is written.
 class VoxelRegistratorCancel : public ::testing::TestWithParam<int> {};
 

@@ -99,6 +99,50 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
     EXPECT_EQ(0, processor->Reserved());
 }
 
+// An open polyhedron: the given triangles over the corners of the unit square
+// in the plane z = 0, lifted by `lift` at vertex 1.
+qvl::Ref<CBasicPolyhedron> Open(const std::vector<std::vector<unsigned>>& loops, double lift)
+{
+    vel::VelPolyhedron p;
+    p.resizeVertexes(4, false);
+    for (unsigned i = 0; i < 4; ++i)
+        p.vertexes[i] = vel::Vector3((i == 1 || i == 2) ? 1 : 0, i >= 2 ? 1 : 0, i == 1 ? lift : 0);
+    p.resizeFaces(static_cast<unsigned>(loops.size()), false);
+    for (unsigned f = 0; f < loops.size(); ++f)
+        p.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
+    p.initEdges();
+    p.calcPlanes();
+    return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p));
+}
+
+// At the open edge of an open polyhedron no side outside the window holds the
+// boundary's vertices; they stay all the same, and the cap is made of them.
+TEST(WindowProcessor, ClosesAWindowAtTheOpenEdgeOfAnOpenPolyhedron)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned>> loops;  // the window is side 0
+        unsigned vertices;                         // left afterwards
+    };
+    for (const Case& c : {Case{"one triangle", {{0, 1, 2}}, 3}, Case{"a strip of two", {{0, 1, 2}, {0, 2, 3}}, 4}}) {
+        qvl::Ref<CBasicPolyhedron> open = Open(c.loops, 0.25);
+        const unsigned window = 0;
+        open->AddWindow(&window, 1);
+        qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(0, processor->ProcessWindow(open.Get(), 0)) << c.name;
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(open->GetVerticesCount(), c.vertices) << c.name;
+        ASSERT_EQ(open->GetSidesCount(), c.loops.size()) << c.name;
+        for (unsigned s = 0; s < open->GetSidesCount(); ++s) {
+            ASSERT_EQ(open->GetSideVerticesCount(s), 3u) << c.name;
+            for (unsigned k = 0; k < 3; ++k)
+                EXPECT_LT(open->GetSideInds(s)[k], c.vertices) << c.name << ", side " << s;
+            EXPECT_TRUE(std::isfinite(open->GetSidePlane(s)->norm.z)) << c.name << ", side " << s;
+        }
+    }
+}
+
 // A side that names a vertex beyond the polyhedron changes nothing: a window
 // holding it meets the polyhedron's own exception, which reaches the caller;
 // another window is refused before the cap is cut, since the side would

@@ -162,11 +162,12 @@ TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)
     registry->setOptions(before.get());
 }
 
-// Textures are met in graph order: the root's (tex000), the first geode's
-// drawable (tex001), then the kept geode (tex002). An OBJ file's name takes
-// "_" for its blanks, and the model itself loses its temporary nodes and
-// names its images after their side files.
-TEST(ModelFiles, SavingWritesEveryTextureBesideTheModelAndLeavesOutTemporaryNodes)
+// Only the textures of the model's root are saved, in the order of their
+// units (tex000 for unit 0, tex001 for unit 1); a drawable's texture and a
+// child's are left as they are. An OBJ file's name takes "_" for its blanks,
+// and the model itself loses its temporary nodes and names its root images
+// after their side files.
+TEST(ModelFiles, SavingWritesTheRootsTexturesBesideTheModelAndLeavesOutTemporaryNodes)
 {
     struct Case {
         const char* name;
@@ -175,18 +176,17 @@ TEST(ModelFiles, SavingWritesEveryTextureBesideTheModelAndLeavesOutTemporaryNode
         // OBJ materials carry only the textures of drawables.
         std::vector<std::string> referenced;
     };
-    for (const Case& c : {Case{"My Gem.OBJ",
-                               "My_Gem.OBJ",
-                               {"My_Gem.tex000.jpg", "My_Gem.tex001.jpg", "My_Gem.tex002.jpg"},
-                               {"My_Gem.tex001.jpg"}},
+    for (const Case& c : {Case{"My Gem.OBJ", "My_Gem.OBJ", {"My_Gem.tex000.jpg", "My_Gem.tex001.jpg"}, {}},
                           Case{"50% gem.osgt",
                                "50% gem.osgt",
-                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"},
-                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"}},
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"},
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}},
                           Case{"inline.osgb", "inline.osgb", {}, {}}}) {
         osg::ref_ptr<osg::Group> root = new osg::Group;
-        osg::ref_ptr<osg::Texture2D> rootTexture = Texture(40), geometryTexture = Texture(200);
-        root->getOrCreateStateSet()->setTextureAttribute(1, rootTexture.get());
+        osg::ref_ptr<osg::Texture2D> firstTexture = Texture(40), secondTexture = Texture(80),
+                                     geometryTexture = Texture(200);
+        root->getOrCreateStateSet()->setTextureAttribute(0, firstTexture.get());
+        root->getOrCreateStateSet()->setTextureAttribute(1, secondTexture.get());
         osg::ref_ptr<osg::Geode> geode = modeltest::Tetrahedron();
         geode->getDrawable(0)->getOrCreateStateSet()->setTextureAttribute(0, geometryTexture.get());
         root->addChild(geode.get());
@@ -218,16 +218,21 @@ TEST(ModelFiles, SavingWritesEveryTextureBesideTheModelAndLeavesOutTemporaryNode
         for (const std::string& side : c.referenced)
             EXPECT_NE(std::string::npos, written.find(side)) << side;
 
-        // The model in memory has lost its temporary node, and its images
-        // are named after their side files (inline ones keep their names).
+        // The model in memory has lost its temporary node, and its root's
+        // images are named after their side files (inline ones keep their
+        // names); the other images are untouched.
         EXPECT_EQ(2u, root->getNumChildren()) << c.name;
         EXPECT_EQ(kept.get(), root->getChild(1)) << c.name;
-        const std::vector<osg::Texture2D*> textures{rootTexture.get(), geometryTexture.get(), geodeTexture.get()};
-        for (size_t i = 0; i < textures.size(); ++i) {
-            const osg::Image* image = textures[i]->getImage();
+        const std::vector<osg::Texture2D*> rootTextures{firstTexture.get(), secondTexture.get()};
+        for (size_t i = 0; i < rootTextures.size(); ++i) {
+            const osg::Image* image = rootTextures[i]->getImage();
             EXPECT_EQ(c.sideFiles.empty() ? std::string("original.png") : c.sideFiles[i], image->getFileName());
             EXPECT_EQ(c.sideFiles.empty() ? osg::Image::STORE_INLINE : osg::Image::EXTERNAL_FILE, image->getWriteHint())
                 << c.name;
+        }
+        for (const osg::Texture2D* other : {geometryTexture.get(), geodeTexture.get()}) {
+            EXPECT_EQ("original.png", other->getImage()->getFileName()) << c.name;
+            EXPECT_EQ(osg::Image::NO_PREFERENCE, other->getImage()->getWriteHint()) << c.name;
         }
 
         osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile((folder / c.written).string());
@@ -268,7 +273,7 @@ std::map<std::string, std::string> FolderContent(const std::filesystem::path& fo
     return files;
 }
 
-TEST(ModelFiles, ASaveThatRunsOutOfRoomKeepsTheOldFilesAndSaysSo)
+TEST(ModelFiles, ASaveThatRunsOutOfRoomKeepsTheOldFilesAndFailsWithoutAWord)
 {
     osg::ref_ptr<osg::Group> small = new osg::Group;
     small->addChild(modeltest::Tetrahedron().get());
@@ -294,9 +299,8 @@ TEST(ModelFiles, ASaveThatRunsOutOfRoomKeepsTheOldFilesAndSaysSo)
         }
         EXPECT_EQ(qvl::STATUS_FILE_ERROR, result) << name;
         EXPECT_EQ(saved, FolderContent(folder.Path())) << name << ": the old files stay whole and alone";
-        ASSERT_FALSE(logger->entries.empty()) << name;
-        EXPECT_EQ(0u, logger->entries.back().message.find("Cannot save file: " + path + ", cannot write"))
-            << logger->entries.back().message;
+        // The failed write is the caller's -9 and nothing is logged.
+        EXPECT_TRUE(logger->entries.empty()) << name << ": " << logger->entries.back().message;
 
         ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(after.Get()).Get())) << name;
         Ref<vk::IData> loaded;

@@ -169,35 +169,27 @@ TEST_F(PolyIntakeTest, RefusesFilesThatCannotBeReadWithoutTrustingTheirCounts)
 }
 
 // Files that once blocked the window or asked for gigabytes: each is refused
-// with its reason logged, by a load that ends and stays within the memory
-// the program may take; a missing file fails without a word.
-TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpAndSaysWhy)
+// with -9 and without a word, as any file that cannot be read, by a load that
+// ends and stays within the memory the program may take.
+TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpWithoutAWord)
 {
     ASSERT_EQ(0, ::mkfifo((m_scratch / "pipe.mme").c_str(), 0600));
     ASSERT_EQ(0, ::symlink("/dev/zero", (m_scratch / "zero.mme").c_str()));
-    struct Case {
-        std::string path;
-        const char* reason;
-    };
-    const std::vector<Case> cases = {
-        {Make("shared-chunk"), "its directory sends the reader through more than 2 times the file's size"},
-        {Make("one-corner-faces"), "its polyhedra have more than 1000000 faces"},
-        {(m_scratch / "pipe.mme").string(), "it is no regular file"},
-        {(m_scratch / "zero.mme").string(), "it is no regular file"},
-        // A file that does not open fails without a word.
-        {(m_scratch / "missing.mme").string(), ""},
-    };
+    const std::vector<std::string> paths = {Make("shared-chunk"), Make("one-corner-faces"),
+                                            (m_scratch / "pipe.mme").string(), (m_scratch / "zero.mme").string(),
+                                            (m_scratch / "missing.mme").string()};
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
     qvltest::SetImport(Intake().Get(), "Logger", logger.Get());
-    for (const Case& c : cases) {
+    for (const std::string& path : paths) {
         const qvltest::ChildOutcome outcome = qvltest::RunLimitedChild([&] {
             int result = 0;
-            Load(c.path, &result);
-            return std::to_string(result) + "|" + (logger->entries.empty() ? "" : logger->entries.back().message);
+            ::testing::internal::CaptureStdout();
+            Load(path, &result);
+            const std::string printed = ::testing::internal::GetCapturedStdout();
+            return std::to_string(result) + "|" + std::to_string(logger->entries.size()) + "|" + printed;
         });
-        EXPECT_TRUE(outcome.finished) << c.path << ": signal " << outcome.signal;
-        const std::string reason = *c.reason != '\0' ? "Cannot load file \"" + c.path + "\": " + c.reason + "." : "";
-        EXPECT_EQ("-9|" + reason, outcome.output);
+        EXPECT_TRUE(outcome.finished) << path << ": signal " << outcome.signal;
+        EXPECT_EQ("-9|0|", outcome.output) << path;
     }
 }
 

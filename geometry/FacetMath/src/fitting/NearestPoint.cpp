@@ -188,6 +188,10 @@ Def<Vector2> nearestPointNorm1(const Vector2* p, unsigned n, double eps)
     double S = 0;
     for (unsigned i = 0; i < n; ++i)
         S += (p[i] - m).qmod();
+    // A coordinate that is not finite, or a spread that overflows, gives a step
+    // and a tolerance that are not finite either: no halving would end the descent.
+    if (!std::isfinite(S))
+        return Def<Vector2>();
     if (S == 0)
         return Def<Vector2>(m);
     double h = std::sqrt(S / n) * 0.0625;

@@ -5,37 +5,11 @@
 
 namespace vel {
 
-LUDecomposition::LUDecomposition(unsigned order, const double* const* rows)
-    : n(order), pivot(order), scaleExp(2 * order), lu(order, order)
+LUDecomposition::LUDecomposition(unsigned order, const double* const* rows) : n(order), pivot(order), lu(order, order)
 {
     for (unsigned r = 0; r < n; ++r)
         for (unsigned c = 0; c < n; ++c)
             lu[r][c] = rows[r][c];
-    // Equilibrate: every row, then every column, gets its largest magnitude into [0.5, 1).
-    for (unsigned r = 0; r < n; ++r) {
-        double mx = 0;
-        for (unsigned c = 0; c < n; ++c)
-            mx = std::max(mx, std::fabs(lu[r][c]));
-        int e = 0;
-        if (mx > 0 && std::isfinite(mx))
-            std::frexp(mx, &e);
-        scaleExp[r] = e;
-        if (e)
-            for (unsigned c = 0; c < n; ++c)
-                lu[r][c] = std::ldexp(lu[r][c], -e);
-    }
-    for (unsigned c = 0; c < n; ++c) {
-        double mx = 0;
-        for (unsigned r = 0; r < n; ++r)
-            mx = std::max(mx, std::fabs(lu[r][c]));
-        int e = 0;
-        if (mx > 0 && std::isfinite(mx))
-            std::frexp(mx, &e);
-        scaleExp[n + c] = e;
-        if (e)
-            for (unsigned r = 0; r < n; ++r)
-                lu[r][c] = std::ldexp(lu[r][c], -e);
-    }
     factor();
 }
 
@@ -101,14 +75,14 @@ void LUDecomposition::factor()
     for (unsigned i = 0; i < n; ++i)
         ynorm += std::fabs(y[i]);
     cond = 1;
-    solveScaled(y.data());
+    substitute(y.data());
     double znorm = 0;
     for (unsigned i = 0; i < n; ++i)
         znorm += std::fabs(y[i]);
     cond = std::max(1.0, anorm * znorm / ynorm);
 }
 
-void LUDecomposition::solveScaled(double* dst) const
+void LUDecomposition::substitute(double* dst) const
 {
     for (unsigned k = 0; k + 1 < n; ++k) {
         const unsigned p = pivot[k];
@@ -128,12 +102,10 @@ bool LUDecomposition::solve(const double* src, double* dst) const
 {
     if (n == 0 || isSingular())
         return false;
-    // A = R^-1 B C^-1 with B the scaled matrix, so A^-1 src = C B^-1 R src.
-    for (unsigned i = 0; i < n; ++i)
-        dst[i] = std::ldexp(src[i], -scaleExp[i]);
-    solveScaled(dst);
-    for (unsigned i = 0; i < n; ++i)
-        dst[i] = std::ldexp(dst[i], -scaleExp[n + i]);
+    if (dst != src)
+        for (unsigned i = 0; i < n; ++i)
+            dst[i] = src[i];
+    substitute(dst);
     return true;
 }
 
@@ -149,8 +121,6 @@ double LUDecomposition::determinant() const
         mant = std::frexp(mant * lu[i][i], &e);
         exp += e;
     }
-    for (unsigned i = 0; i < 2 * n; ++i)
-        exp += scaleExp[i];
     if (exp > 100000)
         exp = 100000;
     if (exp < -100000)

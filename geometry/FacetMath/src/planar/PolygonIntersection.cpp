@@ -2,6 +2,7 @@
 
 #include "FacetMath/VelPolygon.h"
 #include "FacetMath/VelPolygonArray.h"
+#include "FacetMath/fitting/MaxCircleInPolygon.h"
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/planar/Intersect2.h"
 #include "FacetMath/planar/PolygonCut.h"
@@ -366,41 +367,6 @@ void appendCopy(const Loop& L, VelPolygonArray& result) { result.inc().copyFrom(
 
 }  // namespace
 
-Def<Vector2> innerPoint(const Vector2* p, unsigned n)
-{
-    if (n < 3)
-        return Def<Vector2>(Vector2(), DefUndefined);
-    std::vector<double> ys(n);
-    for (unsigned k = 0; k < n; ++k)
-        ys[k] = p[k].y;
-    std::sort(ys.begin(), ys.end());
-    double y0 = 0, gap = -1;
-    for (unsigned k = 1; k < n; ++k)
-        if (ys[k] - ys[k - 1] > gap) {
-            gap = ys[k] - ys[k - 1];
-            y0 = 0.5 * (ys[k] + ys[k - 1]);
-        }
-    if (!(gap > 0))
-        return Def<Vector2>(Vector2(), DefUndefined);
-    std::vector<double> xs;
-    for (unsigned k = 0; k < n; ++k) {
-        const Vector2& a = p[k];
-        const Vector2& b = p[k + 1 == n ? 0 : k + 1];
-        if ((a.y < y0) != (b.y < y0))
-            xs.push_back(a.x + (b.x - a.x) * (y0 - a.y) / (b.y - a.y));
-    }
-    std::sort(xs.begin(), xs.end());
-    double best = 0, x0 = 0;
-    for (size_t k = 0; k + 1 < xs.size(); k += 2)
-        if (xs[k + 1] - xs[k] > best) {
-            best = xs[k + 1] - xs[k];
-            x0 = 0.5 * (xs[k] + xs[k + 1]);
-        }
-    if (!(best > 0))
-        return Def<Vector2>(Vector2(), DefUndefined);
-    return Def<Vector2>(Vector2(x0, y0));
-}
-
 bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray& result)
 {
     result.resize(0, true);
@@ -431,27 +397,19 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
         return false;
 
     if (c.empty()) {
-        // Nested or apart outlines. The regions are the insides of counter-clockwise
-        // outlines and the outsides of clockwise ones; an outline within another that
-        // would leave a hole has no single-loop answer and gives none.
-        const Def<Vector2> inner = innerPoint(Q.p, Q.n);
-        if (inner.status != DefOk)
+        // Nested or apart outlines: the centre of the largest circle inside the smaller
+        // one (reversed when the larger one is clockwise) decides. A loop that has no
+        // such circle in the orientation asked for is refused.
+        std::vector<Vector2> inside(Q.p, Q.p + Q.n);
+        if (areaP < 0)
+            std::reverse(inside.begin(), inside.end());
+        const Def<Circle2> circle = maxCircleInPolygon(PolygonRef(inside.data(), unsigned(inside.size())));
+        if (!circle)
             return false;
-        const bool nested = isInsidePolygon(PolygonRef(P.p, P.n), inner.value);
-        if (areaP > 0 && areaQ > 0) {
-            if (nested)
-                appendCopy(Q, result);
-        } else if (areaP > 0) {
-            if (!nested)
-                appendCopy(P, result);
-        } else if (areaQ > 0) {
-            if (!nested)
-                appendCopy(Q, result);
-        } else {
-            if (!nested)
-                appendCopy(Q, result);
+        if (isInsidePolygon(PolygonRef(P.p, P.n), circle.value.o) == (areaQ > 0))
+            appendCopy(Q, result);
+        if (areaP < 0)
             appendCopy(P, result);
-        }
         return true;
     }
 

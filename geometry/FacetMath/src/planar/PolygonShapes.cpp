@@ -15,8 +15,11 @@ namespace vel {
 
 namespace {
 
-// Draws after which a random generator gives up its own construction for a bounded one.
-constexpr unsigned cDrawLimit = 1u << 20;
+// The point generator repeats its sequence after 2^32 draws. A generator loop
+// whose outcome depends only on where in that sequence it stands therefore
+// never ends once it has gone through 2^32 states without success; only then
+// does a generator give up its own construction for a bounded one.
+constexpr unsigned long long cGeneratorPeriod = 1ull << 32;
 
 // Greatest distance of the input vertices strictly between p and q (in cyclic input
 // order, removed ones included) from the chord p-q.
@@ -86,11 +89,12 @@ std::vector<unsigned> simplifyIndices(const PolygonRef& polygon, double tol)
         sink(1);
         recs[gone->prev].next = gone->next;
         recs[gone->next].prev = gone->prev;
-        for (Rec* r : {&recs[gone->prev], &recs[gone->next]}) {
-            const unsigned at = r->pos + 1;
-            heap[at].err = maxChordDeviation(P, n, r->prev, r->next);
-            sink(at);
-        }
+        // Both neighbours take their new errors before either sinks.
+        Rec* const neighbours[2] = {&recs[gone->prev], &recs[gone->next]};
+        for (Rec* r : neighbours)
+            heap[r->pos + 1].err = maxChordDeviation(P, n, r->prev, r->next);
+        for (Rec* r : neighbours)
+            sink(r->pos + 1);
     }
     unsigned v = heap[1].rec->self;
     for (unsigned k = 0; k < count; ++k, v = recs[v].next)
@@ -146,13 +150,17 @@ VelPolygon& makeRandomConvexPolygon(VelPolygon& polygon, unsigned n)
     if (n <= 3)
         return polygon;
     // Points outside the hull grow exponentially rare as the hull fills the square:
-    // some forty corners take a million draws, sixty would take billions. Past
-    // cDrawLimit draws the polygon is drawn on a circle instead, so a call always ends.
-    unsigned draws = 0;
-    while (polygon.count < n && draws++ < cDrawLimit) {
+    // forty corners take a few million draws, fifty over a hundred million. When a
+    // whole period of the generator falls inside the hull, the same points come
+    // again and none ever falls outside: the polygon is then drawn on a circle.
+    unsigned long long missed = 0;
+    while (polygon.count < n && missed < cGeneratorPeriod) {
         const Vector2 p = gen();
-        if (isInsidePolygon(polygon, p))
+        if (isInsidePolygon(polygon, p)) {
+            ++missed;
             continue;
+        }
+        missed = 0;
         polygon.resize(polygon.count + 1, true);
         polygon[polygon.count - 1] = p;
         convexHull_MN(polygon);
@@ -177,13 +185,15 @@ VelPolygon& makeRandomPolygon(VelPolygon& polygon, unsigned n)
     }
     // Random loops are drawn point by point and dropped at their first crossing. A
     // simple loop turns up about every 4 000 draws of 12 points and 3.5 times more
-    // rarely for each point beyond, so past cDrawLimit loops the points are joined
-    // around their centroid instead.
+    // rarely for each point beyond. Each loop's outcome follows from the
+    // generator's state at its start; after as many failed loops as the generator
+    // has states, those states repeat and no loop ever succeeds: the points are
+    // then joined around their centroid instead.
     Vector2* P = polygon.data();
     auto crossing = [P](unsigned a, unsigned b, unsigned j) {
         return isIntersected(Segment2(P[j], P[j + 1]), Segment2(P[a], P[b]));
     };
-    for (unsigned loops = 0; loops < cDrawLimit; ++loops) {
+    for (unsigned long long loops = 0; loops < cGeneratorPeriod; ++loops) {
         bool simple = true;
         for (unsigned i = 0; i < n && simple; ++i) {
             P[i] = gen();

@@ -677,9 +677,14 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
     }
     // For each such face, the hull triangles enclosed by its loop (reached across edges
     // that are not on the loop) are replaced by the face when they use only its vertexes.
+    // A face whose loop encloses a hull vertex of its own is no hull face and
+    // stays as triangles. Faces that claim the same triangles, or a region that
+    // does not close, leave the edge cycles inconsistent: then no face is kept
+    // and the hull is its triangles.
     std::vector<unsigned> owner(m.tri.size(), cNoIndex);
     std::vector<std::pair<unsigned, std::vector<unsigned>>> kept;  // face, its triangles
-    for (unsigned f = 0; f < in.nFaces; ++f) {
+    bool consistent = true;
+    for (unsigned f = 0; f < in.nFaces && consistent; ++f) {
         if (!linked[f])
             continue;
         const Face& face = in.faces[f];
@@ -691,7 +696,7 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
         }
         std::vector<unsigned> region, stack{m.edgeTri[pairKey(face.index[0], face.index[1 % face.count])]};
         std::unordered_map<unsigned, char> seen{{stack[0], 1}};
-        bool ok = true;
+        bool ok = true, foreign = false;
         while (!stack.empty() && ok) {
             const unsigned t = stack.back();
             stack.pop_back();
@@ -701,7 +706,7 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
             for (unsigned j = 0; j < 3 && ok; ++j) {
                 const unsigned a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
                 if (!vertexes.count(a))
-                    ok = false;
+                    ok = false, foreign = true;
                 if (boundary.count(pairKey(a, b)))
                     continue;
                 auto across = m.edgeTri.find(pairKey(b, a));
@@ -715,11 +720,17 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
             if (region.size() > m.tri.size())
                 ok = false;
         }
-        if (!ok)
+        if (!ok) {
+            consistent = foreign;
             continue;
+        }
         for (unsigned t : region)
             owner[t] = f;
         kept.emplace_back(f, std::move(region));
+    }
+    if (!consistent) {
+        kept.clear();
+        std::fill(owner.begin(), owner.end(), cNoIndex);
     }
     std::vector<unsigned> number(in.nVertexes, cNoIndex);
     for (unsigned k = 0; k < order.size(); ++k)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -129,6 +130,27 @@ TEST(NearestPoint, GeometricMedian)
         Vector2 d(std::cos(k * M_PI / 8), std::sin(k * M_PI / 8));
         EXPECT_LE(at, sum(r.value + 1e-4 * d) + 1e-9);
     }
+}
+
+// A coordinate that is not finite, or points so far apart that their spread
+// overflows, leave the geometric median undefined instead of descending for
+// ever; the other L1 searches end on such input too.
+TEST(NearestPoint, UnderL1EndsOnCoordinatesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double bad : {nan, inf, -inf, 1e300}) {
+        const Vector2 points[4] = {{0, 0}, {2, 0}, {bad, 1}, {0, 2}};
+        EXPECT_EQ(nearestPoint(points, 4, Norm1).status, -2) << bad;
+        EXPECT_EQ(nearestPointNorm1(points, 4, 1e-3).status, -2) << bad;
+        const Line2 lines[3] = {Line2(Vector2(1, 0), 0), Line2(Vector2(0, 1), bad), Line2(Vector2(1, 1), -1)};
+        nearestPoint(lines, 3, Norm1);
+        const Plane3 planes[4] = {Plane3(Vector3(1, 0, 0), 0), Plane3(Vector3(0, 1, 0), 0),
+                                  Plane3(Vector3(0, 0, 1), bad), Plane3(Vector3(1, 1, 1), -1)};
+        nearestPoint(planes, 4, Norm1);
+    }
+    // Far apart but within range, the median is still found.
+    const Vector2 wide[3] = {{-1e150, 0}, {1e150, 0}, {0, 1e150}};
+    EXPECT_EQ(nearestPoint(wide, 3, Norm1).status, 0);
 }
 
 TEST(NearestPoint, LinesInSpaceUnderL2)

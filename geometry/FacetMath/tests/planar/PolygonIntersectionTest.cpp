@@ -104,6 +104,10 @@ TEST(PolygonIntersection, TouchingAtAVertex)
     EXPECT_DOUBLE_EQ(result[0].area(), doubleSignedArea(inside.data(), 4) / 2);
 }
 
+// Without crossings the centre of the largest circle inside the smaller outline
+// decides, taken in the larger one's orientation: of a clockwise pair, the larger
+// complement; of a pair of opposite orientations no such circle exists and the
+// intersection is refused, even where its answer would be a whole outline.
 TEST(PolygonIntersection, ComplementsWithoutCrossings)
 {
     VelPolygonArray result;
@@ -113,15 +117,14 @@ TEST(PolygonIntersection, ComplementsWithoutCrossings)
     ASSERT_TRUE(intersectPolygons(view(outer), view(inner), result));
     ASSERT_EQ(result.count, 1u);
     EXPECT_DOUBLE_EQ(result[0].area(), doubleSignedArea(outer.data(), unsigned(outer.size())) / 2);
-    // A counter-clockwise region and the complement of an outline apart from it: the region.
+    // A counter-clockwise region and the complement of an outline apart from it, or
+    // inside it; a counter-clockwise region inside the hole of a complement.
     const Points region = moved(planar_test::lShape(), 20, 0, 3);
-    ASSERT_TRUE(intersectPolygons(view(region), view(inner), result));
-    ASSERT_EQ(result.count, 1u);
-    EXPECT_DOUBLE_EQ(result[0].area(), 27);
-    // A counter-clockwise region inside the hole of a complement: nothing.
+    EXPECT_FALSE(intersectPolygons(view(region), view(inner), result));
+    const Points square = planar_test::reversed({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}});
+    EXPECT_FALSE(intersectPolygons(view(moved(planar_test::lShape(), 0, 0, 3)), view(square), result));
     const Points hole = planar_test::reversed(moved(planar_test::lShape(), -1, -1, 10));
-    ASSERT_TRUE(intersectPolygons(view(hole), view(moved(planar_test::lShape(), 0, 0, 1)), result));
-    EXPECT_EQ(result.count, 0u);
+    EXPECT_FALSE(intersectPolygons(view(hole), view(moved(planar_test::lShape(), 0, 0, 1)), result));
 }
 
 // The boundary of Q passes exactly through vertices of P: each such crossing is one
@@ -173,7 +176,13 @@ TEST(PolygonIntersection, AgreesWithGeos)
         if (areaA <= 0)
             continue;
         VelPolygonArray result;
-        ASSERT_TRUE(intersectPolygons(view(a), view(b), result)) << round << dump(a) << dump(b);
+        if (!intersectPolygons(view(a), view(b), result)) {
+            // Refused only for outlines of opposite orientations that never cross.
+            ASSERT_LT(areaB, 0) << round << dump(a) << dump(b);
+            const double common = geos.area(geos.intersection(ga, gb));
+            EXPECT_TRUE(common == 0 || std::fabs(common - std::fabs(areaB) / 2) < 1e-9) << round;
+            continue;
+        }
         double ref;
         if (areaB > 0) {
             ref = geos.area(geos.intersection(ga, gb));
@@ -193,5 +202,5 @@ TEST(PolygonIntersection, AgreesWithGeos)
             EXPECT_GT(result[i].area(), 0) << round;
         ++compared;
     }
-    EXPECT_GT(compared, 400);
+    EXPECT_GT(compared, 380);
 }

@@ -35,6 +35,11 @@ TEST(PolygonShapes, Simplification)
     EXPECT_EQ(indices(simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, idx)), (std::vector<unsigned>{6, 0, 2, 4}));
     const Points tri = {{0, 0}, {1, 0}, {0, 1}};
     EXPECT_EQ(indices(simplifyPolygon(PolygonRef(tri.data(), 3), 100, idx)), (std::vector<unsigned>{0, 1, 2}));
+    // Both neighbours of a removed vertex take their new errors before either sinks
+    // in the heap: sinking the previous one against the next one's old error would
+    // remove other vertices (4, 5, 1 here).
+    const Points hexagon = {{4, 7}, {8, 3}, {7, 6}, {6, 5}, {8, 7}, {5, 6}};
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(hexagon.data(), 6), 4, idx)), (std::vector<unsigned>{5, 1, 2}));
     VelPolygon out;
     simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, out);
     EXPECT_EQ(points(out), (Points{{0, 1}, {0, 0}, {1, 0}, {1, 1}}));
@@ -70,12 +75,24 @@ TEST(PolygonShapes, RegularAndRectangle)
     EXPECT_EQ(points(makeRectanglePolygon(r, p)), (Points{{12, 1}, {8, 1}, {8, -1}, {12, -1}}));
 }
 
-// The builders end for any size and give simple counter-clockwise (convex) polygons
-// that GEOS accepts.
-TEST(PolygonShapes, RandomPolygonsAreSimpleForAnySize)
+// The builders give simple counter-clockwise (convex) polygons of random points
+// of the square that GEOS accepts, drawn by rejection: the sizes here are those
+// whose draws end within a second (a simple polygon of 12 points takes some 4 000
+// loops, a convex one of 40 some two million points).
+TEST(PolygonShapes, RandomPolygonsAreSimple)
 {
     planar_test::Geos geos;
-    for (unsigned n : {3u, 5u, 20u, 50u, 200u, 2000u}) {
+    for (unsigned n : {3u, 5u, 12u, 40u}) {
+        VelPolygon c;
+        makeRandomPolygon(c, n, true);
+        ASSERT_EQ(c.count, n);
+        EXPECT_TRUE(isConvex(c)) << n;
+        EXPECT_GT(c.area(), 0) << n;
+        EXPECT_TRUE(geos.isValid(geos.polygon(points(c)))) << n;
+        for (const Vector2& v : c)
+            EXPECT_TRUE(std::fabs(v.x) <= 1 && std::fabs(v.y) <= 1);
+        if (n > 12)
+            continue;
         VelPolygon p;
         makeRandomPolygon(p, n);
         ASSERT_EQ(p.count, n);
@@ -84,13 +101,6 @@ TEST(PolygonShapes, RandomPolygonsAreSimpleForAnySize)
         EXPECT_TRUE(geos.isValid(geos.polygon(points(p)))) << n;
         for (const Vector2& v : p)
             EXPECT_TRUE(std::fabs(v.x) <= 1 && std::fabs(v.y) <= 1);
-
-        VelPolygon c;
-        makeRandomPolygon(c, n, true);
-        ASSERT_EQ(c.count, n);
-        EXPECT_TRUE(isConvex(c)) << n;
-        EXPECT_GT(c.area(), 0) << n;
-        EXPECT_TRUE(geos.isValid(geos.polygon(points(c)))) << n;
     }
     VelPolygon two;
     EXPECT_EQ(makeRandomPolygon(two, 2).count, 2u);

@@ -365,6 +365,47 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
 
 namespace {
 
+// Two faces that claim the same hull triangles leave the edge cycles
+// inconsistent: no face is kept whole, and the hull comes back as its triangles,
+// in the order of the hull of the vertexes.
+TEST(ConvexHull3Test, HullOfAPolyhedronWithInconsistentFacesIsItsTriangles)
+{
+    VelPolyhedron cube, out, tri;
+    makeParallelepiped(cube, 1, 1, 1);
+    // The top face (1, 5, 7, 3) as four triangles about a middle vertex, so that
+    // not every face is a hull face, and the first side given twice.
+    VelPolyhedron twice;
+    twice.resizeVertexes(9, false);
+    std::copy(cube.vertexes, cube.vertexes + 8, twice.vertexes);
+    twice.vertexes[8] = Vector3(0, 0, 1);
+    twice.resizeFaces(10, false);
+    for (unsigned f = 0; f < 5; ++f)
+        twice.faces[f] = cube.faces[f];
+    twice.faces[9] = cube.faces[0];
+    const unsigned top[4] = {1, 5, 7, 3};
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned corners[3] = {top[k], top[(k + 1) % 4], 8};
+        twice.faces[5 + k].copyFrom(corners, 3);
+        twice.faces[5 + k].calcPlane(twice.vertexes);
+    }
+    convexHull(twice, out);
+    convexHull(twice.vertexes, twice.nVertexes, tri);
+    ASSERT_EQ(out.nVertexes, 8u);
+    ASSERT_EQ(out.nFaces, 12u);
+    ASSERT_EQ(tri.nFaces, 12u);
+    for (unsigned f = 0; f < out.nFaces; ++f) {
+        ASSERT_EQ(out.faces[f].count, 3u) << f;
+        for (unsigned k = 0; k < 3; ++k) {
+            const Vector3 a = out.vertexes[out.faces[f][k]], b = tri.vertexes[tri.faces[f][k]];
+            EXPECT_EQ(a.x, b.x) << f;
+            EXPECT_EQ(a.y, b.y) << f;
+            EXPECT_EQ(a.z, b.z) << f;
+        }
+    }
+    EXPECT_NEAR(out.volume(), 8.0, 1e-12);
+    EXPECT_TRUE(isConvex(out));
+}
+
 TEST(ConvexHull3Test, SimplifiedHullsDropSliversAndMergeCoplanarTriangles)
 {
     VelPolyhedron cube, out;

@@ -79,6 +79,18 @@ TEST(SectionTest, OctahedronEdgeTouchingFromBelowGivesNoContour)
     EXPECT_EQ(out.count, 0u);
 }
 
+// Crossings inside edges are shared through the edge table: without one, no face
+// finds the crossings of its neighbours, no chain closes and the section has no
+// contour.
+TEST(SectionTest, WithoutAnEdgeTableNoContourCloses)
+{
+    VelPolyhedron cube = unitCube();
+    cube.resizeEdges(0, false);
+    VelPolygon3Array out;
+    ASSERT_TRUE(intersectPolyhedronPlane(cube, Plane3(Vector3(0, 0, 1), -0.5), out));
+    EXPECT_EQ(out.count, 0u);
+}
+
 // The same section whatever the order of the faces (vertex crossings included).
 TEST(SectionTest, IndependentOfFaceOrder)
 {

@@ -15,7 +15,4 @@ class VelPolygonArray;
 // smaller polygon is found; true otherwise, also for an empty intersection.
 FACETMATH_API bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray& result);
 
-// A point strictly inside the outline of a loop (even-odd rule), either orientation.
-Def<Vector2> innerPoint(const Vector2* points, unsigned n);
-
 }  // namespace vel
