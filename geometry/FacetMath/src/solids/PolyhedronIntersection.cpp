@@ -10,12 +10,8 @@
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
 #include "solids/IntersectionState.h"
-#include "solids/Parallel.h"
 #include "solids/PointWeld.h"
 #include "solids/SectionChains.h"
-
-#include <tbb/enumerable_thread_specific.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <array>
@@ -623,24 +619,17 @@ public:
         // Near when the section of a face of other by this face's plane comes within the
         // margin of the face itself (in the plane's projection, which only shortens). The
         // faces of other whose boxes come near a leaf of current's tree are found once for
-        // all the faces of the leaf. The leaves are tested on all cores: a face's test only
-        // reads the solids.
-        struct NearScratch {
+        // all the faces of the leaf.
+        {
             std::vector<std::pair<unsigned, unsigned>> candidates;
-            std::vector<unsigned> leaf;
+            std::vector<unsigned> leafFaces;
             std::vector<Vector2> polygon;
-        };
-        tbb::enumerable_thread_specific<NearScratch> nearScratch;
-        solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
-            NearScratch& ws = nearScratch.local();
-            std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
-            std::vector<Vector2>& polygon = ws.polygon;
-            for (unsigned l = unsigned(begin); l != end; ++l) {
+            for (unsigned l = 0; l != currentTree.leafCount(); ++l) {
                 Vector3 leafLo, leafHi;
-                currentTree.leaf(l, leafLo, leafHi, ws.leaf);
+                currentTree.leaf(l, leafLo, leafHi, leafFaces);
                 tree.near(leafLo, leafHi, margin, candidates);
-                for (unsigned c = 0; c < ws.leaf.size(); ++c) {
-                    const unsigned k = ws.leaf[c];
+                for (unsigned c = 0; c < leafFaces.size(); ++c) {
+                    const unsigned k = leafFaces[c];
                     const WorkSolid::Loop& F = current.faces[k];
                     if (F.count < 2)
                         continue;
@@ -711,7 +700,7 @@ public:
                     nearFace[k] = found;
                 }
             }
-        });
+        }
         parent.resize(current.nFaces);
         for (unsigned k = 0; k < current.nFaces; ++k)
             parent[k] = k;
@@ -918,25 +907,6 @@ namespace intersection {
 struct CutWork {
     PassTrees trees;
     std::unique_ptr<CutPass> pass;
-    // On a large pair the second pass is cut beside the first, as a whole: its faces,
-    // and for each face of the first solid the end of the faces it gave. The steps of
-    // the second pass take them face by face.
-    tbb::task_group ahead;
-    bool runningAhead = false, cutAhead = false;
-    OList aheadPool;  // the spare segments of the pass cut beside
-    std::vector<Gran> aheadFaces;
-    std::vector<std::size_t> aheadEnd;
-
-    ~CutWork()
-    {
-        // The task reads the trees and writes the lists above: it ends before they go. A
-        // failure of its own is of no interest once the work is dropped.
-        if (runningAhead)
-            try {
-                ahead.wait();
-            } catch (...) {
-            }
-    }
 };
 
 WorkSolid::WorkSolid(const VelPolyhedron& p)
@@ -989,41 +959,18 @@ void cutPhase(IntersectionState& s)
         const WorkSolid& b = *s.current;
         if (!w.trees.a) {
             // A pair of solids with few pairs of faces, say a large solid and a box, searches
-            // the boxes of the faces one by one; large pairs find them through trees, both
-            // built side by side.
+            // the boxes of the faces one by one; large pairs find them through trees.
             const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
             const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
-            solidwork::both(
-                work, [&] { w.trees.a = std::make_unique<FaceBoxTree>(a, deep); },
-                [&] { w.trees.b = std::make_unique<FaceBoxTree>(b, deep); });
+            w.trees.a = std::make_unique<FaceBoxTree>(a, deep);
+            w.trees.b = std::make_unique<FaceBoxTree>(b, deep);
         }
         const bool first = s.phase == 1;
-        if (first && std::size_t(a.nFaces) + b.nFaces >= solidwork::cParallelFrom) {
-            // The second pass's cut of a's faces by b needs nothing of the first.
-            w.runningAhead = w.cutAhead = true;
-            w.ahead.run([&w, &a, &b] {
-                CutPass pass(a, b, *w.trees.a, *w.trees.b, w.aheadPool);
-                w.aheadEnd.reserve(a.nFaces);
-                for (unsigned k = 0; k < a.nFaces; ++k) {
-                    pass.cutPhase(k, w.aheadFaces);
-                    w.aheadEnd.push_back(w.aheadFaces.size());
-                }
-            });
-        }
-        if (!first && w.runningAhead) {
-            w.runningAhead = false;
-            w.ahead.wait();
-        }
         // The tree of current is the first pass's b and the second pass's a.
-        if (first || !w.cutAhead)
-            w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
-                                               first ? *w.trees.a : *w.trees.b, s.pool);
+        w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
+                                           first ? *w.trees.a : *w.trees.b, s.pool);
     }
-    if (w.pass)
-        w.pass->cutPhase(s.faceCounter, s.faces);
-    else
-        for (std::size_t i = s.faceCounter ? w.aheadEnd[s.faceCounter - 1] : 0; i < w.aheadEnd[s.faceCounter]; ++i)
-            s.faces.push_back(std::move(w.aheadFaces[i]));
+    w.pass->cutPhase(s.faceCounter, s.faces);
     if (++s.faceCounter == s.current->nFaces) {
         w.pass.reset();
         s.phase = s.phase == 1 ? 2 : 4;
