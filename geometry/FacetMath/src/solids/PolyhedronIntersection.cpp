@@ -927,7 +927,7 @@ WorkSolid::~WorkSolid() { releaseWorkPolyhedron(copy); }
 namespace {
 
 // The working indices have 16 bits: cut short, larger ones would join faces to the wrong
-// vertexes. Such inputs give an empty solid, as a result too large does.
+// vertexes. Such inputs give an empty solid and a false result, as a result too large does.
 bool fitsSixteenBits(const VelPolyhedron& p)
 {
     const unsigned cMaxInput = 0x10000;
@@ -938,7 +938,8 @@ bool fitsSixteenBits(const VelPolyhedron& p)
 
 IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b)
 {
-    if (!fitsSixteenBits(a) || !fitsSixteenBits(b))
+    fits = fitsSixteenBits(a) && fitsSixteenBits(b);
+    if (!fits)
         return;
     copyA = std::make_unique<WorkSolid>(a);
     copyB = std::make_unique<WorkSolid>(b);
@@ -1073,7 +1074,7 @@ void finishPhase(IntersectionState& s)
         }
     s.loops.clear();
     s.planes.clear();
-    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
+    s.fits = repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
     s.halfEdgeTable = HalfEdgeTable();
 }
 
@@ -1154,7 +1155,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
     }
     out.clear();
     fromLegacy(state.result, out);
-    return true;
+    // An empty solid that stands for a result too large for the working indices is no
+    // answer: the caller must not take it for solids that do not overlap.
+    return state.fits;
 }
 
 }  // namespace vel
