@@ -77,50 +77,6 @@ double doubledArea(const OList& c)
     return a;
 }
 
-// The chords of one face of S in the plane, ordered along dir and paired, in segments
-// from the pool. pts is scratch space, kept by the caller so that no face allocates its own.
-void faceChords(const WorkSolid& S, const WorkSolid::Loop& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, std::vector<Vector2>& pts, OList& pool, OList& out)
-{
-    const unsigned k = face.count;
-    if (k < 2)
-        return;
-    pts.clear();
-    for (unsigned j = 0; j < k; ++j) {
-        const unsigned p = face.index[j], q = face.index[(j + 1) % k];
-        if (p >= S.nVertexes || q >= S.nVertexes)
-            continue;
-        const double sp = values[p], sq = values[q];
-        if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps))
-            continue;
-        Vector3 point;
-        if (std::fabs(sp) < cEps) {
-            if (std::fabs(sq) < cEps || sp < sq)
-                continue;
-            point = S.vertexes[p];
-        } else if (std::fabs(sq) < cEps) {
-            if (sq < sp)
-                continue;
-            point = S.vertexes[q];
-        } else {
-            const double t = sp / (sp - sq);
-            const Vector3 &a = S.vertexes[p], &b = S.vertexes[q];
-            point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-        }
-        const Vector2 pt = pr(point);
-        size_t at = 0;
-        while (at < pts.size() && !((pt - pts[at]) * dir < 0))
-            ++at;
-        pts.insert(pts.begin() + long(at), pt);
-    }
-    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-        const Vector2 &a = pts[i], &b = pts[i + 1];
-        if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
-            continue;
-        out.append(takeSegment(pool, a, b));
-    }
-}
-
 // The face F as a closed contour in the projection of its plane, segment j from vertex
 // F[j] to F[j + 1], in segments from the pool.
 void facePolygon(const WorkSolid::Loop& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
@@ -162,50 +118,73 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 
 // The edges of a solid in a bounding-box tree, so that the edges a plane meets (or
 // comes within 1e-9 of) are found without visiting every edge. The faces flagged and
-// their order are those of a scan over all edges.
+// their order are those of a scan over all edges. The leaves hold their edges' ends and
+// faces, and each face its normal and corners, side by side: a section reads them in
+// order instead of following the indices into the solid's arrays.
 class SectionFinder {
 public:
-    explicit SectionFinder(const WorkSolid& S)
-        : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
+    explicit SectionFinder(const WorkSolid& S) : S_(S), faceStamps_(S.nFaces, 0)
     {
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
+        if (!order_.empty()) {
+            centres_.resize(S_.nEdges);
+            for (unsigned e : order_)
+                centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+            build(0, unsigned(order_.size()));
+            std::vector<Vector3>().swap(centres_);
+        }
+        leafEdges_.reserve(order_.size());
+        for (unsigned e : order_) {
+            const LegacyEdge& edge = S_.edges[e];
+            leafEdges_.push_back(
+                EdgeEnds{S_.vertexes[edge.vertex0], S_.vertexes[edge.vertex1], edge.face0, edge.face1});
+        }
+        std::vector<unsigned>().swap(order_);
+        // Each face's normal and loop length, then its corners.
+        faceAt_.reserve(S.nFaces);
+        for (unsigned f = 0; f < S.nFaces; ++f) {
+            const WorkSolid::Loop& face = S.faces[f];
+            faceAt_.push_back(unsigned(corners_.size()));
+            corners_.push_back(Corner{face.plane.norm, face.count, true});
+            for (unsigned j = 0; j < face.count; ++j) {
+                const unsigned v = face.index[j];
+                corners_.push_back(Corner{v < S.nVertexes ? S.vertexes[v] : Vector3(), 0, v < S.nVertexes});
+            }
+        }
     }
 
     // The section of S by the plane as directed 2D segments in the plane's projection.
-    // The first few sections scan every edge; the tree is built for the sections after,
-    // when it pays.
+    // The first few sections scan every edge, the sections after search the tree.
     void solidSection(const Plane3& P, OList& pool, OList& out)
     {
         ++stamp_;
         plane_ = &P;
         flagged_.clear();
         if (sections_++ < cScans) {
-            for (unsigned e : order_)
-                flag(S_.edges[e]);
-        } else {
-            if (nodes_.empty() && !order_.empty()) {
-                centres_.resize(S_.nEdges);
-                for (unsigned e : order_)
-                    centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
-                build(0, unsigned(order_.size()));
-                std::vector<Vector3>().swap(centres_);
-            }
-            if (!nodes_.empty())
-                query(0);
+            for (const EdgeEnds& edge : leafEdges_)
+                flag(edge);
+        } else if (!nodes_.empty()) {
+            query(0);
         }
         std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
         const Projection pr(P.norm);
-        for (unsigned f : flagged_) {
-            const Vector3 w = P.norm % S_.faces[f].plane.norm;
+        // The faces lie anywhere in memory: each is fetched a few faces ahead.
+        constexpr std::size_t cAhead = 6;
+        for (std::size_t i = 0; i < std::min(cAhead, flagged_.size()); ++i)
+            __builtin_prefetch(&corners_[faceAt_[flagged_[i]]]);
+        for (std::size_t i = 0; i < flagged_.size(); ++i) {
+            if (i + cAhead < flagged_.size()) {
+                const Corner* ahead = &corners_[faceAt_[flagged_[i + cAhead]]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 2);
+            }
+            const Corner* face = &corners_[faceAt_[flagged_[i]]];
+            const Vector3 w = P.norm % face->p;
             if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
                 continue;
-            const WorkSolid::Loop& face = S_.faces[f];
-            for (unsigned j = 0; j < face.count; ++j)
-                if (face.index[j] < S_.nVertexes)
-                    value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, points_, pool, out);
+            faceChords(face + 1, face->count, pr(w), pr, pool, out);
         }
     }
 
@@ -215,14 +194,59 @@ private:
         unsigned begin, end;  // edges of a leaf
         unsigned left = 0, right = 0;
     };
+    struct EdgeEnds {
+        Vector3 p0, p1;
+        unsigned face0, face1;
+    };
+    // A face's first slot holds its normal and loop length; each corner after, its point
+    // and whether the loop entry names a vertex of the solid.
+    struct Corner {
+        Vector3 p;
+        unsigned count;
+        bool valid;
+    };
 
-    double value(unsigned v)
+    // The chords of one face in the plane, ordered along dir and paired, in segments from
+    // the pool: the section of the loop p -> q by the plane, a vertex on the plane counted
+    // once where the loop passes through it.
+    void faceChords(const Corner* c, unsigned k, const Vector2& dir, const Projection& pr, OList& pool, OList& out)
     {
-        if (stamps_[v] != stamp_) {
-            stamps_[v] = stamp_;
-            values_[v] = plane_->value(S_.vertexes[v]);
+        if (k < 2)
+            return;
+        points_.clear();
+        for (unsigned j = 0; j < k; ++j) {
+            const Corner &cp = c[j], &cq = c[(j + 1) % k];
+            if (!cp.valid || !cq.valid)
+                continue;
+            const double sp = plane_->value(cp.p), sq = plane_->value(cq.p);
+            if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps))
+                continue;
+            Vector3 point;
+            if (std::fabs(sp) < cEps) {
+                if (std::fabs(sq) < cEps || sp < sq)
+                    continue;
+                point = cp.p;
+            } else if (std::fabs(sq) < cEps) {
+                if (sq < sp)
+                    continue;
+                point = cq.p;
+            } else {
+                const double t = sp / (sp - sq);
+                const Vector3 &a = cp.p, &b = cq.p;
+                point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+            }
+            const Vector2 pt = pr(point);
+            size_t at = 0;
+            while (at < points_.size() && !((pt - points_[at]) * dir < 0))
+                ++at;
+            points_.insert(points_.begin() + long(at), pt);
         }
-        return values_[v];
+        for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+            const Vector2 &a = points_[i], &b = points_[i + 1];
+            if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
+                continue;
+            out.append(takeSegment(pool, a, b));
+        }
     }
 
     // Leaves take their boxes from their edges, inner nodes from their children; the
@@ -275,7 +299,7 @@ private:
             return;
         if (n.left == 0) {
             for (unsigned k = n.begin; k < n.end; ++k)
-                flag(S_.edges[order_[k]]);
+                flag(leafEdges_[k]);
             return;
         }
         query(n.left);
@@ -284,9 +308,9 @@ private:
 
     // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
     // sort after then meets no repeats.
-    void flag(const LegacyEdge& edge)
+    void flag(const EdgeEnds& edge)
     {
-        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+        const double s0 = plane_->value(edge.p0), s1 = plane_->value(edge.p1);
         if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
             for (unsigned f : {edge.face0, edge.face1})
                 if (f < S_.nFaces && faceStamps_[f] != stamp_) {
@@ -298,14 +322,16 @@ private:
     static constexpr unsigned cScans = 16;
 
     const WorkSolid& S_;
-    std::vector<double> values_;
-    std::vector<unsigned> stamps_, faceStamps_;
+    std::vector<unsigned> faceStamps_;
     unsigned stamp_ = 0, sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
-    std::vector<unsigned> order_, flagged_;
-    std::vector<Vector3> centres_;
+    std::vector<unsigned> order_, flagged_;  // order_ while building
+    std::vector<Vector3> centres_;           // while building
     std::vector<Node> nodes_;
+    std::vector<EdgeEnds> leafEdges_;
+    std::vector<unsigned> faceAt_;
+    std::vector<Corner> corners_;
 };
 
 // Boxes of the faces of a solid in a tree, to tell which faces of the other solid come
