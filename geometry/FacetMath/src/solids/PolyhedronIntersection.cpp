@@ -123,7 +123,7 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 // order instead of following the indices into the solid's arrays.
 class SectionFinder {
 public:
-    explicit SectionFinder(const WorkSolid& S) : S_(S), faceStamps_(S.nFaces, 0)
+    explicit SectionFinder(const WorkSolid& S) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
     {
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
@@ -134,6 +134,13 @@ public:
                 centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
             build(0, unsigned(order_.size()));
             std::vector<Vector3>().swap(centres_);
+            // Half sides a little generous, for the rounding of the centre.
+            for (std::size_t i = 0; i < nodes_.size(); ++i) {
+                const Vector3 &lo = bounds_[i].first, &hi = bounds_[i].second;
+                nodes_[i].centre = (lo + hi) * 0.5;
+                nodes_[i].half = (hi - lo) * (0.5 * (1 + 1e-12));
+            }
+            std::vector<std::pair<Vector3, Vector3>>().swap(bounds_);
         }
         leafEdges_.reserve(order_.size());
         for (unsigned e : order_) {
@@ -159,16 +166,26 @@ public:
     // The first few sections scan every edge, the sections after search the tree.
     void solidSection(const Plane3& P, OList& pool, OList& out)
     {
-        ++stamp_;
         plane_ = &P;
         flagged_.clear();
+        lowWord_ = faceBits_.size();
+        highWord_ = 0;
         if (sections_++ < cScans) {
             for (const EdgeEnds& edge : leafEdges_)
                 flag(edge);
         } else if (!nodes_.empty()) {
             query(0);
         }
-        std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
+        // The faces flagged, from the last down.
+        for (std::size_t w = faceBits_.empty() ? 0 : highWord_ + 1; w-- > lowWord_;) {
+            std::uint64_t bits = faceBits_[w];
+            faceBits_[w] = 0;
+            while (bits) {
+                const unsigned b = 63u - unsigned(__builtin_clzll(bits));
+                flagged_.push_back(unsigned(w * 64 + b));
+                bits &= ~(std::uint64_t(1) << b);
+            }
+        }
         const Projection pr(P.norm);
         // The faces lie anywhere in memory: each is fetched a few faces ahead.
         constexpr std::size_t cAhead = 6;
@@ -190,7 +207,7 @@ public:
 
 private:
     struct Node {
-        Vector3 lo, hi;
+        Vector3 centre, half;
         unsigned begin, end;  // edges of a leaf
         unsigned left = 0, right = 0;
     };
@@ -258,6 +275,7 @@ private:
         n.end = end;
         const unsigned at = unsigned(nodes_.size());
         nodes_.push_back(n);
+        bounds_.emplace_back();
         if (end - begin <= 8) {
             Vector3 lo = S_.vertexes[S_.edges[order_[begin]].vertex0], hi = lo;
             for (unsigned i = begin; i < end; ++i)
@@ -266,68 +284,78 @@ private:
                     lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
                     hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
                 }
-            nodes_[at].lo = lo;
-            nodes_[at].hi = hi;
+            bounds_[at] = {lo, hi};
             return at;
         }
         const unsigned half = splitAtMedian(order_, begin, end, centres_);
         const unsigned l = build(begin, half), r = build(half, end);
-        const Node &L = nodes_[l], &R = nodes_[r];
-        nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
-        nodes_[at].hi = Vector3(std::max(L.hi.x, R.hi.x), std::max(L.hi.y, R.hi.y), std::max(L.hi.z, R.hi.z));
+        const Vector3 &Llo = bounds_[l].first, &Lhi = bounds_[l].second;
+        const Vector3 &Rlo = bounds_[r].first, &Rhi = bounds_[r].second;
+        bounds_[at] = {Vector3(std::min(Llo.x, Rlo.x), std::min(Llo.y, Rlo.y), std::min(Llo.z, Rlo.z)),
+                       Vector3(std::max(Lhi.x, Rhi.x), std::max(Lhi.y, Rhi.y), std::max(Lhi.z, Rhi.z))};
         nodes_[at].left = l;
         nodes_[at].right = r;
         return at;
     }
 
-    void query(unsigned i)
+    // The leaves whose boxes the plane meets or comes within 1e-9 of, their edges flagged.
+    // A box meets the plane where the value at its centre is within the value's spread
+    // over the box, |n.x| h.x + |n.y| h.y + |n.z| h.z, for its half sides h.
+    void query(unsigned root)
     {
-        const Node& n = nodes_[i];
         const Vector3& N = plane_->norm;
-        double lo = plane_->dist, hi = plane_->dist, scale = std::fabs(plane_->dist);
-        for (int k = 0; k < 3; ++k) {
-            const double c = k == 0 ? N.x : k == 1 ? N.y : N.z;
-            const double a = c * (k == 0 ? n.lo.x : k == 1 ? n.lo.y : n.lo.z);
-            const double b = c * (k == 0 ? n.hi.x : k == 1 ? n.hi.y : n.hi.z);
-            lo += std::min(a, b);
-            hi += std::max(a, b);
-            scale += std::max(std::fabs(a), std::fabs(b));
+        const double ax = std::fabs(N.x), ay = std::fabs(N.y), az = std::fabs(N.z), d = plane_->dist;
+        unsigned stack[128];
+        unsigned depth = 0;
+        stack[depth++] = root;
+        while (depth) {
+            const Node& n = nodes_[stack[--depth]];
+            const double v = N.x * n.centre.x + N.y * n.centre.y + N.z * n.centre.z + d;
+            const double spread = ax * n.half.x + ay * n.half.y + az * n.half.z;
+            // A margin for the rounding of the vertex values, which are summed differently.
+            const double scale = std::fabs(d) + ax * (std::fabs(n.centre.x) + n.half.x) +
+                                 ay * (std::fabs(n.centre.y) + n.half.y) + az * (std::fabs(n.centre.z) + n.half.z);
+            if (std::fabs(v) > spread + cEps + 1e-12 * scale)
+                continue;
+            if (n.left == 0) {
+                for (unsigned k = n.begin; k < n.end; ++k)
+                    flag(leafEdges_[k]);
+                continue;
+            }
+            __builtin_prefetch(&nodes_[n.left]);
+            __builtin_prefetch(&nodes_[n.right]);
+            stack[depth++] = n.right;
+            stack[depth++] = n.left;
         }
-        // A margin for the rounding of the vertex values, which are summed differently.
-        const double margin = cEps + 1e-12 * scale;
-        if (lo > margin || hi < -margin)
-            return;
-        if (n.left == 0) {
-            for (unsigned k = n.begin; k < n.end; ++k)
-                flag(leafEdges_[k]);
-            return;
-        }
-        query(n.left);
-        query(n.right);
     }
 
-    // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
-    // sort after then meets no repeats.
+    // The faces of an edge the plane meets or comes within 1e-9 of, each face once.
     void flag(const EdgeEnds& edge)
     {
         const double s0 = plane_->value(edge.p0), s1 = plane_->value(edge.p1);
         if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
             for (unsigned f : {edge.face0, edge.face1})
-                if (f < S_.nFaces && faceStamps_[f] != stamp_) {
-                    faceStamps_[f] = stamp_;
-                    flagged_.push_back(f);
+                if (f < S_.nFaces) {
+                    const std::size_t w = f / 64;
+                    faceBits_[w] |= std::uint64_t(1) << (f % 64);
+                    lowWord_ = std::min(lowWord_, w);
+                    highWord_ = std::max(highWord_, w);
                 }
     }
 
     static constexpr unsigned cScans = 16;
 
     const WorkSolid& S_;
-    std::vector<unsigned> faceStamps_;
-    unsigned stamp_ = 0, sections_ = 0;
+    // The faces flagged by the section under way, one bit each, in the words from
+    // lowWord_ to highWord_.
+    std::vector<std::uint64_t> faceBits_;
+    std::size_t lowWord_ = 0, highWord_ = 0;
+    unsigned sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
-    std::vector<unsigned> order_, flagged_;  // order_ while building
-    std::vector<Vector3> centres_;           // while building
+    std::vector<unsigned> order_, flagged_;            // order_ while building
+    std::vector<Vector3> centres_;                     // while building
+    std::vector<std::pair<Vector3, Vector3>> bounds_;  // while building
     std::vector<Node> nodes_;
     std::vector<EdgeEnds> leafEdges_;
     std::vector<unsigned> faceAt_;

@@ -34,9 +34,15 @@ SectionChains::SectionChains(OList& source) : source_(source)
 
 std::int64_t SectionChains::index(double x) const
 {
-    // A point that is not finite matches nothing; any cell will do.
-    const double q = std::floor(x * perCell_);
-    return std::fabs(q) < 4e9 ? std::int64_t(q) : 0;
+    // A point that is not finite matches nothing; any cell will do. The floor by a cast,
+    // which spares the call.
+    const double t = x * perCell_;
+    if (!(std::fabs(t) < 5e9))
+        return 0;
+    std::int64_t q = std::int64_t(t);
+    if (double(q) > t)
+        --q;
+    return q < 4000000000 && q > -4000000000 ? q : 0;
 }
 
 std::uint64_t SectionChains::key(std::int64_t ix, std::int64_t iy)
@@ -77,7 +83,9 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     long best = -1;
     auto consider = [&](unsigned k, const Vector2& p, bool start) {
         const Entry& en = entries_[k];
-        if (en.alive && (best < 0 || long(k) < best) && matches(start ? en.segment->a : en.segment->b, p))
+        // The ends of a segment still waiting are those indexed: chaining snaps only the
+        // segments it takes.
+        if (en.alive && (best < 0 || long(k) < best) && matches(start ? en.a : en.b, p))
             best = long(k);
     };
     // A section often lists its segments nearly in chain order, and then a scan in
