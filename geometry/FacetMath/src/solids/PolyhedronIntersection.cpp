@@ -128,27 +128,7 @@ public:
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
-        if (!order_.empty()) {
-            centres_.resize(S_.nEdges);
-            for (unsigned e : order_)
-                centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
-            build(0, unsigned(order_.size()));
-            std::vector<Vector3>().swap(centres_);
-            // Half sides a little generous, for the rounding of the centre.
-            for (std::size_t i = 0; i < nodes_.size(); ++i) {
-                const Vector3 &lo = bounds_[i].first, &hi = bounds_[i].second;
-                nodes_[i].centre = (lo + hi) * 0.5;
-                nodes_[i].half = (hi - lo) * (0.5 * (1 + 1e-12));
-            }
-            std::vector<std::pair<Vector3, Vector3>>().swap(bounds_);
-        }
-        leafEdges_.reserve(order_.size());
-        for (unsigned e : order_) {
-            const LegacyEdge& edge = S_.edges[e];
-            leafEdges_.push_back(
-                EdgeEnds{S_.vertexes[edge.vertex0], S_.vertexes[edge.vertex1], edge.face0, edge.face1});
-        }
-        std::vector<unsigned>().swap(order_);
+        takeEdgeEnds();
         // Each face's normal and loop length, then its corners.
         faceAt_.reserve(S.nFaces);
         for (unsigned f = 0; f < S.nFaces; ++f) {
@@ -163,7 +143,8 @@ public:
     }
 
     // The section of S by the plane as directed 2D segments in the plane's projection.
-    // The first few sections scan every edge, the sections after search the tree.
+    // The first few sections scan every edge; the tree is built for the sections after,
+    // when it pays.
     void solidSection(const Plane3& P, OList& pool, OList& out)
     {
         plane_ = &P;
@@ -173,8 +154,11 @@ public:
         if (sections_++ < cScans) {
             for (const EdgeEnds& edge : leafEdges_)
                 flag(edge);
-        } else if (!nodes_.empty()) {
-            query(0);
+        } else {
+            if (nodes_.empty() && !order_.empty())
+                buildTree();
+            if (!nodes_.empty())
+                query(0);
         }
         // The faces flagged, from the last down.
         for (std::size_t w = faceBits_.empty() ? 0 : highWord_ + 1; w-- > lowWord_;) {
@@ -266,6 +250,38 @@ private:
         }
     }
 
+    // The ends and faces of the edges, in the order of order_.
+    void takeEdgeEnds()
+    {
+        leafEdges_.clear();
+        leafEdges_.reserve(order_.size());
+        for (unsigned e : order_) {
+            const LegacyEdge& edge = S_.edges[e];
+            leafEdges_.push_back(
+                EdgeEnds{S_.vertexes[edge.vertex0], S_.vertexes[edge.vertex1], edge.face0, edge.face1});
+        }
+    }
+
+    // The tree, built once the scans have cost more than it: the edges in the order of
+    // its leaves.
+    void buildTree()
+    {
+        centres_.resize(S_.nEdges);
+        for (unsigned e : order_)
+            centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+        build(0, unsigned(order_.size()));
+        std::vector<Vector3>().swap(centres_);
+        // Half sides a little generous, for the rounding of the centre.
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            const Vector3 &lo = bounds_[i].first, &hi = bounds_[i].second;
+            nodes_[i].centre = (lo + hi) * 0.5;
+            nodes_[i].half = (hi - lo) * (0.5 * (1 + 1e-12));
+        }
+        std::vector<std::pair<Vector3, Vector3>>().swap(bounds_);
+        takeEdgeEnds();
+        std::vector<unsigned>().swap(order_);
+    }
+
     // Leaves take their boxes from their edges, inner nodes from their children; the
     // split follows the spread of the edge midpoints.
     unsigned build(unsigned begin, unsigned end)
@@ -353,7 +369,7 @@ private:
     unsigned sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
-    std::vector<unsigned> order_, flagged_;            // order_ while building
+    std::vector<unsigned> order_, flagged_;            // order_ until the tree is built
     std::vector<Vector3> centres_;                     // while building
     std::vector<std::pair<Vector3, Vector3>> bounds_;  // while building
     std::vector<Node> nodes_;
