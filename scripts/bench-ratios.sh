@@ -109,13 +109,14 @@ for k, name in ((1, "flat 20k faces, 100k queries"), (0, "sphere 20k, 4096 queri
                           ("surfaceBenchmark", f"BM_SurfaceGridQueries/{near}/{k}"),
                           ("surfaceBenchmark", f"BM_CgalAabbTreeQueries/{near}/{k}")))
 pairs = ["bumpy spheres", "fine bumps", "grazing spheres", "bumpy sphere and box", "staircases"]
+# The intersection runs on the calling thread, as CGAL's corefinement does: both pinned.
 for k, name in enumerate(pairs):
     # The growth cases at 100 rings: 20k triangles a solid (the box has 12).
     cases.append(Case("intersection", "solids intersection", f"{name} 20k × {'12' if k == 3 else '20k'}",
-                      "all", ("FacetMathBench", f"BM_NonConvexIntersectionGrowth_FacetMath/100/{k}(/0)?"),
+                      "1", ("FacetMathBench", f"BM_NonConvexIntersectionGrowth_FacetMath/100/{k}(/0)?"),
                       ("FacetMathBench", f"BM_NonConvexIntersectionGrowth_CgalCorefinement/100/{k}(/0)?")))
 for k in (0, 1, 2, 4):
-    cases.append(Case("intersection", "solids intersection", f"{pairs[k]} 20k × 64k", "all",
+    cases.append(Case("intersection", "solids intersection", f"{pairs[k]} 20k × 64k", "1",
                       ("FacetMathBench", f"BM_NonConvexIntersectionMixed_FacetMath/100/{k}/179"),
                       ("FacetMathBench", f"BM_NonConvexIntersectionMixed_CgalCorefinement/100/{k}/179")))
 clouds = {0: "1M in a cube", 1: "1M on a sphere", 2: "1M in a thin slab", 3: "1M in an ellipsoid shell"}
@@ -313,7 +314,6 @@ print(f"load average at end: {load_at_end}")
 print("ratio: the median over the rounds of ours / reference; below 1, FacetDesk is faster. ms: medians.")
 print("threads: 1, both sides pinned to the one core; marching cubes 'all': ours on the scan's four-thread")
 print("arena, VTK on every processor; model distances: ours on two threads, CloudCompare pinned to cores 0")
-print("and 1, its own distance time; intersection 'all': both unpinned as they run (CGAL's corefinement on")
-print("one thread); tree build 'all': both on cores " + tree_cores + "; movie export: ffmpeg with two threads")
+print("and 1, its own distance time; tree build 'all': both on cores " + tree_cores + "; movie export: ffmpeg with two threads")
 print("on both sides; movie decode: four decoding threads.")
 PYTHON

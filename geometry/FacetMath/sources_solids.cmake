@@ -41,16 +41,15 @@ set(FACETMATH_SOLIDS_BENCH
 # CgalReference) and sits beside the intersection benchmark; qhull beside the hull
 # benchmark (its programs rbox and qconvex serve the hull tests).
 find_package(CGAL REQUIRED)
-find_package(TBB REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS CgalReference)
 list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
 
 # The mesh check tool and the fuzzer of the "POL1" reader need the library target,
 # which exists only after this list is read: they are added at the end of the folder.
 function(facetmath_solids_extras)
-  # The hulls decide sides with CGAL's filtered exact predicates; the intersection of
-  # large solids clips their faces on all cores.
-  target_link_libraries(FacetMath PRIVATE CGAL::CGAL TBB::tbb)
+  # The hulls decide sides with CGAL's filtered exact predicates. The library starts no
+  # threads: everything runs on the caller's.
+  target_link_libraries(FacetMath PRIVATE CGAL::CGAL)
 
   add_executable(FacetMathMeshCheck tests/solids/MeshCheckTool.cpp)
   target_link_libraries(FacetMathMeshCheck PRIVATE FacetMath)

@@ -402,7 +402,20 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
     xray->initEdges();
 
     vel::VelPolyhedron clipped, doctored;
-    vel::intersectPolyhedrons(*xray, *m_stoneModel, clipped);
+    if (!vel::intersectPolyhedrons(*xray, *m_stoneModel, clipped)) {
+        // The intersection works with 16-bit indices: its empty result would read as a
+        // stone that the scan does not meet.
+        std::ostringstream why;
+        why << "CXRayStoneModeler::BuildModels - the X-ray model (" << xray->nVertexes << " vertices, " << xray->nFaces
+            << " facets) cannot be clipped by the stone model (" << m_stoneModel->nVertexes << " vertices, "
+            << m_stoneModel->nFaces << " facets): ";
+        const auto fits = [](const vel::VelPolyhedron& p) { return p.nVertexes <= 65536 && p.nFaces <= 65536; };
+        if (!fits(*xray) || !fits(*m_stoneModel))
+            why << "the intersection takes models of at most 65536 vertices and 65536 facets";
+        else
+            why << "their common solid has more than 65535 vertices, facets or bones";
+        INCLUSIONSCAN_THROW(why.str());
+    }
     vel::doctorPolyhedron(clipped, doctored);
     if (!TriangulateFaces(doctored))
         PrintLine("Warning: model is not triangulated!!! - may be some problems during saving model");

@@ -8,6 +8,7 @@
 #include "XRayStoneModeler.h"
 
 #include <FacetMath/solids/ConvexHull3.h>
+#include <FacetMath/solids/PolyhedronBuilders.h>
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -293,6 +294,33 @@ INSTANTIATE_TEST_SUITE_P(Transforms, StoneModelerFailure,
                                            Unworkable{"StoneBesideTheScan",
                                                       {1, 0, 0, -1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
                          [](const ::testing::TestParamInfo<Unworkable>& info) { return std::string(info.param.name); });
+
+// A stone model of more facets than the intersection's 16-bit indices number cannot clip
+// the scan's model: the calculation fails and says why, where an empty clip would pass
+// for a stone that the scan does not meet.
+TEST(StoneModeler, TellsWhyAStoneModelTooFineCannotClip)
+{
+    StoneScan scan(48);
+    vel::VelPolyhedron fine;
+    vel::makeEllipsoid(fine, 40000, 14, 14, 15);
+    vel::translate(fine, vel::Vector3(24, 24, 24));
+    ASSERT_GT(fine.nFaces, 65536u);
+    qvl::Ref<InclusionScan::IPolyhedron> model(new CBasicPolyhedron(fine));
+    qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan);
+    ASSERT_TRUE(modeler->SetStoneModel(model.Get()));
+    ::testing::internal::CaptureStdout();
+    const bool calculated = modeler->Calculate();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(calculated);
+    EXPECT_NE(output.find("cannot be clipped by the stone model (" + std::to_string(fine.nVertexes) + " vertices, " +
+                          std::to_string(fine.nFaces) +
+                          " facets): the intersection takes models of at most 65536 vertices and 65536 facets"),
+              std::string::npos)
+        << output;
+    vel::VelPolyhedron result;
+    EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kRefinedModel, result));
+    EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kXrayModel, result));
+}
 
 TEST(StoneModeler, RefusesMissingInputs)
 {

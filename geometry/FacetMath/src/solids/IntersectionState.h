@@ -52,13 +52,17 @@ struct FACETMATH_API IntersectionState {
     // At the start current is the working copy of the second solid and other that of the
     // first, as the passes take them: the second solid's faces are cut first. Inputs of
     // more than 65,536 vertexes or faces are not copied: 16-bit indices cut short would
-    // join faces to the wrong vertexes, and the work ends at the first step, empty.
+    // join faces to the wrong vertexes, and the work ends at the first step, empty and
+    // with fits false.
     IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b);
     ~IntersectionState();
     IntersectionState(const IntersectionState&) = delete;
     IntersectionState& operator=(const IntersectionState&) = delete;
 
     int phase = 1;
+    // False when an input, or the result the finishing repair rebuilt, outgrew the 16-bit
+    // indices: the result is then empty although the solids may well overlap.
+    bool fits = true;
     unsigned faceCounter = 0;  // the next face of current (phases 1 and 3) or of the result (6)
     std::unique_ptr<WorkSolid> copyA, copyB;
     const WorkSolid* current = nullptr;

@@ -348,7 +348,8 @@ constexpr unsigned cMax16 = POLYHEDRON::cMaxCount;
 
 // The repair of a record: pairs, closes and stitches, then rebuilds through the linked
 // solid and its clean-up passes; returns the compact record the solid becomes.
-std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const HalfEdgeTable* halfEdges = nullptr)
+std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const HalfEdgeTable* halfEdges = nullptr,
+                                         bool* fits = nullptr)
 {
     // Half-edges registered before the weld merged vertexes name the old numbers: they
     // are paired afresh.
@@ -369,6 +370,10 @@ std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const Half
     solid.removeDegenerateSides();
     solid.removeDegreeTwoVertices();
     // An empty record when the solid has outgrown 16-bit numbers.
+    if (fits)
+        *fits = unsigned(solid.verts.count) <= POLYHEDRON::cMaxCount &&
+                unsigned(solid.bones.count) <= POLYHEDRON::cMaxCount &&
+                unsigned(solid.sides.count) <= POLYHEDRON::cMaxCount;
     std::unique_ptr<POLYHEDRON> record(makePOLYHEDRON(solid));
     solid.clear();
     return record;
@@ -416,14 +421,16 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
     repairRecord(r, tolerance)->toVelPolyhedron(out);
 }
 
-void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
+bool repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
                  std::vector<Plane3>&& planes, WorkPolyhedron& out, double tolerance, const HalfEdgeTable* halfEdges)
 {
     releaseWorkPolyhedron(out);
     // More vertexes than 16 bits can name, or no face (the rebuilt solid then meets none
     // of the vertexes either): out stays empty.
-    if (vertexes.size() > cMax16 || loops.empty())
-        return;
+    if (vertexes.size() > cMax16)
+        return false;
+    if (loops.empty())
+        return true;
     Record r;
     r.vertexes = std::move(vertexes);
     r.loops.resize(loops.size());
@@ -435,7 +442,8 @@ void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
     std::vector<std::vector<unsigned>>().swap(loops);
     r.planes = std::move(planes);
     // The record's arrays become out's.
-    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, halfEdges);
+    bool fits = true;
+    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, halfEdges, &fits);
     out.vertexes = record->vertexes;
     out.edges = record->edges;
     out.faces = record->faces;
@@ -446,6 +454,7 @@ void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
     record->edges = nullptr;
     record->faces = nullptr;
     record->nVertexes = record->nEdges = record->nFaces = 0;
+    return fits;
 }
 
 }  // namespace vel

@@ -10,12 +10,8 @@
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
 #include "solids/IntersectionState.h"
-#include "solids/Parallel.h"
 #include "solids/PointWeld.h"
 #include "solids/SectionChains.h"
-
-#include <tbb/enumerable_thread_specific.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <array>
@@ -81,50 +77,6 @@ double doubledArea(const OList& c)
     return a;
 }
 
-// The chords of one face of S in the plane, ordered along dir and paired, in segments
-// from the pool. pts is scratch space, kept by the caller so that no face allocates its own.
-void faceChords(const WorkSolid& S, const WorkSolid::Loop& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, std::vector<Vector2>& pts, OList& pool, OList& out)
-{
-    const unsigned k = face.count;
-    if (k < 2)
-        return;
-    pts.clear();
-    for (unsigned j = 0; j < k; ++j) {
-        const unsigned p = face.index[j], q = face.index[(j + 1) % k];
-        if (p >= S.nVertexes || q >= S.nVertexes)
-            continue;
-        const double sp = values[p], sq = values[q];
-        if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps))
-            continue;
-        Vector3 point;
-        if (std::fabs(sp) < cEps) {
-            if (std::fabs(sq) < cEps || sp < sq)
-                continue;
-            point = S.vertexes[p];
-        } else if (std::fabs(sq) < cEps) {
-            if (sq < sp)
-                continue;
-            point = S.vertexes[q];
-        } else {
-            const double t = sp / (sp - sq);
-            const Vector3 &a = S.vertexes[p], &b = S.vertexes[q];
-            point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-        }
-        const Vector2 pt = pr(point);
-        size_t at = 0;
-        while (at < pts.size() && !((pt - pts[at]) * dir < 0))
-            ++at;
-        pts.insert(pts.begin() + long(at), pt);
-    }
-    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-        const Vector2 &a = pts[i], &b = pts[i + 1];
-        if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
-            continue;
-        out.append(takeSegment(pool, a, b));
-    }
-}
-
 // The face F as a closed contour in the projection of its plane, segment j from vertex
 // F[j] to F[j + 1], in segments from the pool.
 void facePolygon(const WorkSolid::Loop& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
@@ -166,15 +118,28 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 
 // The edges of a solid in a bounding-box tree, so that the edges a plane meets (or
 // comes within 1e-9 of) are found without visiting every edge. The faces flagged and
-// their order are those of a scan over all edges.
+// their order are those of a scan over all edges. The leaves hold their edges' ends and
+// faces, and each face its normal and corners, side by side: a section reads them in
+// order instead of following the indices into the solid's arrays.
 class SectionFinder {
 public:
-    explicit SectionFinder(const WorkSolid& S)
-        : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
+    explicit SectionFinder(const WorkSolid& S) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
     {
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
+        takeEdgeEnds();
+        // Each face's normal and loop length, then its corners.
+        faceAt_.reserve(S.nFaces);
+        for (unsigned f = 0; f < S.nFaces; ++f) {
+            const WorkSolid::Loop& face = S.faces[f];
+            faceAt_.push_back(unsigned(corners_.size()));
+            corners_.push_back(Corner{face.plane.norm, face.count, true});
+            for (unsigned j = 0; j < face.count; ++j) {
+                const unsigned v = face.index[j];
+                corners_.push_back(Corner{v < S.nVertexes ? S.vertexes[v] : Vector3(), 0, v < S.nVertexes});
+            }
+        }
     }
 
     // The section of S by the plane as directed 2D segments in the plane's projection.
@@ -182,51 +147,139 @@ public:
     // when it pays.
     void solidSection(const Plane3& P, OList& pool, OList& out)
     {
-        ++stamp_;
         plane_ = &P;
         flagged_.clear();
+        lowWord_ = faceBits_.size();
+        highWord_ = 0;
         if (sections_++ < cScans) {
-            for (unsigned e : order_)
-                flag(S_.edges[e]);
+            for (const EdgeEnds& edge : leafEdges_)
+                flag(edge);
         } else {
-            if (nodes_.empty() && !order_.empty()) {
-                centres_.resize(S_.nEdges);
-                for (unsigned e : order_)
-                    centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
-                build(0, unsigned(order_.size()));
-                std::vector<Vector3>().swap(centres_);
-            }
+            if (nodes_.empty() && !order_.empty())
+                buildTree();
             if (!nodes_.empty())
                 query(0);
         }
-        std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
+        // The faces flagged, from the last down.
+        for (std::size_t w = faceBits_.empty() ? 0 : highWord_ + 1; w-- > lowWord_;) {
+            std::uint64_t bits = faceBits_[w];
+            faceBits_[w] = 0;
+            while (bits) {
+                const unsigned b = 63u - unsigned(__builtin_clzll(bits));
+                flagged_.push_back(unsigned(w * 64 + b));
+                bits &= ~(std::uint64_t(1) << b);
+            }
+        }
         const Projection pr(P.norm);
-        for (unsigned f : flagged_) {
-            const Vector3 w = P.norm % S_.faces[f].plane.norm;
+        // The faces lie anywhere in memory: each is fetched a few faces ahead.
+        constexpr std::size_t cAhead = 6;
+        for (std::size_t i = 0; i < std::min(cAhead, flagged_.size()); ++i)
+            __builtin_prefetch(&corners_[faceAt_[flagged_[i]]]);
+        for (std::size_t i = 0; i < flagged_.size(); ++i) {
+            if (i + cAhead < flagged_.size()) {
+                const Corner* ahead = &corners_[faceAt_[flagged_[i + cAhead]]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 2);
+            }
+            const Corner* face = &corners_[faceAt_[flagged_[i]]];
+            const Vector3 w = P.norm % face->p;
             if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
                 continue;
-            const WorkSolid::Loop& face = S_.faces[f];
-            for (unsigned j = 0; j < face.count; ++j)
-                if (face.index[j] < S_.nVertexes)
-                    value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, points_, pool, out);
+            faceChords(face + 1, face->count, pr(w), pr, pool, out);
         }
     }
 
 private:
     struct Node {
-        Vector3 lo, hi;
+        Vector3 centre, half;
         unsigned begin, end;  // edges of a leaf
         unsigned left = 0, right = 0;
     };
+    struct EdgeEnds {
+        Vector3 p0, p1;
+        unsigned face0, face1;
+    };
+    // A face's first slot holds its normal and loop length; each corner after, its point
+    // and whether the loop entry names a vertex of the solid.
+    struct Corner {
+        Vector3 p;
+        unsigned count;
+        bool valid;
+    };
 
-    double value(unsigned v)
+    // The chords of one face in the plane, ordered along dir and paired, in segments from
+    // the pool: the section of the loop p -> q by the plane, a vertex on the plane counted
+    // once where the loop passes through it.
+    void faceChords(const Corner* c, unsigned k, const Vector2& dir, const Projection& pr, OList& pool, OList& out)
     {
-        if (stamps_[v] != stamp_) {
-            stamps_[v] = stamp_;
-            values_[v] = plane_->value(S_.vertexes[v]);
+        if (k < 2)
+            return;
+        points_.clear();
+        for (unsigned j = 0; j < k; ++j) {
+            const Corner &cp = c[j], &cq = c[(j + 1) % k];
+            if (!cp.valid || !cq.valid)
+                continue;
+            const double sp = plane_->value(cp.p), sq = plane_->value(cq.p);
+            if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps))
+                continue;
+            Vector3 point;
+            if (std::fabs(sp) < cEps) {
+                if (std::fabs(sq) < cEps || sp < sq)
+                    continue;
+                point = cp.p;
+            } else if (std::fabs(sq) < cEps) {
+                if (sq < sp)
+                    continue;
+                point = cq.p;
+            } else {
+                const double t = sp / (sp - sq);
+                const Vector3 &a = cp.p, &b = cq.p;
+                point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+            }
+            const Vector2 pt = pr(point);
+            size_t at = 0;
+            while (at < points_.size() && !((pt - points_[at]) * dir < 0))
+                ++at;
+            points_.insert(points_.begin() + long(at), pt);
         }
-        return values_[v];
+        for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+            const Vector2 &a = points_[i], &b = points_[i + 1];
+            if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
+                continue;
+            out.append(takeSegment(pool, a, b));
+        }
+    }
+
+    // The ends and faces of the edges, in the order of order_.
+    void takeEdgeEnds()
+    {
+        leafEdges_.clear();
+        leafEdges_.reserve(order_.size());
+        for (unsigned e : order_) {
+            const LegacyEdge& edge = S_.edges[e];
+            leafEdges_.push_back(
+                EdgeEnds{S_.vertexes[edge.vertex0], S_.vertexes[edge.vertex1], edge.face0, edge.face1});
+        }
+    }
+
+    // The tree, built once the scans have cost more than it: the edges in the order of
+    // its leaves.
+    void buildTree()
+    {
+        centres_.resize(S_.nEdges);
+        for (unsigned e : order_)
+            centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+        build(0, unsigned(order_.size()));
+        std::vector<Vector3>().swap(centres_);
+        // Half sides a little generous, for the rounding of the centre.
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            const Vector3 &lo = bounds_[i].first, &hi = bounds_[i].second;
+            nodes_[i].centre = (lo + hi) * 0.5;
+            nodes_[i].half = (hi - lo) * (0.5 * (1 + 1e-12));
+        }
+        std::vector<std::pair<Vector3, Vector3>>().swap(bounds_);
+        takeEdgeEnds();
+        std::vector<unsigned>().swap(order_);
     }
 
     // Leaves take their boxes from their edges, inner nodes from their children; the
@@ -238,6 +291,7 @@ private:
         n.end = end;
         const unsigned at = unsigned(nodes_.size());
         nodes_.push_back(n);
+        bounds_.emplace_back();
         if (end - begin <= 8) {
             Vector3 lo = S_.vertexes[S_.edges[order_[begin]].vertex0], hi = lo;
             for (unsigned i = begin; i < end; ++i)
@@ -246,70 +300,82 @@ private:
                     lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
                     hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
                 }
-            nodes_[at].lo = lo;
-            nodes_[at].hi = hi;
+            bounds_[at] = {lo, hi};
             return at;
         }
         const unsigned half = splitAtMedian(order_, begin, end, centres_);
         const unsigned l = build(begin, half), r = build(half, end);
-        const Node &L = nodes_[l], &R = nodes_[r];
-        nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
-        nodes_[at].hi = Vector3(std::max(L.hi.x, R.hi.x), std::max(L.hi.y, R.hi.y), std::max(L.hi.z, R.hi.z));
+        const Vector3 &Llo = bounds_[l].first, &Lhi = bounds_[l].second;
+        const Vector3 &Rlo = bounds_[r].first, &Rhi = bounds_[r].second;
+        bounds_[at] = {Vector3(std::min(Llo.x, Rlo.x), std::min(Llo.y, Rlo.y), std::min(Llo.z, Rlo.z)),
+                       Vector3(std::max(Lhi.x, Rhi.x), std::max(Lhi.y, Rhi.y), std::max(Lhi.z, Rhi.z))};
         nodes_[at].left = l;
         nodes_[at].right = r;
         return at;
     }
 
-    void query(unsigned i)
+    // The leaves whose boxes the plane meets or comes within 1e-9 of, their edges flagged.
+    // A box meets the plane where the value at its centre is within the value's spread
+    // over the box, |n.x| h.x + |n.y| h.y + |n.z| h.z, for its half sides h.
+    void query(unsigned root)
     {
-        const Node& n = nodes_[i];
         const Vector3& N = plane_->norm;
-        double lo = plane_->dist, hi = plane_->dist, scale = std::fabs(plane_->dist);
-        for (int k = 0; k < 3; ++k) {
-            const double c = k == 0 ? N.x : k == 1 ? N.y : N.z;
-            const double a = c * (k == 0 ? n.lo.x : k == 1 ? n.lo.y : n.lo.z);
-            const double b = c * (k == 0 ? n.hi.x : k == 1 ? n.hi.y : n.hi.z);
-            lo += std::min(a, b);
-            hi += std::max(a, b);
-            scale += std::max(std::fabs(a), std::fabs(b));
+        const double ax = std::fabs(N.x), ay = std::fabs(N.y), az = std::fabs(N.z), d = plane_->dist;
+        unsigned stack[128];
+        unsigned depth = 0;
+        stack[depth++] = root;
+        while (depth) {
+            const Node& n = nodes_[stack[--depth]];
+            const double v = N.x * n.centre.x + N.y * n.centre.y + N.z * n.centre.z + d;
+            const double spread = ax * n.half.x + ay * n.half.y + az * n.half.z;
+            // A margin for the rounding of the vertex values, which are summed differently.
+            const double scale = std::fabs(d) + ax * (std::fabs(n.centre.x) + n.half.x) +
+                                 ay * (std::fabs(n.centre.y) + n.half.y) + az * (std::fabs(n.centre.z) + n.half.z);
+            if (std::fabs(v) > spread + cEps + 1e-12 * scale)
+                continue;
+            if (n.left == 0) {
+                for (unsigned k = n.begin; k < n.end; ++k)
+                    flag(leafEdges_[k]);
+                continue;
+            }
+            __builtin_prefetch(&nodes_[n.left]);
+            __builtin_prefetch(&nodes_[n.right]);
+            stack[depth++] = n.right;
+            stack[depth++] = n.left;
         }
-        // A margin for the rounding of the vertex values, which are summed differently.
-        const double margin = cEps + 1e-12 * scale;
-        if (lo > margin || hi < -margin)
-            return;
-        if (n.left == 0) {
-            for (unsigned k = n.begin; k < n.end; ++k)
-                flag(S_.edges[order_[k]]);
-            return;
-        }
-        query(n.left);
-        query(n.right);
     }
 
-    // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
-    // sort after then meets no repeats.
-    void flag(const LegacyEdge& edge)
+    // The faces of an edge the plane meets or comes within 1e-9 of, each face once.
+    void flag(const EdgeEnds& edge)
     {
-        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+        const double s0 = plane_->value(edge.p0), s1 = plane_->value(edge.p1);
         if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
             for (unsigned f : {edge.face0, edge.face1})
-                if (f < S_.nFaces && faceStamps_[f] != stamp_) {
-                    faceStamps_[f] = stamp_;
-                    flagged_.push_back(f);
+                if (f < S_.nFaces) {
+                    const std::size_t w = f / 64;
+                    faceBits_[w] |= std::uint64_t(1) << (f % 64);
+                    lowWord_ = std::min(lowWord_, w);
+                    highWord_ = std::max(highWord_, w);
                 }
     }
 
     static constexpr unsigned cScans = 16;
 
     const WorkSolid& S_;
-    std::vector<double> values_;
-    std::vector<unsigned> stamps_, faceStamps_;
-    unsigned stamp_ = 0, sections_ = 0;
+    // The faces flagged by the section under way, one bit each, in the words from
+    // lowWord_ to highWord_.
+    std::vector<std::uint64_t> faceBits_;
+    std::size_t lowWord_ = 0, highWord_ = 0;
+    unsigned sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
-    std::vector<unsigned> order_, flagged_;
-    std::vector<Vector3> centres_;
+    std::vector<unsigned> order_, flagged_;            // order_ until the tree is built
+    std::vector<Vector3> centres_;                     // while building
+    std::vector<std::pair<Vector3, Vector3>> bounds_;  // while building
     std::vector<Node> nodes_;
+    std::vector<EdgeEnds> leafEdges_;
+    std::vector<unsigned> faceAt_;
+    std::vector<Corner> corners_;
 };
 
 // Boxes of the faces of a solid in a tree, to tell which faces of the other solid come
@@ -623,24 +689,17 @@ public:
         // Near when the section of a face of other by this face's plane comes within the
         // margin of the face itself (in the plane's projection, which only shortens). The
         // faces of other whose boxes come near a leaf of current's tree are found once for
-        // all the faces of the leaf. The leaves are tested on all cores: a face's test only
-        // reads the solids.
-        struct NearScratch {
+        // all the faces of the leaf.
+        {
             std::vector<std::pair<unsigned, unsigned>> candidates;
-            std::vector<unsigned> leaf;
+            std::vector<unsigned> leafFaces;
             std::vector<Vector2> polygon;
-        };
-        tbb::enumerable_thread_specific<NearScratch> nearScratch;
-        solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
-            NearScratch& ws = nearScratch.local();
-            std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
-            std::vector<Vector2>& polygon = ws.polygon;
-            for (unsigned l = unsigned(begin); l != end; ++l) {
+            for (unsigned l = 0; l != currentTree.leafCount(); ++l) {
                 Vector3 leafLo, leafHi;
-                currentTree.leaf(l, leafLo, leafHi, ws.leaf);
+                currentTree.leaf(l, leafLo, leafHi, leafFaces);
                 tree.near(leafLo, leafHi, margin, candidates);
-                for (unsigned c = 0; c < ws.leaf.size(); ++c) {
-                    const unsigned k = ws.leaf[c];
+                for (unsigned c = 0; c < leafFaces.size(); ++c) {
+                    const unsigned k = leafFaces[c];
                     const WorkSolid::Loop& F = current.faces[k];
                     if (F.count < 2)
                         continue;
@@ -711,7 +770,7 @@ public:
                     nearFace[k] = found;
                 }
             }
-        });
+        }
         parent.resize(current.nFaces);
         for (unsigned k = 0; k < current.nFaces; ++k)
             parent[k] = k;
@@ -918,25 +977,6 @@ namespace intersection {
 struct CutWork {
     PassTrees trees;
     std::unique_ptr<CutPass> pass;
-    // On a large pair the second pass is cut beside the first, as a whole: its faces,
-    // and for each face of the first solid the end of the faces it gave. The steps of
-    // the second pass take them face by face.
-    tbb::task_group ahead;
-    bool runningAhead = false, cutAhead = false;
-    OList aheadPool;  // the spare segments of the pass cut beside
-    std::vector<Gran> aheadFaces;
-    std::vector<std::size_t> aheadEnd;
-
-    ~CutWork()
-    {
-        // The task reads the trees and writes the lists above: it ends before they go. A
-        // failure of its own is of no interest once the work is dropped.
-        if (runningAhead)
-            try {
-                ahead.wait();
-            } catch (...) {
-            }
-    }
 };
 
 WorkSolid::WorkSolid(const VelPolyhedron& p)
@@ -957,7 +997,7 @@ WorkSolid::~WorkSolid() { releaseWorkPolyhedron(copy); }
 namespace {
 
 // The working indices have 16 bits: cut short, larger ones would join faces to the wrong
-// vertexes. Such inputs give an empty solid, as a result too large does.
+// vertexes. Such inputs give an empty solid and a false result, as a result too large does.
 bool fitsSixteenBits(const VelPolyhedron& p)
 {
     const unsigned cMaxInput = 0x10000;
@@ -968,7 +1008,8 @@ bool fitsSixteenBits(const VelPolyhedron& p)
 
 IntersectionState::IntersectionState(const VelPolyhedron& a, const VelPolyhedron& b)
 {
-    if (!fitsSixteenBits(a) || !fitsSixteenBits(b))
+    fits = fitsSixteenBits(a) && fitsSixteenBits(b);
+    if (!fits)
         return;
     copyA = std::make_unique<WorkSolid>(a);
     copyB = std::make_unique<WorkSolid>(b);
@@ -989,41 +1030,18 @@ void cutPhase(IntersectionState& s)
         const WorkSolid& b = *s.current;
         if (!w.trees.a) {
             // A pair of solids with few pairs of faces, say a large solid and a box, searches
-            // the boxes of the faces one by one; large pairs find them through trees, both
-            // built side by side.
+            // the boxes of the faces one by one; large pairs find them through trees.
             const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
             const bool deep = work >= cTreeFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
-            solidwork::both(
-                work, [&] { w.trees.a = std::make_unique<FaceBoxTree>(a, deep); },
-                [&] { w.trees.b = std::make_unique<FaceBoxTree>(b, deep); });
+            w.trees.a = std::make_unique<FaceBoxTree>(a, deep);
+            w.trees.b = std::make_unique<FaceBoxTree>(b, deep);
         }
         const bool first = s.phase == 1;
-        if (first && std::size_t(a.nFaces) + b.nFaces >= solidwork::cParallelFrom) {
-            // The second pass's cut of a's faces by b needs nothing of the first.
-            w.runningAhead = w.cutAhead = true;
-            w.ahead.run([&w, &a, &b] {
-                CutPass pass(a, b, *w.trees.a, *w.trees.b, w.aheadPool);
-                w.aheadEnd.reserve(a.nFaces);
-                for (unsigned k = 0; k < a.nFaces; ++k) {
-                    pass.cutPhase(k, w.aheadFaces);
-                    w.aheadEnd.push_back(w.aheadFaces.size());
-                }
-            });
-        }
-        if (!first && w.runningAhead) {
-            w.runningAhead = false;
-            w.ahead.wait();
-        }
         // The tree of current is the first pass's b and the second pass's a.
-        if (first || !w.cutAhead)
-            w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
-                                               first ? *w.trees.a : *w.trees.b, s.pool);
+        w.pass = std::make_unique<CutPass>(*s.current, *s.other, first ? *w.trees.b : *w.trees.a,
+                                           first ? *w.trees.a : *w.trees.b, s.pool);
     }
-    if (w.pass)
-        w.pass->cutPhase(s.faceCounter, s.faces);
-    else
-        for (std::size_t i = s.faceCounter ? w.aheadEnd[s.faceCounter - 1] : 0; i < w.aheadEnd[s.faceCounter]; ++i)
-            s.faces.push_back(std::move(w.aheadFaces[i]));
+    w.pass->cutPhase(s.faceCounter, s.faces);
     if (++s.faceCounter == s.current->nFaces) {
         w.pass.reset();
         s.phase = s.phase == 1 ? 2 : 4;
@@ -1126,7 +1144,7 @@ void finishPhase(IntersectionState& s)
         }
     s.loops.clear();
     s.planes.clear();
-    repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
+    s.fits = repairLoops(std::move(s.vertexes), std::move(loops), std::move(planes), s.result, 0.001, &s.halfEdgeTable);
     s.halfEdgeTable = HalfEdgeTable();
 }
 
@@ -1207,7 +1225,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
     }
     out.clear();
     fromLegacy(state.result, out);
-    return true;
+    // An empty solid that stands for a result too large for the working indices is no
+    // answer: the caller must not take it for solids that do not overlap.
+    return state.fits;
 }
 
 }  // namespace vel

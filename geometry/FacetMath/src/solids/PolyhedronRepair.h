@@ -83,10 +83,11 @@ private:
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance);
 // The same for the polyhedron of these vertexes, loops (indices below the vertex count)
 // and planes, taken over without copying, into the working form; out is empty when
-// there is no loop. With
-// halfEdges, the loops' half-edges have been registered there face by face, in order,
-// as they were written.
-void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
+// there is no loop. With halfEdges, the loops' half-edges have been registered there
+// face by face, in order, as they were written. False when the vertexes, or the repaired
+// solid's vertexes, edges or faces, are more than 16-bit numbers name: out is then empty
+// although the loops held a solid.
+bool repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
                  std::vector<Plane3>&& planes, WorkPolyhedron& out, double tolerance,
                  const HalfEdgeTable* halfEdges = nullptr);
 

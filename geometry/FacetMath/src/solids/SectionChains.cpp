@@ -18,6 +18,7 @@ bool matches(const Vector2& p, const Vector2& q)
 SectionChains::SectionChains(OList& source) : source_(source)
 {
     double extent = 0;
+    entries_.reserve(std::size_t(std::max(source.count, 0)));
     for (SL::KelpItem* it = source.first; it; it = it->next) {
         Otrezok* s = static_cast<Otrezok*>(it);
         entries_.push_back(Entry{s, s->a, s->b, true});
@@ -25,18 +26,26 @@ SectionChains::SectionChains(OList& source) : source_(source)
             extent = std::max(extent, std::fabs(c));
     }
     // Cells far wider than the match distance, so that the points matching a point lie
-    // in at most two cells along each axis (nearly always in its own cell alone), and
-    // coarse enough for their numbers to fit in 32 bits.
-    cell_ = std::max(16 * cMatch, extent * 1e-9);
+    // in at most two cells along each axis (nearly always in its own cell alone: a point
+    // within the match distance of a cell's side is rare), and coarse enough for their
+    // numbers to fit in 32 bits. The ends of a section's segments lie much farther apart
+    // than a cell is wide.
+    cell_ = std::max(256 * cMatch, extent * 1e-9);
     perCell_ = 1 / cell_;
     highest_ = long(entries_.size()) - 1;
 }
 
 std::int64_t SectionChains::index(double x) const
 {
-    // A point that is not finite matches nothing; any cell will do.
-    const double q = std::floor(x * perCell_);
-    return std::fabs(q) < 4e9 ? std::int64_t(q) : 0;
+    // A point that is not finite matches nothing; any cell will do. The floor by a cast,
+    // which spares the call.
+    const double t = x * perCell_;
+    if (!(std::fabs(t) < 5e9))
+        return 0;
+    std::int64_t q = std::int64_t(t);
+    if (double(q) > t)
+        --q;
+    return q < 4000000000 && q > -4000000000 ? q : 0;
 }
 
 std::uint64_t SectionChains::key(std::int64_t ix, std::int64_t iy)
@@ -77,7 +86,9 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     long best = -1;
     auto consider = [&](unsigned k, const Vector2& p, bool start) {
         const Entry& en = entries_[k];
-        if (en.alive && (best < 0 || long(k) < best) && matches(start ? en.segment->a : en.segment->b, p))
+        // The ends of a segment still waiting are those indexed: chaining snaps only the
+        // segments it takes.
+        if (en.alive && (best < 0 || long(k) < best) && matches(start ? en.a : en.b, p))
             best = long(k);
     };
     // A section often lists its segments nearly in chain order, and then a scan in
@@ -99,6 +110,12 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     auto look = [&](const Cells& cells, const Vector2& p, bool start) {
         const double m = 2 * cMatch;
         const std::int64_t x0 = index(p.x - m), x1 = index(p.x + m), y0 = index(p.y - m), y1 = index(p.y + m);
+        if (x0 == x1 && y0 == y1) {
+            const std::uint64_t b = bucket(key(x0, y0), cells.mask);
+            for (unsigned i = cells.first[b]; i < cells.first[b + 1]; ++i)
+                consider(cells.entries[i], p, start);
+            return;
+        }
         for (std::int64_t ix = x0; ix <= x1; ++ix)
             for (std::int64_t iy = y0; iy <= y1; ++iy) {
                 const std::uint64_t b = bucket(key(ix, iy), cells.mask);

@@ -6,7 +6,6 @@
 #include "FacetMath/solids/Intersect3.h"
 
 #include "SolidLinks.h"
-#include "solids/Parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -390,41 +389,30 @@ void VertList::collapseSmallTriangles(double tolerance)
         Vector3 point;
         Side* side;
     };
-    // The triangles are looked at on all cores (this reads the solid only), the
-    // candidates kept in the order of the side list.
-    std::vector<Side*> all;
-    for (SL::KelpItem* i = sides.first; i; i = i->next)
-        all.push_back(static_cast<Side*>(i));
-    std::vector<Candidate> found(all.size(), Candidate{0, Vector3(), nullptr});
-    vel::solidwork::forRanges(all.size(), 256, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            Side* s = all[k];
-            Side* n[3];
-            if (s->count != 3 || !distinctNeighbours(s, n))
-                continue;
-            const vel::Def<Vector3> p = vel::intersectPlanes(n[0]->plane, n[1]->plane, n[2]->plane);
-            if (!p.isDefined())
-                continue;
-            bool onAll = true;
-            for (Side* m : n)
-                onAll = onAll && std::fabs(m->plane.value(p.value)) <= 1e-8;
-            const double distance = std::fabs(s->plane.value(p.value));
-            if (!onAll || distance > tolerance)
-                continue;
-            bool inside = true;
-            for (BonePtr* q : triangleOf(s)) {
-                const Vector3 a = q->start()->position, b = q->end()->position;
-                inside = inside && ((b - a) % (p.value - a)) * s->plane.norm >= 0;
-            }
-            if (inside)
-                found[k] = Candidate{distance, p.value, s};
-        }
-    });
+    // The candidates in the order of the side list.
     std::vector<Candidate> candidates;
-    for (const Candidate& c : found)
-        if (c.side)
-            candidates.push_back(c);
-    std::vector<Candidate>().swap(found);
+    for (SL::KelpItem* i = sides.first; i; i = i->next) {
+        Side* s = static_cast<Side*>(i);
+        Side* n[3];
+        if (s->count != 3 || !distinctNeighbours(s, n))
+            continue;
+        const vel::Def<Vector3> p = vel::intersectPlanes(n[0]->plane, n[1]->plane, n[2]->plane);
+        if (!p.isDefined())
+            continue;
+        bool onAll = true;
+        for (Side* m : n)
+            onAll = onAll && std::fabs(m->plane.value(p.value)) <= 1e-8;
+        const double distance = std::fabs(s->plane.value(p.value));
+        if (!onAll || distance > tolerance)
+            continue;
+        bool inside = true;
+        for (BonePtr* q : triangleOf(s)) {
+            const Vector3 a = q->start()->position, b = q->end()->position;
+            inside = inside && ((b - a) % (p.value - a)) * s->plane.norm >= 0;
+        }
+        if (inside)
+            candidates.push_back(Candidate{distance, p.value, s});
+    }
     if (candidates.empty())
         return;
     std::stable_sort(candidates.begin(), candidates.end(),

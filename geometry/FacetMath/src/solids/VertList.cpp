@@ -4,7 +4,6 @@
 #include "FacetMath/solids/VertList.h"
 
 #include "SolidLinks.h"
-#include "solids/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,15 +460,26 @@ void VertList::cut(const Plane3& plane, VertList* pool)
         for (auto& o : outer) {
             if (loopArea(o, unit) < holeArea || loopDistance(o, hole[0]->start()->position, u, w) >= 0)
                 continue;
-            // Bridge the closest pair of vertexes with two edges running both ways.
+            // Bridge the hole to the outer loop with two edges running both ways, from the
+            // hole's vertex nearest to an edge of the outer loop (the first of equal ones)
+            // to the nearer end of that edge (its start when both are as near).
             std::size_t bi = 0, bj = 0;
             double best = 1e300;
-            for (std::size_t i = 0; i < o.size(); ++i)
-                for (std::size_t j = 0; j < hole.size(); ++j) {
-                    const double q = (o[i]->start()->position - hole[j]->start()->position).qmod();
-                    if (q < best)
-                        best = q, bi = i, bj = j;
+            for (std::size_t j = 0; j < hole.size(); ++j) {
+                const Vector3& p = hole[j]->start()->position;
+                for (std::size_t i = 0; i < o.size(); ++i) {
+                    const Vector3 &a = o[i]->start()->position, &b = o[i]->end()->position;
+                    const Vector3 d = b - a;
+                    const double L = d.qmod();
+                    const double t = L > 0 ? std::min(1.0, std::max(0.0, ((p - a) * d) / L)) : 0.0;
+                    const double q = (a + d * t - p).qmod();
+                    if (q < best) {
+                        best = q;
+                        bj = j;
+                        bi = (b - p).qmod() < (a - p).qmod() ? (i + 1) % o.size() : i;
+                    }
                 }
+            }
             Bone* e = newBone(pool);
             e->a = o[bi]->start();
             e->b = hole[bj]->start();
@@ -522,9 +532,13 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
         faceSides.push_back(s);
     }
     // Start each loop at a vertex that no other edge of the side starts at, so that a
-    // face touching itself at a vertex still reads as one loop. The faces are written on
-    // all cores; the few sides whose lists turn are relinked after.
-    auto loopOf = [](const Side* s, std::vector<BonePtr*>& loop) {
+    // face touching itself at a vertex still reads as one loop; a side whose list turns
+    // is relinked in the new order.
+    std::vector<BonePtr*> loop;
+    for (unsigned f = 0; f < nf; ++f) {
+        Side* s = faceSides[f];
+        vel::Face& face = out.faces[f];
+        face.plane = s->plane;
         loop.clear();
         for (SL::KelpItem* j = s->first; j; j = j->next)
             loop.push_back(static_cast<BonePtr*>(j));
@@ -538,41 +552,21 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
             std::rotate(loop.begin(), loop.begin() + 1, loop.end());
             turned = true;
         }
-        return turned;
-    };
-    std::vector<char> turned(nf, 0);
-    vel::solidwork::forRanges(nf, 256, [&](std::size_t begin, std::size_t end) {
-        std::vector<BonePtr*> loop;
-        for (std::size_t f = begin; f < end; ++f) {
-            Side* s = faceSides[f];
-            vel::Face& face = out.faces[f];
-            face.plane = s->plane;
-            turned[f] = loopOf(s, loop);
-            if (!turned[f])
-                s->current = s->first;
-            face.resize(unsigned(loop.size()), false);
-            for (std::size_t j = 0; j < loop.size(); ++j)
-                face.index[j] = unsigned(loop[j]->start()->id);
-        }
-    });
-    std::vector<BonePtr*> loop;
-    for (unsigned f = 0; f < nf; ++f)
-        if (turned[f]) {
-            loopOf(faceSides[f], loop);
-            relink(faceSides[f], loop);
-        }
-    std::vector<const Bone*> all;
-    all.reserve(ne);
-    for (const SL::KelpItem* i = bones.first; i; i = i->next)
-        all.push_back(static_cast<const Bone*>(i));
-    vel::solidwork::forRanges(ne, 1024, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t e = begin; e < end; ++e) {
-            const Bone* b = all[e];
-            out.edges[e].vertex0 = unsigned(b->a->id);
-            out.edges[e].vertex1 = unsigned(b->b->id);
-            out.edges[e].face0 = b->side1 && b->side1->first ? unsigned(b->side1->id) : vel::cNoIndex;
-            out.edges[e].face1 = b->side2 && b->side2->first ? unsigned(b->side2->id) : out.edges[e].face0;
-        }
-    });
+        if (turned)
+            relink(s, loop);
+        else
+            s->current = s->first;
+        face.resize(unsigned(loop.size()), false);
+        for (std::size_t j = 0; j < loop.size(); ++j)
+            face.index[j] = unsigned(loop[j]->start()->id);
+    }
+    unsigned e = 0;
+    for (const SL::KelpItem* i = bones.first; i; i = i->next, ++e) {
+        const Bone* b = static_cast<const Bone*>(i);
+        out.edges[e].vertex0 = unsigned(b->a->id);
+        out.edges[e].vertex1 = unsigned(b->b->id);
+        out.edges[e].face0 = b->side1 && b->side1->first ? unsigned(b->side1->id) : vel::cNoIndex;
+        out.edges[e].face1 = b->side2 && b->side2->first ? unsigned(b->side2->id) : out.edges[e].face0;
+    }
     return out;
 }

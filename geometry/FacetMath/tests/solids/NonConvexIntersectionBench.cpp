@@ -3,21 +3,18 @@
 // order) beside CGAL's corefinement, pairs of 20k and 64k triangles, and the growth
 // from 2k to 64k triangles on five kinds of pairs, each size beside CGAL.
 //
-// Measured on the development machine (RelWithDebInfo, a shared machine, medians of
-// rounds alternated in fresh processes), as a share of CGAL's time on all cores and on
-// one: the bumpy 20k pair 0.72 and 0.79, the bumpy 20k by 64k pair 0.71 and 0.90, the
-// bumps crossing everywhere 0.3 to 0.6, the smooth grazing spheres 0.13 to 0.3, the
-// staircases 0.4 to 0.5 and the 20k sphere in a box 0.9. Those figures were taken when
-// pairs of 32,768 faces and more clipped each face by the other solid's section near it
-// alone; every face is now clipped by the whole section by its plane, which makes the
-// bumpy 20k pair about 4 times as slow, the pairs of 20k and 64k triangles 1 to 6 times
-// and the growth to 64k triangles up to 40 times (bumps crossing everywhere), while
-// the pairs below 32,768 faces are unchanged. The repair that ends every intersection
-// takes about half the time on one core: its linked solid is followed pointer by
-// pointer through faces listed in no spatial order, so its passes wait on memory. The
-// 64k sphere in a box is at 1.7: the box's faces keep long contours, and most of the
-// sphere passes through the repair whole. Results of more than 65,535 vertexes, edges or
-// faces come out empty.
+// The library runs on the calling thread, as CGAL's corefinement does: the ratio script
+// pins both to one core. Measured on the development machine (RelWithDebInfo, a shared and
+// busy machine, medians of three rounds alternated in fresh processes) as a share of
+// CGAL's time: the bumpy 20k pair 3.8 (5.3 before the section finder read flat arrays
+// and the chaining its own ends), the fine bumps 2.8 (3.9), the bumpy 20k by 64k pair
+// 4.6 (6.9), the fine bumps 20k by 64k 3.4 (5.8); the grazing spheres 0.2 to 0.35, the
+// staircases 0.55 to 0.65 and the 20k sphere in a box about 1. Every face near the other
+// surface is clipped by the whole section of the other solid by its plane, so the time
+// goes into that section (about 40 %: the edges the plane meets and the chords of their
+// faces) and into chaining it into contours (about 30 %), some 400 segments a face on the
+// bumpy 20k pair, for 3,500 faces; the clip itself, the merge and the repair take the
+// rest. Results of more than 65,535 vertexes, edges or faces fail.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 

@@ -448,19 +448,33 @@ TEST(PolyhedronIntersectionTest, FacesOfASolidInsideComeOutInReverseOrder)
 }
 
 // The work goes through 16-bit indices: an input of more vertexes or faces than they can
-// number, or a result of more than 65,535 vertexes, edges or faces, comes out empty.
-TEST(PolyhedronIntersectionTest, BeyondSixteenBitsTheOutputIsEmpty)
+// number, or a result of more than 65,535 vertexes, edges or faces, comes out empty and
+// the intersection fails, since an empty solid alone would read as solids apart. The
+// ellipsoids lie inside the box, so that the result is the whole ellipsoid.
+TEST(PolyhedronIntersectionTest, BeyondSixteenBitsTheIntersectionFails)
 {
-    VelPolyhedron fine, out;
-    makeEllipsoid(fine, 70000, 0.6, 0.5, 0.4);
-    ASSERT_GT(fine.nVertexes, 65536u);
-    ASSERT_TRUE(intersectPolyhedrons(fine, box(-1, -1, -1, 1, 1, 1), out));
-    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
-    makeEllipsoid(fine, 40000, 0.6, 0.5, 0.4);
-    ASSERT_LE(fine.nVertexes, 65536u);
-    ASSERT_GT(fine.nEdges, 65535u);
-    ASSERT_TRUE(intersectPolyhedrons(fine, box(-1, -1, -1, 1, 1, 1), out));
-    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    struct Case {
+        const char* name;
+        unsigned vertexes;  // the faces are about twice as many, the edges three times
+        bool fits;
+    };
+    const Case cases[] = {{"more than 65,536 vertexes", 70000, false},
+                          {"more than 65,536 faces", 40000, false},
+                          {"a result of more than 65,535 edges", 30000, false},
+                          {"within 16 bits", 10000, true}};
+    for (const Case& c : cases) {
+        VelPolyhedron fine, out;
+        makeEllipsoid(fine, c.vertexes, 0.6, 0.5, 0.4);
+        const bool inputFits = fine.nVertexes <= 65536u && fine.nFaces <= 65536u;
+        ASSERT_EQ(inputFits, c.vertexes <= 30000) << c.name;
+        ASSERT_EQ(fine.nEdges <= 65535u, c.fits) << c.name;
+        EXPECT_EQ(intersectPolyhedrons(fine, box(-1, -1, -1, 1, 1, 1), out), c.fits) << c.name;
+        if (c.fits) {
+            EXPECT_NEAR(out.volume(), fine.volume(), 1e-3 * fine.volume()) << c.name;
+        } else {
+            EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // solid must come out exactly.
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
+#include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/VertList.h"
+#include "IntersectionPairs.h"
 #include "SolidFixtures.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <random>
 #include <string>
@@ -184,6 +189,49 @@ TEST(SolidIntersectionRepair, OffsetBoxesGiveTheirCommonBox)
             }
         }
     }
+}
+
+// The threads of this process, as the kernel lists them.
+int threadsOfProcess()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// An intersection of solids large enough to have been shared out, the doctor of its
+// result, and the clean-up passes and conversion of a linked solid of 20k sides; exits
+// with 0 when the process has as many threads after as before.
+[[noreturn]] void workOnThisThread()
+{
+    const int before = threadsOfProcess();
+    const solidtest::IntersectionPair pair(63, 0);
+    VelPolyhedron out, doctored, fine;
+    const bool done = intersectPolyhedrons(pair.a, pair.b, out);
+    doctorPolyhedron(out, doctored);
+    makeEllipsoid(fine, 10000, 0.6, 0.5, 0.4);
+    VertList solid;
+    buildSolid(fine, solid);
+    solid.collapseSmallTriangles(0.001);
+    solid.removeDegenerateSides();
+    solid.removeDegreeTwoVertices();
+    solid.toPolyhedron(out);
+    const int after = threadsOfProcess();
+    std::fprintf(stderr, "threads before %d, after %d, %u faces\n", before, after, doctored.nFaces);
+    std::exit(before > 0 && after == before && done && doctored.nFaces > 0 ? 0 : 1);
+}
+
+// The library starts no thread: the work runs on the calling thread alone. Counted in a
+// process of its own, to which nothing else has given threads.
+TEST(SolidIntersectionRepair, RunsOnTheCallingThreadAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The exit code tells: a sanitizer's runtime may keep a thread of its own all along.
+    EXPECT_EXIT(workOnThisThread(), testing::ExitedWithCode(0), "threads before [0-9]+, after [0-9]+");
 }
 
 }  // namespace

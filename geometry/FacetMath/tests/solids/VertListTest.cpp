@@ -169,6 +169,66 @@ TEST(VertListTest, CutOfANonConvexSolidKeepsBothLegs)
     EXPECT_EQ(capFaces, 1);
 }
 
+// A cut through a closed void leaves a cap with a hole, joined to the outer loop by a
+// bridge from the hole's vertex nearest to an outer edge to that edge's nearer end: here
+// from (0.5, 1.9) near the side y = 2 to the corner (2, 2), where the closest pair of
+// vertexes would be (1.6, -1.6) and the corner (2, -2).
+TEST(VertListTest, HoleOfACapIsBridgedFromTheVertexNearestAnOuterEdge)
+{
+    VelPolyhedron hollow;
+    {
+        const VelPolyhedron outer = solidtest::prism({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, 2.0);
+        // Clockwise, so that the void's faces look into it.
+        const VelPolyhedron inner = solidtest::prism({{0.5, 1.9}, {1.6, -1.6}, {-1.5, -1.0}}, 1.5);
+        std::vector<Vector3> v(outer.vertexes, outer.vertexes + outer.nVertexes);
+        std::vector<std::vector<unsigned>> loops;
+        for (const VelPolyhedron* p : {&outer, &inner}) {
+            const unsigned base = p == &outer ? 0 : outer.nVertexes;
+            if (p == &inner)
+                for (unsigned k = 0; k < inner.nVertexes; ++k)
+                    v.push_back(inner.vertexes[k] + Vector3(0, 0, 0.25));
+            for (unsigned f = 0; f < p->nFaces; ++f) {
+                loops.emplace_back();
+                for (unsigned k = 0; k < p->faces[f].count; ++k)
+                    loops.back().push_back(base + p->faces[f][k]);
+            }
+        }
+        hollow = solidtest::makeSolid(v, loops);
+    }
+    ASSERT_NEAR(hollow.volume(), 32 - 1.5 * 5.095, 1e-12);
+    VertList solid;
+    buildSolid(hollow, solid);
+    solid.cut(Plane3(Vector3(0, 0, 1), -1), nullptr);
+    expectSound(solid, "hollow", true);
+    const Side* cap = nullptr;
+    for (const SL::KelpItem* i = solid.sides.first; i; i = i->next)
+        if (static_cast<const Side*>(i)->plane.norm == Vector3(0, 0, 1) &&
+            static_cast<const Side*>(i)->plane.dist == -1) {
+            ASSERT_EQ(cap, nullptr) << "one cap";
+            cap = static_cast<const Side*>(i);
+        }
+    ASSERT_NE(cap, nullptr);
+    // The two edges of the bridge are the ones whose reverse the loop runs too.
+    std::vector<std::pair<Vector3, Vector3>> steps, bridge;
+    for (const SL::KelpItem* j = cap->first; j; j = j->next) {
+        const BonePtr* b = static_cast<const BonePtr*>(j);
+        steps.emplace_back(b->start()->position, b->end()->position);
+    }
+    ASSERT_EQ(steps.size(), 9u);
+    for (const auto& s : steps)
+        for (const auto& t : steps)
+            if (s.first == t.second && s.second == t.first)
+                bridge.push_back(s);
+    ASSERT_EQ(bridge.size(), 2u);
+    // The hole's corners come from the cut of the void's walls, to within rounding.
+    const Vector3 corner(2, 2, 1), holeVertex(0.5, 1.9, 1);
+    auto at = [](const Vector3& p, const Vector3& q) { return (p - q).length() < 1e-12; };
+    EXPECT_TRUE((at(bridge[0].first, corner) && at(bridge[0].second, holeVertex)) ||
+                (at(bridge[0].first, holeVertex) && at(bridge[0].second, corner)))
+        << bridge[0].first.x << " " << bridge[0].first.y << " to " << bridge[0].second.x << " " << bridge[0].second.y;
+    EXPECT_NEAR(volumeOf(solid), 16 - 0.75 * 5.095, 1e-12);
+}
+
 TEST(VertListTest, RandomCutsOfABoxStaySound)
 {
     std::mt19937 rng(7);
