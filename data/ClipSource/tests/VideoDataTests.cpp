@@ -592,4 +592,32 @@ TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
     pool->SetMaxPoolSize(83886080);
 }
 
+TEST(MovieVideo, TwelveOpenMoviesClosedInReverseGiveTheLimitBack)
+{
+    // Past the tenth movie the limit no longer fits a signed int; each movie
+    // must still take back exactly its own raise.
+    const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
+    ASSERT_FALSE(path.empty());
+    auto& pool = cliptest::Wire().pool;
+    auto limit = [&] {
+        int bytes = 0;
+        pool->GetMaxPoolSize(&bytes);
+        return static_cast<uint32_t>(bytes);
+    };
+    pool->SetMaxPoolSize(83886080);
+    std::vector<qvl::Ref<clipsource::CVideoDataMovie>> movies;
+    std::vector<uint32_t> before;
+    for (int i = 0; i < 12; ++i) {
+        before.push_back(limit());
+        movies.push_back(OpenMovie(path));
+        EXPECT_EQ(422415564u + 207667200u * uint32_t(i), limit()) << "movie " << i + 1 << " opened";
+    }
+    for (int i = 11; i >= 0; --i) {
+        movies[size_t(i)].Reset();
+        EXPECT_EQ(before[size_t(i)], limit()) << "movie " << i + 1 << " closed";
+    }
+    EXPECT_EQ(83886080u, limit());
+    pool->SetMaxPoolSize(83886080);
+}
+
 }  // namespace
