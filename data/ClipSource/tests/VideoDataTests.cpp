@@ -3,6 +3,8 @@
 #include "VideoData.h"
 #include "VideoDataMovie.h"
 
+#include <StandaloneConverters.h>
+
 #include <Collection.h>
 #include <ImageFactory.h>
 
@@ -458,6 +460,49 @@ TEST(VideoFramePath, FramesShiftPairCarriesTheGeometryOfEachEye)
     EXPECT_EQ("2.5", MetadataText(one.Get(), microns));
     EXPECT_EQ("t0", MetadataText(one.Get(), "VK/1.0\\Image\\Transform\\Left"));
     EXPECT_EQ("", MetadataText(one.Get(), "VK/1.0\\Image\\Transform\\Right"));
+}
+
+TEST(VideoFramePath, SixteenBitFramesAreConvertedIntoImagesOfThePluginsImageFactory)
+{
+    // A pool of its own in place of the generic factory: what it holds is
+    // what the converter made through the plug-in's "ImageFactory".
+    qvl::Ref<BufferPool::CBufferPool> images(new BufferPool::CBufferPool());
+    images->SetImageFactory(Factory().Get());
+    qvl::Ref<vk::CVideoDataLoader> loader;
+    vk::CVideoDataLoader::GetInstance(&loader);
+    cliptest::SetImport(loader.Get(), "ImageFactory", static_cast<BufferPool::IBufferPool1*>(images.Get()));
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(2, 8, 6, qvl::IR_16U));
+    auto controller = cliptest::AttachController(video.Get());
+    qvl::Ref<vk::IRawConverterAlgorithm2> gamma = rawtone::MakeConverter("Gamma");
+    ASSERT_TRUE(gamma);
+    ASSERT_EQ(0, video->SetRawConverter(gamma.Get()));
+    struct Case {
+        int split, frame, mode;
+    };
+    for (const Case& c : std::vector<Case>{{clipsource::SplitMono, 0, clipsource::FrameLeft},
+                                           {clipsource::SplitSideBySide, 1, clipsource::FramePair},
+                                           {clipsource::SplitOverUnder, 0, clipsource::FrameRight}}) {
+        SetSplit(controller.Get(), c.split);
+        // Only images in use stay: whatever the conversion makes is new.
+        images->ClearUnused();
+        const int before = images->GetImagesCount();
+        int r = -1;
+        qvl::Ref<vk::server::IConstFramePile> stack = Frames(video.Get(), unsigned(c.frame), c.mode, &r);
+        ASSERT_EQ(0, r) << c.split;
+        qvl::Ref<qvl::IConstImage> shown;
+        stack->GetConstImage(0, shown.OutParam());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(qvl::IR_8U, shown->GetRepres()) << c.split;
+        EXPECT_LT(before, images->GetImagesCount()) << c.split;
+    }
+    qvl::Ref<qvl::IConstImage> single;
+    images->ClearUnused();
+    const int before = images->GetImagesCount();
+    ASSERT_EQ(0, video->GetFrame(1, true, single.OutParam(), nullptr));
+    EXPECT_EQ(qvl::IR_8U, single->GetRepres());
+    EXPECT_LT(before, images->GetImagesCount());
+    qvl::Ref<qvl::ImageFactory> generic = Factory();
+    cliptest::SetImport(loader.Get(), "ImageFactory", generic.Get());
 }
 
 TEST(VideoFramePath, SixteenBitFramesNeedAConverter)
