@@ -525,6 +525,14 @@ qvl::Ref<clipsource::CVideoDataMovie> OpenMovie(const std::string& path)
     return qvl::Ref<clipsource::CVideoDataMovie>(new clipsource::CVideoDataMovie(path, false));
 }
 
+// The shared pool's byte limit, as the movies read it.
+uint32_t PoolLimit()
+{
+    int bytes = 0;
+    cliptest::Wire().pool->GetMaxPoolSize(&bytes);
+    return static_cast<uint32_t>(bytes);
+}
+
 TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
 {
     struct Case {
@@ -611,29 +619,24 @@ TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
     const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
     ASSERT_FALSE(path.empty());
     auto& pool = cliptest::Wire().pool;
-    auto limit = [&] {
-        int bytes = 0;
-        pool->GetMaxPoolSize(&bytes);
-        return static_cast<uint32_t>(bytes);
-    };
     pool->SetMaxPoolSize(83886080);
     {
         auto first = OpenMovie(path);
-        EXPECT_EQ(422415564u, limit());
+        EXPECT_EQ(422415564u, PoolLimit());
         {
             auto second = OpenMovie(path);
-            EXPECT_EQ(630082764u, limit());
+            EXPECT_EQ(630082764u, PoolLimit());
         }
-        EXPECT_EQ(422415564u, limit());
+        EXPECT_EQ(422415564u, PoolLimit());
     }
-    EXPECT_EQ(83886080u, limit());
+    EXPECT_EQ(83886080u, PoolLimit());
     // Closed first-opened first, the limit stays raised by one movie's share.
     auto first = OpenMovie(path);
     auto second = OpenMovie(path);
     first.Reset();
-    EXPECT_EQ(422415564u, limit());
+    EXPECT_EQ(422415564u, PoolLimit());
     second.Reset();
-    EXPECT_EQ(214748364u, limit());
+    EXPECT_EQ(214748364u, PoolLimit());
     pool->SetMaxPoolSize(83886080);
 }
 
@@ -644,24 +647,19 @@ TEST(MovieVideo, TwelveOpenMoviesClosedInReverseGiveTheLimitBack)
     const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
     ASSERT_FALSE(path.empty());
     auto& pool = cliptest::Wire().pool;
-    auto limit = [&] {
-        int bytes = 0;
-        pool->GetMaxPoolSize(&bytes);
-        return static_cast<uint32_t>(bytes);
-    };
     pool->SetMaxPoolSize(83886080);
     std::vector<qvl::Ref<clipsource::CVideoDataMovie>> movies;
     std::vector<uint32_t> before;
     for (int i = 0; i < 12; ++i) {
-        before.push_back(limit());
+        before.push_back(PoolLimit());
         movies.push_back(OpenMovie(path));
-        EXPECT_EQ(422415564u + 207667200u * uint32_t(i), limit()) << "movie " << i + 1 << " opened";
+        EXPECT_EQ(422415564u + 207667200u * uint32_t(i), PoolLimit()) << "movie " << i + 1 << " opened";
     }
     for (int i = 11; i >= 0; --i) {
         movies[size_t(i)].Reset();
-        EXPECT_EQ(before[size_t(i)], limit()) << "movie " << i + 1 << " closed";
+        EXPECT_EQ(before[size_t(i)], PoolLimit()) << "movie " << i + 1 << " closed";
     }
-    EXPECT_EQ(83886080u, limit());
+    EXPECT_EQ(83886080u, PoolLimit());
     pool->SetMaxPoolSize(83886080);
 }
 
