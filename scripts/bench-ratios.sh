@@ -140,9 +140,13 @@ cases.append(Case("json", "JSON", "10 MB document, read", "1", ("JsonCodecBenchm
 for c in (0, 2):
     cases.append(Case("hull", "3D hull", clouds[c], "1", ("FacetMathBench", f"BM_Hull3_FacetMath/1000000/{c}"),
                       ("FacetMathBench", f"BM_Hull3_Qhull/1000000/{c}")))
-for layout, name in ((0, "3840×1080 side by side H.264"), (1, "1920×2160 over-under H.264")):
-    cases.append(Case("decode", "movie decode", name, "4", ("ClipSourceBenchmark", f"BM_PlayComposedStereo/{layout}"),
-                      ("ClipSourceBenchmark", f"BM_FfmpegReference/{layout}"), tool="ffmpeg"))
+# Composed stereo playback of a movie, each kind of movie made by ffmpeg at
+# bench time: the test picture, side by side and over-under, and grainy side
+# by side pictures at a camera's 44 and 78 Mbit/s.
+for kind, name in ((0, "3840×1080 side by side H.264"), (1, "1920×2160 over-under H.264"),
+                   (2, "3840×1080 side by side H.264, 44 Mbit/s"), (3, "3840×1080 side by side H.264, 78 Mbit/s")):
+    cases.append(Case("decode", "movie decode", name, "4", ("ClipSourceBenchmark", f"BM_PlayComposedStereo/{kind}"),
+                      ("ClipSourceBenchmark", f"BM_FfmpegReference/{kind}"), tool="ffmpeg"))
 
 if args.only:
     wanted = re.compile(args.only, re.IGNORECASE)

@@ -258,7 +258,10 @@ int CBufferPool::GetMaxPoolSize(int* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    *out = Saturated(m_maxPoolSize);
+    // The limit travels as the int that set it: a caller that reads it back
+    // as unsigned (every open movie raises it past 2 GiB in the end) gets
+    // exactly the value stored, where a saturated int would lose the raise.
+    *out = static_cast<int>(static_cast<uint32_t>(m_maxPoolSize));
     return qvl::STATUS_OK;
 }
 

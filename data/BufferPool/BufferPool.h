@@ -86,8 +86,9 @@ private:
     qvl::Ref<qvl::IImageFactory> m_imageFactory;
     std::list<Entry> m_images;
     std::recursive_mutex m_mutex;
-    // Kept in 64 bits: many open movies each raise the limit, and a 32-bit sum
-    // of the limit or of the counted bytes would wrap and evict everything.
+    // Kept in 64 bits: a 32-bit sum of a limit near 4 GiB and the counted
+    // bytes would wrap and keep everything. The limit itself is always a
+    // 32-bit value, the one SetMaxPoolSize was given.
     uint64_t m_poolSize = 0;
     uint64_t m_maxPoolSize = 83886080;
 };

@@ -63,15 +63,26 @@ bool FLMReader::ReadRawRecords(int64_t first, int64_t fileSize)
     return last <= fileSize && last <= kMaxOffset;
 }
 
+int64_t FLMReader::RecordHeadBytes() const { return (m_header.frameNumbers ? 2 : 0) + (m_header.jpeg ? 4 : 0); }
+
+int64_t FLMReader::JpegPayloadSize(size_t index) const
+{
+    const int64_t end = index + 1 < m_jpegOffsets.size() ? m_jpegOffsets[index + 1] - RecordHeadBytes() : m_jpegEnd;
+    return end - m_jpegOffsets[index];
+}
+
 bool FLMReader::ReadJpegRecords(int64_t first, int64_t fileSize)
 {
-    const int headBytes = (m_header.frameNumbers ? 2 : 0) + 4;
+    const int64_t headBytes = RecordHeadBytes();
     // The record heads are read through a buffer of their own: one read of
     // the file per many small records rather than two per record.
     std::vector<unsigned char> chunk(64 * 1024);
     int64_t chunkAt = 0;
     int64_t chunkBytes = 0;
     int64_t at = first;
+    // Every record takes its head at least, so the file bounds the table
+    // whatever count the header claims.
+    m_jpegOffsets.reserve(static_cast<size_t>(std::min<int64_t>(m_header.frameCount, fileSize / headBytes + 1)));
     for (int32_t i = 0; i < m_header.frameCount; ++i) {
         if (at + headBytes > fileSize)
             return false;
@@ -82,22 +93,18 @@ bool FLMReader::ReadJpegRecords(int64_t first, int64_t fileSize)
             chunkAt = at;
             chunkBytes = got;
         }
-        const unsigned char* head = chunk.data() + (at - chunkAt);
-        int32_t number = i;
-        if (m_header.frameNumbers) {
-            number = head[0] | head[1] << 8;
-            head += 2;
-        }
+        const unsigned char* head = chunk.data() + (at - chunkAt) + (m_header.frameNumbers ? 2 : 0);
         const auto size = static_cast<int32_t>(LittleEndian32(head));
         const int64_t offset = at + headBytes;
-        // A payload that begins past the end of the file means the count is
-        // wrong; this also bounds the walk by the file's size, whatever count
-        // the header claims.
-        if (size < kMinJpegPayload || offset > fileSize || offset > kMaxOffset)
+        // A negative size points nowhere; a payload that begins past the
+        // end of the file means the count is wrong. A payload too small to
+        // be a picture opens and fails as that frame only.
+        if (size < 0 || offset > fileSize || offset > kMaxOffset)
             return false;
-        m_jpegRecords.push_back(JpegRecord{offset, number, size});
+        m_jpegOffsets.push_back(static_cast<uint32_t>(offset));
         at = offset + size;
     }
+    m_jpegEnd = at;
     return true;
 }
 
@@ -105,15 +112,16 @@ std::unique_ptr<FLMFrame> FLMReader::FrameAt(unsigned index) const
 {
     if (index >= static_cast<unsigned>(m_header.frameCount))
         return nullptr;
-    if (m_header.jpeg) {
-        const JpegRecord& r = m_jpegRecords[index];
-        if (m_header.color)
-            return std::make_unique<JPGFLMColorFrame>(r.offset, r.number, r.size);
-        return std::make_unique<JPGFLMGrayScaleFrame>(r.offset, r.number, r.size);
-    }
     int number = static_cast<int>(index);
     if (!GetFrameNumber(index, &number))
         return nullptr;
+    if (m_header.jpeg) {
+        const int64_t offset = m_jpegOffsets[index];
+        const auto size = static_cast<int32_t>(JpegPayloadSize(index));
+        if (m_header.color)
+            return std::make_unique<JPGFLMColorFrame>(offset, number, size);
+        return std::make_unique<JPGFLMGrayScaleFrame>(offset, number, size);
+    }
     const int64_t offset = RawPayloadOffset(index);
     const auto size = static_cast<int32_t>(m_rawPayloadSize);
     if (m_header.color)
@@ -135,8 +143,8 @@ bool FLMReader::CheckFrame(unsigned index, std::string* reason)
     struct stat info {};
     if (::fstat(m_handle, &info) != 0)
         return refuse("the file cannot be read");
-    const int64_t offset = m_header.jpeg ? m_jpegRecords[index].offset : RawPayloadOffset(index);
-    const int64_t size = m_header.jpeg ? m_jpegRecords[index].size : m_rawPayloadSize;
+    const int64_t offset = m_header.jpeg ? int64_t(m_jpegOffsets[index]) : RawPayloadOffset(index);
+    const int64_t size = m_header.jpeg ? JpegPayloadSize(index) : m_rawPayloadSize;
     if (offset + size > info.st_size)
         return refuse("the file ends after " + std::to_string(std::max<int64_t>(info.st_size - offset, 0)) +
                       " of its " + std::to_string(size) + " bytes");
@@ -174,18 +182,15 @@ bool FLMReader::GetFrameNumber(unsigned index, int* out) const
 {
     if (index >= static_cast<unsigned>(m_header.frameCount) || out == nullptr)
         return false;
-    if (m_header.jpeg) {
-        *out = m_jpegRecords[index].number;
-        return true;
-    }
     if (!m_header.frameNumbers) {
         *out = static_cast<int>(index);
         return true;
     }
-    // Raw frame numbers stand just before their payloads; the open made sure
+    // Frame numbers stand at the start of their records; the open made sure
     // that every one of them lies inside the file.
+    const int64_t payload = m_header.jpeg ? int64_t(m_jpegOffsets[index]) : RawPayloadOffset(index);
     unsigned char bytes[2];
-    if (::pread(m_handle, bytes, 2, static_cast<off_t>(RawPayloadOffset(index) - 2)) != 2)
+    if (::pread(m_handle, bytes, 2, static_cast<off_t>(payload - RecordHeadBytes())) != 2)
         return false;
     *out = bytes[0] | bytes[1] << 8;
     return true;

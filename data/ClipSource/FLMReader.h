@@ -28,11 +28,6 @@ public:
     // takes the handle over (it is closed on failure too).
     static std::unique_ptr<FLMReader> FromHandle(int handle);
 
-    // A JPEG stream holds at least its start and end markers, one
-    // quantisation table, a frame header and a scan header: a smaller JPEG
-    // record can never decode, and a file of them is refused.
-    static constexpr int32_t kMinJpegPayload = 2 + 69 + 13 + 10 + 2;
-
     int GetFrameCount() const { return m_header.frameCount; }
     int GetWidth() const { return m_header.width; }
     int GetHeight() const { return m_header.height; }
@@ -50,12 +45,6 @@ public:
     bool GetFrameNumber(unsigned index, int* out) const;
 
 private:
-    // A JPEG record: each has its own size, so they are found by one walk.
-    struct JpegRecord {
-        int64_t offset;
-        int32_t number;
-        int32_t size;
-    };
     bool ReadRecords();
     bool ReadRawRecords(int64_t first, int64_t fileSize);
     bool ReadJpegRecords(int64_t first, int64_t fileSize);
@@ -63,6 +52,9 @@ private:
     std::unique_ptr<FLMFrame> FrameAt(unsigned index) const;
     // Where the payload of raw record index begins.
     int64_t RawPayloadOffset(int64_t index) const;
+    // The bytes before a record's payload: its number and, for JPEG, its size.
+    int64_t RecordHeadBytes() const;
+    int64_t JpegPayloadSize(size_t index) const;
 
     int m_handle;
     FLMHeader m_header;
@@ -70,7 +62,13 @@ private:
     // kept per frame, so a file of millions of tiny frames opens at once.
     int64_t m_rawPayloadSize = 0;
     int64_t m_firstRecord = 0;
-    std::vector<JpegRecord> m_jpegRecords;
+    // JPEG records each have their own size, so they are found by one walk
+    // that keeps where every payload begins, four bytes a record: no more
+    // than the file itself holds, however small its records. A payload's
+    // size follows from where the next record begins, its number is read
+    // where it stands.
+    std::vector<uint32_t> m_jpegOffsets;
+    int64_t m_jpegEnd = 0;  // where the last payload ends
     std::vector<unsigned char> m_buffer;
 };
 

@@ -497,9 +497,13 @@ int CVideoData::ConvertStack(StackRef* stack, qvl::Ref<qvl::ISimpleMap>* metadat
         std::shared_lock<std::shared_mutex> guard(m_converterLock);
         converter = m_converter;
     }
-    QVL_RETURN_FAIL_IF_NULL(converter);
+    // The display images are made by the plug-in's own image factory, not
+    // taken from the converter's pool.
+    qvl::Ref<vk::IRawConverterAlgorithm2> withFactory = qvl::QueryRef<vk::IRawConverterAlgorithm2>(converter);
+    QVL_RETURN_FAIL_IF_NULL(withFactory);
     StackRef converted;
-    QVL_FORWARD_FAILURE(converter->ConvertStack(stack->Get(), converted.OutParam()));
+    QVL_FORWARD_FAILURE(
+        withFactory->ConvertStackEx(CVideoDataLoader::Images().Get(), stack->Get(), converted.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(converted);
     QVL_RETURN_FAIL_IF(converted->GetCount() != (*stack)->GetCount());
     if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(converted.Get()))

@@ -311,11 +311,12 @@ TEST(BufferPool, LimitAndSizeDoNotWrapPastFourGigabytes)
 {
     Ref<DescriptorFactory> factory(new DescriptorFactory());
     Ref<CBufferPool> pool = MakePool(factory.Get());
-    // Raised once per open movie until the 32-bit int turns negative.
+    // Raised once per open movie until the 32-bit int turns negative: the
+    // limit reads back as it was set, 4 GiB - 1 as an unsigned value.
     ASSERT_EQ(0, pool->SetMaxPoolSize(-1));
     int limit = 0;
     ASSERT_EQ(0, pool->GetMaxPoolSize(&limit));
-    EXPECT_EQ(INT_MAX, limit);
+    EXPECT_EQ(4294967295u, static_cast<uint32_t>(limit));
     std::vector<Ref<qvl::IImage>> held;
     for (int i = 0; i < 5; ++i)
         held.push_back(Create(pool.Get(), 1 << 30, 1));
@@ -323,6 +324,19 @@ TEST(BufferPool, LimitAndSizeDoNotWrapPastFourGigabytes)
     // the oldest, where a wrapping sum would have kept all five.
     EXPECT_EQ(3, pool->GetImagesCount());
     EXPECT_EQ(INT_MAX, PoolSize(pool.Get()));
+}
+
+TEST(BufferPool, LimitReadsBackAsItWasSetPastTwoGigabytes)
+{
+    Ref<CBufferPool> pool = MakePool(Plain().Get());
+    // The limits that open movies set one after the other, read back and
+    // raised again by each (the last one past INT_MAX by 208 MB).
+    for (const uint32_t bytes : {83886080u, 2147483647u, 2147483648u, 2291420364u, 2706754764u, 4294967295u}) {
+        ASSERT_EQ(0, pool->SetMaxPoolSize(static_cast<int>(bytes)));
+        int limit = 0;
+        ASSERT_EQ(0, pool->GetMaxPoolSize(&limit));
+        EXPECT_EQ(bytes, static_cast<uint32_t>(limit));
+    }
 }
 
 TEST(BufferPool, ChecksArgumentsAndAMissingFactory)

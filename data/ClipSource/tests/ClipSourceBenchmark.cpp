@@ -1,6 +1,6 @@
-// Playing a full-HD stereo movie (argument 0: 3840x1080 side-by-side, 1:
-// 1920x2160 over-under H.264) to composed stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
-// threads (the practical limit), and the time from opening to the first pair;
+// Playing a full-HD stereo movie (the argument picks the movie, kKinds) to
+// composed stereo pairs, beside ffmpeg decoding the same movie to BGRA with
+// four threads (the practical limit), and the time from opening to the first pair;
 // the reader alone and the reader manager's read-ahead alone show where the
 // time goes. CLIPSOURCE_TRACE=1 prints the time and resident size while playing.
 #include "ClipSourceWiring.h"
@@ -24,32 +24,61 @@ namespace {
 
 const int kFrames = 400;
 
-std::string MakeMovie(const std::string& p, const char* size)
+// The movies played, by the benchmarks' argument: 0 a 3840x1080 side-by-side
+// test picture (little detail, some 4 Mbit/s), 1 the same over-under at
+// 1920x2160, 2 and 3 side by side at 44 and 78 Mbit/s, the rates of a
+// microscope camera's recordings, whose grain keeps the decoder busy.
+struct MovieKind {
+    const char* file;
+    const char* size;
+    const char* filter;  // after the test picture
+    const char* rate;    // x264's bit rate, "" for its own choice
+    int split;
+};
+const MovieKind kKinds[] = {
+    {"clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080", "", "", clipsource::SplitSideBySide},
+    {"clipsource_bench_ou_1920x2160_400.mp4", "1920x2160", "", "", clipsource::SplitOverUnder},
+    {"clipsource_bench_sbs_3840x1080_44M_400.mp4", "3840x1080", ",noise=alls=14:allf=t", "44M",
+     clipsource::SplitSideBySide},
+    {"clipsource_bench_sbs_3840x1080_78M_400.mp4", "3840x1080", ",noise=alls=24:allf=t", "78M",
+     clipsource::SplitSideBySide},
+};
+const int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+std::string MakeMovie(const MovieKind& kind)
 {
+    const std::string p = ::testing::TempDir() + kind.file;
     struct stat st {};
     if (stat(p.c_str(), &st) != 0) {
-        const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=") + size +
-                                    ":rate=25 -frames:v " + std::to_string(kFrames) +
-                                    " -c:v libx264 -preset veryfast -bf 3 -g 50 -pix_fmt yuv420p '" + p + "'";
-        if (std::system(command.c_str()) != 0)
+        const std::string rate = *kind.rate == 0 ? std::string()
+                                                 : std::string(" -b:v ") + kind.rate + " -maxrate " + kind.rate +
+                                                       " -bufsize " + std::to_string(2 * std::atoi(kind.rate)) + "M";
+        const std::string made = p + ".part.mp4";
+        const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=") + kind.size +
+                                    ":rate=25" + kind.filter + " -frames:v " + std::to_string(kFrames) +
+                                    " -c:v libx264 -preset veryfast" + rate + " -bf 3 -g 50 -pix_fmt yuv420p '" + made +
+                                    "'";
+        if (std::system(command.c_str()) != 0 || std::rename(made.c_str(), p.c_str()) != 0)
             return std::string();
     }
     return p;
 }
 
-// Layout 0: side-by-side 3840x1080; layout 1: over-under 1920x2160. The
-// movies are made once into the temporary folder (TEST_TMPDIR, else /tmp)
-// and kept there for later runs.
-const std::string& Movie(int layout = 0)
+// The movies are made once into the temporary folder (TEST_TMPDIR, else
+// /tmp) and kept there for later runs.
+const std::string& Movie(int kind = 0)
 {
-    static const std::string paths[2] = {
-        [] { return MakeMovie(::testing::TempDir() + "clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080"); }(),
-        [] { return MakeMovie(::testing::TempDir() + "clipsource_bench_ou_1920x2160_400.mp4", "1920x2160"); }(),
-    };
-    return paths[layout == 1 ? 1 : 0];
+    static std::string paths[kKindCount];
+    static bool made[kKindCount] = {};
+    const int k = kind >= 0 && kind < kKindCount ? kind : 0;
+    if (!made[k]) {
+        paths[k] = MakeMovie(kKinds[k]);
+        made[k] = true;
+    }
+    return paths[k];
 }
 
-int SplitOf(int layout) { return layout == 1 ? clipsource::SplitOverUnder : clipsource::SplitSideBySide; }
+int SplitOf(int kind) { return kKinds[kind >= 0 && kind < kKindCount ? kind : 0].split; }
 
 double StatusMiB(const char* field)
 {
@@ -75,9 +104,11 @@ struct Factories {
     {
         images = cliptest::Wire().pool;
         qvl::CollectionFactory::GetInstance(&collections);
+        qvl::ImageFactory::GetInstance(&generic);
     }
     qvl::Ref<BufferPool::CBufferPool> images;
     qvl::Ref<qvl::CollectionFactory> collections;
+    qvl::Ref<qvl::ImageFactory> generic;
 };
 
 // A movie with a controller whose view plays it side by side at 25 fps.
@@ -118,7 +149,11 @@ void BM_FfmpegReference(benchmark::State& state)
     }
     state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
 }
-BENCHMARK(BM_FfmpegReference)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FfmpegReference)
+    ->DenseRange(0, kKindCount - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_PlayComposedStereo(benchmark::State& state)
 {
@@ -167,7 +202,11 @@ void BM_PlayComposedStereo(benchmark::State& state)
     state.counters["cached_frames"] = cachedFrames;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
-BENCHMARK(BM_PlayComposedStereo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayComposedStereo)
+    ->DenseRange(0, kKindCount - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Times reading every frame once per iteration. run(readFrame) prepares a
 // reader and hands readFrame the frame count and one frame's read; only
@@ -197,47 +236,49 @@ void TimeEveryFrame(benchmark::State& state, Run run)
     state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
 }
 
-// The reader alone, frame after frame into pooled images: the decoding and
-// conversion part of playback.
+// The reader alone, frame after frame into images of the generic factory, as
+// the movie source's reader makes them: the decoding and conversion part of
+// playback.
 void BM_ReaderSequential(benchmark::State& state)
 {
-    if (Movie().empty()) {
+    if (Movie(static_cast<int>(state.range(0))).empty()) {
         state.SkipWithError("cannot make the movie");
         return;
     }
     Factories f;
     TimeEveryFrame(state, [&](auto&& readFrame) {
-        videoserializer::VideoReader reader(f.images.Get(), f.collections.Get());
-        reader.Open(Movie().c_str(), false);
+        videoserializer::VideoReader reader(f.generic.Get(), f.collections.Get());
+        reader.Open(Movie(static_cast<int>(state.range(0))).c_str(), false);
         return readFrame(reader.GetFrameCount(), [&](uint32_t i, qvl::IConstImage** image) {
-            return reader.ReadFrame(i, f.images.Get(), image) == 0;
+            return reader.ReadFrame(i, f.generic.Get(), image) == 0;
         });
     });
 }
-BENCHMARK(BM_ReaderSequential)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReaderSequential)
+    ->DenseRange(0, kKindCount - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // The reader manager playing the movie forward, without composing: the
 // read-ahead alone.
 void BM_ManagerPlay(benchmark::State& state)
 {
-    if (Movie().empty()) {
+    if (Movie(static_cast<int>(state.range(0))).empty()) {
         state.SkipWithError("cannot make the movie");
         return;
     }
     Factories f;
-    // The limit an open movie gives the pool.
-    f.images->SetMaxPoolSize(static_cast<int>(clipsource::CVideoDataMovie::kPoolFirstLimit));
     TimeEveryFrame(state, [&](auto&& readFrame) {
         qvl::Ref<videoserializer::VideoReaderManager> manager(
-            new videoserializer::VideoReaderManager(f.images.Get(), f.collections.Get(), false));
-        manager->Open(Movie(), false);
+            new videoserializer::VideoReaderManager(f.generic.Get(), f.collections.Get(), false));
+        manager->Open(Movie(static_cast<int>(state.range(0))), false);
         manager->SetPlayState(true, false, 0);
         return readFrame(manager->GetFrameCount(),
                          [&](uint32_t i, qvl::IConstImage** image) { return manager->ReadFrame(true, i, image) >= 0; });
     });
-    f.images->SetMaxPoolSize(83886080);
 }
-BENCHMARK(BM_ManagerPlay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManagerPlay)->DenseRange(0, kKindCount - 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenToFirstFrame(benchmark::State& state)
 {

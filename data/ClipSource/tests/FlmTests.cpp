@@ -297,17 +297,8 @@ TEST(FlmReader, FramesThatCannotBeWhatTheHeaderSaysAreFoundBeforeReading)
          "it holds a picture of 64 x 48 pixels where the file's header says 5000 x 5000"},
         {"JPEG records as the header says", MakeFlm("small_jpeg.flm"), 2, true, ""},
         {"JPEG record that holds no picture",
-         FileBytes()
-             .U32(5)
-             .U32(1)
-             .U32(8)
-             .U32(8)
-             .U32(4)
-             .U32(1)
-             .U32(FLMReader::kMinJpegPayload)
-             .Fill(FLMReader::kMinJpegPayload, 0x5A)
-             .Save("junk_jpeg.flm"),
-         0, false, "it holds no JPEG picture that can be read"},
+         FileBytes().U32(5).U32(1).U32(8).U32(8).U32(4).U32(1).U32(106).Fill(106, 0x5A).Save("junk_jpeg.flm"), 0, false,
+         "it holds no JPEG picture that can be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

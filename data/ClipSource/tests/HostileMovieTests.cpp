@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <cstdint>
@@ -264,36 +265,55 @@ TEST(HostileMovie, FlmFilesOfMillionsOfTinyFramesOpenAtOnce)
     EXPECT_FALSE(FLMReader::Open(withNumbers.Save("numbered_short.flm").c_str()));
 }
 
-TEST(HostileMovie, FlmJpegRecordsTooSmallForAJpegAreRefusedAtOnce)
+TEST(HostileMovie, FlmJpegRecordsTooSmallForAJpegFailAsFramesOnly)
 {
-    // Two JPEG records of a given size (junk payloads: below the floor the
-    // file is refused, from it on it opens and only decoding fails).
+    // Two JPEG records of a given size, junk payloads: the file opens, the
+    // frames fail to read with the reason the frame check gives. A negative
+    // size points nowhere and refuses the file.
     struct Case {
         int32_t size;
         bool opens;
-    } cases[] = {{0, false},
-                 {1, false},
-                 {4, false},
-                 {FLMReader::kMinJpegPayload - 1, false},
-                 {FLMReader::kMinJpegPayload, true},
-                 {FLMReader::kMinJpegPayload + 100, true}};
+    } cases[] = {{0, true}, {1, true}, {4, true}, {105, true}, {106, true}, {206, true}, {-1, false}};
     for (const Case& c : cases) {
         Bytes file;
         file.U32(4 | 1).U32(2).U32(8).U32(8).U32(4).U32(1);
         for (int i = 0; i < 2; ++i)
-            file.U32(static_cast<uint32_t>(c.size)).Run(static_cast<size_t>(c.size), 0x5A);
+            file.U32(static_cast<uint32_t>(c.size)).Run(static_cast<size_t>(std::max(0, c.size)), 0x5A);
         auto reader = FLMReader::Open(file.Save("jpeg_" + std::to_string(c.size) + ".flm").c_str());
         EXPECT_EQ(c.opens, static_cast<bool>(reader)) << c.size;
         if (reader) {
             std::vector<unsigned char> out(8 * 8 * 3);
             EXPECT_FALSE(reader->ReadFrame(1, out.data(), 1)) << c.size;
+            std::string reason;
+            EXPECT_FALSE(reader->CheckFrame(0, &reason)) << c.size;
+            EXPECT_EQ("it holds no JPEG picture that can be read", reason) << c.size;
         }
     }
-    // 20 MB of empty JPEG records: refused at the first one.
-    const int frames = 5000000;
+    // 18 MB of empty JPEG records, numbered: the table of where they stand
+    // takes no more than the file; every frame keeps its own number and
+    // fails alone.
+    const int frames = 3000000;
     Bytes empty;
-    empty.U32(4).U32(frames).U32(8).U32(8).U32(4).U32(1).Run(size_t(frames) * 4, 0);
-    EXPECT_FALSE(FLMReader::Open(empty.Save("empty_jpeg.flm").c_str()));
+    empty.U32(4 | 2).U32(frames).U32(8).U32(8).U32(4).U32(1);
+    for (int i = 0; i < frames; ++i) {
+        const unsigned number = static_cast<unsigned>(i * 7) & 0xFFFFu;
+        empty.data.push_back(static_cast<unsigned char>(number));
+        empty.data.push_back(static_cast<unsigned char>(number >> 8));
+        empty.U32(0);
+    }
+    auto many = FLMReader::Open(empty.Save("empty_jpeg.flm").c_str());
+    ASSERT_TRUE(many);
+    EXPECT_EQ(frames, many->GetFrameCount());
+    for (int i : {0, 1, 9363, frames - 1}) {
+        int number = -1;
+        ASSERT_TRUE(many->GetFrameNumber(static_cast<unsigned>(i), &number)) << i;
+        EXPECT_EQ((i * 7) & 0xFFFF, number) << i;
+        std::vector<unsigned char> out(8 * 8 * 3);
+        EXPECT_FALSE(many->ReadFrame(static_cast<unsigned>(i), out.data(), 1)) << i;
+    }
+    // One record fewer than the header counts: the last head is missing.
+    empty.data.resize(empty.data.size() - 6);
+    EXPECT_FALSE(FLMReader::Open(empty.Save("empty_jpeg_short.flm").c_str()));
 }
 
 TEST(HostileMovie, PlayingAMovieFailsNoCheckButTheMissingFrameMetadata)

@@ -3,6 +3,8 @@
 #include "VideoData.h"
 #include "VideoDataMovie.h"
 
+#include <StandaloneConverters.h>
+
 #include <Collection.h>
 #include <ImageFactory.h>
 
@@ -460,6 +462,49 @@ TEST(VideoFramePath, FramesShiftPairCarriesTheGeometryOfEachEye)
     EXPECT_EQ("", MetadataText(one.Get(), "VK/1.0\\Image\\Transform\\Right"));
 }
 
+TEST(VideoFramePath, SixteenBitFramesAreConvertedIntoImagesOfThePluginsImageFactory)
+{
+    // A pool of its own in place of the generic factory: what it holds is
+    // what the converter made through the plug-in's "ImageFactory".
+    qvl::Ref<BufferPool::CBufferPool> images(new BufferPool::CBufferPool());
+    images->SetImageFactory(Factory().Get());
+    qvl::Ref<vk::CVideoDataLoader> loader;
+    vk::CVideoDataLoader::GetInstance(&loader);
+    cliptest::SetImport(loader.Get(), "ImageFactory", static_cast<BufferPool::IBufferPool1*>(images.Get()));
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(2, 8, 6, qvl::IR_16U));
+    auto controller = cliptest::AttachController(video.Get());
+    qvl::Ref<vk::IRawConverterAlgorithm2> gamma = rawtone::MakeConverter("Gamma");
+    ASSERT_TRUE(gamma);
+    ASSERT_EQ(0, video->SetRawConverter(gamma.Get()));
+    struct Case {
+        int split, frame, mode;
+    };
+    for (const Case& c : std::vector<Case>{{clipsource::SplitMono, 0, clipsource::FrameLeft},
+                                           {clipsource::SplitSideBySide, 1, clipsource::FramePair},
+                                           {clipsource::SplitOverUnder, 0, clipsource::FrameRight}}) {
+        SetSplit(controller.Get(), c.split);
+        // Only images in use stay: whatever the conversion makes is new.
+        images->ClearUnused();
+        const int before = images->GetImagesCount();
+        int r = -1;
+        qvl::Ref<vk::server::IConstFramePile> stack = Frames(video.Get(), unsigned(c.frame), c.mode, &r);
+        ASSERT_EQ(0, r) << c.split;
+        qvl::Ref<qvl::IConstImage> shown;
+        stack->GetConstImage(0, shown.OutParam());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(qvl::IR_8U, shown->GetRepres()) << c.split;
+        EXPECT_LT(before, images->GetImagesCount()) << c.split;
+    }
+    qvl::Ref<qvl::IConstImage> single;
+    images->ClearUnused();
+    const int before = images->GetImagesCount();
+    ASSERT_EQ(0, video->GetFrame(1, true, single.OutParam(), nullptr));
+    EXPECT_EQ(qvl::IR_8U, single->GetRepres());
+    EXPECT_LT(before, images->GetImagesCount());
+    qvl::Ref<qvl::ImageFactory> generic = Factory();
+    cliptest::SetImport(loader.Get(), "ImageFactory", generic.Get());
+}
+
 TEST(VideoFramePath, SixteenBitFramesNeedAConverter)
 {
     qvl::Ref<MemoryVideo> video(new MemoryVideo(2, 8, 6, qvl::IR_16U));
@@ -478,6 +523,14 @@ qvl::Ref<clipsource::CVideoDataMovie> OpenMovie(const std::string& path)
 {
     cliptest::Wire();
     return qvl::Ref<clipsource::CVideoDataMovie>(new clipsource::CVideoDataMovie(path, false));
+}
+
+// The shared pool's byte limit, as the movies read it.
+uint32_t PoolLimit()
+{
+    int bytes = 0;
+    cliptest::Wire().pool->GetMaxPoolSize(&bytes);
+    return static_cast<uint32_t>(bytes);
 }
 
 TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
@@ -566,29 +619,47 @@ TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
     const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
     ASSERT_FALSE(path.empty());
     auto& pool = cliptest::Wire().pool;
-    auto limit = [&] {
-        int bytes = 0;
-        pool->GetMaxPoolSize(&bytes);
-        return static_cast<uint32_t>(bytes);
-    };
     pool->SetMaxPoolSize(83886080);
     {
         auto first = OpenMovie(path);
-        EXPECT_EQ(422415564u, limit());
+        EXPECT_EQ(422415564u, PoolLimit());
         {
             auto second = OpenMovie(path);
-            EXPECT_EQ(630082764u, limit());
+            EXPECT_EQ(630082764u, PoolLimit());
         }
-        EXPECT_EQ(422415564u, limit());
+        EXPECT_EQ(422415564u, PoolLimit());
     }
-    EXPECT_EQ(83886080u, limit());
+    EXPECT_EQ(83886080u, PoolLimit());
     // Closed first-opened first, the limit stays raised by one movie's share.
     auto first = OpenMovie(path);
     auto second = OpenMovie(path);
     first.Reset();
-    EXPECT_EQ(422415564u, limit());
+    EXPECT_EQ(422415564u, PoolLimit());
     second.Reset();
-    EXPECT_EQ(214748364u, limit());
+    EXPECT_EQ(214748364u, PoolLimit());
+    pool->SetMaxPoolSize(83886080);
+}
+
+TEST(MovieVideo, TwelveOpenMoviesClosedInReverseGiveTheLimitBack)
+{
+    // Past the tenth movie the limit no longer fits a signed int; each movie
+    // must still take back exactly its own raise.
+    const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
+    ASSERT_FALSE(path.empty());
+    auto& pool = cliptest::Wire().pool;
+    pool->SetMaxPoolSize(83886080);
+    std::vector<qvl::Ref<clipsource::CVideoDataMovie>> movies;
+    std::vector<uint32_t> before;
+    for (int i = 0; i < 12; ++i) {
+        before.push_back(PoolLimit());
+        movies.push_back(OpenMovie(path));
+        EXPECT_EQ(422415564u + 207667200u * uint32_t(i), PoolLimit()) << "movie " << i + 1 << " opened";
+    }
+    for (int i = 11; i >= 0; --i) {
+        movies[size_t(i)].Reset();
+        EXPECT_EQ(before[size_t(i)], PoolLimit()) << "movie " << i + 1 << " closed";
+    }
+    EXPECT_EQ(83886080u, PoolLimit());
     pool->SetMaxPoolSize(83886080);
 }
 
