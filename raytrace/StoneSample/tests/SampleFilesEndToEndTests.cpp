@@ -42,8 +42,7 @@ TEST(SampleFilesEndToEnd, StereoTestsScanAndMarkupReachTheirTools)
     const std::string& out = result.output;
     EXPECT_EQ(0, result.exitCode) << out;
     EXPECT_EQ("", Report(out, "closing")) << out;
-    EXPECT_TRUE(Has(Report(out, "menus start"), "&Stereo Tests[Depth steps|Left and right eye|Alignment grid"))
-        << out;
+    EXPECT_TRUE(Has(Report(out, "menus start"), "&Stereo Tests[Depth steps|Left and right eye|Alignment grid")) << out;
     EXPECT_TRUE(Has(Report(out, "docks scan-sample.osgt#0"), "Volume Control")) << out;
     EXPECT_TRUE(Has(Report(out, "tab stereo-sample_SBS.qvlmkp"), "layers=1")) << out;
 }
