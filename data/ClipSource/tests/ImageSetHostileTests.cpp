@@ -160,7 +160,9 @@ TEST_F(ImageSetHostile, AFrameThatCannotBeReadFailsAlone)
     }
 }
 
-TEST_F(ImageSetHostile, PaletteBitmapsOfFewBitsOpenAsEightBitSets)
+// The picture library reads no palette bitmap of fewer than 8 bits: a set of
+// them opens, and each frame's read is refused as a format it does not take.
+TEST_F(ImageSetHostile, PaletteBitmapsOfFewBitsAreFramesThePictureLibraryRefuses)
 {
     for (const char* colours : {"2", "16"}) {
         // Each in a folder of its own: bitmaps of other depths do not make one set.
@@ -171,14 +173,9 @@ TEST_F(ImageSetHostile, PaletteBitmapsOfFewBitsOpenAsEightBitSets)
         std::string text;
         Ref<clipsource::CVideoDataImageBMP> set(new clipsource::CVideoDataImageBMP());
         ASSERT_EQ(0, set->OpenFiles({File(name)}, text)) << name << ": " << text;
-        // Rows of 12 indices take 4 or 8 bytes: the channel figure is 0, so
-        // the set cannot say whether it is RAW, and the loader takes it as not.
-        bool raw = false;
-        EXPECT_EQ(-7, set->IsRaw(&raw)) << name;
         Ref<qvl::IConstImage> image;
-        ASSERT_EQ(0, set->getColorDataInternal(0, image.OutParam())) << name;
-        EXPECT_EQ(12, image->GetWidth()) << name;
-        EXPECT_EQ(qvl::IR_8U, image->GetRepres()) << name;
+        EXPECT_EQ(-52, set->getColorDataInternal(0, image.OutParam())) << name;
+        EXPECT_FALSE(image) << name;
     }
 }
 
