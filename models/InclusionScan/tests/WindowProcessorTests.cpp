@@ -22,29 +22,38 @@ namespace {
 using inclusionscan::CBasicPolyhedron;
 using inclusionscan::CWindowProcessor;
 
-// A box of [0, a] x [0, b] x [0, c] with outward square sides: bottom, top
-// (side 1), then four walls. With a fan, the top is four triangles about a
-// centre vertex (index 8), each nudged up by `bulge`.
-qvl::Ref<CBasicPolyhedron> Box(double a, double b, double c, bool fan = false, double bulge = 0)
+// A polyhedron of the vertexes and side loops, with its edges and planes.
+qvl::Ref<CBasicPolyhedron> Solid(const std::vector<vel::Vector3>& vertexes,
+                                 const std::vector<std::vector<unsigned>>& loops)
 {
     vel::VelPolyhedron p;
-    p.resizeVertexes(fan ? 9 : 8, false);
-    for (unsigned i = 0; i < 8; ++i)
-        p.vertexes[i] = vel::Vector3((i & 1) ? a : 0, (i & 2) ? b : 0, (i & 4) ? c : 0);
-    std::vector<std::vector<unsigned>> loops = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                                {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    if (fan) {
-        p.vertexes[8] = vel::Vector3(a / 2, b / 2, c + bulge);
-        loops.erase(loops.begin() + 1);
-        for (const auto& t : std::vector<std::vector<unsigned>>{{4, 5, 8}, {5, 7, 8}, {7, 6, 8}, {6, 4, 8}})
-            loops.push_back(t);
-    }
+    p.resizeVertexes(static_cast<unsigned>(vertexes.size()), false);
+    std::copy(vertexes.begin(), vertexes.end(), p.vertexes);
     p.resizeFaces(static_cast<unsigned>(loops.size()), false);
     for (unsigned f = 0; f < loops.size(); ++f)
         p.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
     p.initEdges();
     p.calcPlanes();
     return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p));
+}
+
+// A box of [0, a] x [0, b] x [0, c] with outward square sides: bottom, top
+// (side 1), then four walls. With a fan, the top is four triangles about a
+// centre vertex (index 8), each nudged up by `bulge`.
+qvl::Ref<CBasicPolyhedron> Box(double a, double b, double c, bool fan = false, double bulge = 0)
+{
+    std::vector<vel::Vector3> vertexes;
+    for (unsigned i = 0; i < 8; ++i)
+        vertexes.emplace_back((i & 1) ? a : 0, (i & 2) ? b : 0, (i & 4) ? c : 0);
+    std::vector<std::vector<unsigned>> loops = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    if (fan) {
+        vertexes.emplace_back(a / 2, b / 2, c + bulge);
+        loops.erase(loops.begin() + 1);
+        for (const auto& t : std::vector<std::vector<unsigned>>{{4, 5, 8}, {5, 7, 8}, {7, 6, 8}, {6, 4, 8}})
+            loops.push_back(t);
+    }
+    return Solid(vertexes, loops);
 }
 
 TEST(WindowProcessor, FlattensTheTopOfACubeIntoTwoTriangles)
@@ -103,16 +112,7 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
 // in the plane z = 0, lifted by `lift` at vertex 1.
 qvl::Ref<CBasicPolyhedron> Open(const std::vector<std::vector<unsigned>>& loops, double lift)
 {
-    vel::VelPolyhedron p;
-    p.resizeVertexes(4, false);
-    for (unsigned i = 0; i < 4; ++i)
-        p.vertexes[i] = vel::Vector3((i == 1 || i == 2) ? 1 : 0, i >= 2 ? 1 : 0, i == 1 ? lift : 0);
-    p.resizeFaces(static_cast<unsigned>(loops.size()), false);
-    for (unsigned f = 0; f < loops.size(); ++f)
-        p.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
-    p.initEdges();
-    p.calcPlanes();
-    return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p));
+    return Solid({{0, 0, 0}, {1, 0, lift}, {1, 1, 0}, {0, 1, 0}}, loops);
 }
 
 // At the open edge of an open polyhedron no side outside the window holds the

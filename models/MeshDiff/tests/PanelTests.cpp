@@ -1,7 +1,13 @@
 // The comparison panel as the user meets it: its starting state, and the
-// signals its buttons, table choice and sensitivity give.
+// signals its buttons, table choice and sensitivity give; and the start of a
+// comparison that cannot make its calculator.
 #include "Comparison3DWidget.h"
+#include "MeshDiff.h"
 #include "TestApplication.h"
+#include "WindowProcessorFactory.h"
+
+#include <ProxyDouble.h>
+#include <qvl/ObjectImpl.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -11,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 using meshdiff::Comparison3DWidget;
@@ -132,4 +140,55 @@ TEST(ComparisonPanel, ActionsBecomeSignalsWithTheTableTypeAndTheSensitivity)
     panel.SetCompareEnabled(false);
     Child<QPushButton>(panel, "pbCompare")->click();
     EXPECT_EQ(1, starts);
+}
+
+namespace {
+
+// A calculator factory that cannot make its object.
+class CRefusingFactory : public qvl::IFactory, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CRefusingFactory)
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateObject(qvl::IObject**) override { return qvl::STATUS_FAIL; }
+};
+
+}  // namespace
+
+// A comparison first makes its calculator in three steps, each with its own
+// check line when it fails: no calculator factory, a factory that cannot make
+// its object, an object that is no calculator (here a window processor).
+TEST(ComparisonStart, EachStepOfMakingTheCalculatorHasItsCheckLine)
+{
+    TestApplication();
+    qvl::Ref<meshdiff::CMeshDiff> plugin;
+    meshdiff::CMeshDiff::GetInstance(&plugin);
+    ASSERT_TRUE(plugin);
+    qvl::Ref<inclusionscan::CWindowProcessorFactory> processors;
+    inclusionscan::CWindowProcessorFactory::GetInstance(&processors);
+    qvl::Ref<CRefusingFactory> refusing(new CRefusingFactory);
+    const struct {
+        qvl::IObject* factory;
+        const char* check;
+    } cases[] = {{nullptr, "QVL_ASSERT_AND_RETURN_IF_NULL: ["},
+                 {refusing.Get(), "QVL_ASSERT_AND_RETURN_IF_FAILED: ["},
+                 {static_cast<qvl::IFactory*>(processors.Get()), "QVL_ASSERT_AND_RETURN_IF_NULL: ["}};
+    for (const auto& c : cases) {
+        plugin->ReleaseImports();
+        if (c.factory != nullptr)
+            qvltest::SetImport(plugin.Get(), "Polyhedron3DCalculatorFactory", c.factory);
+        ::testing::internal::CaptureStdout();
+        plugin->OnStartComparison();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const size_t at = printed.find(c.check);
+        ASSERT_NE(std::string::npos, at) << c.check << "\n" << printed;
+        EXPECT_EQ(at + std::strlen(c.check), printed.find("models/MeshDiff/MeshDiff.cpp:", at)) << printed;
+        EXPECT_EQ(std::string::npos, printed.find("QVL_", at + 1)) << "one check line only\n" << printed;
+    }
+    plugin->ReleaseImports();
 }

@@ -288,6 +288,26 @@ TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull)
 
 namespace {
 
+// The cube of makeParallelepiped with its top face (z = 1: 1, 5, 7, 3) given as four
+// triangles about an extra middle vertex 8, and `extra` faces left empty after them.
+VelPolyhedron withFannedTop(const VelPolyhedron& cube, unsigned extra)
+{
+    VelPolyhedron split;
+    split.resizeVertexes(9, false);
+    std::copy(cube.vertexes, cube.vertexes + 8, split.vertexes);
+    split.vertexes[8] = Vector3(0, 0, 1);
+    split.resizeFaces(9 + extra, false);
+    for (unsigned f = 0; f < 5; ++f)
+        split.faces[f] = cube.faces[f];
+    const unsigned top[4] = {1, 5, 7, 3};
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned corners[3] = {top[k], top[(k + 1) % 4], 8};
+        split.faces[5 + k].copyFrom(corners, 3);
+        split.faces[5 + k].calcPlane(split.vertexes);
+    }
+    return split;
+}
+
 TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
 {
     VelPolyhedron cube, out;
@@ -302,19 +322,7 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
     EXPECT_EQ(std::vector<unsigned>(out.faces[5].index, out.faces[5].index + 4),
               std::vector<unsigned>(cube.faces[5].index, cube.faces[5].index + 4));
     // The top face (z = 1: 1, 5, 7, 3) as four triangles about an extra middle vertex 8.
-    VelPolyhedron split;
-    split.resizeVertexes(9, false);
-    std::copy(cube.vertexes, cube.vertexes + 8, split.vertexes);
-    split.vertexes[8] = Vector3(0, 0, 1);
-    split.resizeFaces(9, false);
-    for (unsigned f = 0; f < 5; ++f)
-        split.faces[f] = cube.faces[f];
-    const unsigned top[4] = {1, 5, 7, 3};
-    for (unsigned k = 0; k < 4; ++k) {
-        const unsigned tri[3] = {top[k], top[(k + 1) % 4], 8};
-        split.faces[5 + k].copyFrom(tri, 3);
-        split.faces[5 + k].calcPlane(split.vertexes);
-    }
+    VelPolyhedron split = withFannedTop(cube, 0);
     split.initEdges();
     convexHull(split, out);
     EXPECT_EQ(out.nVertexes, 8u);
@@ -372,22 +380,10 @@ TEST(ConvexHull3Test, HullOfAPolyhedronWithInconsistentFacesIsItsTriangles)
 {
     VelPolyhedron cube, out, tri;
     makeParallelepiped(cube, 1, 1, 1);
-    // The top face (1, 5, 7, 3) as four triangles about a middle vertex, so that
-    // not every face is a hull face, and the first side given twice.
-    VelPolyhedron twice;
-    twice.resizeVertexes(9, false);
-    std::copy(cube.vertexes, cube.vertexes + 8, twice.vertexes);
-    twice.vertexes[8] = Vector3(0, 0, 1);
-    twice.resizeFaces(10, false);
-    for (unsigned f = 0; f < 5; ++f)
-        twice.faces[f] = cube.faces[f];
+    // The top face as four triangles about a middle vertex, so that not every face
+    // is a hull face, and the first side given twice.
+    VelPolyhedron twice = withFannedTop(cube, 1);
     twice.faces[9] = cube.faces[0];
-    const unsigned top[4] = {1, 5, 7, 3};
-    for (unsigned k = 0; k < 4; ++k) {
-        const unsigned corners[3] = {top[k], top[(k + 1) % 4], 8};
-        twice.faces[5 + k].copyFrom(corners, 3);
-        twice.faces[5 + k].calcPlane(twice.vertexes);
-    }
     convexHull(twice, out);
     convexHull(twice.vertexes, twice.nVertexes, tri);
     ASSERT_EQ(out.nVertexes, 8u);
