@@ -5,16 +5,18 @@
 //
 // The library runs on the calling thread, as CGAL's corefinement does: the ratio script
 // pins both to one core. Measured on the development machine (RelWithDebInfo, a shared and
-// busy machine, medians of three rounds alternated in fresh processes) as a share of
-// CGAL's time: the bumpy 20k pair 3.8 (5.3 before the section finder read flat arrays
-// and the chaining its own ends), the fine bumps 2.8 (3.9), the bumpy 20k by 64k pair
-// 4.6 (6.9), the fine bumps 20k by 64k 3.4 (5.8); the grazing spheres 0.2 to 0.35, the
-// staircases 0.55 to 0.65 and the 20k sphere in a box about 1. Every face near the other
-// surface is clipped by the whole section of the other solid by its plane, so the time
-// goes into that section (about 40 %: the edges the plane meets and the chords of their
-// faces) and into chaining it into contours (about 30 %), some 400 segments a face on the
-// bumpy 20k pair, for 3,500 faces; the clip itself, the merge and the repair take the
-// rest. Results of more than 65,535 vertexes, edges or faces fail.
+// busy machine, medians of three rounds alternated in fresh processes, the earlier build
+// beside on another core) as a share of CGAL's time: the bumpy 20k pair 4.0 (4.6 before
+// the section finder read flat arrays and the chaining its own ends and wider cells; a
+// direct comparison on one core gives 0.52 s against 0.87 s), the fine bumps 2.4 (4.5),
+// the bumpy 20k by 64k pair 3.9 (8.2), the fine bumps 20k by 64k 3.2 (7.1); the grazing
+// spheres 0.2 to 0.3, the staircases 0.6 to 0.7 and the 20k sphere in a box about 1.1,
+// unchanged. Every face near the other surface is clipped by the whole section of the
+// other solid by its plane, so the time goes into that section (about 40 %: the edges the
+// plane meets and the chords of their faces) and into chaining it into contours (about
+// 25 %), some 400 segments a face on the bumpy 20k pair, for 3,500 faces; the clip
+// itself, the merge and the repair take the rest. Results of more than 65,535 vertexes,
+// edges or faces fail.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
