@@ -24,27 +24,19 @@ using namespace qvl;
 
 namespace coop {
 
-// Tells the client that its connection has closed, for as long as the
-// client exists.
-class ClosedConnectionCallback : public socketio::ConnectionCallback {
-public:
-    explicit ClosedConnectionCallback(CooperativeServer* client) : m_client(client) {}
-    void Detach()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_client = nullptr;
-    }
-    void OnConnectionClosed() override
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_client != nullptr)
-            m_client->Disconnect();
-    }
+int CMySocketIOHandlerClientCallback::QueryInterface(const char* id, void** out)
+{
+    using Callback = socketio::IMySocketIOHandlerClientCallback;
+    return QueryFromTable(id, out,
+                          {QueryPart<Callback>(Callback::IID(), this), QueryPart<Callback>(IObject::IID(), this),
+                           QueryPart<Callback>(IObjectBase::IID(), this)});
+}
 
-private:
-    std::mutex m_lock;
-    CooperativeServer* m_client;
-};
+void CMySocketIOHandlerClientCallback::OnConnectionClosed()
+{
+    if (Ref<ICooperativeClient> client = m_client.Lock())
+        client->Disconnect();
+}
 
 namespace {
 
@@ -148,13 +140,6 @@ CooperativeServer::CooperativeServer(std::string endpoint, bool logging)
 
 CooperativeServer::~CooperativeServer()
 {
-    std::shared_ptr<ClosedConnectionCallback> callback;
-    {
-        std::lock_guard<std::mutex> guard(m_connectionLock);
-        callback = m_callback;
-    }
-    if (callback)
-        callback->Detach();
     EndPreviousConnection();
     m_refMouseCursorManager->CursorsChangedInSlot(m_cursorForwarder.Get(), 0, false);
 }
@@ -222,7 +207,7 @@ int CooperativeServer::Connect()
         std::cerr << "Cannot connect to the cooperative server: " << error << std::endl;
         return -1;
     }
-    auto callback = std::make_shared<ClosedConnectionCallback>(this);
+    Ref<CMySocketIOHandlerClientCallback> callback(new CMySocketIOHandlerClientCallback(this));
     // The session's lines go to the plug-in's logger while it lives, and to
     // standard output without one.
     socketio::socketio_client_handler::LogFunction log;
@@ -235,7 +220,7 @@ int CooperativeServer::Connect()
                 std::cout << line << std::endl;
         };
     }
-    Session session = std::make_shared<socketio::socketio_client_handler>(m_bLogging, log, callback);
+    Session session = std::make_shared<socketio::socketio_client_handler>(m_bLogging, log, callback.Get());
     // Bound before the loop starts, so that no early frame finds the table
     // half filled.
     BindServerEvents(*session);
@@ -244,7 +229,7 @@ int CooperativeServer::Connect()
         m_attempt = session;
         m_attemptGivenUp = false;
     }
-    const int connected = OpenSession(session, callback, server, deadline);
+    const int connected = OpenSession(session, server, deadline);
     {
         std::lock_guard<std::mutex> guard(m_connectionLock);
         m_attempt.reset();
@@ -252,8 +237,7 @@ int CooperativeServer::Connect()
     return connected;
 }
 
-int CooperativeServer::OpenSession(Session session, std::shared_ptr<ClosedConnectionCallback> callback,
-                                   const socketio::ServerEndpoint& server,
+int CooperativeServer::OpenSession(Session session, const socketio::ServerEndpoint& server,
                                    std::chrono::steady_clock::time_point deadline)
 {
     auto givenUp = [this] {
@@ -281,7 +265,6 @@ int CooperativeServer::OpenSession(Session session, std::shared_ptr<ClosedConnec
         if (m_attemptGivenUp)
             return -1;
         m_session = session;
-        m_callback = callback;
         m_loopEnded = false;
         m_networkThread = std::thread(&CooperativeServer::NetworkLoop, this, session);
     }
@@ -333,12 +316,10 @@ int CooperativeServer::Disconnect()
         session = m_session;
         loopIsThisThread = m_networkThread.get_id() == std::this_thread::get_id();
     }
-    if (session) {
-        if (loopIsThisThread && !session->connected())
-            session->stop();  // the connection has closed: its loop ends by itself
-        else
-            CloseSession(session, loopIsThisThread);
-    }
+    // A connection that has closed already says so ("Error: No active
+    // session") and its loop is stopped.
+    if (session)
+        CloseSession(session, loopIsThisThread);
     return 0;
 }
 

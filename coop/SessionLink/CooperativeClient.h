@@ -5,6 +5,7 @@
 
 #include "CoopShared.h"
 #include "ThreadSafeLists.h"
+#include "socket_io_client.h"
 
 #include <coop/ICooperativeClient.h>
 
@@ -17,15 +18,23 @@
 #include <set>
 #include <thread>
 
-namespace socketio {
-class socketio_client_handler;
-struct ServerEndpoint;
-}  // namespace socketio
-
 namespace coop {
 
 class CMouseCursorManager;
-class ClosedConnectionCallback;
+
+// Tells the client that its session's connection has closed, for as long as
+// the client exists: it holds no reference on it, so that the session never
+// keeps the client alive.
+class CMySocketIOHandlerClientCallback : public socketio::IMySocketIOHandlerClientCallback, public qvl::ObjectImpl {
+public:
+    explicit CMySocketIOHandlerClientCallback(ICooperativeClient* client) : m_client(client) {}
+    QVL_IMPLEMENT_OBJECT(CMySocketIOHandlerClientCallback)
+    int QueryInterface(const char* id, void** out) override;
+    void OnConnectionClosed() override;
+
+private:
+    qvl::WeakRef<ICooperativeClient> m_client;
+};
 
 #define COOP_EVENT(Name) QVL_IMPLEMENT_EVENT(ICooperativeClient, Name, #Name)
 #define COOP_FIRE(Name)                                                                                                \
@@ -138,14 +147,13 @@ public:
     std::string HttpBase() const;
 
 private:
-    friend class ClosedConnectionCallback;
     using Session = std::shared_ptr<socketio::socketio_client_handler>;
 
     Session CurrentSession();
     // The handshake, then the websocket until it opens: 0, or -1 on failure,
     // at the deadline or when Disconnect gives the attempt up.
-    int OpenSession(Session session, std::shared_ptr<ClosedConnectionCallback> callback,
-                    const socketio::ServerEndpoint& server, std::chrono::steady_clock::time_point deadline);
+    int OpenSession(Session session, const socketio::ServerEndpoint& server,
+                    std::chrono::steady_clock::time_point deadline);
     void NetworkLoop(Session session);
     void EndPreviousConnection();
     // Closes the session and stops its loop once what was sent before has
@@ -171,12 +179,11 @@ private:
 
     Cell<std::string> m_serverAddress;
     std::mutex m_connectSerial;   // one Connect at a time
-    std::mutex m_connectionLock;  // guards the session, the thread, the callback and the attempt
+    std::mutex m_connectionLock;  // guards the session, the thread and the attempt
     Session m_session;
     Session m_attempt;  // the session that Connect is opening
     bool m_attemptGivenUp = false;
     std::thread m_networkThread;
-    std::shared_ptr<ClosedConnectionCallback> m_callback;
     std::atomic<bool> m_loopEnded{true};
     std::recursive_mutex m_lock;  // guards both holders
     qvl::Ref<CThreadSafeUserList> m_refTSAllUserList;

@@ -35,14 +35,18 @@ namespace {
 // A handshake reply larger than this is not a socket.io handshake.
 constexpr size_t kMaxHandshakeReply = 64 * 1024;
 
-// Events whose payload carries a password, an e-mail for a reset or a reset
-// token: their frames are never written to a log, only their names.
+// Events whose payload carries a password or a reset token: their frames
+// are never written to a log, only their names.
 bool IsSecretEvent(const std::string& name)
 {
-    static const std::set<std::string> secret = {"sign-up", "sign-in", "create-temporary-token",
-                                                 "enter-temporary-token"};
+    static const std::set<std::string> secret = {"sign-up", "sign-in", "enter-temporary-token"};
     return secret.count(name) != 0;
 }
+
+// The websocket's access channels when logging: all of them but the frame
+// payloads, which would show the frames of passwords and tokens whole.
+constexpr websocketpp::log::level kAccessChannels =
+    websocketpp::log::alevel::all & ~websocketpp::log::alevel::frame_payload;
 
 bool AllDigits(const std::string& text)
 {
@@ -272,6 +276,31 @@ public:
     // Calls back once after the delay, with true when the wait was cancelled.
     virtual void SetTimer(long milliseconds, std::function<void(bool)> callback) = 0;
     virtual void CancelTimer() = 0;
+    virtual void AccessLog(const std::string& line) = 0;
+    virtual void ErrorLog(const std::string& line) = 0;
+};
+
+// An access log on standard output and an error log on standard error, as
+// the websocket endpoint keeps them, for a session without an endpoint.
+class FrameLogs {
+public:
+    explicit FrameLogs(bool logging)
+        : m_access(0xffffffff, websocketpp::log::channel_type_hint::access),
+          m_error(0xffffffff, websocketpp::log::channel_type_hint::error)
+    {
+        m_access.clear_channels(websocketpp::log::alevel::all);
+        m_error.clear_channels(websocketpp::log::elevel::all);
+        if (logging) {
+            m_access.set_channels(kAccessChannels);
+            m_error.set_channels(websocketpp::log::elevel::all);
+        }
+    }
+    void Access(const std::string& line) { m_access.write(websocketpp::log::alevel::app, line); }
+    void Error(const std::string& line) { m_error.write(websocketpp::log::elevel::rerror, line); }
+
+private:
+    websocketpp::log::basic<websocketpp::concurrency::basic, websocketpp::log::alevel> m_access;
+    websocketpp::log::basic<websocketpp::concurrency::basic, websocketpp::log::elevel> m_error;
 };
 
 namespace {
@@ -289,13 +318,10 @@ public:
 
     bool Connect(const std::string& address, std::string* error) override
     {
-        // Frame headers and payloads would put passwords and tokens into the
-        // log: those channels stay off even when logging.
         m_client.clear_access_channels(websocketpp::log::alevel::all);
         m_client.clear_error_channels(websocketpp::log::elevel::all);
         if (m_logging) {
-            m_client.set_access_channels(websocketpp::log::alevel::connect | websocketpp::log::alevel::disconnect |
-                                         websocketpp::log::alevel::fail);
+            m_client.set_access_channels(kAccessChannels);
             m_client.set_error_channels(websocketpp::log::elevel::all);
         }
         websocketpp::lib::error_code ec;
@@ -321,18 +347,13 @@ public:
             }
             m_owner->on_close();
         });
-        m_client.set_fail_handler([this](websocketpp::connection_hdl hdl) {
-            std::string reason;
-            websocketpp::lib::error_code failEc;
-            auto connection = m_client.get_con_from_hdl(hdl, failEc);
-            if (connection)
-                reason = connection->get_ec().message();
+        m_client.set_fail_handler([this](websocketpp::connection_hdl) {
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_open = false;
                 m_connection.reset();
             }
-            m_owner->on_fail(reason);
+            m_owner->on_fail();
         });
         m_client.set_message_handler([this](websocketpp::connection_hdl, typename Client::message_ptr message) {
             if (message->get_opcode() == websocketpp::frame::opcode::text)
@@ -391,6 +412,11 @@ public:
         if (m_timer)
             m_timer->cancel();
     }
+    void AccessLog(const std::string& line) override { m_client.get_alog().write(websocketpp::log::alevel::app, line); }
+    void ErrorLog(const std::string& line) override
+    {
+        m_client.get_elog().write(websocketpp::log::elevel::rerror, line);
+    }
 
 private:
     void ConfigureTls();
@@ -420,10 +446,11 @@ void WebSocketTransport<websocketpp::config::asio_tls_client>::ConfigureTls()
 }  // namespace
 
 socketio_client_handler::socketio_client_handler(bool logging, LogFunction log,
-                                                 std::shared_ptr<ConnectionCallback> callback)
+                                                 IMySocketIOHandlerClientCallback* callback)
     : m_logging(logging),
       m_log(std::move(log)),
-      m_callback(std::move(callback)),
+      m_callback(callback),
+      m_frameLogs(new FrameLogs(logging)),
       m_cancel(std::make_shared<HandshakeCancel>())
 {
 }
@@ -437,12 +464,33 @@ socketio_client_handler::~socketio_client_handler()
         m_events.clear();
     }
     m_transport.reset();
+    m_callback.Reset();
 }
 
 void socketio_client_handler::log(const std::string& line)
 {
     if (m_logging && m_log)
         m_log(line);
+}
+
+void socketio_client_handler::access_log(const std::string& line)
+{
+    if (!m_logging)
+        return;
+    if (m_transport)
+        m_transport->AccessLog(line);
+    else
+        m_frameLogs->Access(line);
+}
+
+void socketio_client_handler::error_log(const std::string& line)
+{
+    if (!m_logging)
+        return;
+    if (m_transport)
+        m_transport->ErrorLog(line);
+    else
+        m_frameLogs->Error(line);
 }
 
 std::string socketio_client_handler::run_handshake(const ServerEndpoint& server, const std::string& resource,
@@ -546,7 +594,7 @@ bool socketio_client_handler::send_text(const std::string& text, const std::stri
         std::cerr << "Error: No active session" << std::endl;
         return false;
     }
-    log("Sent: " + shownAs);
+    access_log("Sent: " + shownAs);
     return true;
 }
 
@@ -560,7 +608,7 @@ bool socketio_client_handler::emit_event(const std::string& name, rapidjson::Doc
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
     const std::string frame = std::string("5:::") + buffer.GetString();
-    return send_text(frame, IsSecretEvent(name) ? "event " + name : frame);
+    return send_text(frame, IsSecretEvent(name) ? name : frame);
 }
 
 bool socketio_client_handler::emit_text_event(const std::string& name, const std::string& text)
@@ -595,45 +643,45 @@ void socketio_client_handler::parse_frame(const std::string& payload)
 {
     Frame frame;
     if (!ParseFrame(payload, &frame)) {
-        log("Non-Socket.IO message: " + payload);
+        error_log("Non-Socket.IO message: " + payload);
         return;
     }
     switch (frame.type) {
     case 0:
-        log("Received message type 0 (Disconnect)");
+        access_log("Received message type 0 (Disconnect)");
         close_session();
         break;
     case 1:
-        log("Received Message type 1 (Connect): " + payload);
+        access_log("Received Message type 1 (Connect): " + payload);
         break;
     case 2:
-        log("Received Message type 2 (Heartbeat)");
+        access_log("Received Message type 2 (Heartbeat)");
         send_text("2::", "2::");
         break;
     case 3:
-        log("Received Message type 3 (Message): " + payload);
-        log("Received message (" + std::to_string(frame.id) + ") " + frame.data);
+        access_log("Received Message type 3 (Message): " + payload);
+        access_log("Received message (" + std::to_string(frame.id) + ") " + frame.data);
         break;
     case 4: {
-        log("Received Message type 4 (JSON Message): " + payload);
+        access_log("Received Message type 4 (JSON Message): " + payload);
         rapidjson::Document document;
         ParseData(frame.data, &document);
         if (document.HasParseError())
-            log("JSON Parse Error: " + frame.data);
+            error_log("JSON Parse Error: " + frame.data);
         else
-            log("Received JSON Data (" + std::to_string(frame.id) + ")");
+            access_log("Received JSON Data (" + std::to_string(frame.id) + ")");
         break;
     }
     case 5: {
-        log("Received Message type 5 (Event): " + payload);
+        access_log("Received Message type 5 (Event): " + payload);
         rapidjson::Document document;
         ParseData(frame.data, &document);
         if (document.HasParseError()) {
-            log("JSON Parse Error: " + frame.data);
+            error_log("JSON Parse Error: " + frame.data);
             break;
         }
         if (!document.IsObject() || !document.HasMember("name") || !document["name"].IsString()) {
-            log("Invalid socket.IO Event");
+            error_log("Invalid socket.IO Event");
             break;
         }
         static const rapidjson::Value kNull;
@@ -642,28 +690,28 @@ void socketio_client_handler::parse_frame(const std::string& payload)
         break;
     }
     case 6:
-        log("Received Message type 6 (ACK)");
-        log("Received ACK: " + frame.data);
+        access_log("Received Message type 6 (ACK)");
+        access_log("Received ACK: " + frame.data);
         break;
     case 7: {
-        log("Received Message type 7 (Error): " + payload);
+        access_log("Received Message type 7 (Error): " + payload);
         const size_t plus = frame.data.find('+');
         const std::string reason = plus == std::string::npos ? frame.data : frame.data.substr(0, plus);
         const std::string advice = plus == std::string::npos ? frame.data : frame.data.substr(plus + 1);
-        log("Received Error: " + reason + " Advice: " + advice);
+        access_log("Received Error: " + reason + " Advice: " + advice);
         break;
     }
     case 8:
-        log("Received Message type 8 (Noop)");
+        access_log("Received Message type 8 (Noop)");
         break;
     default:
-        log("Invalid Socket.IO message type: " + std::to_string(frame.type));
+        error_log("Invalid Socket.IO message type: " + std::to_string(frame.type));
     }
 }
 
 void socketio_client_handler::dispatch(int id, const std::string& name, const rapidjson::Value& args)
 {
-    log("Received event (" + std::to_string(id) + ") ");
+    access_log("Received event (" + std::to_string(id) + ") ");
     EventFunction function;
     {
         std::lock_guard<std::mutex> guard(m_tableLock);
@@ -672,7 +720,7 @@ void socketio_client_handler::dispatch(int id, const std::string& name, const ra
             function = found->second;
     }
     if (!function) {
-        log("No bound event with name: " + name);
+        error_log("No bound event with name: " + name);
         return;
     }
     // Whatever a handler meets, the network loop goes on with the next frame.
@@ -699,11 +747,11 @@ void socketio_client_handler::on_close()
         m_callback->OnConnectionClosed();
 }
 
-void socketio_client_handler::on_fail(const std::string& reason)
+void socketio_client_handler::on_fail()
 {
     stop_heartbeats();
     m_connected = false;
-    log("Connection failed." + (reason.empty() ? std::string() : " " + reason));
+    log("Connection failed.");
 }
 
 void socketio_client_handler::start_heartbeats()
@@ -711,7 +759,7 @@ void socketio_client_handler::start_heartbeats()
     if (m_reply.heartbeatTimeout == 0 || m_heartbeats.exchange(true))
         return;
     arm_heartbeat();
-    log("Sending heartbeats. Timeout: " + std::to_string(m_reply.heartbeatTimeout));
+    access_log("Sending heartbeats. Timeout: " + std::to_string(m_reply.heartbeatTimeout));
 }
 
 void socketio_client_handler::arm_heartbeat()
@@ -724,7 +772,7 @@ void socketio_client_handler::arm_heartbeat()
         if (cancelled || !m_heartbeats)
             return;
         if (m_transport->IsOpen() && send_text("2::", "2::"))
-            log("Sent Heartbeat");
+            access_log("Sent Heartbeat");
         arm_heartbeat();
     });
 }
@@ -735,7 +783,7 @@ void socketio_client_handler::stop_heartbeats()
         return;
     if (m_transport)
         m_transport->CancelTimer();
-    log("Stopped sending heartbeats.");
+    access_log("Stopped sending heartbeats.");
 }
 
 }  // namespace socketio

@@ -3,6 +3,8 @@
 // events. The websocket library stays inside socket_io_client.cpp.
 #pragma once
 
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IObject.h>
 #include <rapidjson/document.h>
 
 #include <atomic>
@@ -48,13 +50,16 @@ struct HandshakeReply {
 bool ParseHandshakeBody(const std::string& body, HandshakeReply* out);
 
 // Told once when an open connection has closed.
-class ConnectionCallback {
-public:
-    virtual ~ConnectionCallback() = default;
+struct IMySocketIOHandlerClientCallback : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.cooplib.IMySocketIOHandlerClientCallback/1.0")
     virtual void OnConnectionClosed() = 0;
+
+protected:
+    ~IMySocketIOHandlerClientCallback() = default;
 };
 
 class Transport;
+class FrameLogs;
 struct HandshakeCancel;
 
 class socketio_client_handler {
@@ -64,7 +69,10 @@ public:
     // Receives every text handed to the connection; for tests without one.
     using SendHook = std::function<void(const std::string& text)>;
 
-    socketio_client_handler(bool logging, LogFunction log, std::shared_ptr<ConnectionCallback> callback);
+    // The lines of the handshake and of the connection's notifications go
+    // to log; those about sent and received frames to the websocket's access
+    // and error logs (standard output and standard error).
+    socketio_client_handler(bool logging, LogFunction log, IMySocketIOHandlerClientCallback* callback);
     ~socketio_client_handler();
     socketio_client_handler(const socketio_client_handler&) = delete;
     socketio_client_handler& operator=(const socketio_client_handler&) = delete;
@@ -105,11 +113,13 @@ public:
     // Notifications of the transport, on the network thread.
     void on_open();
     void on_close();
-    void on_fail(const std::string& reason);
+    void on_fail();
 
 private:
     bool send_text(const std::string& text, const std::string& shownAs);
     void log(const std::string& line);
+    void access_log(const std::string& line);
+    void error_log(const std::string& line);
     void dispatch(int id, const std::string& name, const rapidjson::Value& args);
     void start_heartbeats();
     void stop_heartbeats();
@@ -117,7 +127,7 @@ private:
 
     bool m_logging;
     LogFunction m_log;
-    std::shared_ptr<ConnectionCallback> m_callback;
+    qvl::Ref<IMySocketIOHandlerClientCallback> m_callback;
     HandshakeReply m_reply;
     bool m_tls = false;
     std::atomic<bool> m_connected{false};
@@ -125,6 +135,8 @@ private:
     std::mutex m_tableLock;
     std::map<std::string, EventFunction> m_events;
     std::unique_ptr<Transport> m_transport;
+    // The access and error logs while no websocket endpoint has them.
+    std::unique_ptr<FrameLogs> m_frameLogs;
     std::shared_ptr<HandshakeCancel> m_cancel;
     SendHook m_sendHook;
 };

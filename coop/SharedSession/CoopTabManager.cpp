@@ -86,7 +86,9 @@ void CCoopTabManager::UpdateTabNames()
     } unlock{links.Get()};
     for (int index = 0; index < area->GetTabsCount(); ++index) {
         qvl::Ref<vk::IViewTab> tab;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(area->GetTab(index, tab.OutParam()));
+        // The check lines give the line numbers by which they have always
+        // been known.
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(area->GetTab(index, tab.OutParam()), __FILE__, 72);
         qvl::Ref<vk::IViewTab11> decorated = qvl::QueryRef<vk::IViewTab11>(tab.Get());
         if (!decorated)
             continue;
@@ -98,12 +100,13 @@ void CCoopTabManager::UpdateTabNames()
         links->FindLinkByObject(tab.Get(), link.OutParam());
         if (link && link->GetStatus() == kLinkConnected) {
             const char* roomId = link->GetRoomId();
-            QVL_ASSERT_AND_RETURN_IF_NULL(roomId);
+            QVL_ASSERT_AND_RETURN_IF_NULL_AT(roomId, __FILE__, 92);
             qvl::Ref<IRoomList> rooms;
-            QVL_ASSERT_AND_RETURN_IF_NULL(client->GetRoomList(rooms.OutParam()) >= 0 ? rooms.Get() : nullptr);
+            QVL_ASSERT_AND_RETURN_IF_NULL_AT(client->GetRoomList(rooms.OutParam()) >= 0 ? rooms.Get() : nullptr,
+                                             __FILE__, 95);
             qvl::Ref<IRoom> room;
             rooms->FindById(roomId, room.OutParam());
-            QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+            QVL_ASSERT_AND_RETURN_IF_NULL_AT(room.Get(), __FILE__, 97);
             qvl::Ref<qvl::IString> title;
             room->GetTitle(title.OutParam());
             decorated->SetTitle(("<" + TextOf(title.Get()) + ">").c_str());

@@ -54,12 +54,17 @@ void CDownloadQueue::Replace(const std::vector<DownloadJob>& jobs)
             }
         return false;
     };
+    // The job in transfer stands for one of the files still missing.
+    if (m_current)
+        take(m_current->key);
     for (const DownloadJob& waiting : m_queue)
         if (take(waiting.key))
             queue.push_back(waiting);
-    m_queue = std::move(queue);
+    // A file that several rooms list is queued for each of them; its one
+    // transfer ends them all.
     for (const DownloadJob* job : rest)
-        Enqueue(*job);
+        queue.push_back(*job);
+    m_queue = std::move(queue);
     RequestNext();
 }
 
@@ -204,6 +209,8 @@ void CDownloadQueue::Finish(int result)
     m_stallTimer.stop();
     const QString key = m_current->key;
     m_current.reset();
+    for (auto it = m_queue.begin(); it != m_queue.end();)
+        it = it->key == key ? m_queue.erase(it) : it + 1;
     emit downloaded(key, result);
     RequestNext();
 }

@@ -53,7 +53,8 @@ public:
     void Enqueue(const DownloadJob& job);
     // The queue becomes these jobs: those already waiting keep their places
     // ahead of the others, a job waiting for none of them goes, and the
-    // job in transfer is not queued again.
+    // job in transfer stands for one of them. A key given twice is queued
+    // twice; the end of its transfer takes every job of that key off.
     void Replace(const std::vector<DownloadJob>& jobs);
     // Moves the queued jobs of these keys to the front, in this order.
     void PutFirst(const QStringList& keys);

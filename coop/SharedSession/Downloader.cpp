@@ -86,8 +86,9 @@ void CDownloader::OnSignedIn(qvl::NotifyData&)
 void CDownloader::ListAndStart()
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedIn", "CDownloader::OnSignedIn");
-    ClearList();
-    Start();
+    QVL_ASSERT_AND_RETURN_IF_FAILED(ClearList());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(UpdateList());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(Start());
 }
 
 void CDownloader::OnSignedOut(qvl::NotifyData&)

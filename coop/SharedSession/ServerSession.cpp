@@ -413,7 +413,16 @@ void CServerSession::OnCreateRoomOK()
     if (IsReservedRoomTitle(title))
         return ShowMessageBox(MessageParent(), QString(), tr("Reserved for demo. Please, select another room title."));
     page->accept();
-    const QColor color = page->GetColor();
+    CreateRoomForCurrentTab();
+}
+
+void CServerSession::CreateRoomForCurrentTab()
+{
+    // The page goes with the rooms panel: its title and colour are read first.
+    auto* page = qobject_cast<createroomdialog*>(m_pageWidget.data());
+    const bool fromPage = page != nullptr;
+    const std::string title = fromPage ? page->GetTitle() : std::string();
+    const QColor color = fromPage ? page->GetColor() : QColor();
     const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                        static_cast<uint8_t>(color.blue())};
     // The rooms panel takes the page's place before the tab is looked at.
@@ -431,19 +440,23 @@ void CServerSession::OnCreateRoomOK()
             return ShowMessageBox(MessageParent(), QString::fromStdString(link->GetStatusTitle()),
                                   QString::fromStdString(link->GetStatusText()));
     }
-    m_pendingRoomTab = tab;
-    m_pendingRoomTitle = title;
-    m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
+    if (!fromPage)
+        return;
+    // The title and the creation time tell the server's announcement of the
+    // room which link it is for.
+    const int64_t created = static_cast<int64_t>(std::time(nullptr));
     if (tab) {
-        qvl::Ref<CRoomTabLink> link(new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(),
-                                                     title.c_str(), m_pendingRoomTime));
+        qvl::Ref<CRoomTabLink> link(
+            new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(), title.c_str(), created));
         link->SetCreatedHere(true);
         m_links->AddLink(link.Get());
+    } else {
+        m_createdWithoutTab.emplace(title, created);
     }
-    if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
-        if (m_pendingRoomTab && m_links)
-            m_links->RemoveLink(m_links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
-        m_pendingRoomTab.Reset();
+    if (!m_client || m_client->CreateRoom(title.c_str(), created, &rgb) < 0) {
+        if (tab && m_links)
+            m_links->RemoveLink(m_links->FindLinkByObjectRef(tab.Get()).Get());
+        m_createdWithoutTab.erase({title, created});
         ConnectionFailed();
     }
 }
@@ -839,40 +852,46 @@ void CServerSession::OnAllUsersChanged(qvl::NotifyData&)
 
 void CServerSession::OnRoomAdded(qvl::NotifyData& data)
 {
-    qvl::Ref<IRoom> room;
-    if (data.argument == nullptr ||
-        data.argument->QueryInterface(IRoom::IID(), reinterpret_cast<void**>(room.OutParam())) < 0 || !room)
-        return;
+    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    RunOnOwnerThread(this, [room](CServerSession* self) { self->ApplyRoomAdded(room.Get()); });
+}
+
+void CServerSession::ApplyRoomAdded(IRoom* room)
+{
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_client.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(room);
     qvl::Ref<qvl::IString> id, title;
     room->GetId(id.OutParam());
     room->GetTitle(title.OutParam());
     const std::string roomId = TextOf(id.Get());
-    const std::string roomTitle = TextOf(title.Get());
-    const int64_t created = room->GetCreationTime();
-    RunOnOwnerThread(this, [roomId, roomTitle, created](CServerSession* self) {
-        // The room this station just created comes into view.
-        if (roomTitle != self->m_pendingRoomTitle || created != self->m_pendingRoomTime)
-            return;
-        self->m_pendingRoomTitle.clear();
-        // The link made for the tab takes the room's id and enters it.
-        qvl::Ref<qvl::IObject> tab = std::move(self->m_pendingRoomTab);
-        COpenedRooms* links = self->m_links.Get();
-        qvl::Ref<IRoomTabLink> link;
-        if (tab && links != nullptr)
-            links->FindLinkByTitleAndCreationTime(roomTitle.c_str(), created, link.OutParam());
-        if (link && link->GetStatus() == kLinkCreating) {
-            link->SetRoomId(roomId.c_str());
-            link->SetStatus(kLinkConnecting);
-            if (!self->m_client || self->m_client->EnterRoom(roomId.c_str()) < 0) {
-                LeaveRoomThroughLink(nullptr, *links, roomId);
-                self->ConnectionFailed();
+    // A room that this station created comes into view: the link made for
+    // its tab, whichever of the rooms being created it is, takes the room's
+    // id and enters it.
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByTitleAndCreationTime(TextOf(title.Get()).c_str(), room->GetCreationTime(), link.OutParam());
+    if (!link) {
+        // A room made where no tabs are comes into view all the same.
+        if (m_createdWithoutTab.erase({TextOf(title.Get()), room->GetCreationTime()}) != 0)
+            if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data())) {
+                panel->OnRoomListChanged();
+                panel->SelectRoomById(roomId.c_str());
             }
-        }
-        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data())) {
-            panel->OnRoomListChanged();
-            panel->SelectRoomById(roomId.c_str());
-        }
-    });
+        return;
+    }
+    QVL_ASSERT_AND_RETURN_IF_FALSE(link->GetStatus() == kLinkCreating);
+    qvl::Ref<IUserInRoom> me;
+    m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(me.Get());
+    if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data())) {
+        panel->OnRoomListChanged();
+        panel->SelectRoomById(roomId.c_str());
+    }
+    link->SetRoomId(roomId.c_str());
+    link->SetStatus(kLinkConnecting);
+    // A refused entry keeps the link: the server has not been asked.
+    if (m_client->EnterRoom(roomId.c_str()) < 0)
+        ConnectionFailed();
 }
 
 }  // namespace coop

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -173,6 +174,9 @@ public:
     // keeps it in the settings store.
     int MouseCursorsSize() const { return m_cursorSize; }
     void SetMouseCursorsSize(int size) { m_cursorSize = size; }
+    // A room for the active tab with the creation page's title and colour;
+    // without the page only the rooms panel is shown.
+    void CreateRoomForCurrentTab();
 
 signals:
     void mouseCursorsSizeChanged(int size);
@@ -214,6 +218,9 @@ private:
     void OnWrongToken(qvl::NotifyData& data);
     void OnAllUsersChanged(qvl::NotifyData& data);
     void OnRoomAdded(qvl::NotifyData& data);
+    // The server announced a room: when it is one that this station is
+    // creating for a tab, the tab's link enters it.
+    void ApplyRoomAdded(IRoom* room);
     // A connection lost while signed in: the rooms' links go, the client
     // connects again and signs in with the session's login.
     void OnDisconnected(qvl::NotifyData& data);
@@ -228,6 +235,9 @@ private:
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_pageWidget;
+    // The rooms asked for where no tabs are (title, creation time), shown in
+    // the rooms panel as they come.
+    std::set<std::pair<std::string, int64_t>> m_createdWithoutTab;
     QWidget* m_signInProgress = nullptr;
     QLabel* m_passwordNotice = nullptr;
     CRequestWorker* m_signIn = nullptr;
@@ -258,9 +268,6 @@ private:
     // Read on the client's network thread when its sign-in arrives.
     std::atomic<bool> m_signInThroughOwner{false};
     QPointer<QWidget> m_messageParent;
-    qvl::Ref<qvl::IObject> m_pendingRoomTab;  // the tab a room is being created for
-    std::string m_pendingRoomTitle;
-    int64_t m_pendingRoomTime = 0;
     int m_cursorSize = 4;
 };
 

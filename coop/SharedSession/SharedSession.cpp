@@ -262,6 +262,7 @@ int CSharedSession::Initialize()
         m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
     }
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
+    int followed = 0;
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
@@ -274,7 +275,7 @@ int CSharedSession::Initialize()
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
-        FollowAllTabs();
+        followed = FollowAllTabs();
         // Views that are there already draw and send cursors from the start,
         // not only once another tab or view comes.
         UpdateOverlays();
@@ -286,6 +287,12 @@ int CSharedSession::Initialize()
         m_initialized = true;
         return 0;
     }
+    QVL_FORWARD_FAILURE(followed);
+    // A settings store that cannot be opened fails the start.
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory")) {
+        qvl::Ref<config::IConfig1> settings;
+        QVL_RETURN_FAIL_IF_FAILED(configs->GetAppConfig(settings.OutParam()));
+    }
     if (!m_ask)
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
     ShowDockPanel(application.Get());
@@ -293,6 +300,39 @@ int CSharedSession::Initialize()
     StartSession();
     m_initialized = true;
     return 0;
+}
+
+void CSharedSession::CreateRoomForCurrentTab()
+{
+    if (m_session)
+        m_session->CreateRoomForCurrentTab();
+}
+
+void CSharedSession::AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener)
+{
+    if (!m_stateRouter || !m_tabsArea || !in_listener)
+        return;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
+            m_stateRouter->WatchItem(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), in_listener.Get()) == 0)
+            return;
+    }
+}
+
+void CSharedSession::UpdateRolesInOpenedRooms()
+{
+    if (!m_links)
+        return;
+    m_links->LockForRead();
+    for (unsigned index = 0; index < m_links->GetCount(); ++index) {
+        qvl::Ref<IRoomTabLink> link;
+        int role = ROLE_NONE;
+        if (m_links->GetLinkAt(index, link.OutParam()) >= 0 && link &&
+            static_cast<ISharedSession*>(this)->GetRoleOf(TabOf(link.Get()).Get(), &role) >= 0)
+            link->SetRole(role);
+    }
+    m_links->Unlock();
 }
 
 void CSharedSession::onCreateManyRooms()
@@ -385,21 +425,24 @@ void CSharedSession::OnMouseCursorsSizeChanged(int size)
     ApplyMouseCursorsSize();
 }
 
-void CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScope)
+int CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScope)
 {
     const qvl::Ref<qvl::IObject> left = qvl::QueryRef<qvl::IObject>(leaving);
     if (!m_tabsArea)
-        return;
+        return 0;
     std::vector<qvl::Ref<qvl::IObject>> tabs;
+    int result = 0;
     for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
         qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
-            qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get()) {
+        const int got = m_tabsArea->GetTab(index, tab.OutParam());
+        if (got < 0 && result >= 0)
+            result = got;
+        if (got >= 0 && tab && qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get())
             tabs.push_back(qvl::QueryRef<qvl::IObject>(tab.Get()));
-        }
     }
     if (m_stateRouter)
         m_stateRouter->WatchExactly(tabs, removalScope);
+    return result;
 }
 
 void CSharedSession::OnTabAdded(qvl::NotifyData& data)

@@ -125,8 +125,16 @@ public:
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
 
 private slots:
+    // A room for the active tab, with the title and colour of the creation
+    // page when it is shown.
+    void CreateRoomForCurrentTab();
     // A hundred rooms at once, to try a server out; invoked by name only.
     void onCreateManyRooms();
+    // The listener's cooperable is listened to once, through the tab that
+    // shows it, its changes going the way of that tab's other items.
+    void AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener);
+    // Each link's role becomes this user's role for its tab (GetRoleOf).
+    void UpdateRolesInOpenedRooms();
 
 private:
     int CreateClient();
@@ -202,7 +210,8 @@ private:
     void OnTabRemoved(qvl::NotifyData& data);
     // With a scope, the state router logs under it how many listeners it
     // had before and after dropping those of what left.
-    void FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
+    // The first tab that cannot be read ends the walk with its code.
+    int FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
     // What is made anew at each sign-in (the downloader, the tab
     // synchronizer), in place of the last ones, and the room link of the

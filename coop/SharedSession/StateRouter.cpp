@@ -154,6 +154,20 @@ int CStateRouter::Watch(qvl::IObject* tab)
     return 0;
 }
 
+int CStateRouter::WatchItem(qvl::IObject* tab, ICooperable* item)
+{
+    qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab);
+    if (item == nullptr || !qvl::QueryRef<vk::IViewTab>(tab))
+        return -1;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const qvl::Ref<ICooperable>& shown : ItemsOfTab(tab))
+        if (shown.Get() == item) {
+            Listen(identity.Get(), item);
+            return 0;
+        }
+    return -1;
+}
+
 void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs, const char* removalScope)
 {
     std::vector<Listener> dropped;
@@ -402,11 +416,10 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
         m_links->FindLinkByRoomId(publication->GetRoomId(), link.OutParam());
     if (!link)
         return 1;
-    qvl::Ref<qvl::IString> me;
-    if (m_client)
-        m_client->GetThisUserId(me.OutParam());
-    if (TextOf(me.Get()) == publication->GetUserId() ||
-        !IsPublishedByMaster(FindRoomById(m_client.Get(), RoomIdOf(link.Get())).Get(), publication)) {
+    // Only what the room's master published is applied: a member without
+    // that role, or a name the room does not know, cannot set the other
+    // stations' views, whatever the server relays.
+    if (!IsPublishedByMaster(FindRoomById(m_client.Get(), RoomIdOf(link.Get())).Get(), publication)) {
         emit refused(roomId, slotId);
         return 1;
     }

@@ -37,6 +37,9 @@ public:
     // Listens to the tab, to each of its views and to each of their layers
     // as they are now; an item already listened to keeps its one listener.
     int Watch(qvl::IObject* tab);
+    // Listens to the item when the tab shows it, once however often it is
+    // asked: 0, or -1 when the tab does not show it.
+    int WatchItem(qvl::IObject* tab, ICooperable* item);
     // Listens to exactly the tabs given with their views and layers as they
     // are now: views and layers added since are taken in, and the listeners
     // of items that left every tab are dropped. The tabs area calls it when
@@ -55,9 +58,8 @@ public:
     // without a slot they are committed as outside any room.
     void WatchSecondary(qvl::IObject* view);
     size_t SecondaryWatchedCount() const;
-
     // Applies a publication on the calling (GUI) thread: only one whose
-    // sender the room holds as its master, and never this station's own.
+    // sender the room holds as its master, this user's own included.
     // 0 when applied, 1 when refused or when the tab has no such item,
     // negative when the item cannot be reached. A publication for a view or
     // layer that the tab does not have is not applied: the tab, once laid

@@ -22,7 +22,9 @@ int CTabViewsLockerPlugin::Initialize()
     m_tabsArea = nullptr;
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
+    // The check lines give the line numbers by which they have always been
+    // known.
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea.Get(), __FILE__, 16);
     m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CTabViewsLockerPlugin::OnTabActivated,
                        qvl::DELIVERY_OWNER_THREAD);
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CTabViewsLockerPlugin::OnViewAdded,
@@ -58,13 +60,13 @@ void CTabViewsLockerPlugin::OnViewAdded(qvl::NotifyData&)
 void CTabViewsLockerPlugin::OnRoleChanged(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab.Get(), __FILE__, 70);
     UpdateViewsLocking(tab.Get());
 }
 
 int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, __FILE__, 78);
     // Without an answer about the role the views are left as they are.
     int role = ROLE_NONE;
     if (!m_session || m_session->GetRoleOf(tab, &role) < 0)
@@ -78,7 +80,7 @@ int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
         if (!view)
             continue;
         bool current = false;
-        QVL_FORWARD_FAILURE(view->GetLayersLocked(&current));
+        QVL_FORWARD_FAILURE_AT(view->GetLayersLocked(&current), __FILE__, 91);
         if (current == locked)
             continue;
         ::qvl::internal::LogStream<CTabViewsLockerPlugin>(
@@ -86,7 +88,7 @@ int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
                 .Stream()
             << "Set layers locked to " << (locked ? 1 : 0) << " for tab " << static_cast<const void*>(tab) << " view "
             << index;
-        QVL_FORWARD_FAILURE(view->SetLayersLocked(locked));
+        QVL_FORWARD_FAILURE_AT(view->SetLayersLocked(locked), __FILE__, 96);
     }
     return 0;
 }

@@ -33,7 +33,11 @@ protected:
         m_events = new sltest::CEventRecorder();
         m_events->Watch(m_client.Get());
     }
-    void TearDown() override { m_events->Unwatch(m_client.Get()); }
+    void TearDown() override
+    {
+        if (m_client)
+            m_events->Unwatch(m_client.Get());
+    }
 
     void Feed(const std::string& name, const char* args)
     {
@@ -96,6 +100,29 @@ TEST_F(ClientEvents, AConnectAfterAFailedHandshakeFirstClosesTheUnusedSession)
     const std::string second = testing::internal::GetCapturedStderr();
     EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
     EXPECT_FALSE(m_client->IsConnected());
+}
+
+TEST_F(ClientEvents, TheSessionsCallbackNeitherKeepsTheClientNorOutlivesItHarmfully)
+{
+    Ref<CMySocketIOHandlerClientCallback> callback(new CMySocketIOHandlerClientCallback(m_client.Get()));
+    for (const char* id : {"com.velquor.cooplib.IMySocketIOHandlerClientCallback/1.0",
+                           "com.velquor.general.qvl.IObject/1.0", "com.velquor.general.qvl.IObjectBase/1.0"}) {
+        void* face = nullptr;
+        ASSERT_EQ(callback->QueryInterface(id, &face), 0) << id;
+        static_cast<socketio::IMySocketIOHandlerClientCallback*>(face)->Release();
+    }
+    void* other = nullptr;
+    EXPECT_EQ(callback->QueryInterface(ICooperativeClient::IID(), &other), -3);
+    // A client that never connected has nothing to disconnect.
+    callback->OnConnectionClosed();
+    EXPECT_EQ(m_events->Count("Disconnected"), 0);
+
+    WeakRef<ICooperativeClient> watched(m_client.Get());
+    m_events->Unwatch(m_client.Get());
+    m_client.Reset();
+    m_server = nullptr;
+    EXPECT_FALSE(watched.Lock());
+    callback->OnConnectionClosed();
 }
 
 TEST_F(ClientEvents, TheSignInReplyReplacesUsersAndRooms)
@@ -226,6 +253,8 @@ TEST_F(ClientEvents, AnEventThatFailsACheckPrintsItsDiagnosticLineAndRaisesNothi
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(Raised(*m_events), before) << c.event << " " << c.args;
         EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos) << c.event << " " << c.args;
+        // The line names the client's unit, not a path of the source tree.
+        EXPECT_NE(printed.find(": [Src/"), std::string::npos) << printed;
     }
     Ref<IString> id;
     m_client->GetThisUserId(id.OutParam());

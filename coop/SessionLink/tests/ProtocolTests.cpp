@@ -105,9 +105,19 @@ struct RecordingSession {
 
 }  // namespace
 
+// Whether the text holds a line of the websocket's log that ends in line.
+bool HasLogLine(const std::string& text, const std::string& line)
+{
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        if (at >= 2 && text.compare(at - 2, 2, "] ") == 0 && text.compare(at + line.size(), 1, "\n") == 0)
+            return true;
+    return false;
+}
+
 TEST(SocketIoSession, EventsGoOutAsArgsThenNameAndSecretsStayOutOfTheLog)
 {
     RecordingSession session;
+    testing::internal::CaptureStdout();
     rapidjson::Document document;
     document.SetObject();
     rapidjson::Value args(rapidjson::kArrayType);
@@ -121,12 +131,18 @@ TEST(SocketIoSession, EventsGoOutAsArgsThenNameAndSecretsStayOutOfTheLog)
     ASSERT_EQ(session.sent.size(), 1u);
     EXPECT_EQ(session.sent[0],
               "5:::{\"args\":[{\"email\":\"YUBiLmM=\",\"password\":\"" + password + "\"}],\"name\":\"sign-in\"}");
-    for (const std::string& line : session.log)
-        EXPECT_EQ(line.find(password), std::string::npos) << line;
 
     EXPECT_TRUE(session.handler.emit_text_event("room-ping", "é"));
     EXPECT_EQ(session.sent[1], "5:::{\"args\":[\"é\"],\"name\":\"room-ping\"}");
-    EXPECT_NE(std::find(session.log.begin(), session.log.end(), "Sent: " + session.sent[1]), session.log.end());
+    // A reset asked for by e-mail carries no secret: its frame is shown.
+    EXPECT_TRUE(session.handler.emit_text_event("create-temporary-token", "YUBiLmM="));
+    const std::string access = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(HasLogLine(access, "Sent: sign-in")) << access;
+    EXPECT_EQ(access.find(password), std::string::npos) << access;
+    EXPECT_TRUE(HasLogLine(access, "Sent: " + session.sent[1])) << access;
+    EXPECT_TRUE(HasLogLine(access, "Sent: " + session.sent[2])) << access;
+    // The frames go to the websocket's access log, not to the session's.
+    EXPECT_TRUE(session.log.empty());
 }
 
 TEST(SocketIoSession, ReceivedFramesAreAnsweredOrDispatchedByName)
@@ -140,6 +156,8 @@ TEST(SocketIoSession, ReceivedFramesAreAnsweredOrDispatchedByName)
         session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value&) { calls.push_back("2"); }));
     session.handler.bind_event_handler("throws", [](const rapidjson::Value&) { throw std::runtime_error("bad"); });
 
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     session.handler.parse_frame("2::");
     session.handler.parse_frame("5:::{\"name\":\"signed-in\",\"args\":[{}]}");
     session.handler.parse_frame("5:::{\"name\":\"signed-in\"}");
@@ -150,16 +168,37 @@ TEST(SocketIoSession, ReceivedFramesAreAnsweredOrDispatchedByName)
     session.handler.parse_frame("7:::reason+advice");
     session.handler.parse_frame("garbage");
 
+    session.handler.parse_frame("4:::[1");
+    session.handler.parse_frame("5:1+::{}");
+    const std::string access = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
     EXPECT_EQ(calls, (std::vector<std::string>{"array", "null"}));
     EXPECT_EQ(session.sent, (std::vector<std::string>{"2::"}));
-    auto logged = [&](const std::string& line) {
-        return std::find(session.log.begin(), session.log.end(), line) != session.log.end();
-    };
-    EXPECT_TRUE(logged("Invalid socket.IO Event"));
-    EXPECT_TRUE(logged("JSON Parse Error: not json"));
-    EXPECT_TRUE(logged("No bound event with name: unbound"));
-    EXPECT_TRUE(logged("Received Error: reason Advice: advice"));
-    EXPECT_TRUE(logged("Non-Socket.IO message: garbage"));
+    // What frames bring goes to the access log, what is wrong with them to
+    // the error log.
+    for (const char* line : {"Received Message type 2 (Heartbeat)", "Sent: 2::", "Received event (0) ",
+                             "Received Error: reason Advice: advice"})
+        EXPECT_TRUE(HasLogLine(access, line)) << line << "\n" << access;
+    for (const char* line :
+         {"Invalid socket.IO Event", "JSON Parse Error: not json", "JSON Parse Error: [1",
+          "No bound event with name: unbound", "Non-Socket.IO message: garbage", "Non-Socket.IO message: 5:1+::{}"})
+        EXPECT_TRUE(HasLogLine(errors, line)) << line << "\n" << errors;
+    EXPECT_TRUE(session.log.empty());
+}
+
+TEST(SocketIoSession, WithoutLoggingOnlyTheStandardErrorLinesAreWritten)
+{
+    socketio_client_handler handler(false, nullptr, nullptr);
+    handler.set_send_hook([](const std::string&) {});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    handler.parse_frame("2::");
+    handler.parse_frame("garbage");
+    handler.parse_frame("5:::not json");
+    handler.close_session();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: No active session\n");
 }
 
 TEST(SocketIoSession, ASendWithoutAConnectionReportsFailure)

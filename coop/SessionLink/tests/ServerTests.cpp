@@ -73,7 +73,11 @@ TEST_F(AgainstServer, ASecondStationReceivesWhatTheMasterPublishes)
     SLTEST_START_SERVER(m_server, "normal");
     Station master(m_server.Endpoint(), "master@example.com", true);
     Station guest(m_server.Endpoint(), "guest@example.com");
-    ASSERT_TRUE(master.SignUpAndIn());
+    // The websocket's access log of the logging station.
+    testing::internal::CaptureStdout();
+    const bool masterSignedIn = master.SignUpAndIn();
+    const std::string access = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(masterSignedIn);
     ASSERT_TRUE(guest.SignUpAndIn());
     EXPECT_TRUE(master.client->IsConnected());
 
@@ -128,9 +132,13 @@ TEST_F(AgainstServer, ASecondStationReceivesWhatTheMasterPublishes)
     EXPECT_FLOAT_EQ(cursor->GetX(), 0.1f);
     EXPECT_EQ(cursor->GetY(), 2.5f);
 
-    // The logging station never wrote its password into the log.
+    // The logging station never wrote its password into a log: its sign-up
+    // and sign-in frames are shown by their names alone.
     const std::string password = Base64Encode(std::string("pass word"));
-    EXPECT_TRUE(m_logger->Logged("Sent: event sign-in"));
+    EXPECT_NE(access.find("] Sent: sign-up\n"), std::string::npos) << access;
+    EXPECT_NE(access.find("] Sent: sign-in\n"), std::string::npos) << access;
+    EXPECT_EQ(access.find(password), std::string::npos) << access;
+    EXPECT_TRUE(m_logger->Logged("Connected"));
     for (const std::string& line : m_logger->Messages())
         EXPECT_EQ(line.find(password), std::string::npos) << line;
 }
@@ -140,8 +148,13 @@ TEST_F(AgainstServer, ALostServerRaisesOneDisconnectionAndKeepsTheSignIn)
     SLTEST_START_SERVER(m_server, "normal");
     Station station(m_server.Endpoint(), "lone@example.com");
     ASSERT_TRUE(station.SignUpAndIn());
+    testing::internal::CaptureStderr();
     m_server.Kill();
-    ASSERT_TRUE(station.events->WaitFor("Disconnected"));
+    const bool disconnected = station.events->WaitFor("Disconnected");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(disconnected);
+    // The closed connection has no session left to close, and says so.
+    EXPECT_NE(errors.find("Error: No active session\n"), std::string::npos) << errors;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(station.events->Count("Disconnected"), 1);
     EXPECT_FALSE(station.client->IsConnected());

@@ -183,12 +183,17 @@ void CoopPanel::BuildForm()
     auto* account = new QHBoxLayout(frame);
     account->setObjectName(QStringLiteral("horizontalLayout"));
     account->setSpacing(6);
+    // Left and right the style's margins.
+    account->setContentsMargins(-1, 6, -1, 6);
     m_email = new QLabel(tr("user email"), frame);
     m_email->setObjectName(QStringLiteral("labelEmail"));
     m_email->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     account->addWidget(m_email);
-    account->addWidget(ToolButton("toolButtonSettings", m_settings, frame, false));
-    account->addWidget(ToolButton("toolButtonSignOut", m_signOut, frame, false));
+    for (QToolButton* button : {ToolButton("toolButtonSettings", m_settings, frame, false),
+                                ToolButton("toolButtonSignOut", m_signOut, frame, false)}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+        account->addWidget(button);
+    }
     column->addWidget(frame);
 
     auto* roomsGroup = new QGroupBox(tr("Rooms"), this);
@@ -350,8 +355,7 @@ void CoopPanel::OnRoomListChanged()
         client->GetRoomList(list.OutParam());
     else if (m_factory)
         m_factory->CreateRoomList(list.OutParam());
-    if (!list)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(list.Get());
     UpdateRoomsModel(list.Get());
     QApplication::alert(m_mainWindow ? m_mainWindow.data() : window(), 0);
 }

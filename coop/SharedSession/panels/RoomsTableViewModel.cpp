@@ -40,7 +40,8 @@ std::string RoomIdOf(IRoom* room)
 CRoomsTableViewModel::CRoomsTableViewModel(ICooperativeClient* client)
     : m_client(client), m_litIcon(QStringLiteral(":/Cooperative/Resources/orange_circle3.png"))
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(client);
+    // The check line gives the line number by which it has always been known.
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(client, __FILE__, 34);
     m_blinkTimer.setInterval(200);
     QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { BlinkPass(); });
     m_blinkTimer.start();

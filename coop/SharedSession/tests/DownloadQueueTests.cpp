@@ -132,6 +132,28 @@ TEST_F(Downloads, OnlyWholeCheckedFilesReachTheCacheAndEveryBadOneIsPassedOver)
     EXPECT_EQ(m_transfers.QueuedCount(), 0);
 }
 
+TEST_F(Downloads, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    const QString url = Upload("shared.bin", "shared bytes");
+    ASSERT_FALSE(url.isEmpty());
+    QObject counting;
+    int ended = 0;
+    QObject::connect(&m_transfers, &CDownloadQueue::downloaded, &counting, [&ended](const QString&, int) { ++ended; });
+    m_transfers.Replace({Job("shared.bin", url), Job("other.bin", url), Job("shared.bin", url)});
+    EXPECT_EQ(m_transfers.QueuedCount(), 3);
+    // Listed again while they wait, the files keep their places and no more.
+    m_transfers.Replace({Job("other.bin", url), Job("shared.bin", url), Job("shared.bin", url)});
+    EXPECT_EQ(m_transfers.QueuedCount(), 3);
+    m_transfers.Start();
+    ASSERT_TRUE(RunUntil([&] { return m_results.size() == 2 && !m_transfers.IsTransferring(); }));
+    // The one transfer of the shared file took both its entries off.
+    EXPECT_EQ(m_transfers.QueuedCount(), 0);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(m_results["shared.bin"], 0);
+    EXPECT_EQ(ReadAll(Target("shared.bin")), QByteArray("shared bytes"));
+}
+
 TEST_F(Downloads, AFileWhosePlaceLiesOutsideTheCacheIsNeverFetched)
 {
     SLTEST_START_SERVER(m_server, "normal");

@@ -407,7 +407,8 @@ TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
     sstest::EnsureApplication();
     testing::internal::CaptureStdout();
     qvl::Ref<CRoomsTableViewModel> rooms(new CRoomsTableViewModel(nullptr));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF_NULL"), std::string::npos);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "QVL_ASSERT_AND_RETURN_IF_NULL: [Src/RoomsTableViewModel:34]\n");
     qvl::Ref<CUsersInRoomTableViewModel> members(new CUsersInRoomTableViewModel());
     EXPECT_EQ(rooms->rowCount(), 0);
     EXPECT_EQ(rooms->columnCount(), 3);

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QToolButton>
 
 using namespace coop;
 using qvl::Ref;
@@ -40,6 +43,20 @@ TEST(RoomsPanelTabs, CreateRoomFollowsTheActiveTabsLinkAsTheOpenedRoomsChangeIt)
     QAction* create = panel->findChild<QAction*>("actionCreateRoom");
     ASSERT_TRUE(create);
     EXPECT_TRUE(create->isEnabled()) << "a tab without a link";
+
+    // The account row: 6 above and below it, the style's margins at its
+    // sides; its two buttons keep their width and may grow taller.
+    auto* frame = panel->findChild<QFrame*>("frame");
+    ASSERT_TRUE(frame && frame->layout());
+    auto* plain = new QFrame(panel.data());
+    const QMargins sides = (new QHBoxLayout(plain))->contentsMargins();
+    EXPECT_EQ(frame->layout()->contentsMargins(), QMargins(sides.left(), 6, sides.right(), 6));
+    for (const char* name : {"toolButtonSettings", "toolButtonSignOut"}) {
+        auto* button = panel->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed) << name;
+        EXPECT_EQ(button->sizePolicy().verticalPolicy(), QSizePolicy::Minimum) << name;
+    }
 
     // The tab's link as the room is made, entered and followed: only a tab
     // that follows its room has no room made for it.

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaMethod>
+
 #include <memory>
 #include <vector>
 
@@ -52,8 +54,11 @@ public:
                                     qvl::QueryPart<config::IConfigFactory>(qvl::IObjectBase::IID(), this)});
     }
     int Reserved() override { return -11; }
+    // Without a store, as when the settings file cannot be opened.
     int GetAppConfig(config::IConfig1** out) override
     {
+        if (!m_store)
+            return -9;
         *out = Ref<config::IConfig1>(m_store).Detach();
         return 0;
     }
@@ -95,6 +100,50 @@ Ref<CSharedSession> WireSession(toolstest::ToolsWiring& wiring, ICooperativeClie
 }
 
 }  // namespace
+
+// A settings store that cannot be opened fails the start, with its check line.
+TEST(PluginObject, AStartWhoseSettingsStoreCannotBeOpenedFails)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    Ref<CCooperativeClientFactory> factory;
+    CCooperativeClientFactory::GetInstance(&factory);
+    toolstest::ToolsWiring wiring;
+    Ref<CSharedSession> session = WireSession(wiring, factory.Get());
+    Ref<CAppSettings> settings(new CAppSettings(nullptr));
+    qvltest::SetImport(session.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
+    testing::internal::CaptureStdout();
+    const int started = session->Initialize();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(started, -1);
+    EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF_FAILED: [Src/SharedSession:"), std::string::npos) << printed;
+    EXPECT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+    wiring.tabs.Unset("SharedSession");
+}
+
+// Other plug-ins reach four operations of the plug-in object by their names.
+TEST(PluginObject, ItsSlotsCanBeInvokedByName)
+{
+    sstest::EnsureApplication();
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    const QMetaObject* meta = session->metaObject();
+    std::vector<std::string> names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        EXPECT_EQ(method.methodType(), QMetaMethod::Slot);
+        EXPECT_EQ(method.access(), QMetaMethod::Private);
+        names.push_back(method.methodSignature().toStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"CreateRoomForCurrentTab()", "onCreateManyRooms()",
+                                               "AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>&)",
+                                               "UpdateRolesInOpenedRooms()"}));
+    const int listener = meta->indexOfSlot("AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>&)");
+    ASSERT_GE(listener, 0);
+    EXPECT_EQ(meta->method(listener).parameterNames(), QList<QByteArray>{"in_listener"});
+    EXPECT_TRUE(QMetaObject::invokeMethod(session.Get(), "UpdateRolesInOpenedRooms"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(session.Get(), "CreateRoomForCurrentTab"));
+}
 
 // The size of the remote cursors comes from the settings store, reaches the
 // overlay of every view made before and after the start, and a size chosen in

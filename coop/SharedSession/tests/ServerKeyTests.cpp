@@ -91,6 +91,8 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
         ASSERT_TRUE(station.ReachesPage(SessionPage::Start));
         station.Click("signInButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::SignIn));
+        // The page takes input once the sign-in before has ended.
+        ASSERT_TRUE(sstest::RunUntil([&] { return station.Find<QPushButton>("okButton")->isEnabled(); }));
         station.Type("lineEditPassword", QString::fromStdString(c.password));
         station.Click("okButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::Rooms));

@@ -545,6 +545,48 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
 }
 
+// Two rooms asked for, for two tabs, before the server has announced the
+// first: each announcement finds the link of its own tab by the room's title
+// and creation time, and each tab enters its room.
+TEST_F(ServerSession, RoomsCreatedForTwoTabsAtOnceEachEnterTheirTabsRoom)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const qvl::Ref<COpenedRooms>& links = ann.links;
+    const qvl::Ref<qvl::IObject> first = NewTab("first tab"), second = NewTab("second tab");
+    qvl::Ref<qvl::IObject> active;
+    ann.session->UseRoomTabs(
+        {{}, [&] { return active; }, [&](const std::string&) { return qvl::Ref<qvl::IObject>(); }});
+    // Nothing in between lets the client's events in.
+    for (const auto& tab : {std::make_pair(first, "Stone A"), std::make_pair(second, "Stone B")}) {
+        active = tab.first;
+        ann.Trigger("actionCreateRoom");
+        ASSERT_EQ(ann.session->CurrentPage(), SessionPage::CreateRoom);
+        ann.Type("lineEditTitle", tab.second);
+        ann.Click("okButton");
+        ASSERT_TRUE(links->FindLinkByObjectRef(tab.first.Get()));
+    }
+    ASSERT_EQ(links->GetCount(), 2u);
+    auto roomOf = [&](const qvl::Ref<qvl::IObject>& tab) {
+        qvl::Ref<IRoomTabLink> link = links->FindLinkByObjectRef(tab.Get());
+        return link && link->GetStatus() != kLinkCreating ? RoomIdOf(link.Get()) : std::string();
+    };
+    ASSERT_TRUE(sstest::RunUntil([&] { return !roomOf(first).empty() && !roomOf(second).empty(); }))
+        << "first: " << roomOf(first) << ", second: " << roomOf(second);
+    for (const auto& tab : {std::make_pair(first, "Stone A"), std::make_pair(second, "Stone B")}) {
+        qvl::Ref<IRoomList> rooms;
+        qvl::Ref<IRoom> room;
+        ann.Client()->GetRoomList(rooms.OutParam());
+        ASSERT_TRUE(rooms);
+        ASSERT_EQ(rooms->FindById(roomOf(tab.first).c_str(), room.OutParam()), 0);
+        ASSERT_TRUE(room);
+        qvl::Ref<qvl::IString> title;
+        room->GetTitle(title.OutParam());
+        EXPECT_EQ(TextOf(title.Get()), tab.second);
+    }
+    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "enter-room") == 2; }));
+}
+
 // A room link chooses the page the panel opens with: sign-in for a
 // registered user, sign-up otherwise, the link's e-mail filled in; a link
 // without an e-mail leaves the start page.

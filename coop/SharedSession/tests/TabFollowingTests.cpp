@@ -42,6 +42,13 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     EXPECT_EQ(guest.ActiveIndex(), 1);
     EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
 
+    // The room's stored states, asked for by the master's own station, come
+    // back in the master's name and are applied there too.
+    ASSERT_EQ(master.client->RequestRoomSlotsState(roomId.c_str()), 0);
+    ASSERT_TRUE(RunUntil([&] { return master.applied == 1; }));
+    EXPECT_EQ(master.refused, 0);
+    EXPECT_EQ(master.ActiveIndex(), 1);
+
     // A publication in a listener's name, as a server could relay it, is
     // refused; so is one that names a slot the tab does not have.
     Ref<vk::IViewTabState> state;
@@ -54,7 +61,7 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     Ref<IRoomDataResponse> farView(
         new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "5", "{}"));
     EXPECT_EQ(guest.router->ApplyPublication(farView.Get()), 1);
-    EXPECT_EQ(master.applied, 0);
+    EXPECT_EQ(master.applied, 1);
 
     // A slot past the tab's views or a view's layers, or of no known form,
     // is applied nowhere and logged as the plug-in's warning.
