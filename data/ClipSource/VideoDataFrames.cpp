@@ -3,7 +3,6 @@
 #include "VideoData.h"
 
 #include "FrameTimer.h"
-#include "ParallelBands.h"
 #include "VideoDataLoader.h"
 
 #include <vk/server/IFramePileFactory.h>
@@ -300,20 +299,10 @@ int CVideoData::ExtractImageRect(qvl::IImageFactory* images, qvl::IConstImage* s
     const int toStride = target->GetStride();
     const int fromStride = source->GetStride();
     if (to != nullptr) {
-        auto copy = [&](int first, int end) {
-            for (int row = first; row < end; ++row)
-                CopyRow(to + size_t(row - r.top) * toStride, from + size_t(row) * fromStride + size_t(r.left) * b,
-                        size_t(b) * w);
-            FinishRows();
-        };
-        // A half of a large frame is copied in bands on a few threads: the
-        // thread that shows it waits for the copy.
-        if (size_t(b) * w * h < (size_t(1) << 20)) {
-            copy(r.top, r.bottom + 1);
-        } else {
-            const int bands = 2 * kBandThreads;
-            ParallelBands(bands, [&](int k) { copy(r.top + h * k / bands, r.top + h * (k + 1) / bands); });
-        }
+        for (int row = r.top; row <= r.bottom; ++row)
+            CopyRow(to + size_t(row - r.top) * toStride, from + size_t(row) * fromStride + size_t(r.left) * b,
+                    size_t(b) * w);
+        FinishRows();
     }
     target->Unlock();
     QVL_RETURN_FAIL_IF_NULL(to);

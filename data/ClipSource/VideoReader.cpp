@@ -1,7 +1,5 @@
 #include "VideoReader.h"
 
-#include "ParallelBands.h"
-
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
@@ -12,8 +10,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -29,13 +30,14 @@ const char* const kFile = "VideoReader";
 // (or has no position at all): the caller may seek further back and retry.
 const int kOvershoot = -100;
 
+// Threads of the mirror copy, as many as the decoder has at most.
+const int kCopyThreads = 4;
+
 int DecoderThreads()
 {
     const unsigned n = std::thread::hardware_concurrency();
     return static_cast<int>(std::min(4u, std::max(1u, n)));
 }
-
-static_assert(VideoReader::kMaxBands == clipsource::kBandThreads, "one band a thread");
 
 // The mirror copy of a frame into its new image, in bands on a few threads
 // of its own: the image is fresh memory each frame, and touching it first
@@ -54,8 +56,12 @@ void MirrorRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, 
         copy(0, rows);
         return;
     }
-    const int bands = 4 * clipsource::kBandThreads;
-    clipsource::ParallelBands(bands, [&](int k) { copy(rows * k / bands, rows * (k + 1) / bands); });
+    static tbb::task_arena arena(kCopyThreads);
+    const int band = std::max(16, rows / (4 * kCopyThreads));
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, rows, band),
+                          [&](const tbb::blocked_range<int>& range) { copy(range.begin(), range.end()); });
+    });
 }
 
 }  // namespace
@@ -78,10 +84,6 @@ void VideoReader::ReleaseState()
     av_frame_free(&m_decoded);
     sws_freeContext(m_sws);
     m_sws = nullptr;
-    for (SwsContext*& band : m_bandSws) {
-        sws_freeContext(band);
-        band = nullptr;
-    }
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_format);
     m_stream = nullptr;
@@ -442,11 +444,8 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
         const int scratchStride = m_scratch->GetStride();
         uint8_t* planes[4] = {scratch, nullptr, nullptr, nullptr};
         int strides[4] = {scratchStride, 0, 0, 0};
-        const bool converted =
-            scratch != nullptr && (ConvertsInBands() ? ConvertInBands(scratch, scratchStride)
-                                                     : sws_scale(m_sws, m_frame->data, m_frame->linesize, 0,
-                                                                 m_frame->height, planes, strides) == outHeight);
-        if (!converted) {
+        if (scratch == nullptr ||
+            sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) != outHeight) {
             status = -1;
         } else {
             MirrorRows(scratch, scratchStride, data, stride, static_cast<size_t>(m_width) * 4, outHeight);
@@ -456,46 +455,6 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
     output->Unlock();
     QVL_RETURN_FAIL_IF_AT(status < 0, kFile, 86);
     return factory->ToConstImage(output.Get(), out);
-}
-
-bool VideoReader::ConvertsInBands() const
-{
-    // 4:2:0 at its stored size: the scaler turns each pair of rows and its
-    // chroma row into two rows of pixels, with no filter across rows. Small
-    // pictures are done before the threads would have started.
-    const AVPixelFormat format = static_cast<AVPixelFormat>(m_frame->format);
-    return m_bands > 1 && !m_half && m_frame->width == m_width && m_frame->height == m_height &&
-           (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
-           int64_t(m_width) * m_height >= (int64_t(1) << 18) && m_height >= 8 * m_bands;
-}
-
-bool VideoReader::ConvertInBands(uint8_t* scratch, int scratchStride)
-{
-    // Even band heights, so that every band starts on a chroma row.
-    const int rows = ((m_height / m_bands) + 1) & ~1;
-    int starts[kMaxBands + 1] = {};
-    for (int k = 0; k < m_bands; ++k) {
-        starts[k] = std::min(m_height, k * rows);
-        starts[k + 1] = k + 1 == m_bands ? m_height : std::min(m_height, (k + 1) * rows);
-        const int h = starts[k + 1] - starts[k];
-        m_bandSws[k] = sws_getCachedContext(m_bandSws[k], m_width, h, static_cast<AVPixelFormat>(m_frame->format),
-                                            m_width, h, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (m_bandSws[k] == nullptr)
-            return false;
-    }
-    std::atomic<bool> ok{true};
-    clipsource::ParallelBands(m_bands, [&](int k) {
-        const int top = starts[k];
-        const int h = starts[k + 1] - top;
-        const uint8_t* source[4] = {m_frame->data[0] + static_cast<ptrdiff_t>(top) * m_frame->linesize[0],
-                                    m_frame->data[1] + static_cast<ptrdiff_t>(top / 2) * m_frame->linesize[1],
-                                    m_frame->data[2] + static_cast<ptrdiff_t>(top / 2) * m_frame->linesize[2], nullptr};
-        uint8_t* planes[4] = {scratch + static_cast<size_t>(top) * scratchStride, nullptr, nullptr, nullptr};
-        int strides[4] = {scratchStride, 0, 0, 0};
-        if (sws_scale(m_bandSws[k], source, m_frame->linesize, 0, h, planes, strides) != h)
-            ok = false;
-    });
-    return ok;
 }
 
 int VideoReader::ReadRange(uint32_t start, uint64_t count, uint64_t frameCount, VideoResult& result)

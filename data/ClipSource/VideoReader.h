@@ -18,7 +18,6 @@
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IImage.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <atomic>
 #include <map>
@@ -57,10 +56,6 @@ public:
     int GetDelay() const { return m_delay; }
     // -1 while no decoded frame is held.
     int64_t GetCurrentIndex() const { return m_currentIndex; }
-    // Bands of rows a frame of the stored size is converted in at once, each
-    // on its own thread; 1 converts it in one piece. The picture is the same.
-    void SetConversionBands(int bands) { m_bands = std::max(1, std::min(bands, kMaxBands)); }
-    static constexpr int kMaxBands = 4;  // the band threads of ParallelBands.h
 
 private:
     void ReleaseState();
@@ -74,10 +69,6 @@ private:
     int64_t TimestampOf(int64_t index) const;
     int64_t IndexOf(int64_t timestamp) const;
     int ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstImage** out);
-    // Whether the current picture converts pixel row pair by row pair, so
-    // that bands of it convert exactly as the whole.
-    bool ConvertsInBands() const;
-    bool ConvertInBands(uint8_t* scratch, int scratchStride);
 
     qvl::WeakRef<qvl::IImageFactory> m_imageFactory;
     qvl::WeakRef<qvl::ICollectionFactory> m_collectionFactory;
@@ -90,8 +81,6 @@ private:
     AVFrame* m_decoded = nullptr;  // scratch for pictures on the way there
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
-    SwsContext* m_bandSws[kMaxBands] = {};
-    int m_bands = kMaxBands;
 
     std::string m_path;
     bool m_half = false;

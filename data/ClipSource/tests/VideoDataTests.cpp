@@ -133,12 +133,6 @@ TEST(StereoHalves, RectangleCopyAndBounds)
     for (Rect bad : {Rect{0, 0, 0, 5}, Rect{0, 0, 16, 5}, Rect{-1, 0, 3, 5}, Rect{0, 4, 3, 4}, Rect{0, 0, 3, 20}})
         EXPECT_EQ(-7, CVideoData::ExtractImageRect(Factory().Get(), frame.Get(), bad, part.OutParam()));
     EXPECT_EQ(-4, CVideoData::ExtractImageRect(Factory().Get(), nullptr, {0, 0, 1, 1}, part.OutParam()));
-    // A rectangle of a large frame is copied in bands: the same pixels.
-    cv::Mat large(601, 1100, CV_8UC4);
-    cv::randu(large, 0, 256);
-    frame = ImageOf(large, qvl::IR_8U, qvl::IO_BOTTOMLEFT);
-    ASSERT_EQ(0, CVideoData::ExtractImageRect(Factory().Get(), frame.Get(), {550, 0, 1099, 599}, part.OutParam()));
-    EXPECT_TRUE(Same(large(cv::Range(0, 600), cv::Range(550, 1100)), MatOf(part.Get())));
 }
 
 // A video of in-memory frames whose first pixel holds the frame index.

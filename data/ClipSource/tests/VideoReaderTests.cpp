@@ -186,30 +186,6 @@ TEST_F(VideoReaderTest, DumpedFramesEqualWhatFfmpegSelects)
     }
 }
 
-TEST_F(VideoReaderTest, APictureConvertedInBandsIsThePictureConvertedWhole)
-{
-    // Large enough for bands, with a height that leaves the last band short.
-    const std::string movie = cliptest::IndexMovie("bands.mp4", 640, 454, 12, 25);
-    ASSERT_FALSE(movie.empty());
-    VideoReader whole(m_images.Get(), m_collections.Get());
-    VideoReader banded(m_images.Get(), m_collections.Get());
-    whole.SetConversionBands(1);
-    ASSERT_EQ(0, whole.Open(movie.c_str(), false));
-    ASSERT_EQ(0, banded.Open(movie.c_str(), false));
-    for (uint32_t index : {0u, 1u, 7u, 11u}) {
-        qvl::Ref<qvl::IConstImage> a, b;
-        ASSERT_EQ(0, whole.ReadFrame(index, m_images.Get(), a.OutParam()));
-        ASSERT_EQ(0, banded.ReadFrame(index, m_images.Get(), b.OutParam()));
-        ASSERT_EQ(454, b->GetHeight());
-        int differing = 0;
-        for (int row = 0; row < a->GetHeight(); ++row)
-            differing += std::memcmp(static_cast<const uint8_t*>(a->GetData()) + size_t(row) * a->GetStride(),
-                                     static_cast<const uint8_t*>(b->GetData()) + size_t(row) * b->GetStride(),
-                                     size_t(a->GetWidth()) * 4) != 0;
-        EXPECT_EQ(0, differing) << "frame " << index;
-    }
-}
-
 }  // namespace
 
 namespace {
