@@ -10,10 +10,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -30,38 +26,10 @@ const char* const kFile = "VideoReader";
 // (or has no position at all): the caller may seek further back and retry.
 const int kOvershoot = -100;
 
-// Threads of the mirror copy, as many as the decoder has at most.
-const int kCopyThreads = 4;
-
 int DecoderThreads()
 {
     const unsigned n = std::thread::hardware_concurrency();
     return static_cast<int>(std::min(4u, std::max(1u, n)));
-}
-
-// The mirror copy of a frame into its new image, in bands on a few threads
-// of its own: the image is fresh memory each frame, and touching it first
-// (the system zeroes every page on the way) costs more than the copy; on
-// one thread that would keep the decoder's frame threads waiting for the
-// next packet.
-void MirrorRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, size_t rowBytes, int rows)
-{
-    auto copy = [&](int begin, int end) {
-        for (int row = begin; row != end; ++row)
-            std::memcpy(to + static_cast<size_t>(rows - 1 - row) * toStride,
-                        from + static_cast<size_t>(row) * fromStride, rowBytes);
-    };
-    // A small picture is copied before the threads would have started.
-    if (rowBytes * static_cast<size_t>(rows) < (size_t(1) << 20)) {
-        copy(0, rows);
-        return;
-    }
-    static tbb::task_arena arena(kCopyThreads);
-    const int band = std::max(16, rows / (4 * kCopyThreads));
-    arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, rows, band),
-                          [&](const tbb::blocked_range<int>& range) { copy(range.begin(), range.end()); });
-    });
 }
 
 }  // namespace
@@ -448,7 +416,9 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
             sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) != outHeight) {
             status = -1;
         } else {
-            MirrorRows(scratch, scratchStride, data, stride, static_cast<size_t>(m_width) * 4, outHeight);
+            for (int row = 0; row < outHeight; ++row)
+                std::memcpy(data + static_cast<size_t>(outHeight - 1 - row) * stride,
+                            scratch + static_cast<size_t>(row) * scratchStride, static_cast<size_t>(m_width) * 4);
         }
         m_scratch->Unlock();
     }
