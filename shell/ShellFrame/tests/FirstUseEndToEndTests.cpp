@@ -271,13 +271,14 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
     }
 }
 
-TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
+TEST(FirstUse, ANameWithDashAndSpacesOpensAsGivenThroughItsFolder)
 {
     Installation install("dashes");
     MakeMovie(install.Root() / " -x stone_SBS.mp4", "testsrc2=size=320x120:rate=10:duration=1");
     // Relative to the installation, where the program runs: the name itself
-    // starts with a space and a dash.
-    CommandResult r = install.Run("opened", "", "-- ' -x stone_SBS.mp4'");
+    // starts with a space and a dash, so it is named through its folder; "--"
+    // is passed over and ends nothing.
+    CommandResult r = install.Run("opened", "", "-- './ -x stone_SBS.mp4'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "opened"),
               "tabs=1 title= -x stone_SBS.mp4 [Video] views=1 layers=1 selected= -x stone_SBS.mp4 [Video]")
