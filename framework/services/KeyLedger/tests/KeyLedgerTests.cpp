@@ -474,7 +474,7 @@ TEST_F(KeyLedgerTest, SaveLogsUnderTheFactory)
     for (const auto& e : logger->entries) {
         EXPECT_EQ(e.channel, "Main");
         EXPECT_EQ(e.source, kFactoryId);
-        EXPECT_EQ(e.function, "config::CXmlConfig::SaveConfig");
+        EXPECT_EQ(e.function, "CXmlConfig::SaveConfig");
     }
 
     // A folder in place of the file: the write fails, nothing else changes.
