@@ -391,19 +391,16 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>& names
 namespace {
 
 // Compares one pattern element at p with the character c; sets the element's
-// length. A backslash takes the next character literally; one that ends the
-// pattern matches nothing.
+// length. A backslash is a character like any other, so that a pattern made
+// from a name that holds one matches that name, but one that ends the pattern
+// matches nothing.
 bool ElementMatches(const char* p, char c, int* length)
 {
     *length = 1;
     if (*p == '?')
         return true;
-    if (*p == '\\') {
-        if (p[1] == '\0')
-            return false;
-        *length = 2;
-        ++p;
-    }
+    if (*p == '\\' && p[1] == '\0')
+        return false;
     return std::toupper(static_cast<unsigned char>(*p)) == std::toupper(static_cast<unsigned char>(c));
 }
 

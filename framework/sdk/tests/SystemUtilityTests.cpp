@@ -557,10 +557,11 @@ TEST(FileSystem, WildcardsMatchWithoutBlowingUp)
         const char* text;
         bool matches;
     } cases[] = {
-        {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},      {"?", "", false},        {"*", "", true},
-        {"abc*", "abc", true},       {"abc**", "abc", false},       {"a?c", "abc", true},    {"a?c", "ac", false},
-        {"*b*", "abc", true},        {"*.xml", "Config.XML", true}, {"a\\*", "a*", true},    {"a\\*", "ab", false},
-        {"a\\", "a", false},         {"**x", "yx", true},           {"*a*b", "xaxxb", true},
+        {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},         {"?", "", false},       {"*", "", true},
+        {"abc*", "abc", true},       {"abc**", "abc", false},          {"a?c", "abc", true},   {"a?c", "ac", false},
+        {"*b*", "abc", true},        {"*.xml", "Config.XML", true},    {"a\\*", "a\\b", true}, {"a\\*", "ab", false},
+        {"a\\", "a\\", false},       {"a\\b?.png", "a\\bc.png", true}, {"a\\b", "ab", false},  {"**x", "yx", true},
+        {"*a*b", "xaxxb", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileSystem::Matches(c.text, c.pattern), c.matches) << c.pattern << " ~ " << c.text;

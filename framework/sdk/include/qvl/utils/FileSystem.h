@@ -114,11 +114,10 @@ bool MakeTempFileName(std::string& path, const char* prefix, unsigned number);
 // Names of the folder's entries in name order, filtered by a wildcard.
 bool ListDirectory(const std::string& directory, std::vector<std::string>& names, const char* pattern = nullptr);
 
-// "*" any run, "?" one character, "\x" the character x; letters compare
-// without case. 1 match, 0 mismatch, 2 mismatch after the text ran out under
-// a "*", which ends the search. Stars are not merged: a star takes only
-// starting points that still have a character, so "abc**" does not match
-// "abc".
+// "*" any run, "?" one character; letters compare without case, and "\" is
+// an ordinary character, except that a pattern ending in it matches nothing. 1 match, 0 mismatch, 2 mismatch after the
+// text ran out under a "*", which ends the search. Stars are not merged: a star takes only starting points that still
+// have a character, so "abc**" does not match "abc".
 int MatchWildcard(const char* pattern, const char* text);
 bool Matches(const std::string& path, const std::string& pattern);
 
