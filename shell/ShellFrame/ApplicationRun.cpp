@@ -2,7 +2,6 @@
 #include "Application.h"
 
 #include "AppSettings.h"
-#include "DockWheelFilter.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OsgNotifyHandler.h"
@@ -164,7 +163,6 @@ bool CApplication::Run(int argc, char** argv)
     auto nativeFilter = std::make_unique<CNativeQVLFilter>();
     application->installNativeEventFilter(nativeFilter.get());
     application->installEventFilter(new QVLMessageFilter(application.get()));
-    application->installEventFilter(new CDockWheelFilter(application.get()));
     Q_INIT_RESOURCE(ShellFrame);
 
     LoadConfig();
