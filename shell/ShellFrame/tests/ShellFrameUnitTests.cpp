@@ -26,6 +26,7 @@
 
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/utils/Utilities.h>
 
 #include <osg/ref_ptr>
 
@@ -669,7 +670,7 @@ TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(reports->files.size(), c.files);
         if (c.files != 0)
-            EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
+            EXPECT_EQ(reports->files[0], "Config file: " + Utilities::GetModuleDirectory() + "qvlconfig.xml");
         EXPECT_EQ(printed.find("QVL_FORWARD_FAILURE: [CApplication:") != std::string::npos, c.result < 0) << printed;
         // The folder is emptied only while no other copy of the program
         // runs: a copy of this test started beside it keeps it as it is.
