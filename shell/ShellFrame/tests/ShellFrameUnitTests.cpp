@@ -442,8 +442,7 @@ TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
 TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
 {
     auto error = [](const char* text, int line) {
-        qvl::Ref<qvl::ILogData> record(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
-        return LoggedErrorOf(record.Get());
+        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
     };
     int boxes = 0;
     QString text;
