@@ -185,8 +185,8 @@ int COpenedRooms::RemoveFirst(Match match)
         return 0;
     const char* title = removed.link->GetTitle();
     // Both removals log as the removal by room id always has.
-    ::qvl::internal::LogStream<CSharedSession>(
-        "Main", ::qvl::LOG_DEBUG, std::string("coop::COpenedRooms::RemoveLinkByRoomId"), __FILE__, __LINE__)
+    ::qvl::internal::LogStream<CSharedSession>("Main", ::qvl::LOG_DEBUG,
+                                               std::string("COpenedRooms::RemoveLinkByRoomId"), __FILE__, __LINE__)
             .Stream()
         << "Removed room " << (title != nullptr ? title : "");
     // A tab that leaves its room is led by this station again; the entry is

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/utils/StringUtils.h>
@@ -42,39 +41,6 @@ std::string FileNameOf(vk::IData* data)
     qvl::Ref<qvl::IString> name;
     file->GetFileName(name.OutParam());
     return Text(name.Get());
-}
-
-// Why no loader was even tried for a path named on the command line, for
-// the user: the message box names the file and this reason.
-std::string NoLoaderReason(const std::string& path, const std::string& extension)
-{
-    const QFileInfo file(QString::fromStdString(path));
-    if (!file.exists())
-        return "The file does not exist.";
-    if (file.isDir())
-        return "It is a folder. To open an image set, name one of its numbered frame files.";
-    if (extension.empty())
-        return "It has no file name extension, so its type is unknown.";
-    return "Files of the type \"" + extension + "\" cannot be opened.";
-}
-
-// Why a chosen loader could not load the path, where the file itself says so.
-std::string LoadFailureReason(const std::string& path)
-{
-    const QFileInfo file(QString::fromStdString(path));
-    if (!file.exists())
-        return " The file does not exist.";
-    if (!file.isReadable())
-        return " The file cannot be read.";
-    return std::string();
-}
-
-// Where the user finds the details that a failure message points to.
-std::string LogLocation()
-{
-    return "The log is FacetDesk's standard output (the terminal it was started from); log files, where they are "
-           "set up, are kept in " +
-           Utilities::GetLogDirectory() + ".";
 }
 
 }  // namespace
@@ -125,7 +91,6 @@ int CDataLoaderPlugin::Initialize()
 int CDataLoaderPlugin::Uninitialize()
 {
     // Names not yet opened stay so: the window that would show them goes.
-    m_commandLine.reset();
     m_storageHosts.ReleaseConnections();
     m_storageHosts = nullptr;
     m_savers.clear();
@@ -235,9 +200,7 @@ void CDataLoaderPlugin::RestoreLastFolder(QFileDialog* dialog)
     QString last;
     if (hub && hub->GetLastFolder(folder.OutParam()) >= 0)
         last = QString::fromUtf8(Text(folder.Get()).c_str());
-    // Before any folder was used, or when it is gone: the user's own folder,
-    // never the one the program was started from.
-    dialog->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath());
+    dialog->setDirectory(last);
 }
 
 void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
@@ -351,43 +314,19 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
     if (paths.empty())
         return;
     const QString filter = m_openDialog->selectedNameFilter();
-    // A loader of the user's choice reads any name; otherwise the name's
-    // type chooses the loader.
-    const bool byType = m_openFilters.indexOf(filter) <= 0;
     if (paths.size() == 1) {
         if (LoadOneFile(paths.front(), filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front()
-                                             << "\". See log for details." << WhyNotLoaded(paths.front(), byType);
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load data file \"" << paths.front() << "\". See log for details.";
     } else {
         if (!CFileDialogText::HaveSameSuffix(paths)) {
             QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
             return;
         }
         if (LoadSeveralFiles(paths, filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin)
-                << "Cannot load data files! See log for details." << WhyNotLoaded(paths.front(), byType);
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
     }
     StoreLastFolder(m_openDialog);
-}
-
-std::string CDataLoaderPlugin::WhyNotLoaded(const std::string& path, bool byType)
-{
-    std::string reason;
-    const std::string extension = CFileDialogText::GetFileExtension(path);
-    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
-    qvl::Ref<qvl::IExportProxy> proxy;
-    if (byType && hub)
-        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-    if (byType && hub && !proxy) {
-        reason = " " + NoLoaderReason(path, extension);
-        const std::string types =
-            m_openFilters.isEmpty() ? std::string() : CFileDialogText::TypeList(Utf8(m_openFilters.front()));
-        if (!types.empty())
-            reason += " FacetDesk opens " + types + ".";
-    } else {
-        reason = LoadFailureReason(path);
-    }
-    return reason + " " + LogLocation();
 }
 
 int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
@@ -570,129 +509,59 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
     }
     if (paths.empty())
         return;
-    m_commandLine = std::make_shared<SNameList>();
-    m_commandLine->paths = std::move(paths);
-    m_commandLine->hub = HubInternal();
-    m_commandLine->options = parameters.Get();
-    m_commandLine->openData = [server, application, parameters](vk::IData* data) -> int {
+    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
+    QVL_ASSERT_AND_RETURN_IF_NULL(hub.Get());
+    auto openData = [server, application, parameters](vk::IData* data) -> int {
         QVL_RETURN_FAIL_IF_NULL(server.Get());
         QVL_FORWARD_FAILURE(server->AddData(data));
         return application->OpenData(data, parameters.Get());
     };
-    m_commandLine->openProject = [this](const std::string& path) { return LoadProject(path); };
-    QVL_ASSERT_AND_RETURN_IF_NULL(m_commandLine->hub.Get());
-    OnLoadNextFromCommandLine();
-}
-
-void CDataLoaderPlugin::OnLoadNextFromCommandLine()
-{
-    // Held for the step: a window closed while a file opens drops the list.
-    const std::shared_ptr<SNameList> list = m_commandLine;
-    if (!list)
-        return;
-    // One name per pass of the event loop: the window answers while a long
-    // list opens.
-    const bool more = LoadNext(*list);
-    if (list != m_commandLine)
-        return;
-    if (more) {
-        QTimer::singleShot(0, this, &CDataLoaderPlugin::OnLoadNextFromCommandLine);
-        return;
-    }
-    m_commandLine.reset();
-    ReportUnopened(*list);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(list->result);
+    auto openProject = [this](const std::string& path) { return LoadProject(path); };
+    QVL_ASSERT_AND_RETURN_IF_FAILED(LoadPaths(paths, hub.Get(), parameters.Get(), openData, openProject));
 }
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,
                                  qvl::IObject* options, const std::function<int(vk::IData*)>& openData,
                                  const std::function<int(const std::string&)>& openProject)
 {
+    static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
-    SNameList list;
-    list.paths = paths;
-    list.hub = hub;
-    list.options = options;
-    list.openData = openData;
-    list.openProject = openProject;
-    while (LoadNext(list)) {
+    int opened = 0;
+    for (const std::string& path : paths) {
+        const std::string extension = CFileDialogText::GetFileExtension(path);
+        if (extension == "qvlprj") {
+            openProject(path);
+            continue;
+        }
+        qvl::Ref<qvl::IExportProxy> proxy;
+        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+        if (!proxy)
+            continue;
+        qvl::Ref<qvl::IObject> object;
+        proxy->GetObject(object.OutParam());
+        qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
+        qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
+        qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
+        if (!loader1 && !loader2) {
+            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_WARN, kScope)
+                << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "") << "\" for file \""
+                << path << "\".";
+            continue;
+        }
+        // Each file is its own item: a loader that refuses several files at
+        // once still loads every one of them.
+        qvl::Ref<vk::IData> data;
+        const int loaded = loader3   ? loader3->LoadDataWithOptions(path.c_str(), options, data.OutParam())
+                           : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
+                                     : loader1->LoadData(path.c_str(), data.OutParam());
+        if (loaded < 0 || !data) {
+            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << "Cannot load file \"" << path << "\".";
+            continue;
+        }
+        QVL_FORWARD_FAILURE(openData(data.Get()));
+        ++opened;
     }
-    ReportUnopened(list);
-    return list.result;
-}
-
-bool CDataLoaderPlugin::LoadNext(SNameList& list)
-{
-    if (list.result < 0 || list.next >= list.paths.size() || list.result >= static_cast<int>(kMaxOpened))
-        return false;
-    const std::string& path = list.paths[list.next++];
-    const std::string extension = CFileDialogText::GetFileExtension(path);
-    if (extension == "qvlprj") {
-        list.openProject(path);
-        return true;
-    }
-    qvl::Ref<qvl::IExportProxy> proxy;
-    list.hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-    if (!proxy) {
-        list.failures.push_back("Cannot load file \"" + path + "\". " + NoLoaderReason(path, extension));
-        return true;
-    }
-    qvl::Ref<qvl::IObject> object;
-    proxy->GetObject(object.OutParam());
-    qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
-    qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
-    qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
-    if (!loader1 && !loader2) {
-        QVL_LOG_WARN(CDataLoaderPlugin) << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
-                                        << "\" for file \"" << path << "\".";
-        return true;
-    }
-    // Each file is its own item: a loader that refuses several files at once
-    // still loads every one of them.
-    qvl::Ref<vk::IData> data;
-    const int loaded = loader3   ? loader3->LoadDataWithOptions(path.c_str(), list.options.Get(), data.OutParam())
-                       : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
-                                 : loader1->LoadData(path.c_str(), data.OutParam());
-    if (loaded < 0 || !data) {
-        list.failures.push_back("Cannot load file \"" + path + "\"." + LoadFailureReason(path));
-        return true;
-    }
-    const int opened = list.openData(data.Get());
-    if (opened < 0) {
-        QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
-        list.result = opened;
-        return false;
-    }
-    ++list.result;
-    return true;
-}
-
-void CDataLoaderPlugin::ReportUnopened(const SNameList& list)
-{
-    // A name the user gave that opens nothing is said, never passed over;
-    // the names of a long list are told together, once, so that a box never
-    // grows by one line per file.
-    const std::vector<std::string>& failures = list.failures;
-    if (failures.size() == 1) {
-        QVL_LOG_ERROR(CDataLoaderPlugin) << failures.front();
-    } else if (!failures.empty()) {
-        for (const std::string& failure : failures)
-            QVL_LOG_WARN(CDataLoaderPlugin) << failure;
-        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load " << failures.size()
-                                         << " of the files named on the command line:\n"
-                                         << JoinFirstItems(failures, kNamedInMessage, "\n", "\n")
-                                         << (failures.size() > kNamedInMessage ? "; the log names every one." : "");
-    }
-    // Every tab holds a view of its own: a list longer than the bound would
-    // take the memory of that many views.
-    if (list.result < static_cast<int>(kMaxOpened) || list.next >= list.paths.size())
-        return;
-    std::vector<std::string> left;
-    for (size_t i = list.next; i < list.paths.size(); ++i)
-        left.push_back("\"" + list.paths[i] + "\"");
-    QVL_LOG_ERROR(CDataLoaderPlugin) << "FacetDesk opens at most " << kMaxOpened << " files named on the command line; "
-                                     << left.size() << (left.size() == 1 ? " was" : " were")
-                                     << " not opened: " << JoinFirstItems(left, kNamedInMessage, ", ") << ".";
+    return opened;
 }
 
 // ---- Saving data

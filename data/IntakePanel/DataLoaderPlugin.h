@@ -66,16 +66,12 @@ public:
     bool SaverWrites(const std::string& path) const;
     int SaveDataWith(vk::IIntakeHub* hub, const std::string& path);
     int SaveProjectWith(vk::ICaseFileSaver* saver, const std::string& path);
-    // At most this many names of one command line are opened; the rest are
-    // named in a message. Every opened file is a tab with a view of its own.
-    static constexpr size_t kMaxOpened = 32;
-    // Messages that list files name this many of them and count the rest.
-    static constexpr size_t kNamedInMessage = 10;
-    // Loads every path separately; "qvlprj" files go to openProject, the rest
-    // through the loader named for their extension and then to openData,
-    // until kMaxOpened are open. The names that opened nothing, and those
-    // left unopened, are logged as one error each at the end.
-    // Returns the number of data items opened, or the failure that stopped it.
+    // Loads every path separately, in order: "qvlprj" files go to
+    // openProject, the rest through the loader named for their extension and
+    // then to openData. A name whose extension no loader names is passed
+    // over; a load that fails is logged and the next name goes on; a failure
+    // of openData stops the list. Returns the number of data items opened,
+    // or that failure.
     int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
                   const std::function<int(vk::IData*)>& openData,
                   const std::function<int(const std::string&)>& openProject);
@@ -104,28 +100,8 @@ public slots:
 
 private slots:
     void OnLoadingFromCommandLineRequested();
-    // Loads the next name of the command line and comes back for the one
-    // after on the next pass of the event loop.
-    void OnLoadNextFromCommandLine();
 
 private:
-    // A list of names being opened, one after the other.
-    struct SNameList {
-        std::vector<std::string> paths;
-        size_t next = 0;
-        // The data items opened so far, or the failure that stopped the list.
-        int result = 0;
-        // Why each name that opened nothing did not, in the list's order.
-        std::vector<std::string> failures;
-        qvl::Ref<vk::IIntakeHubInternal> hub;
-        qvl::Ref<qvl::IObject> options;
-        std::function<int(vk::IData*)> openData;
-        std::function<int(const std::string&)> openProject;
-    };
-    // Loads the list's next name; false once no name is left to load.
-    bool LoadNext(SNameList& list);
-    void ReportUnopened(const SNameList& list);
-
     static qvl::Ref<vk::IIntakeHub4> IntakeHub() { return GetImport<vk::IIntakeHub4>("IntakeHub"); }
     static qvl::Ref<vk::IIntakeHubInternal> HubInternal() { return GetImport<vk::IIntakeHubInternal>("IntakeHub"); }
     static qvl::Ref<vk::IApplication> Application() { return GetImport<vk::IApplication>("Application"); }
@@ -144,10 +120,6 @@ private:
     int InitGui();
     int CreateFileDialogs();
     void OnLoadDataInternal(bool toLayer);
-    // What a failed open adds to its message: the reason, where the file or
-    // its type tells it (the types that open when no loader reads it), and
-    // where the log is.
-    std::string WhyNotLoaded(const std::string& path, bool byType);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
     int LoadProject(const std::string& path);
@@ -180,6 +152,4 @@ private:
     qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
     // The view last activated; it is not kept alive for the menu's sake.
     qvl::NotifyWeakRef<vk::IDataView2> m_currentView;
-    // The command line's names while they are being opened.
-    std::shared_ptr<SNameList> m_commandLine;
 };

@@ -118,12 +118,9 @@ int CPictureKit::OnImportsLoaded()
 {
     const std::string folder = m_libraryFolder.empty() ? CNamedLibrary::ProgramFolder() : m_libraryFolder;
     std::atomic_store(&m_quobe, std::make_shared<QuobeTagProbeWrapper>(folder, "libTagProbe.so"));
+    // Without its libraries every JPEG read fails; the binding itself says
+    // nothing.
     auto pellux = std::make_shared<PelluxTagProbeWrapper>(folder);
-    // Said here, once, rather than as a bare failure of every JPEG read. A
-    // warning: everything but JPEG pictures still works, and an error would
-    // stop the start-up with a message box.
-    if (!pellux->IsReady())
-        QVL_LOG_WARN(CPictureKit) << pellux->Problem();
     std::atomic_store(&m_pellux, pellux);
     m_converter.Build();
     m_colourTable = {

@@ -68,13 +68,6 @@ Accordion::Accordion(QWidget* parent) : QTreeWidget(parent)
 
 CAccordionItem* Accordion::AddPanel(const QString& title, int order, QWidget* widget, bool expanded)
 {
-    // A panel added later stands below those of its order already shown,
-    // which stay where the user sees them.
-    return AddPanelAt(title, order, m_nextPlace++, widget, expanded);
-}
-
-CAccordionItem* Accordion::AddPanelAt(const QString& title, int order, int place, QWidget* widget, bool expanded)
-{
     if (widget == nullptr)
         return nullptr;
     auto* child = new QTreeWidgetItem(0);
@@ -92,7 +85,6 @@ CAccordionItem* Accordion::AddPanelAt(const QString& title, int order, int place
     }
     auto* item = new CAccordionItem;
     item->setData(0, CAccordionItem::kOrderRole, order);
-    item->setData(0, CAccordionItem::kPlaceRole, place);
     addTopLevelItem(item);
     setItemWidget(item, 0, new AccordionPanelHeader(title, this, item));
     if (expanded)

@@ -17,13 +17,7 @@ public:
     static Accordion* FromToolBox(QToolBox* toolBox, int order);
 
 protected:
-    // AddPanel at a given place among the panels of its order.
-    CAccordionItem* AddPanelAt(const QString& title, int order, int place, QWidget* widget, bool expanded);
     // A panel whose content asks for another size (a new page, a new row)
     // has its row laid out again, so that the content keeps its size hint.
     bool viewportEvent(QEvent* event) override;
-
-private:
-    // A place below every place given so far.
-    int m_nextPlace = 0;
 };

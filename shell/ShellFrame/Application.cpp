@@ -21,6 +21,7 @@
 #include <qvl/helpers/Connect.h>
 
 #include <qvl/platform/Platform.h>
+#include <qvl/utils/Utilities.h>
 
 #include <QApplication>
 #include <QFile>
@@ -100,40 +101,13 @@ int CApplication::SetImport(const char* property, qvl::IObject* object)
     return ImportsContainerImpl<CApplication>::SetImport(property, object);
 }
 
-std::string CApplication::WiringFilePath()
-{
-    // The component manager takes "-c"/"--qvlconfig" from the command line,
-    // else the program's own wiring file, else "qvlconfig.xml" beside it.
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> args;
-    for (std::string arg; std::getline(cmdline, arg, '\0');)
-        args.push_back(arg);
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "-c" || a == "--qvlconfig") && i + 1 < args.size())
-            return args[i + 1];
-        if (a.rfind("--qvlconfig=", 0) == 0)
-            return a.substr(12);
-        if (a.size() > 2 && a.rfind("-c", 0) == 0)
-            return a.substr(2);
-    }
-    const std::string exe = qvl::platform::ExecutablePath();
-    const std::string folder = qvl::platform::FolderOf(exe);
-    std::string stem = exe.substr(folder.size() + (folder.empty() ? 0 : 1));
-    const std::string own = folder + "/" + stem + ".qvlconfig.xml";
-    if (QFile::exists(QString::fromStdString(own)))
-        return own;
-    return folder + "/qvlconfig.xml";
-}
-
 int CApplication::OnImportsLoaded()
 {
-    // Crash reports carry the wiring file that the component manager read:
-    // an installation's is named after the program, and "qvlconfig.xml"
-    // beside it need not exist.
+    // Crash reports carry the wiring file beside the executable.
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
         QVL_FORWARD_FAILURE_AT(crashReports->Install(), kSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(crashReports->AddFile(WiringFilePath().c_str(), "Config file"), kSource, __LINE__);
+        const std::string wiring = Utilities::GetModuleDirectory() + "qvlconfig.xml";
+        QVL_FORWARD_FAILURE_AT(crashReports->AddFile(wiring.c_str(), "Config file"), kSource, __LINE__);
     }
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), false);

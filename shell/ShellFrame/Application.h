@@ -137,8 +137,6 @@ public:
     int ApplySettings();
     int SaveStyleSettings();
     static void ExpandEnvironmentVariables(std::string& text);
-    // The wiring file the component manager read for this process.
-    static std::string WiringFilePath();
 
     static const char* FontWeight();
     // False, with the reason on standard error, when the X11 display that Qt

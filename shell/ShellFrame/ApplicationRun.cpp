@@ -2,7 +2,6 @@
 #include "Application.h"
 
 #include "AppSettings.h"
-#include "DockWheelFilter.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OsgNotifyHandler.h"
@@ -10,6 +9,8 @@
 #include "ThreadMessagePump.h"
 
 #include <qvl/helpers/Environment.h>
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/Utilities.h>
 
 #include <QApplication>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <osg/Notify>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -163,7 +163,6 @@ bool CApplication::Run(int argc, char** argv)
     auto nativeFilter = std::make_unique<CNativeQVLFilter>();
     application->installNativeEventFilter(nativeFilter.get());
     application->installEventFilter(new QVLMessageFilter(application.get()));
-    application->installEventFilter(new CDockWheelFilter(application.get()));
     Q_INIT_RESOURCE(ShellFrame);
 
     LoadConfig();
@@ -210,7 +209,11 @@ int CApplication::LoadConfig()
 
 void CApplication::RedirectStdOut(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A relative name is a file of the log folder; a link, a FIFO or any
+    // other file that is not regular is refused and the output stays where
+    // it was.
+    const std::string file = Utilities::GetLogFilePath(path);
+    const int fd = FileSystem::OpenLogFile(file);
     if (fd >= 0) {
         std::cout.flush();
         std::fflush(stdout);
@@ -222,7 +225,7 @@ void CApplication::RedirectStdOut(const std::string& path)
         ::close(fd);
     }
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer"))
-        crashReports->AddFile(path.c_str(), "StdOut Log File");
+        crashReports->AddFile(file.c_str(), "StdOut Log File");
 }
 
 int CApplication::ApplySettings()

@@ -86,7 +86,7 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
     connect(this, &VKServerMainFrame::PluginsInit, this, &VKServerMainFrame::PluginsInitialize, Qt::QueuedConnection);
     emit PluginsInit();
 
-    qRegisterMetaType<LoggedError>("LoggedError");
+    qRegisterMetaType<qvl::Ref<qvl::ILogData>>("qvl::Ref<qvl::ILogData>");
     connect(this, &VKServerMainFrame::ErrorLogged, this, &VKServerMainFrame::OnErrorLogged, Qt::QueuedConnection);
     m_logger = CApplication::GetImport<qvl::ILogger>("Logger").Get();
     if (m_logger)
@@ -268,38 +268,34 @@ void VKServerMainFrame::SaveGeometry()
     settings.SetInt(kState, static_cast<int>(windowState()));
 }
 
-LoggedError LoggedErrorOf(qvl::ILogData* record)
+VKServerMainFrame::ErrorKey VKServerMainFrame::ErrorKeyOf(qvl::ILogData* record)
 {
-    LoggedError error;
     if (record == nullptr)
-        return error;
+        return ErrorKey();
     const char* message = record->GetMessage();
     const char* file = record->GetFile();
-    error.message = message != nullptr ? message : "";
-    error.file = file != nullptr ? file : "";
-    error.line = record->GetLine();
-    error.level = record->GetLevel();
-    return error;
+    return ErrorKey(message != nullptr ? message : "", file != nullptr ? file : "", record->GetLine());
 }
 
 void VKServerMainFrame::OnLogged(qvl::NotifyData& data)
 {
     qvl::Ref<qvl::ILogData> record = qvl::QueryRef<qvl::ILogData>(data.argument);
-    LoggedError error = LoggedErrorOf(record.Get());
-    if (error.level > qvl::LOG_WARN)
-        emit ErrorLogged(std::move(error));
+    if (record && record->GetLevel() > qvl::LOG_WARN)
+        emit ErrorLogged(record);
 }
 
-void VKServerMainFrame::OnErrorLogged(LoggedError error)
+void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> record)
 {
     // A box opened now would hold up the close in a nested event loop,
     // while the plug-ins that could log go away beneath it.
     if (m_closing || QCoreApplication::closingDown())
         return;
-    ErrorKey key(error.message, error.file, error.line);
+    if (!record)
+        return;
+    const ErrorKey key = ErrorKeyOf(record.Get());
     if (m_suppressedErrors.count(key) != 0)
         return;
-    const QString text = QString::fromUtf8(error.message.c_str());
+    const QString text = QString::fromUtf8(std::get<0>(key).c_str());
     // One box collects a burst of errors: an error that arrives while the
     // box is open joins it instead of stacking another modal box in a
     // nested event loop.

@@ -23,19 +23,9 @@
 #include <tuple>
 #include <vector>
 
-// A logged error as plain values. The record itself belongs to the logger's
-// module; a copy is what may wait in the event queue or behind a modal box,
-// so nothing of another module outlives its unloading.
-struct LoggedError {
-    std::string message;
-    std::string file;
-    int line = 0;
-    int level = 0;
-};
-Q_DECLARE_METATYPE(LoggedError)
-
-// The values of a record; a null record gives an empty error of level 0.
-LoggedError LoggedErrorOf(qvl::ILogData* record);
+// A logged record waits in the event queue, or behind a modal box, with a
+// reference of its own.
+Q_DECLARE_METATYPE(qvl::Ref<qvl::ILogData>)
 
 class VKServerMainFrame : public QMainWindow {
     Q_OBJECT
@@ -55,7 +45,7 @@ public:
 
 signals:
     void PluginsInit();
-    void ErrorLogged(LoggedError error);
+    void ErrorLogged(qvl::Ref<qvl::ILogData> record);
 
 public slots:
     void on_action_Full_Screen_triggered();
@@ -67,7 +57,7 @@ public slots:
     // Shows the error in a modal box, or adds it to the box already open.
     // The window may be closed and deleted while the box waits; then it
     // returns without touching itself. Once closing, it opens no box.
-    void OnErrorLogged(LoggedError error);
+    void OnErrorLogged(qvl::Ref<qvl::ILogData> record);
     void OnPanelsDisplayToggle();
     void OnTabCloseRequested(int index);
     void OnCurrentTabChanged(int index);
@@ -75,8 +65,13 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+public:
+    // What makes two errors the same: the message, the file and the line,
+    // absent texts empty.
     using ErrorKey = std::tuple<std::string, std::string, int>;
+    static ErrorKey ErrorKeyOf(qvl::ILogData* record);
+
+private:
     void OnLogged(qvl::NotifyData& data);
     void OnTabAdded(qvl::NotifyData& data);
     void OnTabRemoved(qvl::NotifyData& data);

@@ -20,13 +20,10 @@ public:
     explicit OsgNotifyHandler(const std::string& path, size_t maxBytes = kMaxLogBytes);
     void notify(osg::NotifySeverity severity, const char* message) override;
 
-    // $QVL_LOG_DIR, else FacetDesk in the user's cache folder.
-    static std::string LogFolder();
     // The file that a configured path names.
     static std::string ResolvePath(const std::string& path);
-    // The log file opened afresh (emptied), or null. A symbolic link, a FIFO
-    // or any other file that is not regular is refused, so that the log
-    // never truncates or blocks on what a link or a planted file points at.
+    // The log file opened afresh (emptied), or null: FileSystem::OpenLogFile,
+    // which refuses links and files that are not regular and says why.
     static std::FILE* OpenLogFile(const std::string& file);
 
 protected:

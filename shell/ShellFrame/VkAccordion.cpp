@@ -6,10 +6,7 @@
 
 #include <qvl/helpers/Logger.h>
 
-#include <QCoreApplication>
-#include <QHash>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace {
 std::string ExpandedKey(const QString& name)
@@ -38,7 +35,7 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
 {
     if (widget == nullptr)
         return nullptr;
-    CAccordionItem* item = AddPanelAt(title, order, PlaceOf(name), widget, expanded);
+    CAccordionItem* item = Accordion::AddPanel(title, order, widget, expanded);
     if (item == nullptr)
         return nullptr;
     item->setData(0, CAccordionItem::kNameRole, name);
@@ -52,50 +49,6 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
             QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
     }
     return item;
-}
-
-namespace {
-
-// The places of the panels just taken out of each dock tab, by panel name,
-// kept until the event loop turns again; beyond the accordion, since a dock
-// tab whose last panel went gets a new one.
-struct LeavingPlaces {
-    QHash<QString, QHash<QString, int>> byTab;
-    int next = 0;
-    bool clearing = false;
-};
-
-LeavingPlaces& Leaving()
-{
-    static LeavingPlaces places;
-    return places;
-}
-
-}  // namespace
-
-int CVkAccordion::PlaceOf(const QString& name)
-{
-    LeavingPlaces& places = Leaving();
-    QHash<QString, int>& mine = places.byTab[m_name];
-    auto place = mine.find(name);
-    if (place == mine.end())
-        return places.next++;
-    const int kept = place.value();
-    mine.erase(place);
-    return kept;
-}
-
-void CVkAccordion::PanelLeaving(const QString& name, int place)
-{
-    LeavingPlaces& places = Leaving();
-    places.byTab[m_name][name] = place;
-    if (places.clearing)
-        return;
-    places.clearing = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        Leaving().byTab.clear();
-        Leaving().clearing = false;
-    });
 }
 
 CAccordionItem* CVkAccordion::FindPanel(const QString& name) const

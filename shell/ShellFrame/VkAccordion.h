@@ -19,9 +19,6 @@ public:
     int IsPanelVisible(const QString& name, bool* out);
     QString GetName() const { return m_name; }
     int GetOrder() const { return m_order; }
-    // A panel of the name is being taken out of the accordion from the
-    // place.
-    void PanelLeaving(const QString& name, int place);
 
 signals:
     void empty(CVkAccordion* accordion);
@@ -35,11 +32,6 @@ private slots:
     void OnRowsRemoved();
 
 private:
-    // The place for a panel of the name among those of its order: the
-    // place it left in the same turn of the event loop, so that a panel
-    // that a plug-in takes away and adds again in one step stays where the
-    // user sees it, else one below every panel already shown.
-    int PlaceOf(const QString& name);
     CAccordionItem* FindPanel(const QString& name) const;
     void StoreState(QTreeWidgetItem* item, bool expanded);
 

@@ -160,11 +160,11 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
-// The names that open nothing are told in one error, whatever their number:
-// one name as it always was, a long list by its first names and a count,
-// each name still in the log. A list longer than the bound opens as many
-// as the bound and names the rest in one error.
-TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTheBound)
+// A command-line name whose type no loader reads is passed over without a
+// word; one that a loader fails is logged at the error level, each in an
+// entry of its own under the command line's scope; every name is loaded,
+// however long the list.
+TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOneAndEveryNameIsLoaded)
 {
     Ref<CDataLoaderPlugin> instance;
     CDataLoaderPlugin::GetInstance(&instance);
@@ -179,59 +179,26 @@ TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTh
         return 0;
     };
     auto project = [](const std::string&) { return 0; };
-    auto errors = [&] {
-        std::vector<std::string> found;
-        for (const svctest::LogEntry& entry : logger->entries)
-            if (entry.level == qvl::LOG_ERROR)
-                found.push_back(entry.message);
-        return found;
-    };
-    auto count = [](const std::string& text, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
 
     EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project), 1);
-    EXPECT_EQ(errors(), std::vector<std::string>{"Cannot load file \"/d/unknown.xyz\". The file does not exist."});
+    EXPECT_TRUE(logger->entries.empty());
 
-    logger->entries.clear();
     // The test loader fails every name with "broken" in it.
-    std::vector<std::string> broken;
-    for (int i = 0; i < 1000; ++i)
-        broken.push_back("/d/broken" + std::to_string(i) + ".png");
-    broken.insert(broken.begin() + 500, "/d/good.png");
-    EXPECT_EQ(m_plugin->LoadPaths(broken, hub.Get(), nullptr, open, project), 1);
-    ASSERT_EQ(errors().size(), 1u);
-    const std::string told = errors().front();
-    EXPECT_EQ(told.rfind("Cannot load 1000 of the files named on the command line:\n", 0), 0u) << told;
-    EXPECT_EQ(count(told, "Cannot load file \""), 10u) << told;
-    EXPECT_NE(told.find("\"/d/broken9.png\""), std::string::npos) << told;
-    EXPECT_EQ(told.find("\"/d/broken10.png\""), std::string::npos) << told;
-    EXPECT_NE(told.find("\nand 990 more; the log names every one."), std::string::npos) << told;
-    EXPECT_EQ(logger->entries.size(), 1001u) << "every name has its own line in the log";
-
-    logger->entries.clear();
-    images->calls.clear();
-    std::vector<std::string> many;
-    for (size_t i = 0; i < CDataLoaderPlugin::kMaxOpened + 12; ++i)
-        many.push_back("/d/p" + std::to_string(i) + ".png");
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("/d/" + std::string(i % 2 == 0 ? "broken" : "p") + std::to_string(i) + ".png");
     opened = 0;
-    EXPECT_EQ(m_plugin->LoadPaths(many, hub.Get(), nullptr, open, project),
-              static_cast<int>(CDataLoaderPlugin::kMaxOpened));
-    EXPECT_EQ(opened, static_cast<int>(CDataLoaderPlugin::kMaxOpened));
-    EXPECT_EQ(images->calls.size(), CDataLoaderPlugin::kMaxOpened) << "the names past the bound are not loaded";
-    ASSERT_EQ(errors().size(), 1u);
-    const std::string bound = std::to_string(CDataLoaderPlugin::kMaxOpened);
-    EXPECT_EQ(
-        errors().front().rfind("FacetDesk opens at most " + bound +
-                                   " files named on the command line; 12 were not opened: \"/d/p" + bound + ".png\", ",
-                               0),
-        0u)
-        << errors().front();
-    EXPECT_EQ(count(errors().front(), "\"/d/p"), 10u);
-    EXPECT_NE(errors().front().find(" and 2 more."), std::string::npos) << errors().front();
+    images->calls.clear();
+    EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project), 50);
+    EXPECT_EQ(opened, 50);
+    EXPECT_EQ(images->calls.size(), 100u);
+    ASSERT_EQ(logger->entries.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        const svctest::LogEntry& entry = logger->entries[i];
+        EXPECT_EQ(entry.level, qvl::LOG_ERROR);
+        EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
+        EXPECT_EQ(entry.message, "Cannot load file \"/d/broken" + std::to_string(2 * i) + ".png\".");
+    }
     instance->ReleaseImports();
 }
 

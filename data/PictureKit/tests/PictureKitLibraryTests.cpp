@@ -1,7 +1,6 @@
-// Without the JPEG libraries beside the program every JPEG read fails: the
-// utilities say once, when they start, which library is missing and in which
-// folder they looked for it. What libtiff says while a TIFF is read goes to
-// the log, not to the console.
+// Without the JPEG libraries beside the program every JPEG read fails, and
+// the missing library is not reported by text. What libtiff says while a
+// TIFF is read goes to the log, not to the console.
 #include "PictureKitSuite.h"
 
 #include <FixedProxy.h>
@@ -43,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
+TEST_F(JpegLibraries, AMissingLibraryFailsEveryJpegReadWithoutAWord)
 {
     const std::string bin = qvltest::Env("QVL_BIN_DIR");
     // A folder with the codec but not the extra-data container it needs.
@@ -71,7 +70,7 @@ TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
         ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(),
                                                      Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), c.folder));
 
-        // Two reads, as a user opening two pictures: the reason is given once.
+        // Two reads, as a user opening two pictures.
         for (int read = 0; read < 2; ++read) {
             Ref<qvl::IImage> image;
             Ref<qvl::ISimpleMap> metadata;
@@ -81,16 +80,8 @@ TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
             EXPECT_EQ(result < 0, c.missing != nullptr) << result;
         }
 
-        const std::vector<svctest::LogEntry> problems = Problems(*logger);
-        if (c.missing == nullptr) {
-            EXPECT_TRUE(problems.empty());
-        } else {
-            ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].level, 4);
-            EXPECT_NE(problems[0].message.find(std::string("\"") + c.missing + "\""), std::string::npos)
-                << problems[0].message;
-            EXPECT_NE(problems[0].message.find("\"" + c.folder + "\""), std::string::npos) << problems[0].message;
-        }
+        // A library that fails to load is not reported by text.
+        EXPECT_TRUE(Problems(*logger).empty());
         s_kit->OnShutdown();
         s_kit->ReleaseImports();
     }

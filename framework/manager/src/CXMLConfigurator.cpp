@@ -1,11 +1,11 @@
 #include <libmanager/XMLConfigurator.h>
 
 #include <libmanager/BoundedXml.h>
+#include <libmanager/WiringFileOption.h>
 
 #include <qvl/Result.h>
 #include <qvl/platform/Platform.h>
 
-#include <boost/program_options.hpp>
 #include <tinyxml.h>
 
 #include <cctype>
@@ -51,22 +51,12 @@ int CXMLConfigurator::Configure(int argc, char** argv, CLibManager& manager)
     m_modulesPath = folder;
     m_appPath = folder;
 
-    namespace po = boost::program_options;
-    po::options_description general("General options");
-    general.add_options()("qvlconfig,c", po::value<std::string>(), "QVL config file");
-    std::string configPath;
-    bool configGiven = false;
-    try {
-        po::variables_map values;
-        po::store(po::command_line_parser(argc, argv).options(general).allow_unregistered().run(), values);
-        if (values.count("qvlconfig") != 0) {
-            configPath = values["qvlconfig"].as<std::string>();
-            configGiven = true;
-        }
-    } catch (const std::exception&) {
-        // An option without its value, or given twice: a configuration problem.
+    const WiringFileOption option = FindWiringFileOption(argc, argv);
+    // An option without its value, or given twice: a configuration problem.
+    if (!option.parsed || option.values.size() > 1)
         return qvl::STATUS_FAIL;
-    }
+    const bool configGiven = !option.values.empty();
+    const std::string configPath = configGiven ? option.values.front() : std::string();
 
     TiXmlDocument document;
     bool loaded = false;

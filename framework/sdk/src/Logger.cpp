@@ -1,5 +1,7 @@
 #include <qvl/helpers/Logger.h>
 
+#include <vector>
+
 namespace qvl {
 namespace internal {
 
@@ -44,7 +46,18 @@ std::string FunctionName(const char* prettyFunction)
             start = i + 1;
         return false;
     });
-    return text.substr(start);
+    text.erase(0, start);
+    // The scope is the class and the method: namespaces are dropped, so
+    // "vk::CVideoDataController::GetFrame" is "CVideoDataController::GetFrame".
+    std::vector<size_t> separators;
+    WalkOutsideTemplates(text, [&](size_t i) {
+        if (text.compare(i, 2, "::") == 0)
+            separators.push_back(i);
+        return false;
+    });
+    if (separators.size() >= 2)
+        text.erase(0, separators[separators.size() - 2] + 2);
+    return text;
 }
 
 std::string TypeName(const std::type_info& type)

@@ -86,6 +86,13 @@ std::string GetLogDirectory()
     return std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
 }
 
+std::string GetLogFilePath(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    return GetLogDirectory() + "/" + name;
+}
+
 std::string GetAppTempDirectory()
 {
     // The temporary folder is shared by every user: a predictable name there

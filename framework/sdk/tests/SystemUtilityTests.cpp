@@ -140,6 +140,73 @@ TEST_F(Scratch, OnlyRegularFilesAreOpenedOrRead)
     close(fd);
 }
 
+// A log is opened afresh only on a regular file or a new one, in a folder
+// made for it; anything else is refused at once, with the reason on the
+// console, and what a link points at is never emptied.
+TEST_F(Scratch, LogFilesAreRegularFilesOnly)
+{
+    Touch("old.log", "last run");
+    Touch("precious.txt", "keep");
+    Link(Path("precious.txt"), "link.log");
+    Link(Path("missing.txt"), "dangling.log");
+    Folder("folder.log");
+    ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;  // null: opened
+    } cases[] = {
+        {Path("old.log"), nullptr},
+        {Path("new/deeper/new.log"), nullptr},
+        {Path("link.log"), "it is a symbolic link, which a log never follows"},
+        {Path("dangling.log"), "it is a symbolic link, which a log never follows"},
+        {Path("folder.log"), "it is a folder, not a regular file"},
+        {Path("fifo.log"), "it is a FIFO, not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+        {Path("old.log/x.log"), "Not a directory"},
+        {"", "no file is named"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string refusal;
+        testing::internal::CaptureStdout();
+        const int fd = FileSystem::OpenLogFile(c.path, &refusal);
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (c.reason == nullptr) {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(write(fd, "new", 3), 3);
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            close(fd);
+            std::ifstream in(c.path);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(refusal, c.reason);
+            EXPECT_EQ(said, "The log file \"" + c.path + "\" is not written: " + c.reason + ".\n");
+        }
+    }
+    std::ifstream kept(Path("precious.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_FALSE(Exists(Path("missing.txt")));
+}
+
+// A configured log name without a folder, or with a relative one, names a
+// file of the log folder.
+TEST(Utilities, LogFilePathsLieInTheLogFolder)
+{
+    const char* previous = std::getenv("QVL_LOG_DIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("QVL_LOG_DIR", "/var/logs-of-test", 1);
+    EXPECT_EQ(Utilities::GetLogFilePath("out.log"), "/var/logs-of-test/out.log");
+    EXPECT_EQ(Utilities::GetLogFilePath("sub/out.log"), "/var/logs-of-test/sub/out.log");
+    EXPECT_EQ(Utilities::GetLogFilePath("/abs/out.log"), "/abs/out.log");
+    if (previous != nullptr)
+        setenv("QVL_LOG_DIR", saved.c_str(), 1);
+    else
+        unsetenv("QVL_LOG_DIR");
+}
+
 namespace {
 
 // Everything in the folder but the listed names, as names.
@@ -490,10 +557,11 @@ TEST(FileSystem, WildcardsMatchWithoutBlowingUp)
         const char* text;
         bool matches;
     } cases[] = {
-        {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},      {"?", "", false},        {"*", "", true},
-        {"abc*", "abc", true},       {"abc**", "abc", false},       {"a?c", "abc", true},    {"a?c", "ac", false},
-        {"*b*", "abc", true},        {"*.xml", "Config.XML", true}, {"a\\*", "a*", true},    {"a\\*", "ab", false},
-        {"a\\", "a", false},         {"**x", "yx", true},           {"*a*b", "xaxxb", true},
+        {"*.avi", "CLIP.AVI", true}, {"*.*", "README", false},         {"?", "", false},       {"*", "", true},
+        {"abc*", "abc", true},       {"abc**", "abc", false},          {"a?c", "abc", true},   {"a?c", "ac", false},
+        {"*b*", "abc", true},        {"*.xml", "Config.XML", true},    {"a\\*", "a\\b", true}, {"a\\*", "ab", false},
+        {"a\\", "a\\", false},       {"a\\b?.png", "a\\bc.png", true}, {"a\\b", "ab", false},  {"**x", "yx", true},
+        {"*a*b", "xaxxb", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileSystem::Matches(c.text, c.pattern), c.matches) << c.pattern << " ~ " << c.text;

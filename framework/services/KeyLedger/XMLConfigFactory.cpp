@@ -43,16 +43,29 @@ void ReplaceBaseFolder(std::string& path, const char* variable, const char* fall
         at += folder.size();
     }
 }
+// FacetDesk in the user's configuration folder.
+std::string ConfigFolder()
+{
+    const char* value = std::getenv("XDG_CONFIG_HOME");
+    const std::string base = value != nullptr && value[0] == '/' ? std::string(value) : HomeFolder() + "/.config";
+    return base + "/FacetDesk";
+}
 }  // namespace
 
 // The user's base folders fall back to their defaults; every other
-// environment reference is expanded as it stands.
+// environment reference is expanded as it stands. "~" is the home folder,
+// and a path that is still relative names a file in the configuration
+// folder, never one in the folder the program was started from.
 std::string CXMLConfigFactory::ExpandAppConfigPath(std::string path)
 {
     ReplaceBaseFolder(path, "XDG_CONFIG_HOME", "/.config");
     ReplaceBaseFolder(path, "XDG_CACHE_HOME", "/.cache");
     ReplaceBaseFolder(path, "XDG_DATA_HOME", "/.local/share");
     qvl::ExpandEnvironmentReferences(path);
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        return HomeFolder() + path.substr(1);
+    if (!path.empty() && path[0] != '/')
+        return ConfigFolder() + "/" + path;
     return path;
 }
 

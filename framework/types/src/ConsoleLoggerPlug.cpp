@@ -1,5 +1,6 @@
 #include "ConsoleLoggerPlug.h"
 
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
 #include "LogData.h"
@@ -9,10 +10,11 @@
 #include <qvl/helpers/Environment.h>
 #include <qvl/platform/Platform.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace qvl {
 
@@ -20,17 +22,19 @@ namespace {
 constexpr const char* kFile = "Src/ConsoleLoggerPlug";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
-// A relative log file name names a file in the log folder ($QVL_LOG_DIR,
-// else FacetDesk in the user's cache folder), never one in the folder the
-// program was started from.
-std::string InLogFolder(const std::string& name)
+// A log file opened afresh, or none: a link, a FIFO or any other file that
+// is not regular is refused (and the refusal said on the console).
+std::shared_ptr<std::FILE> OpenLog(const std::string& path)
 {
-    if (name.empty() || name[0] == '/')
-        return name;
-    const std::string folder = Utilities::GetLogDirectory();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder + "/" + name;
+    const int fd = FileSystem::OpenLogFile(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "w");
+    if (stream == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<std::FILE>(stream, [](std::FILE* file) { std::fclose(file); });
 }
 }  // namespace
 
@@ -146,15 +150,15 @@ LogChannel& CBasicLogger::ChannelLocked(std::string_view channel, std::string* r
     if (m_config)
         ReadChannelSettings(m_config.Get(), std::string(channel), record->Settings);
     if (record->Settings.ToFile) {
-        record->Settings.Filename = InLogFolder(record->Settings.Filename);
-        std::shared_ptr<std::ofstream>& stream = m_files[record->Settings.Filename];
-        if (!stream) {
-            // Opened once per process and name, truncating the file of the
-            // previous run; a failed open stays closed and is not retried.
-            stream = std::make_shared<std::ofstream>();
-            stream->open(record->Settings.Filename, std::ios::out | std::ios::trunc | std::ios::binary);
-        }
-        record->File = stream;
+        // A relative name is a file of the log folder, never one of the
+        // folder the program was started from.
+        record->Settings.Filename = Utilities::GetLogFilePath(record->Settings.Filename);
+        auto found = m_files.find(record->Settings.Filename);
+        // Opened once per process and name, emptying the file of the
+        // previous run; a failed open is not retried.
+        if (found == m_files.end())
+            found = m_files.emplace(record->Settings.Filename, OpenLog(record->Settings.Filename)).first;
+        record->File = found->second;
         *registerPath = record->Settings.Filename;
     }
     LogChannel& result = *record;
@@ -177,10 +181,10 @@ int CBasicLogger::Log(const char* channel, int level, const char* source, const 
                        message);
             if (settings.ToStdOut)
                 std::cout << m_line;
-            if (settings.ToFile && target.File && target.File->is_open()) {
-                *target.File << m_line;
+            if (settings.ToFile && target.File) {
+                std::fwrite(m_line.data(), 1, m_line.size(), target.File.get());
                 if (++target.LinesSinceFlush >= settings.LogFlushThreshold) {
-                    target.File->flush();
+                    std::fflush(target.File.get());
                     target.LinesSinceFlush = 0;
                 }
             }

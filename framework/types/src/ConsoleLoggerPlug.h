@@ -8,7 +8,7 @@
 #include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ILogger.h>
 
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +28,7 @@ struct ChannelSettings {
 
 struct LogChannel {
     ChannelSettings Settings;
-    std::shared_ptr<std::ofstream> File;
+    std::shared_ptr<std::FILE> File;  // none when it could not be opened
     int LinesSinceFlush = 0;
 };
 
@@ -86,7 +86,7 @@ private:
     // Callers on any thread share the tables, counters and streams.
     std::mutex m_lock;
     std::map<std::string, std::unique_ptr<LogChannel>, std::less<>> m_channels;
-    std::map<std::string, std::shared_ptr<std::ofstream>> m_files;
+    std::map<std::string, std::shared_ptr<std::FILE>> m_files;
     ChannelSettings m_defaults;
     Ref<IConfig> m_config;
     std::time_t m_timeSecond = -1;

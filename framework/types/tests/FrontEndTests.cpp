@@ -110,7 +110,7 @@ TEST_F(FrontEnd, StatementReachesTheOwnersLogger)
     EXPECT_EQ(call.channel, "Main");
     EXPECT_EQ(call.level, 1);
     EXPECT_EQ(call.source, "com.velquor.test.FrontEndOwner/1.0");
-    EXPECT_EQ(call.function, "fronttest::Helper::Run");
+    EXPECT_EQ(call.function, "Helper::Run");
     EXPECT_TRUE(EndsWith(call.file, "FrontEndTests.cpp")) << call.file;
     EXPECT_EQ(call.line, line);
     EXPECT_EQ(call.message, "value 5 2.5");

@@ -8,11 +8,17 @@
 
 #include <qvl/interfaces/IPlugin.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qvl;
 using namespace coretest;
@@ -263,13 +269,64 @@ TEST(Logger, FlushThresholdCountsEachChannel)
     EXPECT_EQ(Untimed(ReadFile(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
 }
 
-TEST(Logger, UnopenableFileDropsLinesQuietly)
+// A log file that cannot be opened drops its lines, and the console says
+// why once; the channel's console lines still show.
+TEST(Logger, UnopenableFileSaysWhyAndDropsItsLines)
 {
-    Ref<CBasicLogger> logger =
-        NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", "/nonexistent-dir/x/log.txt"}});
+    qvltest::ScratchFolder dir("coretypes");
+    std::ofstream(dir / "plain.txt") << "a file, no folder";
+    const std::string file = (dir / "plain.txt" / "log.txt").string();
+    Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", file}});
     // Without a crash-report service the look-up says so; the line still shows.
     EXPECT_EQ(Untimed(Captured([&] { EXPECT_EQ(logger->Log("Main", 3, "s", nullptr, nullptr, 0, "console"), 0); })),
-              "INFO  [s] console\nLibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+              "The log file \"" + file +
+                  "\" is not written: Not a directory.\nINFO  [s] console\n"
+                  "LibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+    EXPECT_EQ(Untimed(Captured([&] { logger->Log("Main", 3, "s", nullptr, nullptr, 0, "again"); })),
+              "INFO  [s] again\n");
+}
+
+// A log file name that is a FIFO without a reader or a symbolic link is
+// refused: the logger neither waits for a reader nor empties the file that a
+// link points at.
+TEST(Logger, LinksAndFifosAreRefusedWithoutBlocking)
+{
+    qvltest::ScratchFolder dir("coretypes");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string precious = (dir / "precious.txt").string();
+    std::ofstream(precious) << "keep me";
+    const std::string link = (dir / "link.txt").string();
+    std::filesystem::create_symlink(precious, link);
+    const struct {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {link, "it is a symbolic link, which a log never follows"},
+    };
+    // A logger that did open the FIFO writes into it after its reader went.
+    const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& c : cases) {
+        Ref<CBasicLogger> logger =
+            NewLogger({{"Default\\ToFile", "true"}, {"Default\\ToStdOut", "false"}, {"Default\\Filename", c.file}});
+        // Bounded: an open that blocks is let go by a reader and fails.
+        std::promise<std::string> said;
+        std::future<std::string> saying = said.get_future();
+        std::thread writer(
+            [&] { said.set_value(Captured([&] { logger->Log("Main", 3, "s", nullptr, nullptr, 0, "line"); })); });
+        const bool done = saying.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        const int reader = done ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (reader >= 0)
+            ::close(reader);
+        ASSERT_TRUE(done) << c.file << " blocked the logger";
+        EXPECT_EQ(saying.get(), "The log file \"" + c.file + "\" is not written: " + c.reason +
+                                    ".\nLibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+    }
+    std::signal(SIGPIPE, previousPipeHandler);
+    EXPECT_EQ(ReadFile(precious), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 // Many threads log at once; the run is also made under TSan.

@@ -14,31 +14,32 @@
 
 namespace {
 
-TEST(LoggedErrors, TheValuesOfARecordAreCopiedAndAbsentTextsAreEmpty)
+qvl::Ref<qvl::ILogData> ErrorRecord(const char* message, const char* file, int line, int level = qvl::LOG_ERROR)
+{
+    return qvl::Ref<qvl::ILogData>(new qvl::CLogData("Main", level, "src", "fn", file, line, message));
+}
+
+TEST(LoggedErrors, TheKeyOfARecordHasItsValuesAndAbsentTextsAreEmpty)
 {
     struct Case {
         const char* label;
         const char* message;
         const char* file;
         int line;
-        int level;
     } cases[] = {
-        {"full", "Camera 1 is not connected", "cam.cpp", 12, qvl::LOG_ERROR},
-        {"no message", nullptr, "cam.cpp", 7, qvl::LOG_FATAL},
-        {"no file", "text", nullptr, 0, qvl::LOG_WARN},
-        {"nothing", nullptr, nullptr, -1, qvl::LOG_TRACE},
+        {"full", "Camera 1 is not connected", "cam.cpp", 12},
+        {"no message", nullptr, "cam.cpp", 7},
+        {"no file", "text", nullptr, 0},
+        {"nothing", nullptr, nullptr, -1},
     };
     for (const Case& c : cases) {
-        qvl::Ref<qvl::ILogData> record(new qvl::CLogData("Main", c.level, "src", "fn", c.file, c.line, c.message));
-        const LoggedError error = LoggedErrorOf(record.Get());
-        EXPECT_EQ(error.message, c.message != nullptr ? c.message : "") << c.label;
-        EXPECT_EQ(error.file, c.file != nullptr ? c.file : "") << c.label;
-        EXPECT_EQ(error.line, c.line) << c.label;
-        EXPECT_EQ(error.level, c.level) << c.label;
+        const VKServerMainFrame::ErrorKey key =
+            VKServerMainFrame::ErrorKeyOf(ErrorRecord(c.message, c.file, c.line).Get());
+        EXPECT_EQ(std::get<0>(key), c.message != nullptr ? c.message : "") << c.label;
+        EXPECT_EQ(std::get<1>(key), c.file != nullptr ? c.file : "") << c.label;
+        EXPECT_EQ(std::get<2>(key), c.line) << c.label;
     }
-    const LoggedError none = LoggedErrorOf(nullptr);
-    EXPECT_TRUE(none.message.empty() && none.file.empty());
-    EXPECT_EQ(none.level, 0) << "no record is below every level that opens a box";
+    EXPECT_EQ(VKServerMainFrame::ErrorKeyOf(nullptr), VKServerMainFrame::ErrorKey());
 }
 
 // A burst of errors into an open box: it names the first ten and counts the
@@ -112,7 +113,7 @@ TEST(LoggedErrors, AWindowClosedOrDeletedWhileItsBoxIsOpenIsLeftAlone)
             boxWasOpen = window && window->OpenErrorBox() != nullptr;
             c.end(window.data());
         });
-        window->OnErrorLogged({"first", "f.cpp", 1, qvl::LOG_ERROR});
+        window->OnErrorLogged(ErrorRecord("first", "f.cpp", 1));
         EXPECT_TRUE(boxWasOpen) << c.label;
         EXPECT_TRUE(ProcessUntil([&] { return window.isNull(); })) << c.label;
         EXPECT_FALSE(AnErrorBoxIsOpen()) << c.label;
@@ -132,7 +133,7 @@ TEST(LoggedErrors, AClosedWindowOpensNoBox)
             box->button(QMessageBox::Ok)->click();
         }
     });
-    window->OnErrorLogged({"late", "f.cpp", 2, qvl::LOG_ERROR});
+    window->OnErrorLogged(ErrorRecord("late", "f.cpp", 2));
     EXPECT_FALSE(opened);
     QCoreApplication::processEvents();
     delete window.data();

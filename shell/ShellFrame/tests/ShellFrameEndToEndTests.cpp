@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using qvltest::CommandResult;
@@ -189,6 +191,36 @@ TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
     EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
     EXPECT_NE(log.find("DRIVER STREAM initialized structure"), std::string::npos) << log;
     EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
+}
+
+// A standard-output log that is no regular file (a FIFO that nobody reads)
+// is refused, with the reason, and the start goes on with the output on the
+// console; a relative name is a file of the log folder, never one of the
+// folder the program was started from.
+TEST(ShellFrameEndToEnd, StandardOutputLogIsARegularFileOfTheLogFolder)
+{
+    {
+        Installation install("stdout-fifo", R"(<key name="StdOutLogPath" value="$APPDIR/stdout.fifo"/>)");
+        const fs::path fifo = install.Root() / "stdout.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        CommandResult r = install.Run("structure", "", "", 60);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(
+            r.output.find("The log file \"" + fifo.string() + "\" is not written: it is a FIFO, not a regular file.\n"),
+            std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("REPORT initialized structure"), std::string::npos) << r.output;
+    }
+    {
+        Installation install("stdout-relative", R"(<key name="StdOutLogPath" value="logs/stdout.log"/>)");
+        const fs::path folder = install.Root() / "log-folder";
+        CommandResult r = install.Run("structure", "QVL_LOG_DIR='" + folder.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::ifstream file(folder / "logs" / "stdout.log");
+        const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(install.Root() / "logs"));
+    }
 }
 
 TEST(ShellFrameEndToEnd, FontWeightPicksTheStyleSheetAndIsWrittenBack)

@@ -26,6 +26,7 @@
 
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/utils/Utilities.h>
 
 #include <osg/ref_ptr>
 
@@ -441,8 +442,7 @@ TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
 TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
 {
     auto error = [](const char* text, int line) {
-        qvl::Ref<qvl::ILogData> record(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
-        return LoggedErrorOf(record.Get());
+        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
     };
     int boxes = 0;
     QString text;
@@ -669,7 +669,7 @@ TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(reports->files.size(), c.files);
         if (c.files != 0)
-            EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
+            EXPECT_EQ(reports->files[0], "Config file: " + Utilities::GetModuleDirectory() + "qvlconfig.xml");
         EXPECT_EQ(printed.find("QVL_FORWARD_FAILURE: [CApplication:") != std::string::npos, c.result < 0) << printed;
         // The folder is emptied only while no other copy of the program
         // runs: a copy of this test started beside it keeps it as it is.

@@ -475,7 +475,7 @@ TEST_F(KeyLedgerTest, SaveLogsUnderTheFactory)
     for (const auto& e : logger->entries) {
         EXPECT_EQ(e.channel, "Main");
         EXPECT_EQ(e.source, kFactoryId);
-        EXPECT_EQ(e.function, "config::CXmlConfig::SaveConfig");
+        EXPECT_EQ(e.function, "CXmlConfig::SaveConfig");
     }
 
     // A folder in place of the file: the write fails, nothing else changes.
@@ -992,7 +992,7 @@ TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
     const std::vector<PathCase> cases = {
         {"$KEYLEDGER_TEST_DIR/app.xml", dir + "/app.xml"},
         {"$KEYLEDGER_TEST_DIR/$KEYLEDGER_TEST_UNSET/app.xml", dir + "//app.xml"},
-        {"$(KEYLEDGER_TEST_DIR)/app.xml", "$(KEYLEDGER_TEST_DIR)/app.xml"},
+        {"/$(KEYLEDGER_TEST_DIR)/app.xml", "/$(KEYLEDGER_TEST_DIR)/app.xml"},
     };
     ::setenv("KEYLEDGER_TEST_DIR", dir.c_str(), 1);
     ::unsetenv("KEYLEDGER_TEST_UNSET");
@@ -1016,13 +1016,19 @@ TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
     });
     const std::string tildeInside = dir + "/~/config.xml";
     ExpectAppConfigPaths({{tildeInside.c_str(), tildeInside}});
-    // A relative path, kept as it is: its folder is made below the current
-    // folder, here the test's own.
+    // "~/" is the home folder and a relative path names a file of the
+    // configuration folder: nothing goes below the current folder, here the
+    // test's own.
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    ExpectAppConfigPaths({{"~/FacetDesk/config.xml", "~/FacetDesk/config.xml"}});
+    ExpectAppConfigPaths({
+        {"~/FacetDesk/config.xml", home + "/FacetDesk/config.xml"},
+        {"settings.xml", home + "/.config/FacetDesk/settings.xml"},
+        {"sub/settings.xml", home + "/.config/FacetDesk/sub/settings.xml"},
+    });
     std::filesystem::current_path(started);
-    EXPECT_TRUE(std::filesystem::is_directory(dir + "/~/FacetDesk"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/~/FacetDesk"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/sub"));
     ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", "", 1);
     ExpectAppConfigPaths({

@@ -2,6 +2,7 @@
 
 #include "CommandLineParameters.h"
 
+#include <libmanager/WiringFileOption.h>
 #include <qvl/PlugDLL.h>
 
 namespace vk {
@@ -39,8 +40,8 @@ int CLaunchArgsPlugin::Initialize(qvl::IObject*) { return qvl::STATUS_OK; }
 
 // Long options "--name" and "--name=value"; short ones "-x", "-xvalue" and
 // "-x=value"; letters are never grouped as several flags. Anything that
-// starts with "-" and does not fit is dropped, never taken as positional
-// (before "--", after which Parse takes every argument as a file name).
+// starts with "-" and does not fit is dropped, never taken as positional;
+// "--" too, which ends nothing: the arguments after it are read as before.
 CLaunchArgsPlugin::Kind CLaunchArgsPlugin::Classify(const std::string& text, std::string* name, std::string* value)
 {
     if (text.size() >= 2 && text.compare(0, 2, "--") == 0) {
@@ -80,31 +81,23 @@ int CLaunchArgsPlugin::Parse(int argc, char** argv)
 {
     std::set<std::string> positional;
     std::map<std::string, std::string> options;
-    bool onlyFiles = false;
+    // The arguments that the launcher took for its wiring file, read with
+    // the very option set it uses: FILE of "--qvlcon FILE" is no data to open.
+    const libmanager::WiringFileOption wiring = libmanager::FindWiringFileOption(argc, argv);
+    const std::set<int> wiringArguments(wiring.arguments.begin(), wiring.arguments.end());
     for (int i = 1; i < argc && argv != nullptr; ++i) {
         if (argv[i] == nullptr)
             continue;
         // A file name is kept byte for byte: " a.mp4" and "a.mp4" are two
-        // files. After "--" every argument is one, even when it starts
-        // with "-".
+        // files, and the trimmed name would open another one.
         const std::string given = argv[i];
-        if (onlyFiles) {
-            if (!given.empty())
-                positional.insert(given);
-            continue;
-        }
         const std::string text = TrimSpaces(given);
-        if (text == "--" && given == "--") {
-            onlyFiles = true;
-            continue;
-        }
         std::string name;
         std::string value;
         switch (Classify(text, &name, &value)) {
         case Kind::Option:
-            // The launcher reads its wiring file from "-c FILE" or
-            // "--qvlconfig FILE"; that FILE is no data to open.
-            if (value.empty() && (text == "-c" || text == "--qvlconfig") && i + 1 < argc && argv[i + 1] != nullptr)
+            if (value.empty() && wiringArguments.count(i) != 0 && wiringArguments.count(i + 1) != 0 && i + 1 < argc &&
+                argv[i + 1] != nullptr)
                 value = argv[++i];
             options[name] = value;  // the last occurrence wins
             break;

@@ -113,13 +113,20 @@ TEST_F(LaunchArgsTest, SplitsArguments)
         {{"--name=value=2"}, {{"name", "value=2"}}, {}},
         {{"--name"}, {{"name", ""}}, {}},
         {{"--name=", "---name", "--=x", "--5", "after"}, {}, {"after"}},
-        {{"--play", "--", "-x.mp4", "--stereo", " a b.mp4 ", "", "--"},
-         {{"play", ""}},
-         {" a b.mp4 ", "--", "--stereo", "-x.mp4"}},
+        // "--" ends nothing: what follows is still read as options, and a
+        // file whose name starts with "-" is named through its folder.
+        {{"--play", "--", "-x.mp4", "--stereo", " a b.mp4 ", "", "--", "./-y.mp4"},
+         {{"play", ""}, {"x", ".mp4"}, {"stereo", ""}},
+         {" a b.mp4 ", "./-y.mp4"}},
         {{" -- ", "-x.mp4"}, {{"x", ".mp4"}}, {}},
+        // The launcher's wiring file, in every form its configurator takes
+        // (an abbreviation of "--qvlconfig" among them), is no file to open;
+        // an argument that the configurator does not take stays one.
         {{"-c", "wiring.xml", "a.mp4", "--qvlconfig", "other.xml"},
          {{"c", "wiring.xml"}, {"qvlconfig", "other.xml"}},
          {"a.mp4"}},
+        {{"--qvlcon", "wiring.xml", "a.mp4", "--q", "b.xml"}, {{"qvlcon", "wiring.xml"}, {"q", "b.xml"}}, {"a.mp4"}},
+        {{"--qvlconfigx", "a.mp4", " -c ", "b.mp4"}, {{"qvlconfigx", ""}, {"c", ""}}, {"a.mp4", "b.mp4"}},
         {{"-cwiring.xml", "--qvlconfig=other.xml", "b.mp4", "-c"}, {{"c", ""}, {"qvlconfig", "other.xml"}}, {"b.mp4"}},
         {{"-x"}, {{"x", ""}}, {}},
         {{"-xvalue", "-abc"}, {{"x", "value"}, {"a", "bc"}}, {}},

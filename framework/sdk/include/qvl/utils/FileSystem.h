@@ -34,6 +34,14 @@ int OpenRegularFile(const std::string& path);
 // for anything else (errno EINVAL for a file that is not regular, EFBIG for
 // a larger one), content then empty.
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
+// Opens a log file afresh for writing (emptied; close-on-exec), making its
+// folder when missing (Utilities::GetLogFilePath says where a configured
+// name goes). A symbolic link is refused, never followed, and the
+// open never blocks: only a regular file (or a new one) is taken, so that a
+// log neither empties what a link points at nor holds the program on a FIFO
+// without a reader. A refusal writes one line to standard output that names
+// the file and says why. The descriptor, or -1 with the reason in refusal.
+int OpenLogFile(const std::string& path, std::string* refusal = nullptr);
 // How a replacement of a file's content ended.
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // Replaces what the file at path holds with content without ever leaving it
@@ -106,11 +114,10 @@ bool MakeTempFileName(std::string& path, const char* prefix, unsigned number);
 // Names of the folder's entries in name order, filtered by a wildcard.
 bool ListDirectory(const std::string& directory, std::vector<std::string>& names, const char* pattern = nullptr);
 
-// "*" any run, "?" one character, "\x" the character x; letters compare
-// without case. 1 match, 0 mismatch, 2 mismatch after the text ran out under
-// a "*", which ends the search. Stars are not merged: a star takes only
-// starting points that still have a character, so "abc**" does not match
-// "abc".
+// "*" any run, "?" one character; letters compare without case, and "\" is
+// an ordinary character, except that a pattern ending in it matches nothing. 1 match, 0 mismatch, 2 mismatch after the
+// text ran out under a "*", which ends the search. Stars are not merged: a star takes only starting points that still
+// have a character, so "abc**" does not match "abc".
 int MatchWildcard(const char* pattern, const char* text);
 bool Matches(const std::string& path, const std::string& pattern);
 

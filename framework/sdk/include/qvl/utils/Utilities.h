@@ -28,6 +28,10 @@ std::string GetAppTempDirectory();
 // The log folder, without a final separator: $QVL_LOG_DIR, else FacetDesk in
 // the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). Not created here.
 std::string GetLogDirectory();
+// The file that a configured log name stands for: an absolute path as it is,
+// a relative one inside the log folder, never in the folder the program was
+// started from.
+std::string GetLogFilePath(const std::string& name);
 
 bool IsRelativePath(const std::string& path);
 // True when the folder exists at the end; errno tells why it does not
