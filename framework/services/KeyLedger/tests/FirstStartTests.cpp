@@ -95,6 +95,18 @@ protected:
         return qvltest::RunCommand(command + " 2>&1");
     }
 
+    // A side-by-side movie of that many seconds at 25 frames a second, made
+    // by ffmpeg; empty when it cannot be made.
+    fs::path Movie(int seconds) const
+    {
+        const fs::path movie = scratch / "stone_SBS.mp4";
+        const CommandResult made =
+            qvltest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=25 -t " +
+                                std::to_string(seconds) + " -pix_fmt yuv420p '" + movie.string() + "' 2>&1");
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return made.exitCode == 0 ? movie : fs::path();
+    }
+
     qvltest::ScratchFolder scratch{"first-start"};
     qvltest::Installation install;
 };
@@ -140,11 +152,8 @@ TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
 // without metadata of its own refuses.
 TEST_F(FirstStart, PlaybackPrintsNoLinePerFrameButThoseOfTheFramePath)
 {
-    const fs::path movie = scratch / "stone_SBS.mp4";
-    const CommandResult made =
-        qvltest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=25 -t 15 -pix_fmt yuv420p '" +
-                            movie.string() + "' 2>&1");
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path movie = Movie(15);
+    ASSERT_FALSE(movie.empty());
     const auto shapes = [&](int milliseconds) {
         const CommandResult r = Run((scratch / "xdg-config").string(), {movie.string(), "--play"},
                                     "FIRST_START_PROBE_CLOSE_MS=" + std::to_string(milliseconds));
@@ -180,11 +189,8 @@ TEST_F(FirstStart, PlaybackPrintsNoLinePerFrameButThoseOfTheFramePath)
 // while a movie plays; its "MinLevel" of 3 brings them back.
 TEST_F(FirstStart, ShippedWiringKeepsThePerformanceTimersQuiet)
 {
-    const fs::path movie = scratch / "stone_SBS.mp4";
-    const CommandResult made =
-        qvltest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=25 -t 5 -pix_fmt yuv420p '" +
-                            movie.string() + "' 2>&1");
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path movie = Movie(5);
+    ASSERT_FALSE(movie.empty());
     const auto timerLines = [](const std::string& output) {
         int count = 0;
         std::istringstream lines(output);
