@@ -73,18 +73,3 @@ std::string CFileDialogText::SuggestSaveName(const std::string& name, const std:
     const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasDot ? name.substr(0, dot) : name) + "." + extensions.front();
 }
-
-std::string CFileDialogText::TypeList(const std::string& filter)
-{
-    std::vector<std::string> seen;
-    std::string list;
-    for (std::string extension : ParseFormatExtensions(filter)) {
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (std::find(seen.begin(), seen.end(), extension) != seen.end())
-            continue;
-        seen.push_back(extension);
-        list += (list.empty() ? "." : ", .") + extension;
-    }
-    return list;
-}

@@ -22,7 +22,4 @@ public:
     static bool HaveSameSuffix(const std::vector<std::string>& paths);
     // The data's name with its extension replaced by the filter's first one.
     static std::string SuggestSaveName(const std::string& name, const std::string& filter);
-    // The types a filter names, for a reader: ".ext" each once whatever its
-    // case, in the filter's order, joined by ", ".
-    static std::string TypeList(const std::string& filter);
 };

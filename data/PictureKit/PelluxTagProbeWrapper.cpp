@@ -28,28 +28,17 @@ struct Held {
 PelluxTagProbeWrapper::PelluxTagProbeWrapper(const std::string& libraryFolder)
     : m_jpgLibrary(libraryFolder, kJpgSerializerLibraryName), m_exDataLibrary(libraryFolder, kExDataLibraryName)
 {
-    m_ready = Bind(libraryFolder) == 0;
-    if (!m_ready && m_problem.empty())
-        m_problem = std::string("The libraries \"") + kJpgSerializerLibraryName + "\" and \"" + kExDataLibraryName +
-                    "\" in \"" + libraryFolder + "\" are not the versions this program needs";
-    if (!m_ready)
-        m_problem += "; JPEG pictures cannot be read";
+    m_ready = Bind() == 0;
 }
 
 PelluxTagProbeWrapper::~PelluxTagProbeWrapper() = default;
 
-int PelluxTagProbeWrapper::Bind(const std::string& libraryFolder)
+int PelluxTagProbeWrapper::Bind()
 {
-    // Every JPEG read fails without them, so the user is told which file is
-    // missing and where it was looked for.
-    const std::pair<CNamedLibrary*, const char*> libraries[] = {{&m_jpgLibrary, kJpgSerializerLibraryName},
-                                                                {&m_exDataLibrary, kExDataLibraryName}};
-    for (const auto& library : libraries)
-        if (!library.first->Load()) {
-            m_problem = std::string("Cannot load the library \"") + library.second + "\" from the folder \"" +
-                        libraryFolder + "\": it is missing there or cannot be loaded";
+    // Every JPEG read fails without them.
+    for (CNamedLibrary* library : {&m_jpgLibrary, &m_exDataLibrary})
+        if (!library->Load())
             return -1;
-        }
     // Both libraries come from outside this plug-in: use them only in the
     // versions whose objects this code was written against.
     auto jpgVersion = reinterpret_cast<GetJpgSerializerVersionFn>(m_jpgLibrary.Symbol(kGetJpgSerializerVersionName));

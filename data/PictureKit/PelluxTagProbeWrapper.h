@@ -28,8 +28,6 @@ public:
     ~PelluxTagProbeWrapper();
 
     bool IsReady() const { return m_ready; }
-    // Why the reader is not ready, for the user: which library, where.
-    const std::string& Problem() const { return m_problem; }
     int ReadMetadata(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix);
     // image: 8-bit, one channel for grey pictures, else red, green, blue; rows
     // top first.
@@ -44,7 +42,7 @@ public:
     static std::string ReadFile(const char* fileName);
 
 private:
-    int Bind(const std::string& libraryFolder);
+    int Bind();
     int LoadJpeg(const void* bytes, size_t size, IJpgSerializer** out);
     void ReadExData(IJpgSerializer* codec, IExDataSerializer* container, qvl::ISimpleMap* metadata);
 
@@ -54,7 +52,6 @@ private:
     MakeExDataSerializerFn m_makeExData = nullptr;
     MakeJpgSerializerFn m_makeJpg = nullptr;
     bool m_ready = false;
-    std::string m_problem;
 };
 
 }  // namespace PictureKit

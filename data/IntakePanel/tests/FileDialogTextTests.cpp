@@ -78,19 +78,4 @@ TEST(FileDialogText, SaveNameFollowsFilterExtension)
         EXPECT_EQ(CFileDialogText::SuggestSaveName(c.name, c.filter), c.suggestion) << c.name;
 }
 
-TEST(FileDialogText, TypeListNamesEachTypeOnce)
-{
-    const struct {
-        const char* filter;
-        const char* types;
-    } cases[] = {
-        {"All supported data (*.mp4 *.MOV *.png *.mov *.jpg *.png)", ".mp4, .mov, .png, .jpg"},
-        {"One (*.qvlprj)", ".qvlprj"},
-        {"All supported data ()", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CFileDialogText::TypeList(c.filter), c.types) << c.filter;
-}
-
 }  // namespace
