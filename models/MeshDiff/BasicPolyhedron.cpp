@@ -305,12 +305,17 @@ void CBasicPolyhedron::BuildFromNode(osg::Node* node)
             }
         start.push_back(static_cast<unsigned>(corners.size()));
     };
+    // Room for every corner at once: a model of one primitive set a triangle
+    // would otherwise have the array copied whole for each set.
+    size_t total = 0;
+    for (unsigned s = 0; s < geometry.getNumPrimitiveSets(); ++s)
+        total += geometry.getPrimitiveSet(s)->getNumIndices();
+    corners.reserve(total);
     for (unsigned s = 0; s < geometry.getNumPrimitiveSets(); ++s) {
         const osg::PrimitiveSet& set = *geometry.getPrimitiveSet(s);
         const unsigned count = set.getNumIndices();
         switch (set.getMode()) {
         case GL_TRIANGLES:
-            corners.reserve(corners.size() + count);
             for (unsigned t = 0; 3 * t + 2 < count; ++t) {
                 const size_t from = corners.size();
                 corners.insert(corners.end(), {set.index(3 * t), set.index(3 * t + 1), set.index(3 * t + 2)});
