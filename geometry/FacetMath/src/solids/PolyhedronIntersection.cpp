@@ -613,11 +613,11 @@ struct PlaneSection {
     bool sectioned = false, chained = false;
     unsigned uses = 0;
 
-    // Chains the segments of source, which it consumes; false when a chain did not close
-    // on itself.
-    bool chain(OList& source)
+    // Chains the segments of source, which it consumes, with chains (which keeps its
+    // room for the next section); false when a chain did not close on itself.
+    bool chain(OList& source, SectionChains& chains)
     {
-        SectionChains chains(source);
+        chains.start(source);
         while (source.first) {
             auto contour = std::make_unique<OList>();
             chains.next(*contour);
@@ -903,7 +903,7 @@ private:
                 for (const SL::KelpItem* it = section.first; it; it = it->next)
                     copy.append(
                         takeSegment(pool, static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
-            ps.chain(work);
+            ps.chain(work, chains);
         }
         ps.clip(polygon, lo, hi, pool, kept);
         ZOListList contours;
@@ -930,6 +930,7 @@ private:
     OList& pool;
     // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
+    SectionChains chains;
     std::vector<char> nearFace;
     std::vector<unsigned> parent;
     // Per group: -1 undecided, 0 outside, 1 inside.
