@@ -23,6 +23,7 @@ void SectionChains::start(OList& source)
     indexed_ = false;
     clean_ = true;
     scanned_ = 0;
+    searches_ = 0;
     lowest_ = 0;
     double extent = 0;
     entries_.clear();
@@ -82,8 +83,11 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     };
     // A section often lists its segments nearly in chain order, and then a scan in
     // list order finds each continuation at once: the grid is built only when the scans
-    // have cost a few passes over the whole section.
-    if (!indexed_ && (highest_ - long(lowest_) < long(cScan) || scanned_ < 4 * entries_.size())) {
+    // have cost a few passes over the whole section, or when they take far more than a
+    // few entries a search (a section listed in no order of its chains).
+    ++searches_;
+    if (!indexed_ && (highest_ - long(lowest_) < long(cScan) ||
+                      (scanned_ < 4 * entries_.size() && scanned_ <= 8 * searches_ + 64))) {
         for (long k = long(lowest_); k <= highest_ && best < 0; ++k) {
             ++scanned_;
             consider(unsigned(k), e, true);

@@ -92,9 +92,10 @@ private:
     double inner_ = 0;  // a point this far inside its cell (as a share of it) matches only there
     bool indexed_ = false;
     bool clean_ = true;
-    std::size_t scanned_ = 0;  // entries looked at by scans so far
-    unsigned lowest_ = 0;      // entries below are gone
-    long highest_ = -1;        // entries above are gone
+    std::size_t scanned_ = 0;   // entries looked at by scans so far
+    std::size_t searches_ = 0;  // continuations looked for so far
+    unsigned lowest_ = 0;       // entries below are gone
+    long highest_ = -1;         // entries above are gone
 };
 
 }  // namespace vel
