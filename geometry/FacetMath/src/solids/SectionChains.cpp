@@ -24,6 +24,7 @@ void SectionChains::start(OList& source)
     clean_ = true;
     scanned_ = 0;
     searches_ = 0;
+    forward_ = backward_ = Found{};
     lowest_ = 0;
     double extent = 0;
     entries_.clear();
@@ -103,6 +104,7 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
         for (unsigned k = cells.head[b]; k != cNone; k = cells.next[k])
             consider(k, p, start);
     };
+    // The first entry of one table matching p, into best.
     auto look = [&](const Cells& cells, const Vector2& p, bool start) {
         // Nearly always every point within the match distance of p lies in p's own cell:
         // p lies well inside it, farther from its sides than the rounding can move.
@@ -124,9 +126,20 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
             for (std::int64_t iy = y0; iy <= y1; ++iy)
                 scan(cells, bucket(key(ix, iy), cells.mask), p, start);
     };
-    look(starts_, e, true);
-    look(ends_, s, false);
-    return best;
+    // Each end of the chain keeps its first match while that end stays and the match
+    // waits: entries are only ever taken, so no earlier one can come to match it. A step
+    // moves one end, and only that end is looked up again.
+    auto first = [&](const Cells& cells, const Vector2& p, bool start, Found& found) {
+        if (!(found.at >= -1 && found.p.x == p.x && found.p.y == p.y &&
+              (found.at < 0 || entries_[std::size_t(found.at)].alive))) {
+            best = -1;
+            look(cells, p, start);
+            found = Found{p, best};
+        }
+        return found.at;
+    };
+    const long atE = first(starts_, e, true, forward_), atS = first(ends_, s, false, backward_);
+    return atE < 0 ? atS : atS < 0 ? atE : std::min(atE, atS);
 }
 
 void SectionChains::take(unsigned k)

@@ -94,6 +94,12 @@ private:
     bool clean_ = true;
     std::size_t scanned_ = 0;   // entries looked at by scans so far
     std::size_t searches_ = 0;  // continuations looked for so far
+    // The first entry matching a point (-1: none, -2: not looked up yet).
+    struct Found {
+        Vector2 p;
+        long at = -2;
+    };
+    Found forward_, backward_;  // of the chain's end among the starts, its start among the ends
     unsigned lowest_ = 0;       // entries below are gone
     long highest_ = -1;         // entries above are gone
 };
