@@ -42,7 +42,8 @@ void SectionChains::start(OList& source)
     // than a cell is wide.
     cell_ = std::max(256 * cMatch, extent * 1e-9);
     perCell_ = 1 / cell_;
-    // Twice the match distance (the margin of the search) in cells, twice over.
+    // The margin of the search (twice the match distance) in cells, doubled against the
+    // rounding of a point's place in its cell.
     inner_ = 4 * cMatch * perCell_;
     highest_ = long(entries_.size()) - 1;
 }
