@@ -274,8 +274,12 @@ private:
         // Half sides a little generous, for the rounding of the centre.
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
             const Vector3 &lo = bounds_[i].first, &hi = bounds_[i].second;
-            nodes_[i].centre = (lo + hi) * 0.5;
-            nodes_[i].half = (hi - lo) * (0.5 * (1 + 1e-12));
+            Node& n = nodes_[i];
+            n.centre = (lo + hi) * 0.5;
+            n.half = (hi - lo) * (0.5 * (1 + 1e-12));
+            reach_ = Vector3(std::max(reach_.x, std::fabs(n.centre.x) + n.half.x),
+                             std::max(reach_.y, std::fabs(n.centre.y) + n.half.y),
+                             std::max(reach_.z, std::fabs(n.centre.z) + n.half.z));
         }
         std::vector<std::pair<Vector3, Vector3>>().swap(bounds_);
         takeEdgeEnds();
@@ -321,6 +325,10 @@ private:
     {
         const Vector3& N = plane_->norm;
         const double ax = std::fabs(N.x), ay = std::fabs(N.y), az = std::fabs(N.z), d = plane_->dist;
+        // A margin for the rounding of the vertex values, which are summed differently: the
+        // largest any node asks for, which no node's own exceeds, so that no node the plane
+        // comes near is passed over.
+        const double slack = 1e-12 * (std::fabs(d) + ax * reach_.x + ay * reach_.y + az * reach_.z);
         unsigned stack[128];
         unsigned depth = 0;
         stack[depth++] = root;
@@ -328,10 +336,7 @@ private:
             const Node& n = nodes_[stack[--depth]];
             const double v = N.x * n.centre.x + N.y * n.centre.y + N.z * n.centre.z + d;
             const double spread = ax * n.half.x + ay * n.half.y + az * n.half.z;
-            // A margin for the rounding of the vertex values, which are summed differently.
-            const double scale = std::fabs(d) + ax * (std::fabs(n.centre.x) + n.half.x) +
-                                 ay * (std::fabs(n.centre.y) + n.half.y) + az * (std::fabs(n.centre.z) + n.half.z);
-            if (std::fabs(v) > spread + cEps + 1e-12 * scale)
+            if (std::fabs(v) > spread + cEps + slack)
                 continue;
             if (n.left == 0) {
                 for (unsigned k = n.begin; k < n.end; ++k)
@@ -373,6 +378,7 @@ private:
     std::vector<Vector3> centres_;                     // while building
     std::vector<std::pair<Vector3, Vector3>> bounds_;  // while building
     std::vector<Node> nodes_;
+    Vector3 reach_{0, 0, 0};  // the largest |centre| + half of the nodes, axis by axis
     std::vector<EdgeEnds> leafEdges_;
     std::vector<unsigned> faceAt_;
     std::vector<Corner> corners_;
@@ -613,11 +619,11 @@ struct PlaneSection {
     bool sectioned = false, chained = false;
     unsigned uses = 0;
 
-    // Chains the segments of source, which it consumes; false when a chain did not close
-    // on itself.
-    bool chain(OList& source)
+    // Chains the segments of source, which it consumes, with chains (which keeps its
+    // room for the next section); false when a chain did not close on itself.
+    bool chain(OList& source, SectionChains& chains)
     {
-        SectionChains chains(source);
+        chains.start(source);
         while (source.first) {
             auto contour = std::make_unique<OList>();
             chains.next(*contour);
@@ -903,7 +909,7 @@ private:
                 for (const SL::KelpItem* it = section.first; it; it = it->next)
                     copy.append(
                         takeSegment(pool, static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
-            ps.chain(work);
+            ps.chain(work, chains);
         }
         ps.clip(polygon, lo, hi, pool, kept);
         ZOListList contours;
@@ -930,6 +936,7 @@ private:
     OList& pool;
     // Built at the first full clip: a pair whose faces lie apart may need none.
     std::unique_ptr<SectionFinder> finder;
+    SectionChains chains;
     std::vector<char> nearFace;
     std::vector<unsigned> parent;
     // Per group: -1 undecided, 0 outside, 1 inside.

@@ -15,9 +15,19 @@ bool matches(const Vector2& p, const Vector2& q)
 
 }  // namespace
 
-SectionChains::SectionChains(OList& source) : source_(source)
+SectionChains::SectionChains(OList& source) { start(source); }
+
+void SectionChains::start(OList& source)
 {
+    source_ = &source;
+    indexed_ = false;
+    clean_ = true;
+    scanned_ = 0;
+    searches_ = 0;
+    forward_ = backward_ = Found{};
+    lowest_ = 0;
     double extent = 0;
+    entries_.clear();
     entries_.reserve(std::size_t(std::max(source.count, 0)));
     for (SL::KelpItem* it = source.first; it; it = it->next) {
         Otrezok* s = static_cast<Otrezok*>(it);
@@ -32,53 +42,35 @@ SectionChains::SectionChains(OList& source) : source_(source)
     // than a cell is wide.
     cell_ = std::max(256 * cMatch, extent * 1e-9);
     perCell_ = 1 / cell_;
+    // The margin of the search (twice the match distance) in cells, doubled against the
+    // rounding of a point's place in its cell.
+    inner_ = 4 * cMatch * perCell_;
     highest_ = long(entries_.size()) - 1;
 }
 
-std::int64_t SectionChains::index(double x) const
+void SectionChains::build()
 {
-    // A point that is not finite matches nothing; any cell will do. The floor by a cast,
-    // which spares the call.
-    const double t = x * perCell_;
-    if (!(std::fabs(t) < 5e9))
-        return 0;
-    std::int64_t q = std::int64_t(t);
-    if (double(q) > t)
-        --q;
-    return q < 4000000000 && q > -4000000000 ? q : 0;
-}
-
-std::uint64_t SectionChains::key(std::int64_t ix, std::int64_t iy)
-{
-    return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iy);
-}
-
-std::uint64_t SectionChains::bucket(std::uint64_t key, std::uint64_t mask)
-{
-    // A multiplicative hash: neighbouring cells land in unrelated buckets.
-    return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-}
-
-void SectionChains::build(Cells& cells, bool starts)
-{
-    // Buckets by counting: no sort, and each bucket lists its entries in list order.
+    // Each bucket chains its entries from the first in a table of heads; the cells of
+    // the two ends are found once for both tables, which have one size.
     std::uint64_t size = 1;
     while (size < 2 * entries_.size())
         size *= 2;
-    cells.mask = size - 1;
-    cells.first.assign(size + 1, 0);
-    std::vector<std::uint64_t> of(entries_.size());
-    for (unsigned k = 0; k < entries_.size(); ++k) {
-        const Vector2& p = starts ? entries_[k].a : entries_[k].b;
-        of[k] = bucket(key(index(p.x), index(p.y)), cells.mask);
-        ++cells.first[of[k] + 1];
+    const std::uint64_t mask = size - 1;
+    for (Cells* cells : {&starts_, &ends_}) {
+        cells->mask = mask;
+        cells->head.assign(size, cNone);
+        cells->next.resize(entries_.size());
     }
-    for (std::uint64_t b = 0; b < size; ++b)
-        cells.first[b + 1] += cells.first[b];
-    cells.entries.resize(entries_.size());
-    std::vector<unsigned> fill(cells.first.begin(), cells.first.end() - 1);
-    for (unsigned k = 0; k < entries_.size(); ++k)
-        cells.entries[fill[of[k]]++] = k;
+    // From the last entry down, so that every chain runs in rising order.
+    for (unsigned k = unsigned(entries_.size()); k-- > 0;) {
+        const Entry& en = entries_[k];
+        const std::uint64_t a = bucket(key(index(en.a.x), index(en.a.y)), mask);
+        const std::uint64_t b = bucket(key(index(en.b.x), index(en.b.y)), mask);
+        starts_.next[k] = starts_.head[a];
+        starts_.head[a] = k;
+        ends_.next[k] = ends_.head[b];
+        ends_.head[b] = k;
+    }
 }
 
 long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
@@ -93,8 +85,11 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     };
     // A section often lists its segments nearly in chain order, and then a scan in
     // list order finds each continuation at once: the grid is built only when the scans
-    // have cost a few passes over the whole section.
-    if (!indexed_ && (highest_ - long(lowest_) < long(cScan) || scanned_ < 4 * entries_.size())) {
+    // have cost a few passes over the whole section, or when they take far more than a
+    // few entries a search (a section listed in no order of its chains).
+    ++searches_;
+    if (!indexed_ && (highest_ - long(lowest_) < long(cScan) ||
+                      (scanned_ < 4 * entries_.size() && scanned_ <= 8 * searches_ + 64))) {
         for (long k = long(lowest_); k <= highest_ && best < 0; ++k) {
             ++scanned_;
             consider(unsigned(k), e, true);
@@ -103,29 +98,49 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
         return best;
     }
     if (!indexed_) {
-        build(starts_, true);
-        build(ends_, false);
+        build();
         indexed_ = true;
     }
+    auto scan = [&](const Cells& cells, std::uint64_t b, const Vector2& p, bool start) {
+        for (unsigned k = cells.head[b]; k != cNone; k = cells.next[k])
+            consider(k, p, start);
+    };
+    // The first entry of one table matching p, into best.
     auto look = [&](const Cells& cells, const Vector2& p, bool start) {
+        // Nearly always every point within the match distance of p lies in p's own cell:
+        // p lies well inside it, farther from its sides than the rounding can move.
+        const double tx = p.x * perCell_, ty = p.y * perCell_;
+        if (std::fabs(tx) < 1e9 && std::fabs(ty) < 1e9) {
+            // The floor by a cast, which spares the call.
+            std::int64_t ix = std::int64_t(tx), iy = std::int64_t(ty);
+            ix -= double(ix) > tx;
+            iy -= double(iy) > ty;
+            const double rx = tx - double(ix), ry = ty - double(iy);
+            if (rx > inner_ && rx < 1 - inner_ && ry > inner_ && ry < 1 - inner_) {
+                scan(cells, bucket(key(ix, iy), cells.mask), p, start);
+                return;
+            }
+        }
         const double m = 2 * cMatch;
         const std::int64_t x0 = index(p.x - m), x1 = index(p.x + m), y0 = index(p.y - m), y1 = index(p.y + m);
-        if (x0 == x1 && y0 == y1) {
-            const std::uint64_t b = bucket(key(x0, y0), cells.mask);
-            for (unsigned i = cells.first[b]; i < cells.first[b + 1]; ++i)
-                consider(cells.entries[i], p, start);
-            return;
-        }
         for (std::int64_t ix = x0; ix <= x1; ++ix)
-            for (std::int64_t iy = y0; iy <= y1; ++iy) {
-                const std::uint64_t b = bucket(key(ix, iy), cells.mask);
-                for (unsigned i = cells.first[b]; i < cells.first[b + 1]; ++i)
-                    consider(cells.entries[i], p, start);
-            }
+            for (std::int64_t iy = y0; iy <= y1; ++iy)
+                scan(cells, bucket(key(ix, iy), cells.mask), p, start);
     };
-    look(starts_, e, true);
-    look(ends_, s, false);
-    return best;
+    // Each end of the chain keeps its first match while that end stays and the match
+    // waits: entries are only ever taken, so no earlier one can come to match it. A step
+    // moves one end, and only that end is looked up again.
+    auto first = [&](const Cells& cells, const Vector2& p, bool start, Found& found) {
+        if (!(found.at >= -1 && found.p.x == p.x && found.p.y == p.y &&
+              (found.at < 0 || entries_[std::size_t(found.at)].alive))) {
+            best = -1;
+            look(cells, p, start);
+            found = Found{p, best};
+        }
+        return found.at;
+    };
+    const long atE = first(starts_, e, true, forward_), atS = first(ends_, s, false, backward_);
+    return atE < 0 ? atS : atS < 0 ? atE : std::min(atE, atS);
 }
 
 void SectionChains::take(unsigned k)
@@ -140,12 +155,12 @@ void SectionChains::take(unsigned k)
 void SectionChains::moveTo(unsigned k, OList& contour, bool toFront)
 {
     take(k);
-    source_.current = entries_[k].segment;
+    source_->current = entries_[k].segment;
     if (toFront) {
         contour.toFirst();
-        source_.moveCurrentBefore(contour);
+        source_->moveCurrentBefore(contour);
     } else {
-        source_.moveCurrentToEnd(contour);
+        source_->moveCurrentToEnd(contour);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "FacetMath/planar/SegmentContours.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -19,6 +20,14 @@ public:
     // Indexes the segments of source; source must not change between the calls of
     // next() other than through them.
     explicit SectionChains(OList& source);
+    // Without segments until start(), so that one chainer can serve many sections and
+    // keep its tables' room from one to the next.
+    SectionChains() = default;
+    SectionChains(const SectionChains&) = delete;
+    SectionChains& operator=(const SectionChains&) = delete;
+
+    // Indexes the segments of source afresh, as the constructor does.
+    void start(OList& source);
 
     // Exactly extractContour(source, contour): the segments it chains leave source in
     // the same order, with the same ends snapped, and the same lone segments deleted.
@@ -34,17 +43,38 @@ private:
         Vector2 a, b;  // the ends as indexed (chaining snaps the stored ones)
         bool alive;
     };
-    // The entries by the hash of their cell: those of bucket b are entries[first[b]]
-    // up to entries[first[b + 1]], in rising order. A bucket may hold other cells too.
+    // The entries by the hash of their cell: bucket b chains its entries from head[b]
+    // through next, in rising order, up to cNone. A bucket may hold other cells too.
     struct Cells {
-        std::vector<unsigned> first, entries;
+        std::vector<unsigned> head, next;
         std::uint64_t mask = 0;
     };
+    static constexpr unsigned cNone = ~0u;
 
-    std::int64_t index(double x) const;
-    static std::uint64_t key(std::int64_t ix, std::int64_t iy);
-    static std::uint64_t bucket(std::uint64_t key, std::uint64_t mask);
-    void build(Cells& cells, bool starts);
+    // The cell of a coordinate.
+    std::int64_t index(double x) const
+    {
+        // A point that is not finite matches nothing; any cell will do. The floor by a
+        // cast, which spares the call.
+        const double t = x * perCell_;
+        if (!(std::fabs(t) < 5e9))
+            return 0;
+        std::int64_t q = std::int64_t(t);
+        if (double(q) > t)
+            --q;
+        return q < 4000000000 && q > -4000000000 ? q : 0;
+    }
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy)
+    {
+        return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iy);
+    }
+    static std::uint64_t bucket(std::uint64_t key, std::uint64_t mask)
+    {
+        // A multiplicative hash: neighbouring cells land in unrelated buckets.
+        return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    }
+    // Both tables, the starts and the ends.
+    void build();
     // The first segment in list order that starts at e or ends at s (a start wins for
     // the same segment); -1 when none.
     long firstMatch(const Vector2& e, const Vector2& s);
@@ -55,15 +85,23 @@ private:
     // Below this many segments left a scan in list order is cheaper than the grid.
     static constexpr unsigned cScan = 24;
 
-    OList& source_;
+    OList* source_ = nullptr;
     std::vector<Entry> entries_;
     Cells starts_, ends_;
     double cell_ = 0, perCell_ = 0;
+    double inner_ = 0;  // a point this far inside its cell (as a share of it) matches only there
     bool indexed_ = false;
     bool clean_ = true;
-    std::size_t scanned_ = 0;  // entries looked at by scans so far
-    unsigned lowest_ = 0;      // entries below are gone
-    long highest_ = -1;        // entries above are gone
+    std::size_t scanned_ = 0;   // entries looked at by scans so far
+    std::size_t searches_ = 0;  // continuations looked for so far
+    // The first entry matching a point (-1: none, -2: not looked up yet).
+    struct Found {
+        Vector2 p;
+        long at = -2;
+    };
+    Found forward_, backward_;  // of the chain's end among the starts, its start among the ends
+    unsigned lowest_ = 0;       // entries below are gone
+    long highest_ = -1;         // entries above are gone
 };
 
 }  // namespace vel

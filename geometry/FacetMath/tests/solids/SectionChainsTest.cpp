@@ -52,6 +52,16 @@ std::vector<Soup> soups()
         }
     }
     {
+        // Loops listed in chain order, as the sections of a solid whose faces are listed
+        // by neighbourhood come, some of them jittered.
+        Soup s{"loops in chain order", {}};
+        for (unsigned l = 0; l < 40; ++l) {
+            auto loop = polygonLoop(Vector2(l * 3.0, (l % 7) * 2.0), 1.0, 5 + l % 30, l % 2 ? 3e-10 : 0.0, rng);
+            s.segments.insert(s.segments.end(), loop.begin(), loop.end());
+        }
+        out.push_back(s);
+    }
+    {
         // Loops with pieces missing (open chains), lone segments, reversed pieces and
         // repeated segments.
         Soup s{"broken", {}};
@@ -132,6 +142,30 @@ TEST(SectionChains, ChainsExactlyAsTheScan)
         }
         EXPECT_GT(contours, 0u) << soup.name;
     }
+}
+
+// One chainer started afresh on section after section, as the intersection keeps it:
+// each section chains exactly as with a chainer of its own.
+TEST(SectionChains, OneChainerServesSectionAfterSection)
+{
+    SectionChains chains;
+    for (int round = 0; round < 2; ++round)
+        for (const Soup& soup : soups()) {
+            OList plain, indexed;
+            fill(plain, soup.segments);
+            fill(indexed, soup.segments);
+            chains.start(indexed);
+            unsigned contours = 0;
+            while (plain.first || indexed.first) {
+                OList a, b;
+                extractContour(plain, a);
+                chains.next(b);
+                ASSERT_TRUE(same(contents(a), contents(b)))
+                    << soup.name << " round " << round << " contour " << contours;
+                ASSERT_TRUE(same(contents(plain), contents(indexed))) << soup.name << " left after " << contours;
+                ++contours;
+            }
+        }
 }
 
 }  // namespace
