@@ -46,7 +46,11 @@ background=()
 background_build() {
   local niceness=$1 log=$2
   shift 2
-  setsid -w nice -n "$niceness" "$@" >"$log" 2>&1 &
+  # In a session of its own, so that the run can stop the whole build; where
+  # the kernel groups each session's processes for the scheduler, the
+  # session's group takes the priority too.
+  setsid -w bash -c 'echo "$0" >/proc/self/autogroup 2>/dev/null || true; exec nice -n "$0" "$@"' \
+    "$niceness" "$@" >"$log" 2>&1 &
   background+=($!)
   last_background=$!
 }
