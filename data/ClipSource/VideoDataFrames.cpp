@@ -3,6 +3,7 @@
 #include "VideoData.h"
 
 #include "FrameTimer.h"
+#include "StreamedRows.h"
 #include "VideoDataLoader.h"
 
 #include <vk/server/IFramePileFactory.h>
@@ -11,9 +12,6 @@
 
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <vector>
 
@@ -60,40 +58,6 @@ MapRef MetadataOf(IConstFramePile* stack)
     MapRef map;
     container->GetMetadata(map.OutParam());
     return MapRef(qvl::QueryRef<qvl::ISimpleMap1>(map).Get());
-}
-
-// One row of a half: the halves of a frame are written once and read much
-// later, so the copy streams past the caches instead of pulling every
-// target line in first; on a large frame that is a third of the memory
-// traffic of the cut.
-void CopyRow(uint8_t* to, const uint8_t* from, size_t bytes)
-{
-#ifdef __SSE2__
-    if ((reinterpret_cast<uintptr_t>(to) & 15u) == 0) {
-        size_t i = 0;
-        for (; i + 64 <= bytes; i += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
-        }
-        std::memcpy(to + i, from + i, bytes - i);
-        return;
-    }
-#endif
-    std::memcpy(to, from, bytes);
-}
-
-// Streamed rows are visible to other threads only after a fence.
-void FinishRows()
-{
-#ifdef __SSE2__
-    _mm_sfence();
-#endif
 }
 
 // Map reads answer 102 when they find the key and 101 when it is absent.

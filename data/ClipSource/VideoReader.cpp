@@ -1,5 +1,7 @@
 #include "VideoReader.h"
 
+#include "StreamedRows.h"
+
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
@@ -417,8 +419,10 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
             status = -1;
         } else {
             for (int row = 0; row < outHeight; ++row)
-                std::memcpy(data + static_cast<size_t>(outHeight - 1 - row) * stride,
-                            scratch + static_cast<size_t>(row) * scratchStride, static_cast<size_t>(m_width) * 4);
+                clipsource::CopyRow(data + static_cast<size_t>(outHeight - 1 - row) * stride,
+                                    scratch + static_cast<size_t>(row) * scratchStride,
+                                    static_cast<size_t>(m_width) * 4);
+            clipsource::FinishRows();
         }
         m_scratch->Unlock();
     }

@@ -39,7 +39,9 @@ int OpenCvDepth(int repres)
 }  // namespace
 
 Image::Image(int width, int height, int format, int repres, int orientation, bool zeroFilled)
-    : ImageBase(width, height, format, repres, orientation), m_serial(s_nextSerial++)
+    : ImageBase(width, height, format, repres, orientation),
+      m_serial(s_nextSerial++),
+      m_buffer(PixelAllocator<uint8_t>(zeroFilled))
 {
     const size_t bytes = static_cast<size_t>(BufferBytes(width, height, format, repres));
     if (zeroFilled && !pixelmemory::ComesZeroed(bytes))

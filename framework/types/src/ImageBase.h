@@ -13,29 +13,41 @@ namespace qvl {
 // Pixel memory. Frame-sized buffers get a mapping of their own that starts
 // on a huge-page boundary, and the kernel is asked to back it with huge
 // pages: a video frame's first use then costs a few page faults instead of
-// thousands, and its memory goes back to the system when the image dies.
-// Such a buffer comes zeroed.
+// thousands. A buffer given back is kept a while for the next one of the
+// same size (within a bound: see PixelMemory.cpp), so that a movie making a
+// new frame image per frame reuses the pages of the frames it let go. Such
+// a buffer comes zeroed when asked to, else with whatever it holds.
 namespace pixelmemory {
 constexpr size_t kMappedFrom = size_t(4) << 20;
-void* Map(size_t bytes);
+void* Map(size_t bytes, bool zeroed);
 void Unmap(void* data, size_t bytes);
 inline bool ComesZeroed(size_t bytes) { return bytes >= kMappedFrom; }
+// Bytes of buffers given back and kept for reuse.
+size_t KeptBytes();
 }  // namespace pixelmemory
 
 // Takes frame-sized buffers from their own mappings and leaves new bytes
 // uninitialised unless a value is given, so that a buffer about to be
-// overwritten by a copy is not cleared first.
+// overwritten by a copy is not cleared first. An allocator made to clear
+// hands out frame-sized buffers cleared (the vector is then resized, not
+// assigned); copies of it all free one another's buffers.
 template <class T>
 struct PixelAllocator : std::allocator<T> {
     template <class U>
     struct rebind {
         using other = PixelAllocator<U>;
     };
-    using std::allocator<T>::allocator;
+    PixelAllocator() = default;
+    explicit PixelAllocator(bool zeroed) : m_zeroed(zeroed) {}
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>& other) : m_zeroed(other.Zeroed())
+    {
+    }
+    bool Zeroed() const { return m_zeroed; }
     T* allocate(size_t n)
     {
         if (pixelmemory::ComesZeroed(n * sizeof(T)))
-            return static_cast<T*>(pixelmemory::Map(n * sizeof(T)));
+            return static_cast<T*>(pixelmemory::Map(n * sizeof(T), m_zeroed));
         return std::allocator<T>::allocate(n);
     }
     void deallocate(T* p, size_t n)
@@ -53,6 +65,9 @@ struct PixelAllocator : std::allocator<T> {
         else
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+
+private:
+    bool m_zeroed = false;
 };
 
 using PixelBuffer = std::vector<uint8_t, PixelAllocator<uint8_t>>;

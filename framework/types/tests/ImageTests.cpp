@@ -1,3 +1,4 @@
+#include "ImageBase.h"
 #include "ImageFactory.h"
 #include "TestSupport.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace qvl;
 using namespace coretest;
@@ -328,4 +330,39 @@ TEST(Image, FrameSizedBuffersComeZeroedAndSurviveHandOvers)
             EXPECT_TRUE(SamePixels(copy.Get(), pixels));
         }
     }
+}
+
+TEST(Image, FreedFrameBuffersServeTheNextFrameAndAreNotKeptForEver)
+{
+    const size_t keptBefore = pixelmemory::KeptBytes();
+    const auto dataOf = [](IImage* image) {
+        image->LockForRead();
+        const void* data = image->GetConstData();
+        image->Unlock();
+        return data;
+    };
+    {
+        // Frames in use, as a movie's read-ahead holds them.
+        std::vector<Ref<IImage>> held;
+        for (int i = 0; i < 4; ++i)
+            held.push_back(NewImage(3840, 1080, IF_RGBA, IR_8U));
+        Fill(held[0].Get());
+        const void* freed = dataOf(held[0].Get());
+        held.erase(held.begin());
+        EXPECT_GT(pixelmemory::KeptBytes(), keptBefore);
+
+        // The next frame of that size takes the freed pages, cleared; a
+        // frame of another size does not.
+        Ref<IImage> other = NewImage(1920, 1080, IF_RGBA, IR_8U);
+        EXPECT_NE(dataOf(other.Get()), freed);
+        Ref<IImage> next = NewImage(3840, 1080, IF_RGBA, IR_8U);
+        EXPECT_EQ(dataOf(next.Get()), freed);
+        next->LockForRead();
+        const auto* data = static_cast<const uint8_t*>(next->GetConstData());
+        const size_t bytes = size_t(next->GetStride()) * next->GetHeight();
+        EXPECT_EQ(std::count(data, data + bytes, uint8_t(0)), static_cast<std::ptrdiff_t>(bytes));
+        next->Unlock();
+    }
+    // Every frame let go: what was kept went back with them.
+    EXPECT_EQ(pixelmemory::KeptBytes(), keptBefore);
 }
