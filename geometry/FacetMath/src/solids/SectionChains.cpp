@@ -111,10 +111,7 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
         // p lies well inside it, farther from its sides than the rounding can move.
         const double tx = p.x * perCell_, ty = p.y * perCell_;
         if (std::fabs(tx) < 1e9 && std::fabs(ty) < 1e9) {
-            // The floor by a cast, which spares the call.
-            std::int64_t ix = std::int64_t(tx), iy = std::int64_t(ty);
-            ix -= double(ix) > tx;
-            iy -= double(iy) > ty;
+            const std::int64_t ix = floorOf(tx), iy = floorOf(ty);
             const double rx = tx - double(ix), ry = ty - double(iy);
             if (rx > inner_ && rx < 1 - inner_ && ry > inner_ && ry < 1 - inner_) {
                 scan(cells, bucket(key(ix, iy), cells.mask), p, start);

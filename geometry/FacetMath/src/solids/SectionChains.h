@@ -54,15 +54,18 @@ private:
     // The cell of a coordinate.
     std::int64_t index(double x) const
     {
-        // A point that is not finite matches nothing; any cell will do. The floor by a
-        // cast, which spares the call.
+        // A point that is not finite matches nothing; any cell will do.
         const double t = x * perCell_;
         if (!(std::fabs(t) < 5e9))
             return 0;
-        std::int64_t q = std::int64_t(t);
-        if (double(q) > t)
-            --q;
+        const std::int64_t q = floorOf(t);
         return q < 4000000000 && q > -4000000000 ? q : 0;
+    }
+    // The floor of a value well within the 64-bit range, by a cast, which spares the call.
+    static std::int64_t floorOf(double t)
+    {
+        const std::int64_t q = std::int64_t(t);
+        return double(q) > t ? q - 1 : q;
     }
     static std::uint64_t key(std::int64_t ix, std::int64_t iy)
     {
