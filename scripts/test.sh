@@ -72,7 +72,7 @@ if [ "$sanitize" = 1 ]; then
   # that starts the program, label "program") run in one build of every area
   # and plug-in, at -O0 with line tables: GCC's optimisation passes over the
   # checks that UBSan inserts take more than the rest of the build (a heavy
-  # source compiles in a third of the time at -O0 than at -O1), and the
+  # source compiles at -O0 in a third of the time it takes at -O1), and the
   # tests, whose time goes to drawing and waiting, run no slower. UBSan's
   # object-size check needs the optimiser and is the one check it leaves
   # out; AddressSanitizer covers those overflows. The threading tests run
