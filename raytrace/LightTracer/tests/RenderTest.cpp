@@ -385,6 +385,98 @@ TEST_F(RenderTest, FailedProgramBuildIsAFailure)
     EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
     EXPECT_EQ(image, nullptr);
     EXPECT_NE(m_renderer->ErrorText().find("error"), std::string::npos) << m_renderer->ErrorText();
+    IImageWrapper* mask = nullptr;
+    EXPECT_EQ(m_renderer->RenderLayerMask(&mask, &camera, 0), kLtFail);
+    EXPECT_EQ(mask, nullptr);
+}
+
+// While it lives, every buffer allocation fails as OpenGL fails one the GPU cannot
+// hold. The entry point must have been used once, so that it is resolved.
+class RefusedBuffers {
+public:
+    RefusedBuffers()
+    {
+        s_real = epoxy_glBufferData;
+        epoxy_glBufferData = &Refuse;
+    }
+    ~RefusedBuffers() { epoxy_glBufferData = s_real; }
+    RefusedBuffers(const RefusedBuffers&) = delete;
+    RefusedBuffers& operator=(const RefusedBuffers&) = delete;
+
+private:
+    static void EPOXY_CALLSPEC Refuse(GLenum target, GLsizeiptr, const void* data, GLenum usage)
+    {
+        s_real(target, -1, data, usage);  // refused with GL_INVALID_VALUE
+    }
+    static inline PFNGLBUFFERDATAPROC s_real = nullptr;
+};
+
+std::string Record(const char* expression, const char* message, const char* file, int line)
+{
+    return std::string("*** GEM ASSERT: ") + expression + "\n  msg=" + message + "\n  file=" + file +
+           "\n  line=" + std::to_string(line) + "\n";
+}
+
+// A scene the GPU cannot hold fails the frames that need it, with the record of
+// what failed, and the program that renders goes on; a later frame uploads again.
+TEST_F(RenderTest, AGpuThatCannotHoldTheSceneFailsTheFrameNotTheProgram)
+{
+    const auto first = StoneWithInclusions(2.419, 0);
+    auto second = first;
+    second.refractiveIndices = {1.7};
+    const double lo[3] = {-2.5, -2.5, -2.0}, hi[3] = {-1.0, -1.0, -0.5};
+    second.inclusions[1] = Box(lo, hi);
+    auto sceneA = MakeScene(*m_factory, first);
+    auto sceneB = MakeScene(*m_factory, second);
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->SetScene(sceneA.Get()), kLtOk);
+    Render(camera);
+    ASSERT_EQ(m_renderer->SetScene(sceneB.Get()), kLtOk);
+    IImageWrapper* image = nullptr;
+    {
+        RefusedBuffers refused;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(image, nullptr);
+        EXPECT_NE(output.find(Record("aResult", "Error! Failed to upload buffers for bottom-level scene BVH",
+                                     "Code/Renderer", 442)),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(Record("uploadGeometryToGPU()", "Error! Failed to upload scene geometry data to the GPU",
+                                     "Code/Renderer", 334)),
+                  std::string::npos)
+            << output;
+    }
+    ExpectMatches(*Render(camera), gem::reference::Tracer(second).Render(camera));
+
+    // Materials alike: a new inclusion colour that cannot be uploaded fails the frame.
+    second.colours[0] = {0.1f, 0.7f, 0.2f, 0.5f};
+    ASSERT_EQ(sceneB->SetInclusionColor(0, 0.1f, 0.7f, 0.2f, 0.5f), kLtOk);
+    {
+        RefusedBuffers refused;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(
+                      Record("aResult", "Error! Failed to upload mesh material data to the GPU", "Code/Renderer", 380)),
+                  std::string::npos)
+            << output;
+    }
+    ExpectMatches(*Render(camera), gem::reference::Tracer(second).Render(camera));
+}
+
+// With nothing to trace the picture is empty, not the one an earlier scene left in
+// the renderer's output.
+TEST_F(RenderTest, ASceneWithoutMeshesGivesAnEmptyPicture)
+{
+    auto stone = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->SetScene(stone.Get()), kLtOk);
+    ASSERT_GT(CountColoured(*Render(camera)), 0);
+    auto empty = MakeScene(*m_factory, gem::reference::Scene{});
+    ASSERT_EQ(m_renderer->SetScene(empty.Get()), kLtOk);
+    EXPECT_EQ(CountColoured(*Render(camera)), 0);
 }
 
 // The overlay's text keeps the latest messages within a bound, whole lines only.
@@ -414,7 +506,12 @@ TEST_F(RenderTest, WithoutASceneOrWithABadCameraRenderFails)
     // Beyond the GPU's texture limits the frame fails instead of reading old textures.
     RenderCamera huge = camera;
     huge.width = huge.height = 1 << 20;
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(m_renderer->Render(&image, &huge), kLtFail);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("msg=Error! Failed to init OpenGL output textures\n  file=Code/ReprojectionsRenderer\n"),
+              std::string::npos)
+        << output;
     EXPECT_EQ(image, nullptr);
     auto recovered = Render(camera);
     EXPECT_EQ(recovered->GetWidth(), static_cast<std::uint64_t>(kSize));
@@ -483,6 +580,78 @@ TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
     const std::uint8_t first[4] = {32, 64, 0, 255}, last[4] = {223, 191, 0, 255};
     EXPECT_EQ(std::memcmp(pixels, first, 4), 0);
     EXPECT_EQ(std::memcmp(pixels + 4 * 7, last, 4), 0);
+
+    // A size the GPU cannot hold fails that frame with the record, and the
+    // renderer draws again at a size it can.
+    ASSERT_EQ(renderer->SetSize(1 << 20, 1 << 20), kLtOk);
+    IImageWrapper* none = nullptr;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(renderer->Render(&none, nullptr), kLtFail);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(output.find("*** GEM ASSERT: aResult\n  msg=Error! Failed to init OpenGL output textures\n"
+                          "  file=Code/PhotorealisticRenderer\n  line=103\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
+    ASSERT_EQ(renderer->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> again(image);
+    EXPECT_EQ(std::memcmp(static_cast<const std::uint8_t*>(image->GetData()) + 4 * 7, last, 4), 0);
+}
+
+// While it lives, every shader compiled is given a source that does not build.
+class BrokenShaders {
+public:
+    BrokenShaders()
+    {
+        s_real = epoxy_glShaderSource;
+        epoxy_glShaderSource = &Break;
+    }
+    ~BrokenShaders() { epoxy_glShaderSource = s_real; }
+    BrokenShaders(const BrokenShaders&) = delete;
+    BrokenShaders& operator=(const BrokenShaders&) = delete;
+
+private:
+    static void EPOXY_CALLSPEC Break(GLuint shader, GLsizei, const GLchar* const*, const GLint*)
+    {
+        const GLchar* broken = "#version 330\nvoid main() { this does not compile }\n";
+        s_real(shader, 1, &broken, nullptr);
+    }
+    static inline PFNGLSHADERSOURCEPROC s_real = nullptr;
+};
+
+// A program that did not build draws no frame: the call fails instead of
+// handing out a picture that the program never drew.
+TEST(PhotorealisticRendererTest, WithoutItsProgramAFrameFails)
+{
+    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
+    stone.refractiveIndices = {2.419};
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    IImageWrapper* image = nullptr;
+    const auto renderer = [&factory, &scene] {
+        IPhotorealisticRenderer* raw = nullptr;
+        factory->CreatePhotorealisticRenderer(&raw);
+        pvxcom::Ref<IPhotorealisticRenderer> made(raw);
+        EXPECT_EQ(made->SetScene(scene.Get()), kLtOk);
+        EXPECT_EQ(made->SetSize(4, 2), kLtOk);
+        return made;
+    };
+    auto working = renderer();  // its programs resolve the compiler's entry points
+    ASSERT_EQ(working->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> drawn(image);
+    auto broken = renderer();
+    image = nullptr;
+    {
+        BrokenShaders shaders;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
+    EXPECT_EQ(image, nullptr);
 }
 
 }  // namespace
