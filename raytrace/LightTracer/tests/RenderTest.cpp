@@ -390,26 +390,32 @@ TEST_F(RenderTest, FailedProgramBuildIsAFailure)
     EXPECT_EQ(mask, nullptr);
 }
 
-// While it lives, every buffer allocation fails as OpenGL fails one the GPU cannot
-// hold. The entry point must have been used once, so that it is resolved.
-class RefusedBuffers {
+// While it lives, an OpenGL entry point goes to a stand-in, which can call the
+// real one. The entry point must have been used once, so that libepoxy has
+// resolved it.
+template <class Proc, Proc* Pointer>
+class StandIn {
 public:
-    RefusedBuffers()
+    explicit StandIn(Proc standIn)
     {
-        s_real = epoxy_glBufferData;
-        epoxy_glBufferData = &Refuse;
+        s_real = *Pointer;
+        *Pointer = standIn;
     }
-    ~RefusedBuffers() { epoxy_glBufferData = s_real; }
-    RefusedBuffers(const RefusedBuffers&) = delete;
-    RefusedBuffers& operator=(const RefusedBuffers&) = delete;
+    ~StandIn() { *Pointer = s_real; }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+    static Proc Real() { return s_real; }
 
 private:
-    static void EPOXY_CALLSPEC Refuse(GLenum target, GLsizeiptr, const void* data, GLenum usage)
-    {
-        s_real(target, -1, data, usage);  // refused with GL_INVALID_VALUE
-    }
-    static inline PFNGLBUFFERDATAPROC s_real = nullptr;
+    static inline Proc s_real = nullptr;
 };
+
+// Every buffer allocation fails, as OpenGL fails one that the GPU cannot hold.
+using BufferData = StandIn<PFNGLBUFFERDATAPROC, &epoxy_glBufferData>;
+void EPOXY_CALLSPEC RefuseBuffer(GLenum target, GLsizeiptr, const void* data, GLenum usage)
+{
+    BufferData::Real()(target, -1, data, usage);  // refused with GL_INVALID_VALUE
+}
 
 std::string Record(const char* expression, const char* message, const char* file, int line)
 {
@@ -421,20 +427,14 @@ std::string Record(const char* expression, const char* message, const char* file
 // what failed, and the program that renders goes on; a later frame uploads again.
 TEST_F(RenderTest, AGpuThatCannotHoldTheSceneFailsTheFrameNotTheProgram)
 {
-    const auto first = StoneWithInclusions(2.419, 0);
-    auto second = first;
-    second.refractiveIndices = {1.7};
-    const double lo[3] = {-2.5, -2.5, -2.0}, hi[3] = {-1.0, -1.0, -0.5};
-    second.inclusions[1] = Box(lo, hi);
-    auto sceneA = MakeScene(*m_factory, first);
-    auto sceneB = MakeScene(*m_factory, second);
+    auto stone = StoneWithInclusions(2.419, 0);
+    auto scene = MakeScene(*m_factory, stone);
     const RenderCamera camera = TopCamera(0.0f);
-    ASSERT_EQ(m_renderer->SetScene(sceneA.Get()), kLtOk);
-    Render(camera);
-    ASSERT_EQ(m_renderer->SetScene(sceneB.Get()), kLtOk);
+    ASSERT_EQ(m_renderer->Initialize(nullptr), kLtOk);  // its quad buffer resolves the entry point
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
     IImageWrapper* image = nullptr;
     {
-        RefusedBuffers refused;
+        BufferData refused(&RefuseBuffer);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
         const std::string output = ::testing::internal::GetCapturedStdout();
@@ -448,13 +448,13 @@ TEST_F(RenderTest, AGpuThatCannotHoldTheSceneFailsTheFrameNotTheProgram)
                   std::string::npos)
             << output;
     }
-    ExpectMatches(*Render(camera), gem::reference::Tracer(second).Render(camera));
+    ExpectMatches(*Render(camera), gem::reference::Tracer(stone).Render(camera));
 
     // Materials alike: a new inclusion colour that cannot be uploaded fails the frame.
-    second.colours[0] = {0.1f, 0.7f, 0.2f, 0.5f};
-    ASSERT_EQ(sceneB->SetInclusionColor(0, 0.1f, 0.7f, 0.2f, 0.5f), kLtOk);
+    stone.colours[0] = {0.1f, 0.7f, 0.2f, 0.5f};
+    ASSERT_EQ(scene->SetInclusionColor(0, 0.1f, 0.7f, 0.2f, 0.5f), kLtOk);
     {
-        RefusedBuffers refused;
+        BufferData refused(&RefuseBuffer);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
         const std::string output = ::testing::internal::GetCapturedStdout();
@@ -463,7 +463,7 @@ TEST_F(RenderTest, AGpuThatCannotHoldTheSceneFailsTheFrameNotTheProgram)
                   std::string::npos)
             << output;
     }
-    ExpectMatches(*Render(camera), gem::reference::Tracer(second).Render(camera));
+    ExpectMatches(*Render(camera), gem::reference::Tracer(stone).Render(camera));
 }
 
 // With nothing to trace the picture is empty, not the one an earlier scene left in
@@ -552,20 +552,35 @@ TEST_F(RenderTest, DestroyingARendererLeavesOtherContextsAlone)
 
 namespace {
 
+// Photorealistic renderers of a small stone, 4 x 2 pixels.
+class PhotorealisticRendererTest : public ::testing::Test {
+protected:
+    PhotorealisticRendererTest() : m_factory(CreateInterfaceFactory())
+    {
+        gem::samples::StoneScene stone;
+        stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
+        stone.refractiveIndices = {2.419};
+        m_scene = gem::samples::MakeScene(*m_factory, stone);
+    }
+    pvxcom::Ref<IPhotorealisticRenderer> MakeRenderer()
+    {
+        IPhotorealisticRenderer* raw = nullptr;
+        m_factory->CreatePhotorealisticRenderer(&raw);
+        pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+        EXPECT_EQ(renderer->SetScene(m_scene.Get()), kLtOk);
+        EXPECT_EQ(renderer->SetSize(4, 2), kLtOk);
+        return renderer;
+    }
+
+    pvxcom::Ref<IImmersionInterfaceFactory> m_factory;
+    pvxcom::Ref<IImmersionScene> m_scene;
+};
+
 // The photorealistic renderer paints each pixel's normalised position.
-TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
+TEST_F(PhotorealisticRendererTest, PaintsThePositionGradient)
 {
-    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
-    gem::samples::StoneScene stone;
-    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
-    stone.refractiveIndices = {2.419};
-    auto scene = gem::samples::MakeScene(*factory, stone);
-    IPhotorealisticRenderer* raw = nullptr;
-    factory->CreatePhotorealisticRenderer(&raw);
-    pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+    auto renderer = MakeRenderer();
     EXPECT_EQ(renderer->QueryInterface(&lighttracer::kIID_Reprojections), nullptr);
-    ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
-    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
     IImageWrapper* image = nullptr;
     // The first frame makes the context, and says so in the renderer's words.
     ::testing::internal::CaptureStdout();
@@ -599,52 +614,26 @@ TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
     EXPECT_EQ(std::memcmp(static_cast<const std::uint8_t*>(image->GetData()) + 4 * 7, last, 4), 0);
 }
 
-// While it lives, every shader compiled is given a source that does not build.
-class BrokenShaders {
-public:
-    BrokenShaders()
-    {
-        s_real = epoxy_glShaderSource;
-        epoxy_glShaderSource = &Break;
-    }
-    ~BrokenShaders() { epoxy_glShaderSource = s_real; }
-    BrokenShaders(const BrokenShaders&) = delete;
-    BrokenShaders& operator=(const BrokenShaders&) = delete;
-
-private:
-    static void EPOXY_CALLSPEC Break(GLuint shader, GLsizei, const GLchar* const*, const GLint*)
-    {
-        const GLchar* broken = "#version 330\nvoid main() { this does not compile }\n";
-        s_real(shader, 1, &broken, nullptr);
-    }
-    static inline PFNGLSHADERSOURCEPROC s_real = nullptr;
-};
+// Every shader compiled is given a source that does not build.
+using ShaderSource = StandIn<PFNGLSHADERSOURCEPROC, &epoxy_glShaderSource>;
+void EPOXY_CALLSPEC BreakShader(GLuint shader, GLsizei, const GLchar* const*, const GLint*)
+{
+    const GLchar* broken = "#version 330\nvoid main() { this does not compile }\n";
+    ShaderSource::Real()(shader, 1, &broken, nullptr);
+}
 
 // A program that did not build draws no frame: the call fails instead of
 // handing out a picture that the program never drew.
-TEST(PhotorealisticRendererTest, WithoutItsProgramAFrameFails)
+TEST_F(PhotorealisticRendererTest, WithoutItsProgramAFrameFails)
 {
-    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
-    gem::samples::StoneScene stone;
-    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
-    stone.refractiveIndices = {2.419};
-    auto scene = gem::samples::MakeScene(*factory, stone);
     IImageWrapper* image = nullptr;
-    const auto renderer = [&factory, &scene] {
-        IPhotorealisticRenderer* raw = nullptr;
-        factory->CreatePhotorealisticRenderer(&raw);
-        pvxcom::Ref<IPhotorealisticRenderer> made(raw);
-        EXPECT_EQ(made->SetScene(scene.Get()), kLtOk);
-        EXPECT_EQ(made->SetSize(4, 2), kLtOk);
-        return made;
-    };
-    auto working = renderer();  // its programs resolve the compiler's entry points
+    auto working = MakeRenderer();  // its programs resolve the compiler's entry points
     ASSERT_EQ(working->Render(&image, nullptr), kLtOk);
     pvxcom::Ref<IImageWrapper> drawn(image);
-    auto broken = renderer();
+    auto broken = MakeRenderer();
     image = nullptr;
     {
-        BrokenShaders shaders;
+        ShaderSource shaders(&BreakShader);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
         ::testing::internal::GetCapturedStdout();
