@@ -60,15 +60,12 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
 
     NearestElement s{kNothingYet, nullptr, nullptr, false, false, {0, 0, 0}};
     tree_.nearest(p, s);
-    if (!s.face && !s.edge) {  // the polyhedron left nothing to measure against
-        placed = false;
-        return kSurfaceDistanceNotPlaced;
-    }
     placed = true;
     if (s.face)
         return s.outerSide ? s.best : -s.best;
     // Nearest inside an edge: the side of the sum of its faces' normals decides, as the
-    // side of a face's normal does for a face. Only a nearest end point asks the rays.
+    // side of a face's normal does for a face. Only a nearest end point, or nothing at
+    // all to measure against (every face refused), asks the rays.
     const double side = s.withinEdge ? dot(s.away, edgeNormals_[s.edge->order]) : 0;
     if (side != 0)
         return side > 0 ? s.best : -s.best;

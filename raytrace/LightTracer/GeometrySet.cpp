@@ -54,7 +54,7 @@ GeometrySet::GeometrySet() { SetBuilder(new BinnedBuilder(this, m_tree.get(), 1,
 const QuadTree& GeometrySet::QuadBVH() const
 {
     if (!m_QBVH)
-        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Geometry", __LINE__,
+        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code/Geometry", __LINE__,
                        __PRETTY_FUNCTION__);
     return *m_QBVH;
 }
@@ -176,7 +176,7 @@ bool GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     for (const MeshInstance& instance : m_instances) {
         if (!instance.mesh->tree) {
             EndOnAssertion("aQBVH != NULL", "Error! Failed to update bottom-level BVH of OpenGL element",
-                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+                           "Code/Geometry", __LINE__, __PRETTY_FUNCTION__);
         }
         m_bottomDepth = std::max(m_bottomDepth, static_cast<int>(instance.mesh->tree->QuadBVH().Depth()));
     }
@@ -188,7 +188,7 @@ bool GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     std::vector<std::int32_t> order;
     m_QBVH = bvh::Collapse(TopBinaryTree(order), mixed);
     if (!m_QBVH)
-        EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code\\Geometry",
+        EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code/Geometry",
                        __LINE__, __PRETTY_FUNCTION__);
     QuadTree& quad = *m_QBVH;
     m_topDepth = quad.Depth();
@@ -206,14 +206,14 @@ bool GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         if (quad.StartPrimitive(q) != quad.FinalPrimitive(q))
             EndOnAssertion("aQBVH->StartPrimitive (aNodeID) == aQBVH->FinalPrimitive (aNodeID)",
                            "Error! Invalid leaf node in high-level BVH (contains more than one object)",
-                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+                           "Code/Geometry", __LINE__, __PRETTY_FUNCTION__);
         const std::int32_t primitive = quad.StartPrimitive(q);
         const std::int32_t g =
             primitive >= 0 && primitive < static_cast<std::int32_t>(order.size()) ? order[primitive] : primitive;
         if (g < 0 || g >= static_cast<std::int32_t>(m_instances.size()))
             EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
-                           "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
-                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+                           "Error! Invalid leaf node in high-level BVH (contains out-of-range object)", "Code/Geometry",
+                           __LINE__, __PRETTY_FUNCTION__);
         const Mesh& mesh = *m_instances[g].mesh;
         const std::int32_t layer = m_instances[g].id >= 0 ? 1 << 24 : 0;
         quad.Node(q) = {(g + 1) | layer, nextNode, nextVertex, nextTriangle};

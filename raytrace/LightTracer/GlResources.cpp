@@ -39,6 +39,10 @@ GLuint Compile(GLenum stage, const std::string& header, const std::string& sourc
     return 0;
 }
 
+// The row of the format tables for a component count: one to three have their
+// own, any other count is read as four.
+int FormatIndex(int components) { return components >= 1 && components <= 3 ? components - 1 : 3; }
+
 }  // namespace
 
 ShaderProgram::ShaderProgram(const std::string& vertex, const std::string& fragment, const std::string& header)
@@ -105,7 +109,7 @@ GLenum Texture2D::PixelFormat() const
 {
     static const GLenum integer[4] = {GL_RED_INTEGER, GL_RG_INTEGER, GL_RGB_INTEGER, GL_RGBA_INTEGER};
     static const GLenum other[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
-    return (m_pixelType == 1 ? integer : other)[m_components - 1];
+    return (m_pixelType == 1 ? integer : other)[FormatIndex(m_components)];
 }
 
 GLenum Texture2D::InternalFormat() const
@@ -113,7 +117,7 @@ GLenum Texture2D::InternalFormat() const
     static const GLenum floats[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
     static const GLenum integer[4] = {GL_R32I, GL_RG32I, GL_RGB32I, GL_RGBA32I};
     static const GLenum bytes[4] = {GL_R8, GL_RG8, GL_RGB8, GL_RGBA8};
-    return (m_pixelType == 2 ? floats : m_pixelType == 1 ? integer : bytes)[m_components - 1];
+    return (m_pixelType == 2 ? floats : m_pixelType == 1 ? integer : bytes)[FormatIndex(m_components)];
 }
 
 bool Texture2D::InitUnsignedByte(int width, int height, int components, const void* data)
@@ -137,7 +141,7 @@ bool Texture2D::InitFloat(int width, int height, int components, const void* dat
 bool Texture2D::Init(int width, int height, int components, GLenum type, const void* data)
 {
     if (components > 4) {
-        EndOnAssertion("theComps <= 4", "Error! Invalid number of color channels", "Code\\Texture2D", 58,
+        EndOnAssertion("theComps <= 4", "Error! Invalid number of color channels", "Code/Texture2D", 58,
                        "gem::Texture2D::init");
     }
     glActiveTexture(GL_TEXTURE0);
@@ -167,11 +171,10 @@ CSimpleImage* Texture2D::ReadImage(int imageType, int channels) const
     auto* image = new CSimpleImage(imageType, static_cast<std::uint64_t>(m_width), static_cast<std::uint64_t>(m_height),
                                    static_cast<std::uint64_t>(channels));
     static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
-    const int read = channels >= 1 && channels <= 3 ? channels : 4;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(m_target, m_texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(m_target, 0, formats[read - 1], GL_UNSIGNED_BYTE, image->GetData());
+    glGetTexImage(m_target, 0, formats[FormatIndex(channels)], GL_UNSIGNED_BYTE, image->GetData());
     glBindTexture(m_target, 0);
     return image;
 }
@@ -191,14 +194,14 @@ TextureBuffer::~TextureBuffer()
 GLenum TextureBuffer::PixelFormat() const
 {
     static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
-    return formats[m_components >= 1 && m_components <= 3 ? m_components - 1 : 3];
+    return formats[FormatIndex(m_components)];
 }
 
 GLenum TextureBuffer::InternalFormat() const
 {
     static const GLenum floats[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
     static const GLenum integer[4] = {GL_R32I, GL_RG32I, GL_RGB32I, GL_RGBA32I};
-    const int index = m_components >= 1 && m_components <= 3 ? m_components - 1 : 3;
+    const int index = FormatIndex(m_components);
     return m_elementType == 0 ? integer[index] : m_elementType == 1 ? floats[index] : GL_RGBA32F;
 }
 

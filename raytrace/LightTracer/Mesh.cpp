@@ -91,7 +91,7 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh)
 const QuadTree& MeshTree::QuadBVH() const
 {
     if (!m_QBVH) {
-        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Mesh", __LINE__,
+        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code/Mesh", __LINE__,
                        __PRETTY_FUNCTION__);
     }
     return *m_QBVH;

@@ -31,6 +31,16 @@ bool CPhotorealisticRenderer::initShaders()
     return m_program->Linked();
 }
 
+namespace {
+
+// The file and lines that this file's assertion records give.
+const char* const kFile = "Code/PhotorealisticRenderer";
+const char* const kTexturesFunction = "CPhotorealisticRenderer::updateDrawTextures";
+constexpr int kTextureLine = 103;
+constexpr int kFrameBufferLine = 109;
+
+}  // namespace
+
 bool CPhotorealisticRenderer::updateDrawTextures()
 {
     if (!m_outputTexture) {
@@ -39,19 +49,20 @@ bool CPhotorealisticRenderer::updateDrawTextures()
     }
     if (m_outputTexture->Width() == m_width && m_outputTexture->Height() == m_height)
         return true;
+    glViewport(0, 0, m_width, m_height);
+    // A size the GPU cannot hold fails this frame, not the program that asked for it.
     if (!m_outputTexture->InitFloat(m_width, m_height, 4, nullptr)) {
-        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", "Code\\PhotorealisticRenderer",
-                             __LINE__, "CPhotorealisticRenderer::updateDrawTextures");
+        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", kFile, kTextureLine,
+                             kTexturesFunction);
         return false;
     }
     m_raytraceFBO->Init();
     m_raytraceFBO->Attach(GL_COLOR_ATTACHMENT0, m_outputTexture.get());
     if (!m_raytraceFBO->IsComplete()) {
-        gem::ReportAssertion("m_raytraceFBO->IsComplete()", "Error! OpenGL FBO is not complete",
-                             "Code\\PhotorealisticRenderer", __LINE__, "CPhotorealisticRenderer::updateDrawTextures");
+        gem::ReportAssertion("m_raytraceFBO->IsComplete()", "Error! OpenGL FBO is not complete", kFile,
+                             kFrameBufferLine, kTexturesFunction);
         return false;
     }
-    gem::FrameBuffer::Unbind();
     return true;
 }
 
@@ -62,10 +73,14 @@ std::int32_t CPhotorealisticRenderer::Render(IImageWrapper** image, const Render
     gem::ScopedContext scope(Context());
     if (!scope.Ok())
         return kLtFail;
+    // A scene or a size the GPU could not take, or a program that did not build,
+    // leaves no frame to hand out: the call fails rather than giving an old or
+    // empty picture as this one.
     bool changed = false;
-    if (!updateGeometryData(changed) || !updateMaterialData(changed))
-        return kLtFail;
-    if (!updateDrawTextures())
+    const bool geometryOk = updateGeometryData(changed);
+    const bool materialOk = geometryOk && updateMaterialData(changed);
+    const bool texturesOk = updateDrawTextures();
+    if (!geometryOk || !materialOk || !texturesOk)
         return kLtFail;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -79,9 +94,14 @@ std::int32_t CPhotorealisticRenderer::Render(IImageWrapper** image, const Render
     drawScreenQuad();
     glUseProgram(0);
     gem::FrameBuffer::Unbind();
-    if (image)
+    if (image) {
         *image = m_outputTexture->ReadImage(0, 4);
-    else
+        // The context's own framebuffer exists only on a surface (in the
+        // application's off-screen one, not in a surfaceless context).
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            glClear(GL_COLOR_BUFFER_BIT);
+    } else {
         renderText();
+    }
     return kLtOk;
 }

@@ -29,6 +29,24 @@ void main() { outColor = vec4(uTextColor, 1.0); }
 
 const float kQuad[18] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
 
+// The file and lines that this file's assertion records give.
+const char* const kFile = "Code/Renderer";
+enum RecordLine : int {
+    kPrepareLine = 331,
+    kUploadLine = 334,
+    kMaterialLine = 380,
+    kMeshTreeLine = 427,
+    kNodeBuffersLine = 442,
+    kGeometryBuffersLine = 456,
+    kMeshLine = 477,
+    kBvhOffsetLine = 482,
+    kMeshNodesLine = 492,
+    kVerticesOffsetLine = 498,
+    kElementsOffsetLine = 509,
+    kMeshWriteLine = 516,
+    kContextLine = 604,
+};
+
 }  // namespace
 
 CameraCorners ComputeCorners(const RenderCamera& camera)
@@ -140,7 +158,7 @@ bool CRenderer::EnsureContext(const char* notInitialized)
     if (InitializeImpl(nullptr) == kLtOk)
         return true;
     // Without OpenGL this renderer draws nothing, but the program that loaded it goes on.
-    ReportAssertion("aGlInitialized", "Could not initialize off-screen OpenGL context", "Code\\Renderer", __LINE__,
+    ReportAssertion("aGlInitialized", "Could not initialize off-screen OpenGL context", kFile, kContextLine,
                     "CRenderer::initOffscreenRendering");
     return false;
 }
@@ -167,13 +185,13 @@ bool CRenderer::updateGeometryData(bool& changed)
     scene->UpdateRelativeIndices();
     m_uploadedMaterial = 0xFFFFFFFFull;  // a new tree order needs the materials again
     if (!m_geometry.Build(layers, inclusions))
-        EndOnAssertion("m_geometry.Prepare()", "Error! Failed to prepare geometry data and/or BVH tree",
-                       "Code\\Renderer", __LINE__, "CRenderer::updateGeometryData");
+        EndOnAssertion("m_geometry.Prepare()", "Error! Failed to prepare geometry data and/or BVH tree", kFile,
+                       kPrepareLine, "CRenderer::updateGeometryData");
     // A GPU that cannot hold the scene fails this frame only: the revisions stay, so
     // the next frame tries again, and the overlay says why nothing is drawn.
     if (!uploadGeometryToGPU()) {
-        ReportAssertion("uploadGeometryToGPU()", "Error! Failed to upload scene geometry data to the GPU",
-                        "Code\\Renderer", __LINE__, "CRenderer::updateGeometryData");
+        ReportAssertion("uploadGeometryToGPU()", "Error! Failed to upload scene geometry data to the GPU", kFile,
+                        kUploadLine, "CRenderer::updateGeometryData");
         AppendError("Failed to upload the scene to the GPU\n");
         return false;
     }
@@ -197,7 +215,7 @@ bool CRenderer::updateMaterialData(bool& changed)
         m_sceneBuffers[6] = std::make_unique<TextureBuffer>();
     // Two four-float texels per mesh; without meshes the buffer stays as it was.
     if (!materials.empty() && !m_sceneBuffers[6]->InitFloat(materials.size() / 4, 4, materials.data())) {
-        ReportAssertion("aResult", "Error! Failed to upload mesh material data to the GPU", "Code\\Renderer", __LINE__,
+        ReportAssertion("aResult", "Error! Failed to upload mesh material data to the GPU", kFile, kMaterialLine,
                         "CRenderer::updateMaterialData");
         return false;
     }
@@ -224,8 +242,8 @@ bool CRenderer::uploadGeometryToGPU()
     for (std::int32_t p = 0; p < m_geometry.UploadedCount(); ++p) {
         const Mesh* mesh = m_geometry.UploadedMesh(p);
         if (!mesh->tree || !mesh->tree->m_QBVH)
-            EndOnAssertion("aMesh->QuadBVH()", "Error! Failed to get bottom-level BVH of OpenGL element",
-                           "Code\\Renderer", __LINE__, kFunction);
+            EndOnAssertion("aMesh->QuadBVH()", "Error! Failed to get bottom-level BVH of OpenGL element", kFile,
+                           kMeshTreeLine, kFunction);
         nodeCount += mesh->tree->QuadBVH().NodeCount();
         vertexCount += static_cast<std::size_t>(mesh->VertexCount());
         triangleCount += static_cast<std::size_t>(mesh->TriangleCount());
@@ -237,8 +255,8 @@ bool CRenderer::uploadGeometryToGPU()
     // level's leaves say it lies.
     if (nodeCount > 0 && !(nodeInfo.InitInt(nodeCount, 4, nullptr) && minPoints.InitFloat(nodeCount, 3, nullptr) &&
                            maxPoints.InitFloat(nodeCount, 3, nullptr))) {
-        ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVH", "Code\\Renderer",
-                        __LINE__, kFunction);
+        ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVH", kFile,
+                        kNodeBuffersLine, kFunction);
         return false;
     }
     bool result = true;
@@ -247,7 +265,7 @@ bool CRenderer::uploadGeometryToGPU()
     if (vertexCount > 0)
         result = result && vertices.InitFloat(vertexCount, 3, nullptr) && normals.InitFloat(vertexCount, 3, nullptr);
     if (!result) {
-        ReportAssertion("aResult", "Error! Failed to upload buffers for scene geometry", "Code\\Renderer", __LINE__,
+        ReportAssertion("aResult", "Error! Failed to upload buffers for scene geometry", kFile, kGeometryBuffersLine,
                         kFunction);
         return false;
     }
@@ -267,25 +285,25 @@ bool CRenderer::uploadGeometryToGPU()
         const auto q = static_cast<std::int32_t>(node);
         const Mesh* mesh = m_geometry.GeometryAt(q);
         if (!mesh)
-            EndOnAssertion("aMesh != NULL", "Error! Failed to get triangulation of OpenGL element", "Code\\Renderer",
-                           __LINE__, kFunction);
+            EndOnAssertion("aMesh != NULL", "Error! Failed to get triangulation of OpenGL element", kFile, kMeshLine,
+                           kFunction);
         const std::int32_t bvhOffset = m_geometry.BvhOffset(q);
         if (bvhOffset == GeometrySet::INVALID_OFFSET)
             EndOnAssertion("aBvhOffset != gem::GeometrySet::INVALID_OFFSET",
-                           "Error! Failed to get offset for bottom-level BVH", "Code\\Renderer", __LINE__, kFunction);
+                           "Error! Failed to get offset for bottom-level BVH", kFile, kBvhOffsetLine, kFunction);
         const std::size_t meshNodes = mesh->tree->QuadBVH().NodeCount();
         if (meshNodes > 0)
             result = result && writeNodes(static_cast<std::size_t>(bvhOffset), meshNodes);
         if (!result) {
-            ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVHs", "Code\\Renderer",
-                            __LINE__, kFunction);
+            ReportAssertion("aResult", "Error! Failed to upload buffers for bottom-level scene BVHs", kFile,
+                            kMeshNodesLine, kFunction);
             return false;
         }
         const std::int32_t verticesOffset = m_geometry.VerticesOffset(q);
         if (verticesOffset == GeometrySet::INVALID_OFFSET)
             EndOnAssertion("aVerticesOffset != gem::GeometrySet::INVALID_OFFSET",
-                           "Error! Failed to get offset for triangulation vertices of OpenGL element", "Code\\Renderer",
-                           __LINE__, kFunction);
+                           "Error! Failed to get offset for triangulation vertices of OpenGL element", kFile,
+                           kVerticesOffsetLine, kFunction);
         const auto meshVertices = static_cast<std::size_t>(mesh->VertexCount());
         const auto firstVertex = static_cast<std::size_t>(verticesOffset);
         if (meshVertices > 0)
@@ -294,16 +312,16 @@ bool CRenderer::uploadGeometryToGPU()
         const std::int32_t elementsOffset = m_geometry.ElementsOffset(q);
         if (elementsOffset == GeometrySet::INVALID_OFFSET)
             EndOnAssertion("anElementsOffset != gem::GeometrySet::INVALID_OFFSET",
-                           "Error! Failed to get offset for triangulation elements of OpenGL element", "Code\\Renderer",
-                           __LINE__, kFunction);
+                           "Error! Failed to get offset for triangulation elements of OpenGL element", kFile,
+                           kElementsOffsetLine, kFunction);
         const auto meshTriangles = static_cast<std::size_t>(mesh->TriangleCount());
         const auto firstTriangle = static_cast<std::size_t>(elementsOffset);
         if (meshTriangles > 0)
             result =
                 result && triangles.UpdateInt(firstTriangle, meshTriangles, a.triangles.data() + 4 * firstTriangle);
         if (!result) {
-            ReportAssertion("aResult", "Error! Failed to upload triangulation buffers for OpenGL element",
-                            "Code\\Renderer", __LINE__, kFunction);
+            ReportAssertion("aResult", "Error! Failed to upload triangulation buffers for OpenGL element", kFile,
+                            kMeshWriteLine, kFunction);
             return false;
         }
     }

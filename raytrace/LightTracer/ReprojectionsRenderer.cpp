@@ -133,7 +133,7 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
     const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
     if (!m_focusBuffer->InitInt(unmarked.size(), 1, unmarked.data())) {
         gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus",
-                             "Code\\ReprojectionsRenderer", __LINE__, "CReprojectionsRenderer::uploadGeometryToGPU");
+                             "Code/ReprojectionsRenderer", __LINE__, "CReprojectionsRenderer::uploadGeometryToGPU");
         return false;
     }
     m_focusCopyPassId = -1;
@@ -159,7 +159,7 @@ bool CReprojectionsRenderer::updateDrawTextures()
                            m_maskTexture->InitInt(m_width, m_height, 2, nullptr) &&
                            m_dilateTexture->InitInt(m_width, m_height, 1, nullptr);
     if (!allocated) {
-        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", "Code\\ReprojectionsRenderer",
+        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", "Code/ReprojectionsRenderer",
                              __LINE__, "CReprojectionsRenderer::updateDrawTextures");
         gem::FrameBuffer::Unbind();
         return true;
@@ -172,7 +172,7 @@ bool CReprojectionsRenderer::updateDrawTextures()
     m_dilateFBO->Attach(GL_COLOR_ATTACHMENT0, m_dilateTexture.get());
     m_outputFBO->Attach(GL_COLOR_ATTACHMENT0, m_outputTexture.get());
     if (!m_traceFBO->IsComplete() || !m_dilateFBO->IsComplete() || !m_outputFBO->IsComplete())
-        gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", "Code\\ReprojectionsRenderer", __LINE__,
+        gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", "Code/ReprojectionsRenderer", __LINE__,
                              "CReprojectionsRenderer::updateDrawTextures");
     else
         m_texturesReady = true;

@@ -1,20 +1,15 @@
-// The values the tracer takes from a user or from a saved state: the tracer
-// divides by the refractive index, so 0, a negative or a non-finite value
-// would wreck every frame.
+// The values the tracer's scene keeps from a user or from a saved state. The
+// scene holds them in single precision, and a value beyond it becomes infinite
+// there: the next save of the view would write it as a number that JSON cannot
+// hold, and the saved view would not open again.
 #pragma once
 
 #include <cmath>
 
 namespace tracerpanel {
 
-// What the tracer can trace at all, as the scene keeps it in single precision:
-// a positive finite index and finite colour components.
-inline bool IsTraceableRefractiveIndex(double value)
-{
-    const float narrowed = static_cast<float>(value);
-    return std::isfinite(narrowed) && narrowed > 0.0f;
-}
-
-inline bool IsTraceableColorComponent(double value) { return std::isfinite(static_cast<float>(value)); }
+// A refractive index or a colour component that stays a finite number once the
+// scene has narrowed it to single precision.
+inline bool KeepsInSinglePrecision(double value) { return std::isfinite(static_cast<float>(value)); }
 
 }  // namespace tracerpanel

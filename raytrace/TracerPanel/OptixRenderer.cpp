@@ -238,7 +238,6 @@ int COptixRenderer::RenderFrame(vk::RectF* out)
     int rect[4] = {0, 0, 0, 0};
     QVL_FORWARD_FAILURE(m_viewport->GetViewport(rect));
     const int width = rect[2], height = rect[3];
-    QVL_CHECK_PRECOND(width > 0 && height > 0);
     *out = vk::RectF{0.0f, 0.0f, 0.0f, 0.0f};
 
     osg::Matrixd view, projection;
@@ -260,9 +259,6 @@ int COptixRenderer::RenderFrame(vk::RectF* out)
     IImageWrapper* rendered = nullptr;
     QVL_FORWARD_FAILURE(m_tracer->Render(&rendered, &camera));
     pvxcom::Ref<IImageWrapper> picture(rendered);
-    // The 3D model layer draws the picture into this rectangle: a traced frame covers
-    // the whole viewport.
-    *out = vk::RectF{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     if (!picture)
         return qvl::STATUS_OK;
     QVL_RETURN_FAIL_IF(picture->GetWidth() != static_cast<std::uint64_t>(width) ||
@@ -361,21 +357,18 @@ int COptixRenderer::GetState(vk::I3DRendererState** out)
 
 int COptixRenderer::SetState(qvl::IObject* state)
 {
+    WaitForSetUp();
+    QVL_CHECK_PRECOND(m_viewScene);
     QVL_CHECK_PRECOND(state != nullptr);
     qvl::Ref<vk::I3DRendererState> own;
     QVL_CHECK_PRECOND(state->QueryInterface(COptixRendererState::kClassId, reinterpret_cast<void**>(own.OutParam())) >=
                       0);
     // Only this library makes records that answer the class identifier.
-    qvl::Ref<COptixRendererState> copy(new COptixRendererState());
     const auto* source = static_cast<const COptixRendererState*>(own.Get());
-    copy->RI = source->RI;
-    copy->InclColR = source->InclColR;
-    copy->InclColG = source->InclColG;
-    copy->InclColB = source->InclColB;
-    QVL_RETURN_FAIL_IF_FALSE(copy->Bound());
-    WaitForSetUp();
-    QVL_CHECK_PRECOND(m_viewScene);
-    ApplyState(*copy);
+    // A value the scene cannot keep in single precision would make the next
+    // save of the view unreadable: such a state is refused whole.
+    QVL_RETURN_FAIL_IF_FALSE(source->Bound());
+    ApplyState(*source);
     return qvl::STATUS_OK;
 }
 
@@ -385,7 +378,8 @@ void COptixRenderer::ApplyState(const COptixRendererState& state)
         return;
     const double tolerance = static_cast<double>(1e-6f);
     double index = 0.0, absorption = 0.0;
-    if (m_viewScene->GetRefractiveIndex(0, &index, &absorption) >= 0 && std::fabs(index - state.RI) > tolerance)
+    m_viewScene->GetRefractiveIndex(0, &index, &absorption);
+    if (std::fabs(index - state.RI) > tolerance)
         m_viewScene->SetRefractiveIndex(0, state.RI, 0.0);
     float color[3] = {0.0f, 0.0f, 0.0f};
     m_viewScene->GetInclusionColor(&color[0], &color[1], &color[2]);

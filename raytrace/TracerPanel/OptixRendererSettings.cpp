@@ -59,9 +59,9 @@ void COptixRendererSettings::SetLayersLocked(bool locked)
 
 bool COptixRendererSettings::ParseRefractiveIndex(const QString& text, double* value)
 {
-    bool ok = false;
-    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !tracerpanel::IsTraceableRefractiveIndex(parsed))
+    // Text that is no number reads as 0.
+    const double parsed = QLocale::c().toDouble(text.trimmed());
+    if (!tracerpanel::KeepsInSinglePrecision(parsed))
         return false;
     *value = parsed;
     return true;
@@ -116,8 +116,8 @@ void COptixRendererSettings::OnRiUpdated()
     if (!scene)
         return;
     double value = 0.0;
-    // Text that is no number would set the index 0, which the tracer divides
-    // by: it is not passed on, and the field shows the stone's index again.
+    // An index the scene cannot keep is not passed on, and the field shows the
+    // stone's index again.
     if (!ParseRefractiveIndex(m_editRI->text(), &value)) {
         LoadValues();
         return;

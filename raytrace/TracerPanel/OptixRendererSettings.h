@@ -24,17 +24,17 @@ public:
 
     void SetLayersLocked(bool locked);
 
-    // The refractive index typed in the field: true and the value for a
-    // number within the sane range, false for anything else.
+    // The refractive index typed in the field, 0 for text that is no number:
+    // false for a number the tracer's scene cannot keep.
     static bool ParseRefractiveIndex(const QString& text, double* value);
 
 private slots:
     void OnRiUpdated();
     void OnChangeColorClick();
     void OnReflectionChanged(int count);
+    void OnRendererUpdated(qvl::NotifyData& data);
 
 private:
-    void OnRendererUpdated(qvl::NotifyData& data);
     void LoadValues();
     void RefreshColorButton();
     qvl::Ref<vk::IOptixRenderer3> Renderer();

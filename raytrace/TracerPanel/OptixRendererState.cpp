@@ -38,13 +38,13 @@ int COptixRendererState::Load(qvl::IDeserializer* in)
     QVL_FORWARD_FAILURE(in->ReadDouble("InclColR", &InclColR));
     QVL_FORWARD_FAILURE(in->ReadDouble("InclColG", &InclColG));
     QVL_FORWARD_FAILURE(in->ReadDouble("InclColB", &InclColB));
-    return Bound() ? qvl::STATUS_OK : qvl::STATUS_FAIL;
+    return qvl::STATUS_OK;
 }
 
 bool COptixRendererState::Bound() const
 {
-    return tracerpanel::IsTraceableRefractiveIndex(RI) && tracerpanel::IsTraceableColorComponent(InclColR) &&
-           tracerpanel::IsTraceableColorComponent(InclColG) && tracerpanel::IsTraceableColorComponent(InclColB);
+    return tracerpanel::KeepsInSinglePrecision(RI) && tracerpanel::KeepsInSinglePrecision(InclColR) &&
+           tracerpanel::KeepsInSinglePrecision(InclColG) && tracerpanel::KeepsInSinglePrecision(InclColB);
 }
 
 int COptixRendererStateFactory::QueryInterface(const char* id, void** out)

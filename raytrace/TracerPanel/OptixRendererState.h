@@ -1,8 +1,7 @@
 // The user settings of one ray tracing renderer as a serialisable record:
 // the stone's refractive index and the inclusion colour, kept by the 3D model
 // layer in its state, and the deserializer factory that rebuilds such records
-// from saved or shared state. A record read back is checked before it is
-// handed out: it may come from another station.
+// from saved or shared state.
 #pragma once
 
 #include <vk/client/I3DRenderer.h>
@@ -26,11 +25,9 @@ public:
     int GetFormatId(qvl::IString** out) override;
     int Serialize(qvl::ISerializer* out) override;
 
-    // Reads the four values as they are; -1 for values the tracer cannot
-    // trace: a refractive index that is not a positive finite number, or a
-    // colour component that is not finite, each in single precision.
+    // Reads the four values as they are.
     int Load(qvl::IDeserializer* in);
-    // The same check for values set in place.
+    // True when every value stays finite in the tracer's single precision.
     bool Bound() const;
 
     double RI = 0.0;

@@ -33,7 +33,7 @@ using namespace qvl;
 namespace {
 
 // Check lines name this source as the panel's diagnostics always have.
-const char* const kSource = "src\\CHostRosterPlugin";
+const char* const kSource = "src/CHostRosterPlugin";
 
 void LogDebug(const char* scope, const char* text)
 {
@@ -174,8 +174,8 @@ void CHostRosterPlugin::UpdateServersList()
     DropUnshownThumbnails();
     RestoreExpandedStates();
     m_tree->setUpdatesEnabled(true);
-    m_tree->SetRebuilding(false);
     m_tree->StartEditingNewFolder();
+    m_tree->SetRebuilding(false);
     m_restoring = false;
 }
 

@@ -102,11 +102,11 @@ private slots:
     void OnUnlinkClicked();
     void OnNewProjectActionClicked();
     void OnNewFolderActionClicked();
-    void OnItemClicked(QTreeWidgetItem* item, int column);
-    int OnOpenDataInExplorer(vk::IData* data);
+    void OnItemClicked(QTreeWidgetItem* in_pItem, int in_iColumn);
+    int OnOpenDataInExplorer(vk::IData* in_pData);
     // Keep the row's expanded state on its object, unless a rebuild set it.
-    void OnItemExpanded(QTreeWidgetItem* item);
-    void OnItemCollapsed(QTreeWidgetItem* item);
+    void OnItemExpanded(QTreeWidgetItem* in_pItem);
+    void OnItemCollapsed(QTreeWidgetItem* in_pItem);
 
 public slots:
     void UpdateServersList();

@@ -34,7 +34,7 @@ using hostroster::Text;
 namespace {
 
 // Check lines name this source as the panel's diagnostics always have.
-const char* const kSource = "src\\CHostRosterPlugin";
+const char* const kSource = "src/CHostRosterPlugin";
 
 // The location a data item's tool tip shows.
 QString Location(vk::IData* data)

@@ -29,7 +29,7 @@ using hostroster::Text;
 namespace {
 
 // Check lines name this source as the panel's diagnostics always have.
-const char* const kSource = "src\\ProjectList";
+const char* const kSource = "src/ProjectList";
 
 // Column 1 holds only the link marker: no editor ever opens there.
 class NoEditDelegate : public QStyledItemDelegate {

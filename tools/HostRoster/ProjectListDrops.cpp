@@ -23,7 +23,7 @@ using namespace qvl;
 namespace {
 
 // Check lines name this source as the panel's diagnostics always have.
-const char* const kSource = "src\\ProjectList";
+const char* const kSource = "src/ProjectList";
 
 // The record a drag payload points at, or none for a drag from elsewhere.
 Ref<vk::IDragDropData> RecordOf(const QMimeData* mime)

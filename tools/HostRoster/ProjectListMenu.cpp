@@ -23,7 +23,7 @@ using namespace qvl;
 namespace {
 
 // Check lines name this source as the panel's diagnostics always have.
-const char* const kSource = "src\\ProjectList";
+const char* const kSource = "src/ProjectList";
 
 const char* const kAddProject = "Add new project";
 const char* const kAddFolder = "Add new folder";

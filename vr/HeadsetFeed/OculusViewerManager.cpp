@@ -128,8 +128,6 @@ void COculusViewerManager::InitViewer()
 
     m_viewer = new osgViewer::CompositeViewer;
     m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
-    // The frame thread's loop ends by the done flag alone, never by Escape.
-    m_viewer->setKeyEventSetsDone(0);
     const int halfWidth = m_device->panelWidth() / 2;
     for (int eye = 0; eye < 2; ++eye) {
         m_view[eye] = new osgViewer::View;

@@ -443,6 +443,16 @@ TEST(SurfaceDistanceEdges, DegenerateInputIsRefused)
     double d = 0;
     EXPECT_TRUE(distance->Distances(&d, above, 1));
     EXPECT_NEAR(-0.07, d, 1e-12);
+
+    // Without faces or edges nothing is found: a point in the grid is 1e18 away,
+    // outside.
+    TestMesh corners;
+    corners.vertices = {{0, 0, 0}, {1, 1, 1}};
+    corners.finish();
+    ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrap(&corners));
+    const double middle[3] = {0.5, 0.5, 0.5};
+    EXPECT_TRUE(distance->Distances(&d, middle, 1));
+    EXPECT_EQ(1e18, d);
 }
 
 class SelfTest : public ::testing::Test {

@@ -4,11 +4,39 @@
 #include "ReferenceTracer.h"
 #include "ReprojectionsRenderer.h"
 
+#include <epoxy/gl.h>
+
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts, while it lives, the colour clears of a context's own framebuffer.
+class ClearsOfTheOwnFramebuffer {
+public:
+    ClearsOfTheOwnFramebuffer()
+    {
+        count = 0;
+        s_real = epoxy_glClear;
+        epoxy_glClear = &Count;
+    }
+    ~ClearsOfTheOwnFramebuffer() { epoxy_glClear = s_real; }
+    ClearsOfTheOwnFramebuffer(const ClearsOfTheOwnFramebuffer&) = delete;
+    ClearsOfTheOwnFramebuffer& operator=(const ClearsOfTheOwnFramebuffer&) = delete;
+    static inline int count = 0;
+
+private:
+    static void EPOXY_CALLSPEC Count(GLbitfield mask)
+    {
+        GLint bound = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0 && (mask & GL_COLOR_BUFFER_BIT) != 0)
+            ++count;
+        s_real(mask);
+    }
+    static inline PFNGLCLEARPROC s_real = nullptr;
+};
 
 TEST(QtContextTest, RendererUsesAQtContextOfTheSharedGroup)
 {
@@ -50,6 +78,20 @@ TEST(QtContextTest, RendererUsesAQtContextOfTheSharedGroup)
     EXPECT_EQ(gem::reference::Mismatches(*image, gem::reference::Tracer(stone).Render(camera), checked), 0);
     EXPECT_GT(checked, 48 * 48 / 2);
     renderer.Reset(nullptr);  // the context goes while the application still runs
+
+    // The photorealistic renderer clears its context's own framebuffer, which the
+    // off-screen surface gives it, once it has read its frame.
+    IPhotorealisticRenderer* rawGradient = nullptr;
+    factory->CreatePhotorealisticRenderer(&rawGradient);
+    pvxcom::Ref<IPhotorealisticRenderer> gradient(rawGradient);
+    ASSERT_EQ(gradient->SetScene(scene.Get()), kLtOk);
+    ASSERT_EQ(gradient->SetSize(4, 2), kLtOk);
+    ASSERT_EQ(gradient->Render(&image, nullptr), kLtOk);  // resolves the entry points
+    pvxcom::Ref<IImageWrapper> first(image);
+    ClearsOfTheOwnFramebuffer clears;
+    ASSERT_EQ(gradient->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> second(image);
+    EXPECT_EQ(ClearsOfTheOwnFramebuffer::count, 1);
 }
 
 }  // namespace

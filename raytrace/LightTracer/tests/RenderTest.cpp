@@ -385,6 +385,98 @@ TEST_F(RenderTest, FailedProgramBuildIsAFailure)
     EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
     EXPECT_EQ(image, nullptr);
     EXPECT_NE(m_renderer->ErrorText().find("error"), std::string::npos) << m_renderer->ErrorText();
+    IImageWrapper* mask = nullptr;
+    EXPECT_EQ(m_renderer->RenderLayerMask(&mask, &camera, 0), kLtFail);
+    EXPECT_EQ(mask, nullptr);
+}
+
+// While it lives, an OpenGL entry point goes to a stand-in, which can call the
+// real one. The entry point must have been used once, so that libepoxy has
+// resolved it.
+template <class Proc, Proc* Pointer>
+class StandIn {
+public:
+    explicit StandIn(Proc standIn)
+    {
+        s_real = *Pointer;
+        *Pointer = standIn;
+    }
+    ~StandIn() { *Pointer = s_real; }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+    static Proc Real() { return s_real; }
+
+private:
+    static inline Proc s_real = nullptr;
+};
+
+// Every buffer allocation fails, as OpenGL fails one that the GPU cannot hold.
+using BufferData = StandIn<PFNGLBUFFERDATAPROC, &epoxy_glBufferData>;
+void EPOXY_CALLSPEC RefuseBuffer(GLenum target, GLsizeiptr, const void* data, GLenum usage)
+{
+    BufferData::Real()(target, -1, data, usage);  // refused with GL_INVALID_VALUE
+}
+
+std::string Record(const char* expression, const char* message, const char* file, int line)
+{
+    return std::string("*** GEM ASSERT: ") + expression + "\n  msg=" + message + "\n  file=" + file +
+           "\n  line=" + std::to_string(line) + "\n";
+}
+
+// A scene the GPU cannot hold fails the frames that need it, with the record of
+// what failed, and the program that renders goes on; a later frame uploads again.
+TEST_F(RenderTest, AGpuThatCannotHoldTheSceneFailsTheFrameNotTheProgram)
+{
+    auto stone = StoneWithInclusions(2.419, 0);
+    auto scene = MakeScene(*m_factory, stone);
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->Initialize(nullptr), kLtOk);  // its quad buffer resolves the entry point
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    IImageWrapper* image = nullptr;
+    {
+        BufferData refused(&RefuseBuffer);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(image, nullptr);
+        EXPECT_NE(output.find(Record("aResult", "Error! Failed to upload buffers for bottom-level scene BVH",
+                                     "Code/Renderer", 442)),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(Record("uploadGeometryToGPU()", "Error! Failed to upload scene geometry data to the GPU",
+                                     "Code/Renderer", 334)),
+                  std::string::npos)
+            << output;
+    }
+    ExpectMatches(*Render(camera), gem::reference::Tracer(stone).Render(camera));
+
+    // Materials alike: a new inclusion colour that cannot be uploaded fails the frame.
+    stone.colours[0] = {0.1f, 0.7f, 0.2f, 0.5f};
+    ASSERT_EQ(scene->SetInclusionColor(0, 0.1f, 0.7f, 0.2f, 0.5f), kLtOk);
+    {
+        BufferData refused(&RefuseBuffer);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(
+                      Record("aResult", "Error! Failed to upload mesh material data to the GPU", "Code/Renderer", 380)),
+                  std::string::npos)
+            << output;
+    }
+    ExpectMatches(*Render(camera), gem::reference::Tracer(stone).Render(camera));
+}
+
+// With nothing to trace the picture is empty, not the one an earlier scene left in
+// the renderer's output.
+TEST_F(RenderTest, ASceneWithoutMeshesGivesAnEmptyPicture)
+{
+    auto stone = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->SetScene(stone.Get()), kLtOk);
+    ASSERT_GT(CountColoured(*Render(camera)), 0);
+    auto empty = MakeScene(*m_factory, gem::reference::Scene{});
+    ASSERT_EQ(m_renderer->SetScene(empty.Get()), kLtOk);
+    EXPECT_EQ(CountColoured(*Render(camera)), 0);
 }
 
 // The overlay's text keeps the latest messages within a bound, whole lines only.
@@ -414,7 +506,12 @@ TEST_F(RenderTest, WithoutASceneOrWithABadCameraRenderFails)
     // Beyond the GPU's texture limits the frame fails instead of reading old textures.
     RenderCamera huge = camera;
     huge.width = huge.height = 1 << 20;
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(m_renderer->Render(&image, &huge), kLtFail);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("msg=Error! Failed to init OpenGL output textures\n  file=Code/ReprojectionsRenderer\n"),
+              std::string::npos)
+        << output;
     EXPECT_EQ(image, nullptr);
     auto recovered = Render(camera);
     EXPECT_EQ(recovered->GetWidth(), static_cast<std::uint64_t>(kSize));
@@ -455,20 +552,35 @@ TEST_F(RenderTest, DestroyingARendererLeavesOtherContextsAlone)
 
 namespace {
 
+// Photorealistic renderers of a small stone, 4 x 2 pixels.
+class PhotorealisticRendererTest : public ::testing::Test {
+protected:
+    PhotorealisticRendererTest() : m_factory(CreateInterfaceFactory())
+    {
+        gem::samples::StoneScene stone;
+        stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
+        stone.refractiveIndices = {2.419};
+        m_scene = gem::samples::MakeScene(*m_factory, stone);
+    }
+    pvxcom::Ref<IPhotorealisticRenderer> MakeRenderer()
+    {
+        IPhotorealisticRenderer* raw = nullptr;
+        m_factory->CreatePhotorealisticRenderer(&raw);
+        pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+        EXPECT_EQ(renderer->SetScene(m_scene.Get()), kLtOk);
+        EXPECT_EQ(renderer->SetSize(4, 2), kLtOk);
+        return renderer;
+    }
+
+    pvxcom::Ref<IImmersionInterfaceFactory> m_factory;
+    pvxcom::Ref<IImmersionScene> m_scene;
+};
+
 // The photorealistic renderer paints each pixel's normalised position.
-TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
+TEST_F(PhotorealisticRendererTest, PaintsThePositionGradient)
 {
-    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
-    gem::samples::StoneScene stone;
-    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
-    stone.refractiveIndices = {2.419};
-    auto scene = gem::samples::MakeScene(*factory, stone);
-    IPhotorealisticRenderer* raw = nullptr;
-    factory->CreatePhotorealisticRenderer(&raw);
-    pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+    auto renderer = MakeRenderer();
     EXPECT_EQ(renderer->QueryInterface(&lighttracer::kIID_Reprojections), nullptr);
-    ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
-    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
     IImageWrapper* image = nullptr;
     // The first frame makes the context, and says so in the renderer's words.
     ::testing::internal::CaptureStdout();
@@ -483,6 +595,52 @@ TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
     const std::uint8_t first[4] = {32, 64, 0, 255}, last[4] = {223, 191, 0, 255};
     EXPECT_EQ(std::memcmp(pixels, first, 4), 0);
     EXPECT_EQ(std::memcmp(pixels + 4 * 7, last, 4), 0);
+
+    // A size the GPU cannot hold fails that frame with the record, and the
+    // renderer draws again at a size it can.
+    ASSERT_EQ(renderer->SetSize(1 << 20, 1 << 20), kLtOk);
+    IImageWrapper* none = nullptr;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(renderer->Render(&none, nullptr), kLtFail);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(output.find("*** GEM ASSERT: aResult\n  msg=Error! Failed to init OpenGL output textures\n"
+                          "  file=Code/PhotorealisticRenderer\n  line=103\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
+    ASSERT_EQ(renderer->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> again(image);
+    EXPECT_EQ(std::memcmp(static_cast<const std::uint8_t*>(image->GetData()) + 4 * 7, last, 4), 0);
+}
+
+// Every shader compiled is given a source that does not build.
+using ShaderSource = StandIn<PFNGLSHADERSOURCEPROC, &epoxy_glShaderSource>;
+void EPOXY_CALLSPEC BreakShader(GLuint shader, GLsizei, const GLchar* const*, const GLint*)
+{
+    const GLchar* broken = "#version 330\nvoid main() { this does not compile }\n";
+    ShaderSource::Real()(shader, 1, &broken, nullptr);
+}
+
+// A program that did not build draws no frame: the call fails instead of
+// handing out a picture that the program never drew.
+TEST_F(PhotorealisticRendererTest, WithoutItsProgramAFrameFails)
+{
+    IImageWrapper* image = nullptr;
+    auto working = MakeRenderer();  // its programs resolve the compiler's entry points
+    ASSERT_EQ(working->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> drawn(image);
+    auto broken = MakeRenderer();
+    image = nullptr;
+    {
+        ShaderSource shaders(&BreakShader);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
+    EXPECT_EQ(image, nullptr);
 }
 
 }  // namespace

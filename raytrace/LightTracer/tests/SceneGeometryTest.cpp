@@ -421,9 +421,9 @@ TEST(TwoLevelDeathTest, MissingFourWideTreeEndsTheProcess)
     // The record goes to standard output and the log; the death test reads standard error.
     const auto toStderr = [] { dup2(STDERR_FILENO, STDOUT_FILENO); };
     EXPECT_DEATH((toStderr(), gem::MeshTree{}.QuadBVH()),
-                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code.Mesh");
+                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code/Mesh");
     EXPECT_DEATH((toStderr(), gem::GeometrySet{}.QuadBVH()),
-                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code.Geometry");
+                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code/Geometry");
 }
 
 struct NormalCase {

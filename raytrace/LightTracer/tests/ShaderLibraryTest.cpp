@@ -221,6 +221,10 @@ TEST(Texture2DTest, FormatsFollowTypeAndComponents)
         {&gem::Texture2D::InitUnsignedByte, 4, GL_RGBA, GL_RGBA8},
         {&gem::Texture2D::InitFloat, 4, GL_RGBA, GL_RGBA32F},
         {&gem::Texture2D::InitFloat, 1, GL_RED, GL_R32F},
+        // A count outside one to three is read as four, below one too.
+        {&gem::Texture2D::InitInt, 0, GL_RGBA_INTEGER, GL_RGBA32I},
+        {&gem::Texture2D::InitUnsignedByte, -2, GL_RGBA, GL_RGBA8},
+        {&gem::Texture2D::InitFloat, 0, GL_RGBA, GL_RGBA32F},
     };
     for (const Case& c : cases) {
         gem::Texture2D texture(GL_TEXTURE_2D);
@@ -369,7 +373,7 @@ TEST(Texture2DDeathTest, MoreThanFourComponentsEndTheProcess)
             gem::Texture2D texture(GL_TEXTURE_2D);
             texture.InitFloat(1, 1, 5, nullptr);
         },
-        "theComps <= 4(.|\n)*Error! Invalid number of color channels");
+        "theComps <= 4(.|\n)*Error! Invalid number of color channels\n  file=Code/Texture2D\n  line=58\n");
 }
 
 }  // namespace

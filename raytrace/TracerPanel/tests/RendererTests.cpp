@@ -199,13 +199,30 @@ TEST(TracerBinding, TheFactoryOffersItsRendererForStonesOnly)
 TEST_F(TracerTest, AStoneWithInclusionsIsTracedIntoAPooledImage)
 {
     Ref<vk::ITriModel1> model = Model(Stone(2));
-    ASSERT_EQ(0, renderer->SetModel(model.Get()));
     vk::RectF rect{-1, -1, -1, -1};
-    // While the scene is set up nothing is drawn.
-    if (renderer->IsSettingUp()) {
-        EXPECT_EQ(0, renderer->RenderFrame(&rect));
-        EXPECT_EQ(-1, rect.x);
+    // While the scene is set up nothing is drawn: neither while the job runs
+    // (it cannot get past its conversion while the triangulator is held) nor
+    // once it has ended but its result is not installed yet.
+    const auto untouched = [&](const char* when) {
+        EXPECT_TRUE(renderer->IsSettingUp()) << when;
+        EXPECT_EQ(0, renderer->RenderFrame(&rect)) << when;
+        EXPECT_EQ(-1.0f, rect.x) << when;
+        EXPECT_EQ(-1.0f, rect.y) << when;
+        EXPECT_EQ(-1.0f, rect.width) << when;
+        EXPECT_EQ(-1.0f, rect.height) << when;
+        Ref<qvl::IConstImage> none;
+        EXPECT_EQ(0, renderer->GetRenderedImage(none.OutParam())) << when;
+        EXPECT_FALSE(none) << when;
+    };
+    {
+        Ref<COptixRendererPlugin> plugin;
+        COptixRendererPlugin::GetInstance(&plugin);
+        std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
+        ASSERT_EQ(0, renderer->SetModel(model.Get()));
+        untouched("while the job runs");
     }
+    QThreadPool::globalInstance()->waitForDone();
+    untouched("after the job, before its result is installed");
     ASSERT_TRUE(SetUpDone(renderer.Get()));
     Ref<vk::IOptixRendererViewScene1> scene;
     ASSERT_EQ(0, renderer->GetViewScene(scene.OutParam()));
@@ -213,6 +230,11 @@ TEST_F(TracerTest, AStoneWithInclusionsIsTracedIntoAPooledImage)
     EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
 
     ASSERT_EQ(0, renderer->RenderFrame(&rect));
+    // A traced frame gives no rectangle of its own: the one handed in holds four zeros.
+    EXPECT_EQ(0.0f, rect.x);
+    EXPECT_EQ(0.0f, rect.y);
+    EXPECT_EQ(0.0f, rect.width);
+    EXPECT_EQ(0.0f, rect.height);
     Ref<qvl::IConstImage> image;
     ASSERT_EQ(0, renderer->GetRenderedImage(image.OutParam()));
     ASSERT_TRUE(image);
@@ -535,14 +557,17 @@ struct SharedStateCase {
     const char* name;
     const char* from;
     const char* to;
-    bool accepted;
+    bool read;     // the saved record loads
+    bool applied;  // and the renderer takes it
     double ri, red, green;
 };
 
-// A state from another station is taken as it is, except what the tracer
-// cannot trace: a refractive index that is no positive finite number in single
-// precision, a colour that is not finite, a missing key.
-TEST_F(TracerTest, StatesFromElsewhereAreTakenAsTheyAreUnlessTheyCannotBeTraced)
+// A saved state is read as it is, whatever its numbers; only a record that
+// lacks a key or holds a value that is no number fails to load. The renderer
+// applies every record it can keep, however unusual for a stone, and refuses
+// one whose values become infinite in the scene's single precision: applied,
+// such a value would make the next save of the view unreadable.
+TEST_F(TracerTest, SavedStatesAreTakenAsTheyAreUnlessTheSceneCannotKeepThem)
 {
     Ref<COptixRendererState> plain(new COptixRendererState());
     plain->RI = 2.5;
@@ -551,20 +576,21 @@ TEST_F(TracerTest, StatesFromElsewhereAreTakenAsTheyAreUnlessTheyCannotBeTraced)
     plain->InclColB = 0.75;
     const std::string text = Serialized(static_cast<vk::I3DRendererState*>(plain.Get()));
     const SharedStateCase cases[] = {
-        {"as written", "", "", true, 2.5, 0.25, 0.5},
-        {"index of 0", "\"RI\":2.5", "\"RI\":0.0", false, 0, 0, 0},
-        {"negative index", "\"RI\":2.5", "\"RI\":-2.4", false, 0, 0, 0},
-        {"huge index", "\"RI\":2.5", "\"RI\":1e308", false, 0, 0, 0},
-        {"index beyond single precision", "\"RI\":2.5", "\"RI\":1e39", false, 0, 0, 0},
-        {"index above 4", "\"RI\":2.5", "\"RI\":4.5", true, 4.5, 0.25, 0.5},
-        {"index below 1", "\"RI\":2.5", "\"RI\":0.75", true, 0.75, 0.25, 0.5},
-        {"index of 1", "\"RI\":2.5", "\"RI\":1.0", true, 1.0, 0.25, 0.5},
-        {"index as text", "\"RI\":2.5", "\"RI\":\"2.4\"", false, 0, 0, 0},
-        {"red below 0", "\"InclColR\":0.25", "\"InclColR\":-3.0", true, 2.5, -3.0, 0.5},
-        {"green above 1", "\"InclColG\":0.5", "\"InclColG\":700.0", true, 2.5, 0.25, 700.0},
-        {"green beyond single precision", "\"InclColG\":0.5", "\"InclColG\":-1e40", false, 0, 0, 0},
-        {"blue missing", ",\"InclColB\":0.75", "", false, 0, 0, 0},
+        {"as written", "", "", true, true, 2.5, 0.25, 0.5},
+        {"index of 0", "\"RI\":2.5", "\"RI\":0.0", true, true, 0.0, 0.25, 0.5},
+        {"negative index", "\"RI\":2.5", "\"RI\":-2.4", true, true, -2.4, 0.25, 0.5},
+        {"huge index", "\"RI\":2.5", "\"RI\":1e308", true, false, 1e308, 0.25, 0.5},
+        {"index beyond single precision", "\"RI\":2.5", "\"RI\":1e39", true, false, 1e39, 0.25, 0.5},
+        {"index above 4", "\"RI\":2.5", "\"RI\":4.5", true, true, 4.5, 0.25, 0.5},
+        {"index below 1", "\"RI\":2.5", "\"RI\":0.75", true, true, 0.75, 0.25, 0.5},
+        {"index as text", "\"RI\":2.5", "\"RI\":\"2.4\"", false, false, 0, 0, 0},
+        {"red below 0", "\"InclColR\":0.25", "\"InclColR\":-3.0", true, true, 2.5, -3.0, 0.5},
+        {"green above 1", "\"InclColG\":0.5", "\"InclColG\":700.0", true, true, 2.5, 0.25, 700.0},
+        {"green beyond single precision", "\"InclColG\":0.5", "\"InclColG\":-1e40", true, false, 2.5, 0.25, -1e40},
+        {"blue missing", ",\"InclColB\":0.75", "", false, false, 0, 0, 0},
     };
+    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
     for (const SharedStateCase& c : cases) {
         std::string edited = text;
         if (*c.from != '\0') {
@@ -572,22 +598,24 @@ TEST_F(TracerTest, StatesFromElsewhereAreTakenAsTheyAreUnlessTheyCannotBeTraced)
             ASSERT_NE(std::string::npos, at) << c.name << ": " << text;
             edited.replace(at, std::strlen(c.from), c.to);
         }
-        int status = 0;
-        const Ref<COptixRendererState> state = Deserialized(edited, &status);
-        EXPECT_EQ(c.accepted, static_cast<bool>(state)) << c.name << ": " << edited;
-        if (!c.accepted || !state)
+        const Ref<COptixRendererState> state = Deserialized(edited);
+        EXPECT_EQ(c.read, static_cast<bool>(state)) << c.name << ": " << edited;
+        if (!state)
             continue;
         EXPECT_EQ(c.ri, state->RI) << c.name;
         EXPECT_EQ(c.red, state->InclColR) << c.name;
         EXPECT_EQ(c.green, state->InclColG) << c.name;
-    }
 
-    // A record changed in place is checked again when applied.
-    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
-    ASSERT_TRUE(SetUpDone(renderer.Get()));
-    plain->RI = 0.0;
-    EXPECT_EQ(-1, renderer->SetState(static_cast<vk::I3DRendererState*>(plain.Get())));
-    EXPECT_EQ(static_cast<double>(2.419f), StateOf(renderer.Get())->RI);
+        const Ref<COptixRendererState> before = StateOf(renderer.Get());
+        EXPECT_EQ(c.applied ? 0 : -1, renderer->SetState(static_cast<vk::I3DRendererState*>(state.Get()))) << c.name;
+        const Ref<COptixRendererState> now = StateOf(renderer.Get());
+        const auto single = [](double value) { return static_cast<double>(static_cast<float>(value)); };
+        EXPECT_EQ(c.applied ? single(c.ri) : before->RI, now->RI) << c.name;
+        EXPECT_EQ(c.applied ? single(c.red) : before->InclColR, now->InclColR) << c.name;
+        EXPECT_EQ(c.applied ? single(c.green) : before->InclColG, now->InclColG) << c.name;
+        // What the view now holds is saved and opens again.
+        EXPECT_TRUE(Deserialized(Serialized(static_cast<vk::I3DRendererState*>(now.Get())))) << c.name;
+    }
     Ref<qvl::IString> stranger(qvl::String::Create("not a state"));
     EXPECT_EQ(-7, renderer->SetState(stranger.Get()));
 }

@@ -1,9 +1,10 @@
 // The "Renderer settings" form on a real renderer of a stone: what it shows,
-// what it writes back, and the refractive indices it refuses to pass on.
+// what it writes back, and the refractive indices the scene cannot keep.
 #include "OptixRendererSettings.h"
 #include "TracerRig.h"
 
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -69,18 +70,23 @@ struct IndexCase {
     double value;
 };
 
-// Every number the tracer can divide by reaches it, however unusual for a
-// stone; text that is no number, 0, a negative or a value beyond single
-// precision leaves the stone as it was and the field shows its index again.
-TEST_F(SettingsTest, OnlyTraceableRefractiveIndicesReachTheTracer)
+// Whatever the field holds reaches the stone, text that is no number as 0 (the
+// decimal point is "." whatever the locale); only a number the scene cannot
+// keep in single precision is not passed on, since the view could then not be
+// saved readably: the stone keeps its index and the field shows it again.
+TEST_F(SettingsTest, TheFieldSetsTheIndexUnlessTheSceneCannotKeepIt)
 {
     const IndexCase cases[] = {
-        {"1.5", true, 1.5}, {" 2.42 ", true, 2.42}, {"1", true, 1.0},     {"4", true, 4.0},    {"abc", false, 0},
-        {"0", false, 0},    {"-2.4", false, 0},     {"2,4", false, 0},    {"1e308", false, 0}, {"nan", false, 0},
-        {"inf", false, 0},  {"4.01", true, 4.01},   {"0.99", true, 0.99}, {"", false, 0},      {"2.4x", false, 0},
+        {"1.5", true, 1.5},   {" 2.42 ", true, 2.42}, {"1", true, 1.0},     {"abc", true, 0.0},
+        {"4", true, 4.0},     {"0", true, 0.0},       {"-2.4", true, -2.4}, {"2,4", true, 0.0},
+        {"1e308", false, 0},  {"nan", false, 0},      {"inf", false, 0},    {"1e39", false, 0},
+        {"4.01", true, 4.01}, {"0.99", true, 0.99},   {"", true, 0.0},      {"2.4x", true, 0.0},
     };
     for (const IndexCase& c : cases) {
+        edit->setText("1.25");
+        emit edit->editingFinished();
         const double before = Index();
+        ASSERT_NEAR(1.25, before, 1e-6);
         edit->setText(c.text);
         emit edit->editingFinished();
         renderertest::Pump([] { return false; }, 3);
@@ -90,9 +96,24 @@ TEST_F(SettingsTest, OnlyTraceableRefractiveIndicesReachTheTracer)
             EXPECT_EQ(before, Index()) << c.text;
             EXPECT_EQ(QString::number(before, 'g', 6), edit->text()) << c.text;
         }
+        EXPECT_TRUE(std::isfinite(Index())) << c.text;
         double parsed = -1.0;
         EXPECT_EQ(c.accepted, COptixRendererSettings::ParseRefractiveIndex(c.text, &parsed)) << c.text;
     }
+}
+
+// The form's slots, in their order, the renderer's "Updated" among them.
+TEST_F(SettingsTest, TheFormHasItsFourSlots)
+{
+    const QMetaObject* meta = form->metaObject();
+    const char* names[] = {"OnRiUpdated", "OnChangeColorClick", "OnReflectionChanged", "OnRendererUpdated"};
+    for (int k = 0; k < 4; ++k) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + k);
+        EXPECT_EQ(QMetaMethod::Slot, method.methodType()) << names[k];
+        EXPECT_EQ(QMetaMethod::Private, method.access()) << names[k];
+        EXPECT_EQ(QByteArray(names[k]), method.name()) << k;
+    }
+    EXPECT_EQ(meta->methodOffset() + 4, meta->methodCount());
 }
 
 }  // namespace

@@ -460,8 +460,8 @@ TEST_F(ServicesEditingTest, RefusedDropsWriteTheirCheckLines)
     QMimeData foreign;
     foreign.setProperty(vk::kDragDropDataProperty, QVariant::fromValue(static_cast<void*>(project.Get())));
     const std::pair<QMimeData*, const char*> cases[] = {
-        {ownSubFolder.get(), "QVL_ASSERT_AND_RETURN_IF: [src\\ProjectList:"},
-        {&foreign, "QVL_ASSERT_AND_RETURN_IF_NULL: [src\\ProjectList:"},
+        {ownSubFolder.get(), "QVL_ASSERT_AND_RETURN_IF: [src/ProjectList:"},
+        {&foreign, "QVL_ASSERT_AND_RETURN_IF_NULL: [src/ProjectList:"},
     };
     for (const auto& c : cases) {
         QDragEnterEvent enter(At(Row(inner.Get())), Qt::MoveAction, c.first, Qt::LeftButton, Qt::NoModifier);

@@ -363,7 +363,7 @@ TEST_F(ServicesActionsTest, RowBuildersRefuseMissingServersAndParents)
     EXPECT_EQ(plugin->AddDataItem(item->Data(), nullptr), -7);
     EXPECT_EQ(plugin->AddFolderItem(nullptr, root.Get(), nullptr), -7);
     const std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("QVL_CHECK_PRECOND: [src\\CHostRosterPlugin:"), std::string::npos) << output;
+    EXPECT_NE(output.find("QVL_CHECK_PRECOND: [src/CHostRosterPlugin:"), std::string::npos) << output;
     EXPECT_EQ(Tree()->topLevelItemCount(), rows);
     // A null folder or item is no failure: nothing is added.
     QTreeWidgetItem* top = Tree()->topLevelItem(0);
@@ -384,9 +384,9 @@ TEST_F(ServicesActionsTest, RefusedGesturesWriteTheirCheckLines)
         const char* check;
     };
     const Case cases[] = {
-        {"no data", nullptr, "QVL_CHECK_PRECOND: [src\\CHostRosterPlugin:"},
-        {"no file name", datatest::Item("nameless"), "QVL_RETURN_FAIL_IF: [src\\CHostRosterPlugin:"},
-        {"deleted file", datatest::Item("gone", gone), "QVL_RETURN_FAIL_IF: [src\\CHostRosterPlugin:"},
+        {"no data", nullptr, "QVL_CHECK_PRECOND: [src/CHostRosterPlugin:"},
+        {"no file name", datatest::Item("nameless"), "QVL_RETURN_FAIL_IF: [src/CHostRosterPlugin:"},
+        {"deleted file", datatest::Item("gone", gone), "QVL_RETURN_FAIL_IF: [src/CHostRosterPlugin:"},
     };
     CDesktop desktop;
     for (const Case& c : cases) {
@@ -408,7 +408,7 @@ TEST_F(ServicesActionsTest, RefusedGesturesWriteTheirCheckLines)
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(plugin->MakeLinksMenu(row));
     const std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src\\CHostRosterPlugin:"), std::string::npos) << output;
+    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src/CHostRosterPlugin:"), std::string::npos) << output;
 }
 
 // "Open containing folder" on a session bus of the test's own (dbus-run-session):

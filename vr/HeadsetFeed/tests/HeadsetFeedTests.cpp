@@ -202,6 +202,20 @@ TEST_F(HeadsetViewer, ChangesNothingForTheSizeItHas)
     EXPECT_EQ(image->getPixelFormat(), static_cast<GLenum>(GL_BGR));
 }
 
+// The headset window leaves OpenSceneGraph's keys as they are: Escape ends the
+// viewer's frames, r recentres (the handler's own test), other keys pass on.
+TEST_F(HeadsetViewer, EscapeInTheHeadsetWindowEndsItsFrames)
+{
+    osgViewer::CompositeViewer* viewer = manager->GetViewer().get();
+    for (const int key : {static_cast<int>('x'), static_cast<int>(osgGA::GUIEventAdapter::KEY_Escape)}) {
+        viewer->getView(0)->getEventQueue()->keyPress(key);
+        viewer->getView(0)->getEventQueue()->keyRelease(key);
+        viewer->advance();  // the events are older than the frame that takes them
+        viewer->eventTraversal();
+        EXPECT_EQ(viewer->done(), key == osgGA::GUIEventAdapter::KEY_Escape) << key;
+    }
+}
+
 // The GUI thread changes sizes and copies pictures while the frame thread
 // renders and uploads: the frame thread ends with the last picture, whole.
 TEST_F(HeadsetServer, KeepsSizeChangesAndCopiesApartFromTheFrameThread)
