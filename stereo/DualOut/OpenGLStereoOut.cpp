@@ -316,10 +316,12 @@ int COpenGLStereoOut::AddImageList(qvl::IObject* imageList, int listKind)
     STEREO_CHECK_GL(kAddImageListScope);
     qvl::ScopeGuard restore([&projectionPushed] {
         glMatrixMode(GL_MODELVIEW);
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_modelview>");
         glPopMatrix();
         STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_modelview>");
         if (projectionPushed) {
             glMatrixMode(GL_PROJECTION);
+            STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_projection>");
             glPopMatrix();
             STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_projection>");
         }
@@ -380,10 +382,12 @@ int COpenGLStereoOut::DrawLayers(qvl::ICollection* list, const std::vector<EyePa
                 QVL_FORWARD_FAILURE_AT(rotated->GetRotation(&rotation), kFile, __LINE__);
 
             glMatrixMode(GL_MODELVIEW);
+            STEREO_CHECK_GL(kAddImageListScope);
             glPushMatrix();
             STEREO_CHECK_GL(kAddImageListScope);
             qvl::ScopeGuard pop([] {
                 glMatrixMode(GL_MODELVIEW);
+                STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_entry>");
                 glPopMatrix();
                 STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_entry>");
             });
@@ -440,10 +444,12 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     QVL_CHECK_PRECOND_AT(image->GetPixelSize() == 4 && image->GetStride() == width * 4, kFile, __LINE__);
 
     glMatrixMode(GL_MODELVIEW);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glPushMatrix();
     STEREO_CHECK_GL(kRenderLayerScope);
     qvl::ScopeGuard restore([] {
         glMatrixMode(GL_MODELVIEW);
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::RenderLayer::<lambda_restore>");
         glPopMatrix();
         STEREO_CHECK_GL("stereoout::COpenGLStereoOut::RenderLayer::<lambda_restore>");
     });
@@ -457,9 +463,13 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_DEPTH_TEST);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_CULL_FACE);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glEnable(GL_TEXTURE_2D);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glBindTexture(GL_TEXTURE_2D, name);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_LIGHTING);
     STEREO_CHECK_GL(kRenderLayerScope);
 
@@ -471,6 +481,7 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     });
     QVL_RETURN_EPOINTER_IF_NULL_AT(pixels, kFile, __LINE__);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
     STEREO_CHECK_GL(kRenderLayerScope);
 
