@@ -16,24 +16,20 @@
 
 namespace {
 
-qvl::Ref<qvl::IVariantArray> NewVariantArray()
-{
-    qvl::Ref<qvl::IFactory> factory = shellcore::Import<qvl::IFactory>("VariantArrayFactory");
-    if (!factory)
-        return qvl::Ref<qvl::IVariantArray>();
-    qvl::Ref<qvl::IObject> object;
-    if (factory->CreateObject(object.OutParam()) < 0)
-        return qvl::Ref<qvl::IVariantArray>();
-    return qvl::QueryRef<qvl::IVariantArray>(object.Get());
-}
+// The source the renderer's check lines name, as their readers know it.
+const char* const kFile = "COSGRenderer";
 
 int AddVector(qvl::IVariantFactory* variants, qvl::ICollection* into, const osg::Vec3d& vector)
 {
-    qvl::Ref<qvl::IVariantArray> array = NewVariantArray();
-    QVL_RETURN_FAIL_IF_NULL(array.Get());
+    qvl::Ref<qvl::IFactory> factory = shellcore::Import<qvl::IFactory>("VariantArrayFactory");
+    QVL_RETURN_FAIL_IF_NULL_AT(factory.Get(), kFile, __LINE__);
+    qvl::Ref<qvl::IObject> object;
+    QVL_RETURN_FAIL_IF_FAILED_AT(factory->CreateObject(object.OutParam()), kFile, __LINE__);
+    qvl::Ref<qvl::IVariantArray> array = qvl::QueryRef<qvl::IVariantArray>(object.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(array.Get(), kFile, __LINE__);
     for (int i = 0; i < 3; ++i) {
         qvl::Ref<qvl::IVariant> value;
-        QVL_RETURN_FAIL_IF_FAILED(variants->CreateDouble(vector[i], value.OutParam()));
+        QVL_RETURN_FAIL_IF_FAILED_AT(variants->CreateDouble(vector[i], value.OutParam()), kFile, __LINE__);
         array->Add(value.Get());
     }
     into->Add(array.Get());
@@ -114,7 +110,7 @@ void COSGRenderer::FireUpdated(qvl::IObject* argument)
 
 int COSGRenderer::SetModel(vk::ITriModel1* model)
 {
-    QVL_CHECK_PRECOND(model != nullptr);
+    QVL_CHECK_PRECOND_AT(model != nullptr, kFile, __LINE__);
     m_model = model;
     m_model.Connect(&vk::ITriModel1::UpdatedEvent, this, &COSGRenderer::OnModelUpdated, qvl::DELIVERY_OWNER_THREAD);
     RebuildScene();
@@ -124,7 +120,7 @@ int COSGRenderer::SetModel(vk::ITriModel1* model)
 
 int COSGRenderer::GetModel(vk::ITriModel1** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     *out = qvl::Ref<vk::ITriModel1>(m_model.Get()).Detach();
     return qvl::STATUS_OK;
 }
@@ -138,10 +134,10 @@ void COSGRenderer::OnModelUpdated(qvl::NotifyData&)
 
 int COSGRenderer::RebuildScene()
 {
-    QVL_CHECK_PRECOND(m_model);
+    QVL_CHECK_PRECOND_AT(m_model, kFile, __LINE__);
     osg::Node* node = nullptr;
     m_model->GetNode(&node);
-    QVL_RETURN_EPOINTER_IF_NULL(node);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(node, kFile, __LINE__);
 
     // A new root: nodes that callers put under the old one go with it.
     m_root = new osg::Group();
@@ -168,7 +164,7 @@ int COSGRenderer::RebuildScene()
 
 int COSGRenderer::GetOsgRoot(osg::Group** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_root.get();
     return qvl::STATUS_OK;
 }
@@ -183,14 +179,14 @@ int COSGRenderer::NotifyUpdated()
 
 int COSGRenderer::SetCamera(vk::ICamera* camera)
 {
-    QVL_CHECK_PRECOND(camera != nullptr);
+    QVL_CHECK_PRECOND_AT(camera != nullptr, kFile, __LINE__);
     m_camera = camera;
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::GetCamera(vk::ICamera** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = qvl::Ref<vk::ICamera>(m_camera).Detach();
     return qvl::STATUS_OK;
 }
@@ -203,39 +199,39 @@ int COSGRenderer::SetViewport(vk::IViewport* viewport)
 
 int COSGRenderer::GetViewport(vk::IViewport** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = qvl::Ref<vk::IViewport>(m_viewport).Detach();
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::Start()
 {
-    QVL_CHECK_PRECOND(m_viewer.valid());
+    QVL_CHECK_PRECOND_AT(m_viewer.valid(), kFile, __LINE__);
     m_viewer->realize();
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::Stop()
 {
-    QVL_CHECK_PRECOND(m_viewer.valid());
+    QVL_CHECK_PRECOND_AT(m_viewer.valid(), kFile, __LINE__);
     m_viewer->setDone(true);
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::IsStopped(bool* out)
 {
-    QVL_CHECK_PRECOND(m_viewer.valid() && out != nullptr);
+    QVL_CHECK_PRECOND_AT(m_viewer.valid() && out != nullptr, kFile, __LINE__);
     *out = m_viewer->done();
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::ApplyCamera()
 {
-    QVL_CHECK_PRECOND(m_camera && m_cameraRTI.valid());
+    QVL_CHECK_PRECOND_AT(m_camera && m_cameraRTI.valid(), kFile, __LINE__);
     double view[16];
     double projection[16];
-    QVL_FORWARD_FAILURE(m_camera->GetProjectionMatrix(projection));
-    QVL_FORWARD_FAILURE(m_camera->GetViewMatrix(view));
+    QVL_FORWARD_FAILURE_AT(m_camera->GetProjectionMatrix(projection), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(m_camera->GetViewMatrix(view), kFile, __LINE__);
     m_cameraRTI->setProjectionMatrix(osg::Matrixd(projection));
     m_cameraRTI->setViewMatrix(osg::Matrixd(view));
     return qvl::STATUS_OK;
@@ -243,9 +239,9 @@ int COSGRenderer::ApplyCamera()
 
 int COSGRenderer::ApplyViewport()
 {
-    QVL_CHECK_PRECOND(m_viewport && m_cameraRTI.valid());
+    QVL_CHECK_PRECOND_AT(m_viewport && m_cameraRTI.valid(), kFile, __LINE__);
     int rect[4] = {0, 0, 0, 0};
-    QVL_FORWARD_FAILURE(m_viewport->GetViewport(rect));
+    QVL_FORWARD_FAILURE_AT(m_viewport->GetViewport(rect), kFile, __LINE__);
     const int width = rect[2];
     const int height = rect[3];
     const osg::Image* image = m_cameraRTI->GetImage();
@@ -261,7 +257,7 @@ int COSGRenderer::ApplyViewport()
 
 int COSGRenderer::ApplyVisibility()
 {
-    QVL_CHECK_PRECOND(m_root.valid());
+    QVL_CHECK_PRECOND_AT(m_root.valid(), kFile, __LINE__);
     OSGNodeMasksRestoratorVisitor restore;
     m_root->accept(restore);
     OSGSetNodesInvisibleVisitor hide(m_invisibleNodes);
@@ -273,9 +269,9 @@ int COSGRenderer::ApplyVisibility()
 
 int COSGRenderer::RenderFrame(vk::RectF* out)
 {
-    QVL_CHECK_PRECOND(m_viewer.valid() && m_cameraRTI.valid() && out != nullptr);
+    QVL_CHECK_PRECOND_AT(m_viewer.valid() && m_cameraRTI.valid() && out != nullptr, kFile, __LINE__);
     // Nothing to draw before a model is bound.
-    QVL_CHECK_PRECOND(m_root.valid());
+    QVL_CHECK_PRECOND_AT(m_root.valid(), kFile, __LINE__);
     ApplyCamera();
     // A view of no pixels shows no part of the model. Drawing into a target
     // of no pixels would bring the viewer down, so the frame ends here.
@@ -315,13 +311,13 @@ int COSGRenderer::FinishFrame(vk::RectF* out)
 
 int COSGRenderer::ComputeScreenRect(vk::RectF* out)
 {
-    QVL_CHECK_PRECOND(m_viewer.valid());
+    QVL_CHECK_PRECOND_AT(m_viewer.valid(), kFile, __LINE__);
     osg::Camera* camera = m_viewer->getCamera();
-    QVL_CHECK_PRECOND(camera != nullptr);
+    QVL_CHECK_PRECOND_AT(camera != nullptr, kFile, __LINE__);
     const osg::Viewport* viewport = camera->getViewport();
-    QVL_CHECK_PRECOND(viewport != nullptr);
-    QVL_CHECK_PRECOND(m_root.valid());
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(viewport != nullptr, kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_root.valid(), kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
 
     const osg::Matrixd transform =
         camera->getViewMatrix() * camera->getProjectionMatrix() * viewport->computeWindowMatrix();
@@ -353,12 +349,13 @@ int COSGRenderer::ComputeScreenRect(vk::RectF* out)
 int COSGRenderer::CopyRenderedImage(int width, int height, const unsigned char* pixels)
 {
     qvl::Ref<qvl::IImageFactory> pool = shellcore::Import<qvl::IImageFactory>("ImagePool");
-    QVL_RETURN_FAIL_IF_NULL(pool.Get());
-    QVL_RETURN_FAIL_IF_NULL(pixels);
+    QVL_RETURN_FAIL_IF_NULL_AT(pool.Get(), kFile, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(pixels, kFile, __LINE__);
     qvl::Ref<qvl::IImage> image;
-    QVL_RETURN_FAIL_IF_FAILED(
-        pool->CreateImage(width, height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, image.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(image.Get());
+    QVL_RETURN_FAIL_IF_FAILED_AT(
+        pool->CreateImage(width, height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, image.OutParam()), kFile,
+        __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(image.Get(), kFile, __LINE__);
     image->LockForWrite();
     std::memcpy(image->GetData(), pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     image->Unlock();
@@ -368,7 +365,7 @@ int COSGRenderer::CopyRenderedImage(int width, int height, const unsigned char* 
 
 int COSGRenderer::GetRenderedImage(qvl::IConstImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     *out = qvl::Ref<qvl::IConstImage>(m_image).Detach();
     return qvl::STATUS_OK;
 }
@@ -387,31 +384,31 @@ int COSGRenderer::SetNodeVisible(int32_t id, bool visible)
 int COSGRenderer::GetInvisibleNodes(qvl::ICollection** out)
 {
     qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
-    QVL_RETURN_FAIL_IF_NULL(collections.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(collections.Get(), kFile, __LINE__);
     qvl::Ref<qvl::ICollection> list;
-    QVL_FORWARD_FAILURE(collections->CreateCollection(list.OutParam()));
+    QVL_FORWARD_FAILURE_AT(collections->CreateCollection(list.OutParam()), kFile, __LINE__);
     qvl::Ref<qvl::IVariantFactory> variants = shellcore::Variants();
-    QVL_RETURN_FAIL_IF_NULL(variants.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(variants.Get(), kFile, __LINE__);
     for (int32_t id : m_invisibleNodes) {
         qvl::Ref<qvl::IVariant> value;
-        QVL_RETURN_FAIL_IF_FAILED(variants->CreateInt(id, value.OutParam()));
+        QVL_RETURN_FAIL_IF_FAILED_AT(variants->CreateInt(id, value.OutParam()), kFile, __LINE__);
         list->Add(value.Get());
     }
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     *out = list.Detach();
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::Pick(const vk::PointI* point, vk::ICamera*, const int32_t*, qvl::ICollection** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = nullptr;
-    QVL_CHECK_PRECOND(point != nullptr);
+    QVL_CHECK_PRECOND_AT(point != nullptr, kFile, __LINE__);
     // The pick needs the scene and the off-screen camera of the last frame.
-    QVL_CHECK_PRECOND(m_cameraRTI.valid() && m_root.valid());
-    QVL_RETURN_FAIL_IF_NULL(shellcore::Import<qvl::IFactory>("VariantArrayFactory").Get());
+    QVL_CHECK_PRECOND_AT(m_cameraRTI.valid() && m_root.valid(), kFile, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(shellcore::Import<qvl::IFactory>("VariantArrayFactory").Get(), kFile, __LINE__);
     qvl::Ref<qvl::IVariantFactory> variants = shellcore::Variants();
-    QVL_RETURN_FAIL_IF_NULL(variants.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(variants.Get(), kFile, __LINE__);
     try {
         // The graph may be shared with a view that drew last with other
         // hidden nodes: this renderer's own masks go on first.
@@ -423,12 +420,14 @@ int COSGRenderer::Pick(const vk::PointI* point, vk::ICamera*, const int32_t*, qv
         if (!intersector->containsIntersections())
             return vk::kRendererCannotServe;
         qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
-        QVL_RETURN_FAIL_IF_NULL(collections.Get());
+        QVL_RETURN_FAIL_IF_NULL_AT(collections.Get(), kFile, __LINE__);
         qvl::Ref<qvl::ICollection> result;
-        QVL_FORWARD_FAILURE(collections->CreateCollection(result.OutParam()));
+        QVL_FORWARD_FAILURE_AT(collections->CreateCollection(result.OutParam()), kFile, __LINE__);
         const osgUtil::LineSegmentIntersector::Intersection& hit = intersector->getFirstIntersection();
-        QVL_FORWARD_FAILURE(AddVector(variants.Get(), result.Get(), hit.getWorldIntersectPoint()));
-        QVL_FORWARD_FAILURE(AddVector(variants.Get(), result.Get(), osg::Vec3d(hit.getWorldIntersectNormal())));
+        // Each array has reported its own failure.
+        if (AddVector(variants.Get(), result.Get(), hit.getWorldIntersectPoint()) < 0 ||
+            AddVector(variants.Get(), result.Get(), osg::Vec3d(hit.getWorldIntersectNormal())) < 0)
+            return qvl::STATUS_FAIL;
         *out = result.Detach();
         return qvl::STATUS_OK;
     } catch (const std::exception&) {
@@ -448,15 +447,15 @@ bool COSGRenderer::IsFullModeSet(int32_t) { return !m_isVolume; }
 
 int COSGRenderer::SetCullingMode(int32_t mode)
 {
-    QVL_CHECK_PRECOND(m_cameraRTI.valid());
+    QVL_CHECK_PRECOND_AT(m_cameraRTI.valid(), kFile, __LINE__);
     m_cameraRTI->setCullingMode(static_cast<osg::CullSettings::CullingMode>(mode));
     return qvl::STATUS_OK;
 }
 
 int COSGRenderer::GetCullingMode(int32_t* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
-    QVL_CHECK_PRECOND(m_cameraRTI.valid());
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_cameraRTI.valid(), kFile, __LINE__);
     *out = static_cast<int32_t>(m_cameraRTI->getCullingMode());
     return qvl::STATUS_OK;
 }
@@ -472,7 +471,7 @@ int COSGRenderer::GetState(vk::I3DRendererState** out)
     state->RenderModeOptions = m_renderModeOptions;
     state->AxisDisplay = m_axisDisplay;
     state->LightingEnabled = m_lightingEnabled;
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     *out = static_cast<vk::I3DRendererState*>(state.Detach());
     return qvl::STATUS_OK;
 }
@@ -482,7 +481,7 @@ int COSGRenderer::SetState(qvl::IObject* state)
     qvl::Ref<vk::I3DRendererState> face;
     if (state != nullptr)
         state->QueryInterface(COSGRendererState::kClassId, reinterpret_cast<void**>(face.OutParam()));
-    QVL_CHECK_PRECOND(face);
+    QVL_CHECK_PRECOND_AT(face, kFile, __LINE__);
     auto* record = static_cast<COSGRendererState*>(face.Get());
 
     bool changed = false;

@@ -4,6 +4,11 @@
 
 #include <new>
 
+namespace {
+// The factory's check lines name the renderer's source, as their readers know it.
+const char* const kFile = "COSGRenderer";
+}  // namespace
+
 int COSGRendererFactory::QueryInterface(const char* id, void** out)
 {
     using vk::I3DRendererFactory1;
@@ -20,7 +25,7 @@ int COSGRendererFactory::QueryInterface(const char* id, void** out)
 
 int COSGRendererFactory::CreateObject(qvl::IObject** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     auto* renderer = new (std::nothrow) COSGRenderer();
     if (renderer == nullptr)
         return qvl::STATUS_OUT_OF_MEMORY;
@@ -31,16 +36,16 @@ int COSGRendererFactory::CreateObject(qvl::IObject** out)
 
 int COSGRendererFactory::CanCreate(qvl::IObject* model, bool* out)
 {
-    QVL_CHECK_PRECOND(model != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(model != nullptr && out != nullptr, kFile, __LINE__);
     *out = true;
     return qvl::STATUS_OK;
 }
 
 int COSGRendererFactory::MakeText(const char* text, qvl::IString** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     qvl::Ref<qvl::IStringFactory> strings = GetImport<qvl::IStringFactory>("StringFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(strings);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(strings, kFile, __LINE__);
     return strings->CreateString(text, out);
 }
 

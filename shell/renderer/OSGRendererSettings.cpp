@@ -97,9 +97,11 @@ COSGRendererSettings::COSGRendererSettings(vk::IFastGenericOSGRenderer* renderer
     connect(m_ui->checkBoxAxis, &QCheckBox::toggled, this, [this](bool checked) { OnAxisToggled(checked); });
     connect(m_ui->checkBoxBackface, &QCheckBox::toggled, this,
             [this](bool checked) { OnBackfaceCullingToggled(checked); });
-    for (int mode = 0; mode < 5; ++mode)
-        connect(ModeButton(mode), &QToolButton::toggled, this,
-                [this, mode](bool checked) { OnModeToggled(mode, checked); });
+    connect(m_ui->toolButtonPoints, &QToolButton::toggled, this, &COSGRendererSettings::OnPointsToggled);
+    connect(m_ui->toolButtonWire, &QToolButton::toggled, this, &COSGRendererSettings::OnWireToggled);
+    connect(m_ui->toolButtonFlat, &QToolButton::toggled, this, &COSGRendererSettings::OnFlatToggled);
+    connect(m_ui->toolButtonSmooth, &QToolButton::toggled, this, &COSGRendererSettings::OnSmoothToggled);
+    connect(m_ui->toolButtonTexture, &QToolButton::toggled, this, &COSGRendererSettings::OnTextureToggled);
     m_renderer.Connect(&vk::I3DRenderer::UpdatedEvent, this, &COSGRendererSettings::OnRendererUpdated,
                        qvl::DELIVERY_OWNER_THREAD);
 }

@@ -59,6 +59,12 @@ private:
     void OnRendererUpdated(qvl::NotifyData& data);
     void OnAxisToggled(bool checked);
     void OnBackfaceCullingToggled(bool checked);
+    // The mode buttons' handlers: a checked button sets its mode.
+    void OnPointsToggled(bool checked) { OnModeToggled(vk::kRenderModePoints, checked); }
+    void OnWireToggled(bool checked) { OnModeToggled(vk::kRenderModeWire, checked); }
+    void OnFlatToggled(bool checked) { OnModeToggled(vk::kRenderModeFlat, checked); }
+    void OnSmoothToggled(bool checked) { OnModeToggled(vk::kRenderModeSmooth, checked); }
+    void OnTextureToggled(bool checked) { OnModeToggled(vk::kRenderModeTextured, checked); }
     void OnModeToggled(int mode, bool checked);
 
     std::unique_ptr<Ui_COSGRendererSettings> m_ui;

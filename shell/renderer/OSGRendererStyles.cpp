@@ -12,6 +12,9 @@
 
 namespace {
 
+// The source the renderer's check lines name, as their readers know it.
+const char* const kFile = "COSGRenderer";
+
 // The background of a volume drawn in the wire mode.
 const osg::Vec4 kVolumeBackground(105.0f / 255.0f, 105.0f / 255.0f, 210.0f / 255.0f, 1.0f);
 const osg::Vec4 kEmptyBackground(0.0f, 0.0f, 0.0f, 0.0f);
@@ -33,7 +36,7 @@ bool COSGRenderer::HasHiddenLineOption() const
 
 int COSGRenderer::ApplyRenderMode(bool reset)
 {
-    QVL_CHECK_PRECOND(m_root.valid());
+    QVL_CHECK_PRECOND_AT(m_root.valid(), kFile, __LINE__);
     osg::StateSet* state = m_root->getOrCreateStateSet();
     state->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
     state->setAttribute(new osg::ShadeModel(osg::ShadeModel::SMOOTH), osg::StateAttribute::OVERRIDE);
@@ -149,7 +152,7 @@ osg::ref_ptr<osg::Geometry> COSGRenderer::BuildAxisGeometry(const osg::Vec3& ori
 
 int COSGRenderer::ShowAxis(bool show, bool notify)
 {
-    QVL_CHECK_PRECOND(m_root.valid() && m_axisGeode.valid());
+    QVL_CHECK_PRECOND_AT(m_root.valid() && m_axisGeode.valid(), kFile, __LINE__);
     if (show == m_axisDisplay)
         return qvl::STATUS_OK;
     m_axisDisplay = show;
@@ -166,7 +169,7 @@ int COSGRenderer::SetAxisDisplay(bool show) { return ShowAxis(show, true); }
 
 int COSGRenderer::GetAxisDisplay(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_axisDisplay;
     return qvl::STATUS_OK;
 }
@@ -183,7 +186,7 @@ int COSGRenderer::SetRenderMode(int32_t mode)
 
 int COSGRenderer::GetRenderMode(int32_t* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_renderMode;
     return qvl::STATUS_OK;
 }
@@ -202,7 +205,7 @@ int COSGRenderer::SetRenderModeOptions(int32_t mode, int32_t options)
 
 int COSGRenderer::GetRenderModeOptions(int32_t mode, int32_t* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = OptionsOf(mode);
     return qvl::STATUS_OK;
 }

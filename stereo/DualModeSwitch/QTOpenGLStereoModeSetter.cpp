@@ -8,6 +8,9 @@
 namespace stereomodesetter {
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "src/CQTOpenGLStereoModeSetter";
+
 // Blanks every second window row; kept for the shader interlace mode, which
 // is refused until its use is settled.
 const char* const kVertexShader =
@@ -94,11 +97,12 @@ int CQTOpenGLStereoModeSetter::CheckReady() const { return m_bReady ? qvl::STATU
 void CQTOpenGLStereoModeSetter::BuildInterlaceProgram()
 {
     m_bReady = true;
-    QVL_ASSERT_AND_RETURN_IF(glewInit() != GLEW_OK);
-    QVL_ASSERT_AND_RETURN_IF(!glewIsSupported("GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader"));
+    QVL_ASSERT_AND_RETURN_IF_AT(glewInit() != GLEW_OK, kFile, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_AT(!glewIsSupported("GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader"),
+                                kFile, __LINE__);
 
     GLhandleARB program = glCreateProgramObjectARB();
-    QVL_ASSERT_AND_RETURN_IF(program == 0);
+    QVL_ASSERT_AND_RETURN_IF_AT(program == 0, kFile, __LINE__);
     m_uProgram = static_cast<uint32_t>(program);
     auto fail = [this, program]() {
         glDeleteObjectARB(program);
@@ -107,26 +111,26 @@ void CQTOpenGLStereoModeSetter::BuildInterlaceProgram()
     if (!AttachShader(program, GL_VERTEX_SHADER_ARB, kVertexShader) ||
         !AttachShader(program, GL_FRAGMENT_SHADER_ARB, kFragmentShader)) {
         fail();
-        QVL_ASSERT_AND_RETURN_IF(true);
+        QVL_ASSERT_AND_RETURN_IF_AT(true, kFile, __LINE__);
     }
     glLinkProgramARB(program);
     GLint status = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
     if (status == 0) {
         fail();
-        QVL_ASSERT_AND_RETURN_IF(true);
+        QVL_ASSERT_AND_RETURN_IF_AT(true, kFile, __LINE__);
     }
     glValidateProgramARB(program);
     glGetObjectParameterivARB(program, GL_OBJECT_VALIDATE_STATUS_ARB, &status);
     if (status == 0) {
         fail();
-        QVL_ASSERT_AND_RETURN_IF(true);
+        QVL_ASSERT_AND_RETURN_IF_AT(true, kFile, __LINE__);
     }
 }
 
 int CQTOpenGLStereoModeSetter::IsModeSupported(int mode)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     switch (mode) {
     case SETTER_MODE_MONO:
     case SETTER_MODE_ANAGLYPH:
@@ -151,27 +155,27 @@ int CQTOpenGLStereoModeSetter::IsModeSupported(int mode)
 
 int CQTOpenGLStereoModeSetter::SetMode(int mode)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
-    QVL_FORWARD_FAILURE(static_cast<IStereoModeSetter*>(this)->IsModeSupported(mode));
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(static_cast<IStereoModeSetter*>(this)->IsModeSupported(mode), kFile, __LINE__);
     m_nMode = mode;
     if (mode == SETTER_MODE_ANAGLYPH)
-        QVL_FORWARD_FAILURE(SetAnaglyphMasks(CHANNELS_RED, CHANNELS_CYAN));
+        QVL_FORWARD_FAILURE_AT(SetAnaglyphMasks(CHANNELS_RED, CHANNELS_CYAN), kFile, __LINE__);
     else
-        QVL_FORWARD_FAILURE(SetAnaglyphMasks(CHANNELS_ALL, CHANNELS_ALL));
+        QVL_FORWARD_FAILURE_AT(SetAnaglyphMasks(CHANNELS_ALL, CHANNELS_ALL), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
 int CQTOpenGLStereoModeSetter::GetMode(int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     *out = m_nMode;
     return qvl::STATUS_OK;
 }
 
 int CQTOpenGLStereoModeSetter::SetAnaglyphMasks(int leftChannels, int rightChannels)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     if (m_nMode != SETTER_MODE_ANAGLYPH && (leftChannels != CHANNELS_ALL || rightChannels != CHANNELS_ALL))
         return qvl::STATUS_NOT_SUPPORTED;
     m_nLeftChannels = leftChannels;
@@ -181,7 +185,7 @@ int CQTOpenGLStereoModeSetter::SetAnaglyphMasks(int leftChannels, int rightChann
 
 int CQTOpenGLStereoModeSetter::SetRowParity(int x, int y, int width, int height)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     if (m_nMode != SETTER_MODE_STENCIL_ROWS && m_nMode != SETTER_MODE_SHADER_ROWS)
         return qvl::STATUS_NOT_SUPPORTED;
     m_nRowParity = static_cast<uint8_t>((height - y) & 1);
@@ -226,7 +230,7 @@ void CQTOpenGLStereoModeSetter::WriteRowMask()
 
 int CQTOpenGLStereoModeSetter::BeginFrame(bool swapEyes)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     m_bSwapEyes = swapEyes;
     glDrawBuffer(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -245,9 +249,9 @@ int CQTOpenGLStereoModeSetter::BeginFrame(bool swapEyes)
 
 int CQTOpenGLStereoModeSetter::SelectEye(int eye)
 {
-    QVL_FORWARD_FAILURE(CheckReady());
-    QVL_CHECK_PRECOND(eye == EYE_BOTH || eye == EYE_LEFT || eye == EYE_RIGHT);
-    QVL_CHECK_PRECOND(m_nMode != SETTER_MODE_MONO || eye == EYE_BOTH);
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(eye == EYE_BOTH || eye == EYE_LEFT || eye == EYE_RIGHT, kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_nMode != SETTER_MODE_MONO || eye == EYE_BOTH, kFile, __LINE__);
 
     const bool leftBuffer = (eye == EYE_LEFT) != m_bSwapEyes;
     if (m_nMode == SETTER_MODE_QUAD_BUFFER && eye != EYE_BOTH)
@@ -280,7 +284,7 @@ int CQTOpenGLStereoModeSetter::SelectEye(int eye)
 
 int CQTOpenGLStereoModeSetter::EndFrame()
 {
-    QVL_FORWARD_FAILURE(CheckReady());
+    QVL_FORWARD_FAILURE_AT(CheckReady(), kFile, __LINE__);
     if (m_nMode == SETTER_MODE_STENCIL_ROWS)
         glDisable(GL_STENCIL_TEST);
     glFlush();

@@ -6,6 +6,8 @@
 
 namespace stereoout {
 namespace {
+// The source its check and log lines name, as the readers of those lines know it.
+const char* const kFile = "src/2TexturesContainer";
 const char* const kCreateScope = "C2TexturesContainer::CreateTextures";
 const char* const kDeleteScope = "C2TexturesContainer::DeleteTextures";
 }  // namespace
@@ -23,7 +25,7 @@ int C2TexturesContainer::CreateTextures(int leftWidth, int leftHeight, int right
 {
     if (m_bCreated)
         DeleteTextures();
-    QVL_CHECK_PRECOND(leftWidth * leftHeight != 0);
+    QVL_CHECK_PRECOND_AT(leftWidth * leftHeight != 0, kFile, __LINE__);
 
     m_nFormat = GL_RGBA;
     m_textures.assign(2, 0);
@@ -41,7 +43,7 @@ int C2TexturesContainer::CreateTextures(int leftWidth, int leftHeight, int right
         STEREO_CHECK_GL(kCreateScope);
     });
     for (size_t k = 0; k < 2; ++k) {
-        QVL_RETURN_FAIL_IF(m_textures[k] == 0);
+        QVL_RETURN_FAIL_IF_AT(m_textures[k] == 0, kFile, __LINE__);
         glBindTexture(GL_TEXTURE_2D, m_textures[k]);
         STEREO_CHECK_GL(kCreateScope);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,6 +1,10 @@
 #include "LayerRenderingData.h"
 
 namespace stereoout {
+namespace {
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "src/LayerRenderingData";
+}  // namespace
 
 int CLayerRenderingData::QueryInterface(const char* id, void** out)
 {
@@ -20,7 +24,7 @@ int CLayerRenderingData::SetImage(qvl::IImageBase* image)
 
 int CLayerRenderingData::GetImage(qvl::IImageBase** out)
 {
-    QVL_CHECK_PRECOND(m_bHasImage);
+    QVL_CHECK_PRECOND_AT(m_bHasImage, kFile, __LINE__);
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
     *out = qvl::Ref<qvl::IImageBase>(m_pImage).Detach();
@@ -48,7 +52,7 @@ int CLayerRenderingData::SetImageRect(const RectF* rect)
 
 int CLayerRenderingData::GetImageRect(RectF* out)
 {
-    QVL_CHECK_PRECOND(m_bImageRectSet);
+    QVL_CHECK_PRECOND_AT(m_bImageRectSet, kFile, __LINE__);
     *out = m_imageRect;
     return qvl::STATUS_OK;
 }
@@ -76,7 +80,7 @@ int CLayerRenderingData::SetRotation(float degrees)
 
 int CLayerRenderingData::GetRotation(float* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_fRotation;
     return qvl::STATUS_OK;
 }

@@ -13,6 +13,9 @@
 namespace stereoout {
 namespace {
 
+// The source its check and log lines name, as the readers of those lines know it.
+const char* const kFile = "src/OpenGLStereoOut";
+
 const char* const kSetViewPortScope = "stereoout::COpenGLStereoOut::SetViewPort";
 const char* const kProjectionScope = "stereoout::COpenGLStereoOut::SetProjectionMatrix";
 const char* const kAddImageListScope = "stereoout::COpenGLStereoOut::AddImageList";
@@ -42,16 +45,16 @@ struct LayerImages {
 int ReadLayerImages(qvl::ICollection* layer, LayerImages* images)
 {
     const int count = layer->GetCount();
-    QVL_RETURN_FAIL_IF(count <= 0);
+    QVL_RETURN_FAIL_IF_AT(count <= 0, kFile, __LINE__);
     qvl::Ref<ILayerRenderingData> entries[2];
     for (int j = 0; j < 2 && j < count; ++j)
         entries[j] = layer->GetItemRef<ILayerRenderingData>(j);
-    QVL_RETURN_FAIL_IF(!entries[0] && !entries[1]);
+    QVL_RETURN_FAIL_IF_AT(!entries[0] && !entries[1], kFile, __LINE__);
     if (entries[0])
-        QVL_FORWARD_FAILURE(entries[0]->GetImage(images->left.OutParam()));
+        QVL_FORWARD_FAILURE_AT(entries[0]->GetImage(images->left.OutParam()), kFile, __LINE__);
     if (entries[1])
-        QVL_FORWARD_FAILURE(entries[1]->GetImage(images->right.OutParam()));
-    QVL_RETURN_FAIL_IF(!images->left && !images->right);
+        QVL_FORWARD_FAILURE_AT(entries[1]->GetImage(images->right.OutParam()), kFile, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!images->left && !images->right, kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -108,20 +111,20 @@ int COpenGLStereoOut::QueryInterface(const char* id, void** out)
 
 int COpenGLStereoOut::SetStereoMode(int mode)
 {
-    QVL_RETURN_FAIL_IF_NULL(m_setter);
+    QVL_RETURN_FAIL_IF_NULL_AT(m_setter, kFile, __LINE__);
     if (mode < VIEW_MODE_MONO || mode > VIEW_MODE_OVER_UNDER)
         return qvl::STATUS_NOT_SUPPORTED;
-    QVL_FORWARD_FAILURE(m_setter->SetMode(SetterModeOf(mode)));
+    QVL_FORWARD_FAILURE_AT(m_setter->SetMode(SetterModeOf(mode)), kFile, __LINE__);
     m_nStereoMode = mode;
     return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::GetStereoMode(int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_FAIL_IF_NULL(m_setter);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(m_setter, kFile, __LINE__);
     int setterMode = 0;
-    QVL_FORWARD_FAILURE(m_setter->GetMode(&setterMode));
+    QVL_FORWARD_FAILURE_AT(m_setter->GetMode(&setterMode), kFile, __LINE__);
     *out = VIEW_MODE_MONO;
     switch (setterMode) {
     case stereomodesetter::SETTER_MODE_MONO:
@@ -144,7 +147,7 @@ int COpenGLStereoOut::GetStereoMode(int* out)
 
 int COpenGLStereoOut::SetViewPort(unsigned x, unsigned y, unsigned width, unsigned height)
 {
-    QVL_RETURN_NOINTERFACE_IF_NULL(m_setter);
+    QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_setter, kFile, __LINE__);
     m_fViewportX = static_cast<float>(x);
     m_fViewportY = static_cast<float>(y);
     m_fViewportWidth = static_cast<float>(width);
@@ -152,10 +155,11 @@ int COpenGLStereoOut::SetViewPort(unsigned x, unsigned y, unsigned width, unsign
     glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     STEREO_CHECK_GL(kSetViewPortScope);
     int mode = 0;
-    QVL_FORWARD_FAILURE(GetStereoMode(&mode));
+    QVL_FORWARD_FAILURE_AT(GetStereoMode(&mode), kFile, __LINE__);
     if (mode == VIEW_MODE_ROW_INTERLACED)
-        QVL_FORWARD_FAILURE(m_setter->SetRowParity(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                                                   static_cast<int>(height)));
+        QVL_FORWARD_FAILURE_AT(m_setter->SetRowParity(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                                                      static_cast<int>(height)),
+                               kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -168,8 +172,8 @@ int COpenGLStereoOut::SetCanvasShift(float dx, float dy)
 
 int COpenGLStereoOut::GetCanvasShift(float* dx, float* dy)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(dx);
-    QVL_RETURN_EPOINTER_IF_NULL(dy);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(dx, kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(dy, kFile, __LINE__);
     *dx = m_fCanvasShiftX;
     *dy = m_fCanvasShiftY;
     return qvl::STATUS_OK;
@@ -177,29 +181,29 @@ int COpenGLStereoOut::GetCanvasShift(float* dx, float* dy)
 
 int COpenGLStereoOut::SetScale(float scale)
 {
-    QVL_CHECK_PRECOND(scale > 0.0f);
+    QVL_CHECK_PRECOND_AT(scale > 0.0f, kFile, __LINE__);
     m_fScale = scale;
     return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::GetScale(float* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     *out = m_fScale;
     return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::Render(qvl::IObject* imageList, int listKind)
 {
-    QVL_FORWARD_FAILURE(BeginFrame());
+    QVL_FORWARD_FAILURE_AT(BeginFrame(), kFile, __LINE__);
     qvl::ScopeGuard close([this] { EndFrame(); });
-    QVL_FORWARD_FAILURE(AddImageList(imageList, listKind));
+    QVL_FORWARD_FAILURE_AT(AddImageList(imageList, listKind), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::AddExternalRenderer(IExternalRenderer* renderer, int order)
 {
-    QVL_CHECK_PRECOND(renderer != nullptr);
+    QVL_CHECK_PRECOND_AT(renderer != nullptr, kFile, __LINE__);
     // Equal orders run in the order of registration.
     m_externalRenderers.emplace_hint(m_externalRenderers.upper_bound(order), order,
                                      qvl::Ref<IExternalRenderer>(renderer));
@@ -208,7 +212,7 @@ int COpenGLStereoOut::AddExternalRenderer(IExternalRenderer* renderer, int order
 
 int COpenGLStereoOut::RemoveExternalRenderer(IExternalRenderer* renderer)
 {
-    QVL_CHECK_PRECOND(renderer != nullptr);
+    QVL_CHECK_PRECOND_AT(renderer != nullptr, kFile, __LINE__);
     for (auto it = m_externalRenderers.begin(); it != m_externalRenderers.end(); ++it) {
         if (it->second.Get() == renderer) {
             qvl::Ref<IExternalRenderer> released = std::move(it->second);
@@ -222,11 +226,11 @@ int COpenGLStereoOut::RemoveExternalRenderer(IExternalRenderer* renderer)
 int COpenGLStereoOut::BeginFrame()
 {
     m_bFrameOpen = false;
-    QVL_RETURN_EPOINTER_IF_NULL(m_setter);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_setter, kFile, __LINE__);
     if (std::fabs(m_fViewportWidth * m_fViewportHeight) < 1e-6f)
-        QVL_FORWARD_FAILURE(qvl::STATUS_NOT_SUPPORTED);
+        QVL_FORWARD_FAILURE_AT(qvl::STATUS_NOT_SUPPORTED, kFile, __LINE__);
     // The data view puts the pictures in eye order itself.
-    QVL_FORWARD_FAILURE(m_setter->BeginFrame(false));
+    QVL_FORWARD_FAILURE_AT(m_setter->BeginFrame(false), kFile, __LINE__);
     m_bFrameOpen = true;
     return qvl::STATUS_OK;
 }
@@ -234,14 +238,14 @@ int COpenGLStereoOut::BeginFrame()
 int COpenGLStereoOut::EndFrame()
 {
     m_bFrameOpen = false;
-    QVL_RETURN_EPOINTER_IF_NULL(m_setter);
-    QVL_FORWARD_FAILURE(m_setter->EndFrame());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_setter, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(m_setter->EndFrame(), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::GetHorizontalShift(float* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_fHorizontalShift;
     return qvl::STATUS_OK;
 }
@@ -254,7 +258,7 @@ int COpenGLStereoOut::SetHorizontalShift(float shift)
 
 int COpenGLStereoOut::SetProjectionMatrix(float width, float height)
 {
-    QVL_CHECK_PRECOND(width * height != 0.0f);
+    QVL_CHECK_PRECOND_AT(width * height != 0.0f, kFile, __LINE__);
     glLoadIdentity();
     STEREO_CHECK_GL(kProjectionScope);
     glOrtho(-width / 2, width / 2, -height / 2, height / 2, -10000, 10000);
@@ -294,11 +298,11 @@ std::vector<COpenGLStereoOut::EyePass> COpenGLStereoOut::BuildPasses(int listKin
 
 int COpenGLStereoOut::AddImageList(qvl::IObject* imageList, int listKind)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(imageList);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(imageList, kFile, __LINE__);
     qvl::Ref<qvl::ICollection> list = qvl::QueryRef<qvl::ICollection>(imageList);
-    QVL_RETURN_EPOINTER_IF_NULL(list);
-    QVL_FORWARD_FAILURE(ReconcileTextures(list.Get()));
-    QVL_CHECK_PRECOND(m_bFrameOpen);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(list, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(ReconcileTextures(list.Get()), kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_bFrameOpen, kFile, __LINE__);
 
     glEnable(GL_BLEND);
     STEREO_CHECK_GL(kAddImageListScope);
@@ -312,10 +316,12 @@ int COpenGLStereoOut::AddImageList(qvl::IObject* imageList, int listKind)
     STEREO_CHECK_GL(kAddImageListScope);
     qvl::ScopeGuard restore([&projectionPushed] {
         glMatrixMode(GL_MODELVIEW);
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_modelview>");
         glPopMatrix();
         STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_modelview>");
         if (projectionPushed) {
             glMatrixMode(GL_PROJECTION);
+            STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_projection>");
             glPopMatrix();
             STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_projection>");
         }
@@ -334,15 +340,15 @@ int COpenGLStereoOut::AddImageList(qvl::IObject* imageList, int listKind)
     projectionPushed = true;
 
     const float width = listKind == LIST_MONO_BOTH ? m_fViewportWidth / 2 : m_fViewportWidth;
-    QVL_FORWARD_FAILURE(SetProjectionMatrix(width, m_fViewportHeight));
+    QVL_FORWARD_FAILURE_AT(SetProjectionMatrix(width, m_fViewportHeight), kFile, __LINE__);
 
     int viewMode = 0;
-    QVL_FORWARD_FAILURE(GetStereoMode(&viewMode));
+    QVL_FORWARD_FAILURE_AT(GetStereoMode(&viewMode), kFile, __LINE__);
     const float viewport[4] = {m_fViewportX, m_fViewportY, m_fViewportWidth, m_fViewportHeight};
     const std::vector<EyePass> passes = BuildPasses(listKind, viewMode, viewport, m_fHorizontalShift);
 
-    QVL_FORWARD_FAILURE(DrawLayers(list.Get(), passes));
-    QVL_FORWARD_FAILURE(DrawOverlays(passes));
+    QVL_FORWARD_FAILURE_AT(DrawLayers(list.Get(), passes), kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(DrawOverlays(passes), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -350,43 +356,46 @@ int COpenGLStereoOut::DrawLayers(qvl::ICollection* list, const std::vector<EyePa
 {
     for (int i = 0; i < list->GetCount(); ++i) {
         qvl::Ref<qvl::ICollection> layer = list->GetItemRef<qvl::ICollection>(i);
-        QVL_RETURN_EPOINTER_IF_NULL(layer);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kFile, __LINE__);
         for (int j = 0; j < layer->GetCount(); ++j) {
             qvl::Ref<ILayerRenderingData> entry = layer->GetItemRef<ILayerRenderingData>(j);
             if (!entry)
                 continue;
             qvl::Ref<qvl::IImageBase> image;
-            QVL_FORWARD_FAILURE(entry->GetImage(image.OutParam()));
-            QVL_RETURN_EPOINTER_IF_NULL(image);
+            QVL_FORWARD_FAILURE_AT(entry->GetImage(image.OutParam()), kFile, __LINE__);
+            QVL_RETURN_EPOINTER_IF_NULL_AT(image, kFile, __LINE__);
             uint8_t opacity = 255;
-            QVL_FORWARD_FAILURE(entry->GetOpacity(&opacity));
+            QVL_FORWARD_FAILURE_AT(entry->GetOpacity(&opacity), kFile, __LINE__);
             RectF rect{};
-            QVL_FORWARD_FAILURE(entry->GetImageRect(&rect));
+            QVL_FORWARD_FAILURE_AT(entry->GetImageRect(&rect), kFile, __LINE__);
             // Entry j belongs to pass j; a list kind with fewer passes than a
             // layer has entries leaves the surplus entries undrawn.
             if (static_cast<size_t>(j) >= passes.size())
                 continue;
             const EyePass& pass = passes[static_cast<size_t>(j)];
-            QVL_FORWARD_FAILURE(m_setter->SelectEye(pass.eye));
+            QVL_FORWARD_FAILURE_AT(m_setter->SelectEye(pass.eye), kFile, __LINE__);
             glViewport(static_cast<GLint>(pass.x), static_cast<GLint>(pass.y), static_cast<GLsizei>(pass.width),
                        static_cast<GLsizei>(pass.height));
             STEREO_CHECK_GL(kAddImageListScope);
             float rotation = 0.0f;
             if (qvl::Ref<ILayerRenderingData1> rotated = qvl::QueryRef<ILayerRenderingData1>(entry.Get()))
-                QVL_FORWARD_FAILURE(rotated->GetRotation(&rotation));
+                QVL_FORWARD_FAILURE_AT(rotated->GetRotation(&rotation), kFile, __LINE__);
 
             glMatrixMode(GL_MODELVIEW);
+            STEREO_CHECK_GL(kAddImageListScope);
             glPushMatrix();
             STEREO_CHECK_GL(kAddImageListScope);
             qvl::ScopeGuard pop([] {
                 glMatrixMode(GL_MODELVIEW);
+                STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_entry>");
                 glPopMatrix();
                 STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_entry>");
             });
             glTranslatef(pass.shift, 0.0f, 0.0f);
             STEREO_CHECK_GL(kAddImageListScope);
             const size_t texture = (pass.passKind == PASS_STEREO_LEFT || pass.passKind == PASS_MONO_LEFT) ? 0 : 1;
-            QVL_FORWARD_FAILURE(RenderLayer(static_cast<size_t>(i), texture, image.Get(), rect, opacity, rotation));
+            QVL_FORWARD_FAILURE_AT(RenderLayer(static_cast<size_t>(i), texture, image.Get(), rect, opacity, rotation),
+                                   kFile, __LINE__);
         }
     }
     return qvl::STATUS_OK;
@@ -400,7 +409,7 @@ int COpenGLStereoOut::DrawOverlays(const std::vector<EyePass>& passes)
     glEnable(GL_ALPHA_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const EyePass& pass : passes) {
-        QVL_FORWARD_FAILURE(m_setter->SelectEye(pass.eye));
+        QVL_FORWARD_FAILURE_AT(m_setter->SelectEye(pass.eye), kFile, __LINE__);
         glViewport(static_cast<GLint>(pass.x), static_cast<GLint>(pass.y), static_cast<GLsizei>(pass.width),
                    static_cast<GLsizei>(pass.height));
         STEREO_CHECK_GL(kAddImageListScope);
@@ -410,7 +419,10 @@ int COpenGLStereoOut::DrawOverlays(const std::vector<EyePass>& passes)
         for (const auto& entry : renderers) {
             if (entry.second->RenderOverlays(static_cast<IBasic2DRenderer*>(this), pass.listKind, pass.passKind, rect) <
                 0)
-                QVL_LOG(COpenGLStereoOutClass, "Main", qvl::LOG_ERROR) << "External render is failed";
+                qvl::internal::LogStream<COpenGLStereoOutClass>("Main", qvl::LOG_ERROR, kAddImageListScope, kFile,
+                                                                __LINE__)
+                        .Stream()
+                    << "External render is failed";
         }
     }
     return qvl::STATUS_OK;
@@ -419,23 +431,25 @@ int COpenGLStereoOut::DrawOverlays(const std::vector<EyePass>& passes)
 int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase* image, const RectF& rect,
                                   uint8_t opacity, float rotation)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(image);
-    QVL_CHECK_PRECOND(layer < m_texturePairs.size());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(image, kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(layer < m_texturePairs.size(), kFile, __LINE__);
     const C2TexturesContainer& pair = *m_texturePairs[layer];
     const std::vector<GLuint> names = pair.GetTextures();
     const GLuint name = texture < names.size() ? names[texture] : 0;
-    QVL_RETURN_FAIL_IF(name == 0);
+    QVL_RETURN_FAIL_IF_AT(name == 0, kFile, __LINE__);
     const int width = pair.GetWidth(texture);
     const int height = pair.GetHeight(texture);
-    QVL_CHECK_PRECOND(image->GetWidth() == width && image->GetHeight() == height);
+    QVL_CHECK_PRECOND_AT(image->GetWidth() == width && image->GetHeight() == height, kFile, __LINE__);
     // The upload reads width * height RGBA pixels of 8 bits.
-    QVL_CHECK_PRECOND(image->GetPixelSize() == 4 && image->GetStride() == width * 4);
+    QVL_CHECK_PRECOND_AT(image->GetPixelSize() == 4 && image->GetStride() == width * 4, kFile, __LINE__);
 
     glMatrixMode(GL_MODELVIEW);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glPushMatrix();
     STEREO_CHECK_GL(kRenderLayerScope);
     qvl::ScopeGuard restore([] {
         glMatrixMode(GL_MODELVIEW);
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::RenderLayer::<lambda_restore>");
         glPopMatrix();
         STEREO_CHECK_GL("stereoout::COpenGLStereoOut::RenderLayer::<lambda_restore>");
     });
@@ -449,9 +463,13 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_DEPTH_TEST);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_CULL_FACE);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glEnable(GL_TEXTURE_2D);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glBindTexture(GL_TEXTURE_2D, name);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_LIGHTING);
     STEREO_CHECK_GL(kRenderLayerScope);
 
@@ -461,8 +479,9 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
         if (locked)
             locked->Unlock();
     });
-    QVL_RETURN_EPOINTER_IF_NULL(pixels);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(pixels, kFile, __LINE__);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    STEREO_CHECK_GL(kRenderLayerScope);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
     STEREO_CHECK_GL(kRenderLayerScope);
 
@@ -492,9 +511,9 @@ int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
     // standing in for the other when it is missing.
     auto sizesOf = [list](int i, Sizes* sizes) -> int {
         qvl::Ref<qvl::ICollection> layer = list->GetItemRef<qvl::ICollection>(i);
-        QVL_RETURN_EPOINTER_IF_NULL(layer);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kFile, __LINE__);
         LayerImages images;
-        QVL_FORWARD_FAILURE(ReadLayerImages(layer.Get(), &images));
+        QVL_FORWARD_FAILURE_AT(ReadLayerImages(layer.Get(), &images), kFile, __LINE__);
         qvl::IImageBase* left = images.left ? images.left.Get() : images.right.Get();
         qvl::IImageBase* right = images.right ? images.right.Get() : images.left.Get();
         *sizes = {left->GetWidth(), left->GetHeight(), right->GetWidth(), right->GetHeight()};
@@ -506,7 +525,7 @@ int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
         bool same = true;
         for (int i = 0; i < layers && same; ++i) {
             Sizes s{};
-            QVL_FORWARD_FAILURE(sizesOf(i, &s));
+            QVL_FORWARD_FAILURE_AT(sizesOf(i, &s), kFile, __LINE__);
             const C2TexturesContainer& pair = *m_texturePairs[static_cast<size_t>(i)];
             same = s.w0 == pair.GetWidth(0) && s.h0 == pair.GetHeight(0) && s.w1 == pair.GetWidth(1) &&
                    s.h1 == pair.GetHeight(1);
@@ -518,9 +537,9 @@ int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
     m_texturePairs.clear();
     for (int i = 0; i < layers; ++i) {
         Sizes s{};
-        QVL_FORWARD_FAILURE(sizesOf(i, &s));
+        QVL_FORWARD_FAILURE_AT(sizesOf(i, &s), kFile, __LINE__);
         qvl::Ref<C2TexturesContainer> pair(new C2TexturesContainer());
-        QVL_FORWARD_FAILURE(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1));
+        QVL_FORWARD_FAILURE_AT(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1), kFile, __LINE__);
         m_texturePairs.push_back(pair);
     }
     return qvl::STATUS_OK;
@@ -560,7 +579,7 @@ int COpenGLStereoOut::DrawRect(float x, float y, float width, float height)
 
 int COpenGLStereoOut::DrawLines(const float* coordinates, unsigned count)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(coordinates);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(coordinates, kFile, __LINE__);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_LINES);
     // A last coordinate without a partner is ignored.
@@ -572,7 +591,7 @@ int COpenGLStereoOut::DrawLines(const float* coordinates, unsigned count)
 
 int COpenGLStereoOut::DrawText(float x, float y, const char* text)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(text);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(text, kFile, __LINE__);
     glRasterPos2f(x, y);
     glDisable(GL_TEXTURE_2D);
     if (m_nFont11Base == 0)
@@ -609,7 +628,7 @@ int COpenGLStereoOut::DrawCircle(float cx, float cy, float radius)
         else
             break;
     }
-    QVL_FORWARD_FAILURE(DrawLines(points.data(), static_cast<unsigned>(points.size())));
+    QVL_FORWARD_FAILURE_AT(DrawLines(points.data(), static_cast<unsigned>(points.size())), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 

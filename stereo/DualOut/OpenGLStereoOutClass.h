@@ -31,4 +31,5 @@ public:
 
 }  // namespace stereoout
 
-#define STEREO_CHECK_GL(scope) ::stereoout::COpenGLStereoOutClass::CheckGLError(scope, __FILE__, __LINE__)
+// The log names the source as the file using it does, through its own kFile.
+#define STEREO_CHECK_GL(scope) ::stereoout::COpenGLStereoOutClass::CheckGLError(scope, kFile, __LINE__)

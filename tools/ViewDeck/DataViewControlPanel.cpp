@@ -28,6 +28,8 @@
 
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "Src/dataviewcontrolpanel";
 const int kScalePresets[] = {10, 15, 25, 33, 50, 75, 100, 150, 200};
 const char* const kMyScale = "myScale";
 
@@ -69,7 +71,7 @@ DataViewControlPanel::DataViewControlPanel(qvl::IObject* view, bool showStats, C
     setObjectName("DataViewControl");
 
     qvl::Ref<vk::IDataView11> typed = qvl::QueryRef<vk::IDataView11>(view);
-    QVL_ASSERT_AND_RETURN_IF_NULL(typed);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(typed, kFile, __LINE__);
     m_view = typed.Get();
 
     BuildMenuEntries();
@@ -254,11 +256,11 @@ int DataViewControlPanel::BuildMenuEntries()
     QMainWindow* window = nullptr;
     if (application)
         application->GetMainWindow(&window);
-    QVL_RETURN_FAIL_IF_NULL(window);
+    QVL_RETURN_FAIL_IF_NULL_AT(window, kFile, __LINE__);
     QMenuBar* bar = window->menuBar();
-    QVL_RETURN_FAIL_IF(bar == nullptr);
+    QVL_RETURN_FAIL_IF_AT(bar == nullptr, kFile, __LINE__);
     QMenu* viewMenu = bar->findChild<QMenu*>("menuView");
-    QVL_RETURN_FAIL_IF(viewMenu == nullptr);
+    QVL_RETURN_FAIL_IF_AT(viewMenu == nullptr, kFile, __LINE__);
 
     m_ownMenuActions.emplace_back(viewMenu->addSeparator());
     viewMenu->addAction(m_actionStereo);
@@ -378,7 +380,7 @@ void DataViewControlPanel::OnStereoModeChangedHere(int in_iComboboxIndex)
         return;
     bool converted = false;
     const int mode = m_comboModes->itemData(in_iComboboxIndex).toInt(&converted);
-    QVL_ASSERT_AND_RETURN_IF(!converted);
+    QVL_ASSERT_AND_RETURN_IF_AT(!converted, kFile, __LINE__);
     if (m_bUpdating)
         return;
     ChooseMode(mode);
@@ -539,7 +541,7 @@ void DataViewControlPanel::OnFpsEvent(qvl::NotifyData& data)
 {
     qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
     int fps = 0;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(value ? value->GetInt(&fps) : qvl::STATUS_NULL_POINTER);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(value ? value->GetInt(&fps) : qvl::STATUS_NULL_POINTER, kFile, __LINE__);
     m_fpsValue->setText(QString::number(fps));
 }
 
@@ -570,7 +572,7 @@ void DataViewControlPanel::RefreshStereoControls()
                 if (action && action->data().toInt() == mode)
                     action->setChecked(true);
             const int item = m_comboModes->findData(mode);
-            QVL_ASSERT_AND_RETURN_IF(item < 0);
+            QVL_ASSERT_AND_RETURN_IF_AT(item < 0, kFile, __LINE__);
             m_comboModes->setCurrentIndex(item);
 
             int mono = 0;
@@ -604,11 +606,11 @@ void DataViewControlPanel::RefreshFullScreenState()
     if (!view)
         return;
     qvl::Ref<vk::IDataViewState> state;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetState(state.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetState(state.OutParam()), kFile, __LINE__);
     bool stereo = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(state ? state->GetStereo(&stereo) : qvl::STATUS_NULL_POINTER);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(state ? state->GetStereo(&stereo) : qvl::STATUS_NULL_POINTER, kFile, __LINE__);
     int mode = 0;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetStereoMode(&mode));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetStereoMode(&mode), kFile, __LINE__);
 
     QMutexLocker guard(&m_mutex);
     const bool blocked = blockSignals(true);
@@ -653,7 +655,7 @@ void DataViewControlPanel::RefreshLockState()
     if (!view)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kFile, __LINE__);
     m_actionStereo->setEnabled(!locked);
     m_actionSwap->setEnabled(!locked);
     for (QRadioButton* button : m_mono)

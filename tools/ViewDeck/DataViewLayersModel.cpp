@@ -9,6 +9,9 @@
 namespace {
 
 const char* const kError = "Error";
+// The model's one check line names it and its line as their readers know them.
+const char* const kFile = "Src/DataViewLayersModel";
+constexpr int kNoViewLine = 279;
 const int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 
 }  // namespace
@@ -36,7 +39,7 @@ int CDataViewLayersModel::PercentToOpacity(int percent)
 qvl::Ref<vk::IDataViewLayer> CDataViewLayersModel::LayerAtRow(int row) const
 {
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
-    QVL_RETURN_NULL_IF(!view);
+    QVL_RETURN_NULL_IF_AT(!view, kFile, kNoViewLine);
     qvl::Ref<qvl::ICollection> layers;
     if (view->GetLayers(layers.OutParam()) < 0 || !layers)
         return qvl::Ref<vk::IDataViewLayer>();

@@ -15,6 +15,8 @@
 
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "Src/DataViewPlugin";
 const char* const kViewDataDockTab = "com.velquor.vk.client.view.data/1.0";
 const float kInsertedTolerance = 0.0001f;
 
@@ -65,7 +67,7 @@ int CDataViewPlugin::Initialize()
 {
     m_storageHosts = GetImport<vk::IStorageHosts1>("StorageHosts");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(viewdeck::Application().Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, __LINE__);
 
     const int posted = qvl::DELIVERY_OWNER_THREAD;
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabActivated, this, &CDataViewPlugin::OnTabActivated,
@@ -111,7 +113,7 @@ void CDataViewPlugin::OnTabActivated(qvl::NotifyData& data)
     if (data.argument == nullptr)
         return;
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab, kFile, __LINE__);
     // A view ignores an overlay it holds already: activations add nothing twice.
     for (int i = 0; i < tab->GetViewsCount(); ++i) {
         qvl::Ref<qvl::IObject> view;
@@ -123,9 +125,9 @@ void CDataViewPlugin::OnTabActivated(qvl::NotifyData& data)
 
 int CDataViewPlugin::CreateZoomPanToolbar(qvl::IObject* tabObject)
 {
-    QVL_CHECK_PRECOND(tabObject != nullptr);
+    QVL_CHECK_PRECOND_AT(tabObject != nullptr, kFile, __LINE__);
     qvl::Ref<vk::IViewTab2> tab = qvl::QueryRef<vk::IViewTab2>(tabObject);
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kFile, __LINE__);
     auto* toolbar = new CZoomPanToolbarWidget(tab.Get());
     qvl::Ref<qvl::IObject> active;
     tab->GetActiveView(active.OutParam());
@@ -161,13 +163,13 @@ void CDataViewPlugin::OnViewActivated(qvl::NotifyData& data)
 
 void CDataViewPlugin::CreatePanels(vk::IDataView12* view)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(view);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view, kFile, __LINE__);
     qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kViewDataDockTab, accordion.OutParam());
     // Without the view-data accordion there is no place for the panels.
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kFile, __LINE__);
 
     auto* display = new DataViewControlPanel(view, m_bShowStats, m_zooms.Get());
     m_displayPanel = display;
@@ -202,8 +204,8 @@ void CDataViewPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     }
     qvl::Ref<vk::IData> layerData;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(layerData.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(layerData);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->GetData(layerData.OutParam()), kFile, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layerData, kFile, __LINE__);
     m_storageHosts->SelectData(layerData.Get());
 }
 
@@ -288,9 +290,9 @@ int CDataViewPlugin::ZoomActiveView(int steps)
 
 int CDataViewPlugin::GetOrCreateViewLocker(vk::IViewTab* tab, CViewLocker** out)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, kFile, __LINE__);
     qvl::Ref<qvl::IUserDataContainer> data = qvl::QueryRef<qvl::IUserDataContainer>(tab);
-    QVL_RETURN_EPOINTER_IF_NULL(data);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kFile, __LINE__);
     qvl::Ref<qvl::IObject> stored;
     data->GetUserData(CViewLocker::LockerKey().c_str(), stored.OutParam());
     qvl::Ref<qvl::IObject> locker;
@@ -300,7 +302,7 @@ int CDataViewPlugin::GetOrCreateViewLocker(vk::IViewTab* tab, CViewLocker** out)
         locker = static_cast<qvl::IObject*>(new CViewLocker(tab));
         data->SetUserData(CViewLocker::LockerKey().c_str(), locker.Get());
     }
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
     locker->AddRef();
     *out = static_cast<CViewLocker*>(locker.Get());
     return qvl::STATUS_OK;
@@ -308,15 +310,15 @@ int CDataViewPlugin::GetOrCreateViewLocker(vk::IViewTab* tab, CViewLocker** out)
 
 int CDataViewPlugin::SetViewLockState(vk::IViewTab* tab, bool locked)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, kFile, __LINE__);
     qvl::Ref<CViewLocker> locker;
     GetOrCreateViewLocker(tab, locker.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(locker);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(locker, kFile, __LINE__);
     bool current = false;
     CViewLocker::GetLockState(tab, &current);
     if (current == locked)
         return qvl::STATUS_OK;
-    QVL_FORWARD_FAILURE(locker->ChangeLockState(tab, locked));
+    QVL_FORWARD_FAILURE_AT(locker->ChangeLockState(tab, locked), kFile, __LINE__);
     m_events.Fire(vk::IDataViewsGUI::IID(), vk::kViewsLockStateChangedEvent, static_cast<vk::IDataViewsGUI3*>(this),
                   tab);
     return qvl::STATUS_OK;
@@ -324,10 +326,10 @@ int CDataViewPlugin::SetViewLockState(vk::IViewTab* tab, bool locked)
 
 int CDataViewPlugin::GetViewLockState(vk::IViewTab* tab, bool* locked)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, kFile, __LINE__);
     qvl::Ref<CViewLocker> locker;
     GetOrCreateViewLocker(tab, locker.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(locker);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(locker, kFile, __LINE__);
     return CViewLocker::GetLockState(tab, locked);
 }
 
@@ -343,8 +345,8 @@ int CDataViewPlugin::SetLockSynchronizer(vk::IViewTab* tab, vk::ILockViewSynchro
 {
     qvl::Ref<CViewLocker> locker;
     GetOrCreateViewLocker(tab, locker.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(locker);
-    QVL_FORWARD_FAILURE(locker->SetSynchronizer(synchronizer));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(locker, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(locker->SetSynchronizer(synchronizer), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 

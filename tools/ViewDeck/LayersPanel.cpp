@@ -23,6 +23,25 @@
 
 namespace {
 
+// The panel's check lines name it, and the line of each check, as their
+// readers know them.
+const char* const kFile = "Src/CLayersPanel";
+constexpr int kLockReadLine = 86;
+constexpr int kNoOutLine = 128;
+constexpr int kCollectionLine = 131;
+constexpr int kLayersFailedLine = 140;
+constexpr int kNoLayersLine = 141;
+constexpr int kNoItemLine = 156;
+constexpr int kAddFailedLine = 158;
+constexpr int kDeleteLine = 170;
+constexpr int kDownLine = 186;
+constexpr int kUpLine = 202;
+constexpr int kLayerCountLine = 239;
+constexpr int kSelectedFailedLine = 243;
+constexpr int kNoSelectedLine = 244;
+constexpr int kViewNotInTabLine = 259;
+constexpr int kLayerNotInViewLine = 271;
+
 QToolButton* NewButton(QWidget* parent, const char* name, const char* text, const char* icon)
 {
     auto* button = new QToolButton(parent);
@@ -110,17 +129,19 @@ CLayersPanel::~CLayersPanel()
 
 int CLayersPanel::GetSelectedLayers(qvl::ICollection** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, kNoOutLine);
     qvl::Ref<qvl::ICollection> collection;
     qvl::Ref<qvl::ICollectionFactory> factory = viewdeck::Collections();
-    QVL_RETURN_EPOINTER_IF_NULL(factory);
-    QVL_FORWARD_FAILURE(factory->CreateCollection(collection.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(collection);
+    // A collection the factory cannot make, for want of the factory or of
+    // memory, is one failed creation.
+    QVL_FORWARD_FAILURE_AT(factory ? factory->CreateCollection(collection.OutParam()) : qvl::STATUS_NULL_POINTER, kFile,
+                           kCollectionLine);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(collection, kFile, kCollectionLine);
     qvl::Ref<vk::IDataView12> view = m_view.Lock();
     if (view) {
         qvl::Ref<qvl::ICollection> layers;
-        QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
-        QVL_RETURN_EPOINTER_IF_NULL(layers);
+        QVL_FORWARD_FAILURE_AT(view->GetLayers(layers.OutParam()), kFile, kLayersFailedLine);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(layers, kFile, kNoLayersLine);
         const int count = layers->GetCount();
         std::set<int> taken;
         for (const QModelIndex& index : m_table->selectionModel()->selectedIndexes()) {
@@ -129,8 +150,8 @@ int CLayersPanel::GetSelectedLayers(qvl::ICollection** out)
                 continue;
             qvl::Ref<qvl::IObject> item;
             layers->GetItem(count - 1 - row, item.OutParam());
-            QVL_RETURN_EPOINTER_IF_NULL(item);
-            QVL_FORWARD_FAILURE(collection->Add(item.Get()));
+            QVL_RETURN_EPOINTER_IF_NULL_AT(item, kFile, kNoItemLine);
+            QVL_FORWARD_FAILURE_AT(collection->Add(item.Get()), kFile, kAddFailedLine);
             taken.insert(row);
         }
     }
@@ -153,12 +174,12 @@ void CLayersPanel::OnSelectionChanged(const QItemSelection&, const QItemSelectio
         qvl::Ref<vk::IDataView12> view = m_view.Lock();
         if (!view)
             return;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersCount(&layerCount));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersCount(&layerCount), kFile, kLayerCountLine);
         if (layerCount == 0)
             return;
         layers.Reset();
-        QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetSelectedLayers(layers.OutParam()));
-        QVL_ASSERT_AND_RETURN_IF_NULL(layers);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetSelectedLayers(layers.OutParam()), kFile, kSelectedFailedLine);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(layers, kFile, kNoSelectedLine);
         restore = true;
     }
 
@@ -173,20 +194,20 @@ void CLayersPanel::OnSelectionChanged(const QItemSelection&, const QItemSelectio
     if (!tab)
         return;
     const int viewIndex = ViewUtils::GetDataViewIndex(tab.Get(), view.Get());
-    QVL_ASSERT_AND_RETURN_IF(viewIndex < 0);
+    QVL_ASSERT_AND_RETURN_IF_AT(viewIndex < 0, kFile, kViewNotInTabLine);
 
     qvl::Ref<qvl::ICollection> indexes;
     qvl::Ref<qvl::ICollectionFactory> collections = viewdeck::Collections();
     qvl::Ref<qvl::IVariantFactory> variants = viewdeck::Variants();
-    QVL_ASSERT_AND_RETURN_IF(!collections || !variants);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(collections->CreateCollection(indexes.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_AT(!collections || !variants, kFile, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(collections->CreateCollection(indexes.OutParam()), kFile, __LINE__);
     std::vector<int> positions;
     for (int i = 0; i < layers->GetCount(); ++i) {
         qvl::Ref<qvl::IObject> item;
         layers->GetItem(i, item.OutParam());
         qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get());
         const int position = ViewUtils::GetLayerIndex(view.Get(), layer.Get());
-        QVL_ASSERT_AND_RETURN_IF(position < 0);
+        QVL_ASSERT_AND_RETURN_IF_AT(position < 0, kFile, kLayerNotInViewLine);
         qvl::Ref<qvl::IVariant> number;
         variants->CreateInt(position, number.OutParam());
         indexes->Add(number.Get());
@@ -228,7 +249,7 @@ void CLayersPanel::UpdateLockState()
     if (!view)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kFile, kLockReadLine);
     for (QWidget* widget : {static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_delete),
                             static_cast<QWidget*>(m_up), static_cast<QWidget*>(m_down)})
         widget->setEnabled(!locked);
@@ -283,14 +304,14 @@ void CLayersPanel::SelectRowsOfLayers(const std::vector<int>& positions, int cou
     m_down->setEnabled(single);
 }
 
-void CLayersPanel::onLayerUp() { MoveSelectedLayer(true); }
+void CLayersPanel::onLayerUp() { MoveSelectedLayer(true, kUpLine); }
 
-void CLayersPanel::onLayerDown() { MoveSelectedLayer(false); }
+void CLayersPanel::onLayerDown() { MoveSelectedLayer(false, kDownLine); }
 
-void CLayersPanel::MoveSelectedLayer(bool up)
+void CLayersPanel::MoveSelectedLayer(bool up, int checkLine)
 {
     qvl::Ref<qvl::ICollection> layers;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(GetSelectedLayers(layers.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(GetSelectedLayers(layers.OutParam()), kFile, checkLine);
     qvl::Ref<vk::IDataView12> view = m_view.Lock();
     if (!view || layers->GetCount() != 1)
         return;
@@ -307,7 +328,7 @@ void CLayersPanel::MoveSelectedLayer(bool up)
 void CLayersPanel::onLayerDelete()
 {
     qvl::Ref<qvl::ICollection> layers;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(GetSelectedLayers(layers.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(GetSelectedLayers(layers.OutParam()), kFile, kDeleteLine);
     qvl::Ref<vk::IDataView12> view = m_view.Lock();
     if (!view || layers->GetCount() == 0)
         return;

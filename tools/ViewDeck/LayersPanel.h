@@ -40,7 +40,7 @@ private:
     void OnLayersChanged(qvl::NotifyData& data);
     void OnViewTitleChanged(qvl::NotifyData& data);
     void OnLayersLockedChanged(qvl::NotifyData& data);
-    void MoveSelectedLayer(bool up);
+    void MoveSelectedLayer(bool up, int checkLine);
     void UpdateLockState();
     void SyncSelectionFromView();
     std::vector<int> LayerIndexesOf(qvl::ICollection* selected, int* count);

@@ -8,6 +8,8 @@
 
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "Src/CViewLocker";
 const char* const kPluginId = "com.velquor.vk.CDataViewPlugin/1.0";
 
 qvl::Ref<qvl::IUserDataContainer> UserDataOf(vk::IViewTab* tab) { return qvl::QueryRef<qvl::IUserDataContainer>(tab); }
@@ -56,7 +58,7 @@ int CViewLocker::QueryInterface(const char* id, void** out)
 
 int CViewLocker::SetLockState(vk::IViewTab* tab, bool locked)
 {
-    QVL_CHECK_PRECOND(tab != nullptr);
+    QVL_CHECK_PRECOND_AT(tab != nullptr, kFile, __LINE__);
     qvl::Ref<qvl::IUserDataContainer> data = UserDataOf(tab);
     qvl::Ref<qvl::IVariantFactory> variants = viewdeck::Variants();
     if (!data || !variants)
@@ -69,7 +71,7 @@ int CViewLocker::SetLockState(vk::IViewTab* tab, bool locked)
 
 int CViewLocker::GetLockState(vk::IViewTab* tab, bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr && tab != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr && tab != nullptr, kFile, __LINE__);
     *out = false;
     qvl::Ref<qvl::IUserDataContainer> data = UserDataOf(tab);
     if (!data)
@@ -108,9 +110,9 @@ int CViewLocker::Synchronize()
         return qvl::STATUS_OK;
     qvl::Ref<qvl::IObject> active;
     tab->GetActiveView(active.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(active);
-    QVL_CHECK_PRECOND(m_synchronizer);
-    QVL_FORWARD_FAILURE(m_synchronizer->Synchronize(active.Get(), tab.Get()));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(active, kFile, __LINE__);
+    QVL_CHECK_PRECOND_AT(m_synchronizer, kFile, __LINE__);
+    QVL_FORWARD_FAILURE_AT(m_synchronizer->Synchronize(active.Get(), tab.Get()), kFile, __LINE__);
     return qvl::STATUS_OK;
 }
 

@@ -13,7 +13,22 @@
 
 namespace clippanel {
 
-CPlayControls::CPlayControls(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// The construction checks of the tool bar and of the panel stand at the same
+// lines of their sources.
+constexpr int kNoLayerLine = 18;
+constexpr int kNoViewLine = 19;
+constexpr int kNoBaseLayerLine = 22;
+constexpr int kControllerFailedLine = 27;
+constexpr int kNoControllerLine = 28;
+// Only the panel follows the frame count.
+constexpr int kFrameCountVariantLine = 164;
+constexpr int kFrameCountIntLine = 167;
+
+}  // namespace
+
+CPlayControls::CPlayControls(const CheckLines& lines, QWidget* parent) : QWidget(parent), m_lines(lines) {}
 
 CPlayControls::~CPlayControls()
 {
@@ -26,17 +41,19 @@ bool CPlayControls::Attach(vk::IDataView2* view, vk::IVideoDataViewLayer* layer)
 {
     bool attached = false;
     [&] {
-        QVL_ASSERT_AND_RETURN_IF_NULL(layer);
-        QVL_ASSERT_AND_RETURN_IF_NULL(view);
+        const char* const file = m_lines.file;
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer, file, kNoLayerLine);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(view, file, kNoViewLine);
         m_view = view;
         qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer);
-        QVL_ASSERT_AND_RETURN_IF_NULL(base);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(base, file, kNoBaseLayerLine);
         m_layer = base.Get();
         qvl::Ref<qvl::IObject> object;
         qvl::Ref<vk::IVideoDataViewLayer1> video = qvl::QueryRef<vk::IVideoDataViewLayer1>(layer);
-        QVL_ASSERT_AND_RETURN_IF_FAILED(video ? video->GetController(object.OutParam()) : qvl::STATUS_NO_INTERFACE);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(video ? video->GetController(object.OutParam()) : qvl::STATUS_NO_INTERFACE,
+                                           file, kControllerFailedLine);
         qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, file, kNoControllerLine);
         m_controller = controller.Get();
         attached = true;
     }();
@@ -74,13 +91,14 @@ void CPlayControls::ConnectActions()
     connect(m_frameForward, &QAction::triggered, this, &CPlayControls::onFrameForwardTriggered);
 }
 
-void CPlayControls::Connect()
+void CPlayControls::Connect(bool followFrameCount)
 {
     using vk::IVideoDataController;
     m_controller.Connect<IVideoDataController>(&IVideoDataController::FrameIndexChangedEvent, this,
                                                &CPlayControls::OnFrameIndexChanged, qvl::DELIVERY_DIRECT);
-    m_controller.Connect<IVideoDataController>(&IVideoDataController::FrameNumberChangedEvent, this,
-                                               &CPlayControls::OnFrameNumberChanged, qvl::DELIVERY_DIRECT);
+    if (followFrameCount)
+        m_controller.Connect<IVideoDataController>(&IVideoDataController::FrameNumberChangedEvent, this,
+                                                   &CPlayControls::OnFrameNumberChanged, qvl::DELIVERY_DIRECT);
     m_controller.Connect<IVideoDataController>(&IVideoDataController::SettingsStateChangedEvent, this,
                                                &CPlayControls::OnSettingsStateChanged, qvl::DELIVERY_DIRECT);
     m_view.Connect<vk::IDataView2>(&vk::IDataView2::InvertModeChanged, this, &CPlayControls::OnInvertModeChanged,
@@ -109,7 +127,7 @@ void CPlayControls::UpdateFrameText()
     if (!layer || !view)
         return;
     qvl::Ref<vk::IVideoDataViewLayer> video = qvl::QueryRef<vk::IVideoDataViewLayer>(layer.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(video);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(video, m_lines.file, m_lines.frameTextLayer);
     bool invert = false;
     qvl::Ref<vk::IDataViewState> viewState;
     if (view->GetState(viewState.OutParam()) >= 0 && viewState)
@@ -117,28 +135,31 @@ void CPlayControls::UpdateFrameText()
     // The layer's text: "17", or "17:29" when the eyes show different frames,
     // in the order the invert mode asks for. Without one the shown text stays.
     qvl::Ref<qvl::IString> text;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(video->GetFrameText(invert, text.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(text);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(video->GetFrameText(invert, text.OutParam()), m_lines.file,
+                                       m_lines.frameTextFailed);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(text, m_lines.file, m_lines.frameTextNull);
     ShowFrameText(QString::fromUtf8(text->GetString() != nullptr ? text->GetString() : ""));
 }
 
-void CPlayControls::ChangeState(const std::function<void(vk::IVideoDataViewState*)>& change)
+void CPlayControls::ChangeState(const std::function<void(vk::IVideoDataViewState*)>& change, int checkLine)
 {
     if (m_updating)
         return;
     qvl::Ref<vk::IDataViewLayer> layer = m_layer.Lock();
     if (!layer)
         return;
-    ChangeVideoState(layer.Get(), change);
+    ChangeVideoState(layer.Get(), change, m_lines.file, checkLine);
 }
 
 void CPlayControls::StepFrame(int direction)
 {
-    ChangeState([direction](vk::IVideoDataViewState* state) {
-        state->StepBaseFrame(direction);
-        // A step also turns the playing direction its way.
-        state->SetBack(direction == STEP_BACKWARD);
-    });
+    ChangeState(
+        [direction](vk::IVideoDataViewState* state) {
+            state->StepBaseFrame(direction);
+            // A step also turns the playing direction its way.
+            state->SetBack(direction == STEP_BACKWARD);
+        },
+        m_lines.step);
 }
 
 void CPlayControls::onFrameBackwardTriggered(bool) { StepFrame(STEP_BACKWARD); }
@@ -148,29 +169,25 @@ void CPlayControls::onFrameForwardTriggered(bool) { StepFrame(STEP_FORWARD); }
 void CPlayControls::onPlayPauseTriggered(bool)
 {
     // The check follows the state when the layer reports it back.
-    ChangeState([](vk::IVideoDataViewState* state) { state->TogglePlay(); });
+    ChangeState([](vk::IVideoDataViewState* state) { state->TogglePlay(); }, m_lines.play);
 }
 
-namespace {
-
-bool IntArgument(qvl::NotifyData& data, int* value)
+bool CPlayControls::IntArgument(qvl::NotifyData& data, int* value, int variantLine, int intLine) const
 {
     bool read = false;
     [&] {
         qvl::Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(data.argument);
-        QVL_ASSERT_AND_RETURN_IF_NULL(variant);
-        QVL_ASSERT_AND_RETURN_IF_FAILED(variant->GetInt(value));
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(variant, m_lines.file, variantLine);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(variant->GetInt(value), m_lines.file, intLine);
         read = true;
     }();
     return read;
 }
 
-}  // namespace
-
 void CPlayControls::OnFrameIndexChanged(qvl::NotifyData& data)
 {
     int index = 0;
-    if (!IntArgument(data, &index))
+    if (!IntArgument(data, &index, m_lines.indexVariant, m_lines.indexInt))
         return;
     OnFrameIndex(index);
     UpdateFrameText();
@@ -179,14 +196,14 @@ void CPlayControls::OnFrameIndexChanged(qvl::NotifyData& data)
 void CPlayControls::OnFrameNumberChanged(qvl::NotifyData& data)
 {
     int count = 0;
-    if (IntArgument(data, &count))
+    if (IntArgument(data, &count, kFrameCountVariantLine, kFrameCountIntLine))
         OnFrameNumber(count);
 }
 
 void CPlayControls::OnSettingsStateChanged(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IVideoDataViewState> state = qvl::QueryRef<vk::IVideoDataViewState>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(state, m_lines.file, m_lines.settings);
     UpdateFromState(state.Get());
     UpdateFrameText();
 }

@@ -35,6 +35,16 @@ public:
 
     ~CPlayControls() override;
 
+    // Where the controls' check lines point: their own source and, for the
+    // checks the tool bar and the panel share, the line of each there.
+    struct CheckLines {
+        const char* file;
+        int frameTextLayer, frameTextFailed, frameTextNull;
+        int step, play;
+        int indexVariant, indexInt;
+        int settings;
+    };
+
     // False when the construction checks failed: the controls stay inert.
     bool IsWired() const { return m_wired; }
     QAction* PlayPauseAction() const { return m_playPause; }
@@ -47,7 +57,7 @@ public slots:
     void onPlayPauseTriggered(bool checked);
 
 protected:
-    explicit CPlayControls(QWidget* parent);
+    CPlayControls(const CheckLines& lines, QWidget* parent);
 
     // The construction checks: holds the view, the layer and its controller.
     bool Attach(vk::IDataView2* view, vk::IVideoDataViewLayer* layer);
@@ -55,8 +65,9 @@ protected:
     void MakeActions(bool withKeys);
     // The actions' commands: until then the actions do nothing.
     void ConnectActions();
-    // Follows the controller and the view from now on.
-    void Connect();
+    // Follows the controller and the view from now on; the frame count only
+    // where the controls show it.
+    void Connect(bool followFrameCount);
 
     // Writes the controls from a state (play check and, in the panel, more).
     virtual void WriteFromState(vk::IVideoDataViewState* state);
@@ -68,7 +79,12 @@ protected:
     void UpdateFrameText();
     void StepFrame(int direction);
     // Changes the layer's state; nothing while the controls write themselves.
-    void ChangeState(const std::function<void(vk::IVideoDataViewState*)>& change);
+    void ChangeState(const std::function<void(vk::IVideoDataViewState*)>& change, int checkLine);
+    // The integer argument of a controller event; a wrong one is reported at
+    // the two lines given.
+    bool IntArgument(qvl::NotifyData& data, int* value, int variantLine, int intLine) const;
+
+    const CheckLines& m_lines;
 
     qvl::NotifyWeakRef<vk::IDataView2> m_view;
     qvl::NotifyWeakRef<vk::IDataViewLayer> m_layer;

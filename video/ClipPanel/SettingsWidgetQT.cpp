@@ -18,6 +18,9 @@
 
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "src/settingswidgetqt";
+
 QLabel* ValueLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -40,17 +43,17 @@ QHBoxLayout* Row(QWidget* parent)
 SettingsWidgetQT::SettingsWidgetQT(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
     : QWidget(parent)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer);
-    QVL_ASSERT_AND_RETURN_IF_NULL(view);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer, kFile, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view, kFile, __LINE__);
     qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer);
-    QVL_ASSERT_AND_RETURN_IF_NULL(base);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(base, kFile, __LINE__);
     m_layer = base.Get();
     qvl::Ref<vk::IVideoDataViewLayer1> video = qvl::QueryRef<vk::IVideoDataViewLayer1>(layer);
-    QVL_ASSERT_AND_RETURN_IF_NULL(video);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(video, kFile, __LINE__);
     qvl::Ref<qvl::IObject> object;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(video->GetController(object.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(video->GetController(object.OutParam()), kFile, __LINE__);
     qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, kFile, __LINE__);
     m_controller = controller.Get();
 
     buildForm();
@@ -156,7 +159,7 @@ int SettingsWidgetQT::createMenuEntries()
 {
     bool created = false;
     QMenu* menu = CVideoPlugin::GetVideoMenu(&created);
-    QVL_RETURN_FAIL_IF_NULL(menu);
+    QVL_RETURN_FAIL_IF_NULL_AT(menu, kFile, __LINE__);
     if (created)
         m_videoMenu = menu;
     m_separator = menu->addSeparator();
@@ -266,7 +269,7 @@ void SettingsWidgetQT::updateFromState(vk::IVideoDataViewState* state)
 void SettingsWidgetQT::onSettingsStateChanged(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IVideoDataViewState> state = qvl::QueryRef<vk::IVideoDataViewState>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(state, kFile, __LINE__);
     updateFromState(state.Get());
 }
 
@@ -277,7 +280,7 @@ void SettingsWidgetQT::write(const std::function<void(vk::IVideoDataViewState*)>
     qvl::Ref<vk::IDataViewLayer> layer = m_layer.Lock();
     if (!layer)
         return;
-    clippanel::ChangeVideoState(layer.Get(), change);
+    clippanel::ChangeVideoState(layer.Get(), change, kFile, __LINE__);
 }
 
 void SettingsWidgetQT::setSplitType(int type)

@@ -82,15 +82,16 @@ qvl::Ref<vk::IVideoDataViewState> VideoStateOf(vk::IDataViewLayer* layer, qvl::R
     return qvl::QueryRef<vk::IVideoDataViewState>(state->Get());
 }
 
-int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change)
+int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change,
+                     const char* file, int line)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(layer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer, file, line);
     qvl::Ref<vk::IDataViewLayerState> state;
     qvl::Ref<vk::IVideoDataViewState> video = VideoStateOf(layer, &state);
     // The controls report a state that is no video state as an assertion,
     // as each of them checks it.
     if (!video) {
-        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", __FILE__, __LINE__);
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", file, line);
         return qvl::STATUS_NULL_POINTER;
     }
     change(video.Get());

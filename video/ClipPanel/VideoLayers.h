@@ -40,7 +40,10 @@ qvl::Ref<vk::IVideoDataViewState> VideoStateOf(vk::IDataViewLayer* layer, qvl::R
 // Takes a copy of the layer's state as a video state, lets `change` alter it
 // and hands it back to the layer. -4 when the layer is null or its state is
 // not a video state (nothing is applied then), else the layer's answer.
-int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change);
+// A state that is no video state is reported as the calling control's own
+// check, at its source `file` and `line`.
+int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change,
+                     const char* file, int line);
 
 // The "menuVideo" menu of the menu bar, made (titled "Video", before the
 // "menuHelp" menu or else last) when there is none yet; created tells which.

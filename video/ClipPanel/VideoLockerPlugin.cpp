@@ -4,6 +4,11 @@
 
 #include <vk/client/IApplication.h>
 
+namespace {
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "src/VideoLockerPlugin";
+}  // namespace
+
 int CVideoLockerPlugin::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
@@ -20,7 +25,7 @@ int CVideoLockerPlugin::Initialize(qvl::IObject* application)
     if (app)
         app->GetViewTabsArea(area.OutParam());
     m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea.Get(), kFile, __LINE__);
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CVideoLockerPlugin::OnViewActivated,
                                           qvl::DELIVERY_OWNER_THREAD);
     // Without the data view controls the connection reports its missing
@@ -63,7 +68,7 @@ void CVideoLockerPlugin::BindMaster()
     if (!layer)
         return;
     qvl::Ref<vk::IVideoDataController> controller = clippanel::ControllerOf(layer.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller, kFile, __LINE__);
     qvl::Ref<vk::IVideoDataController2> master = qvl::QueryRef<vk::IVideoDataController2>(controller.Get());
     if (!master) {
         m_masterController = nullptr;
@@ -155,7 +160,7 @@ void CVideoLockerPlugin::FollowFrames(vk::IVideoDataController* master,
     for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController> controller = clippanel::ControllerOf(layer.Get());
         // A layer without a controller ends the synchronisation.
-        QVL_ASSERT_AND_RETURN_IF_NULL(controller.Get());
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller.Get(), kFile, __LINE__);
         if (clippanel::SameObject(controller.Get(), master))
             continue;
         qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer.Get());
@@ -192,7 +197,7 @@ void CVideoLockerPlugin::FollowManualMode(vk::IVideoDataController2* master,
     for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController2> controller =
             qvl::QueryRef<vk::IVideoDataController2>(clippanel::ControllerOf(layer.Get()).Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(controller.Get());
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(controller.Get(), kFile, __LINE__);
         if (clippanel::SameObject(controller.Get(), master))
             continue;
         controller->SetManualMode(manual);

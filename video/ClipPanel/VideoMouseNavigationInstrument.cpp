@@ -8,6 +8,9 @@
 
 namespace {
 
+// The source its check lines name, as the readers of those lines know it.
+const char* const kFile = "src/CVideoMouseNavigationInstrument";
+
 enum { KIND_DRAG_START = 5, KIND_DRAG_MOVE = 6, KIND_DRAG_END = 7 };
 
 }  // namespace
@@ -49,14 +52,14 @@ void CVideoMouseNavigationInstrument::SetVideoLayer(vk::IVideoDataViewLayer1* la
 
 int CVideoMouseNavigationInstrument::IsVisible(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_videoLayer.Get() != nullptr;
     return qvl::STATUS_OK;
 }
 
 int CVideoMouseNavigationInstrument::GetIcon(const QIcon** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     if (m_icon.isNull())
         m_icon = QIcon(":/Video/Resources/Video/mousenav.png");
     *out = &m_icon;
@@ -65,35 +68,35 @@ int CVideoMouseNavigationInstrument::GetIcon(const QIcon** out)
 
 int CVideoMouseNavigationInstrument::GetName(const QString** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = &m_name;
     return qvl::STATUS_OK;
 }
 
 int CVideoMouseNavigationInstrument::GetCursor(const QCursor** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = &m_defaultCursor;
     return qvl::STATUS_OK;
 }
 
 int CVideoMouseNavigationInstrument::GetOrder(int* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = 0;
     return qvl::STATUS_OK;
 }
 
 int CVideoMouseNavigationInstrument::GetCurrentCursor(const QCursor** out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = &m_cursor;
     return qvl::STATUS_OK;
 }
 
 int CVideoMouseNavigationInstrument::IsExclusiveFor(vk::IData* data, bool* out)
 {
-    QVL_CHECK_PRECOND(data != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(data != nullptr && out != nullptr, kFile, __LINE__);
     bool visible = false;
     IsVisible(&visible);
     if (qvl::QueryRef<vk::IVideoData>(data))
@@ -105,11 +108,11 @@ int CVideoMouseNavigationInstrument::IsExclusiveFor(vk::IData* data, bool* out)
 
 int CVideoMouseNavigationInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext*)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(event);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(event, kFile, __LINE__);
     qvl::Ref<vk::IVideoDataViewLayer1> video = m_videoLayer.Lock();
-    QVL_RETURN_EPOINTER_IF_NULL(video);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(video, kFile, __LINE__);
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(video.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(layer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kFile, __LINE__);
     int kind = 0, buttons = 0, x = 0, y = 0;
     event->GetEventKind(&kind);
     event->GetButtons(&buttons);
@@ -142,12 +145,15 @@ int CVideoMouseNavigationInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IC
             m_firstMove = false;
         }
         const int delta = x - m_lastX;
-        clippanel::ChangeVideoState(layer.Get(), [delta](vk::IVideoDataViewState* state) {
-            state->SetBaseFrame(delta, true);
-            const bool backward = delta < 0;
-            if (state->GetBack() != backward)
-                state->SetBack(backward);
-        });
+        clippanel::ChangeVideoState(
+            layer.Get(),
+            [delta](vk::IVideoDataViewState* state) {
+                state->SetBaseFrame(delta, true);
+                const bool backward = delta < 0;
+                if (state->GetBack() != backward)
+                    state->SetBack(backward);
+            },
+            kFile, __LINE__);
         m_lastX = x;
         event->SetHandled();
         break;
@@ -156,7 +162,8 @@ int CVideoMouseNavigationInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IC
         m_lastX = 0;
         if (m_wasPlaying) {
             m_wasPlaying = false;
-            clippanel::ChangeVideoState(layer.Get(), [](vk::IVideoDataViewState* state) { state->TogglePlay(); });
+            clippanel::ChangeVideoState(
+                layer.Get(), [](vk::IVideoDataViewState* state) { state->TogglePlay(); }, kFile, __LINE__);
         }
         m_cursor = m_defaultCursor;
         Raise(vk::IGUIInstrument2::IID(), "CursorChanged");
@@ -170,11 +177,11 @@ int CVideoMouseNavigationInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IC
 
 int CVideoMouseNavigationInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext*)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(event);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(event, kFile, __LINE__);
     qvl::Ref<vk::IVideoDataViewLayer1> video = m_videoLayer.Lock();
-    QVL_RETURN_EPOINTER_IF_NULL(video);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(video, kFile, __LINE__);
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(video.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(layer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kFile, __LINE__);
     qvl::Ref<vk::IDataViewLayerState> state;
     qvl::Ref<vk::IVideoDataViewState> step = clippanel::VideoStateOf(layer.Get(), &state);
     int modifiers = 0, buttons = 0, delta = 0;

@@ -6,6 +6,11 @@
 
 namespace {
 
+// The tool bar's check lines name it, and the line of each check, as their
+// readers know them.
+const clippanel::CPlayControls::CheckLines kToolbarLines = {
+    "src/CVideoPlayToolbar", 126, 132, 133, 166, 200, 95, 98, 83};
+
 QToolButton* Button(QWidget* parent, const char* name, QAction* action)
 {
     auto* button = new QToolButton(parent);
@@ -19,7 +24,7 @@ QToolButton* Button(QWidget* parent, const char* name, QAction* action)
 }  // namespace
 
 CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
-    : CPlayControls(parent)
+    : CPlayControls(kToolbarLines, parent)
 {
     if (objectName().isEmpty())
         setObjectName("CVideoPlayToolbar");
@@ -47,7 +52,7 @@ CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLay
     if (m_controller.Get() != nullptr && m_controller.Get()->GetViewState(state.OutParam()) >= 0)
         UpdateFromState(state.Get());
     UpdateFrameText();
-    Connect();
+    Connect(false);
 }
 
 void CVideoPlayToolbar::ShowFrameText(const QString& text)

@@ -19,6 +19,16 @@
 
 namespace {
 
+// The panel's check lines name it, and the line of each check, as their
+// readers know them.
+const char* const kFile = "src/VideoPlayWidget";
+const clippanel::CPlayControls::CheckLines kPanelLines = {kFile, 187, 193, 194, 229, 263, 141, 144, 129};
+constexpr int kNoMenuLine = 35;
+constexpr int kMenuMissingLine = 104;
+constexpr int kSliderLine = 284;
+constexpr int kNoVideoDataLine = 302;
+constexpr int kResetLine = 309;
+
 QToolButton* Button(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -39,7 +49,7 @@ int VideoPlayWidget::DisplayDigits(int frameCount)
 }
 
 VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
-    : CPlayControls(parent)
+    : CPlayControls(kPanelLines, parent)
 {
     resize(321, 111);
     setWindowTitle(tr("VideoPlayWidget"));
@@ -94,7 +104,7 @@ VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* 
 
     // Without the menu the panel shows its controls, which do nothing: none
     // of them is connected yet.
-    QVL_ASSERT_AND_RETURN_IF_FAILED(createMenuEntries());
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(createMenuEntries(), kFile, kNoMenuLine);
 
     backward->setDefaultAction(m_frameBackward);
     play->setDefaultAction(m_playPause);
@@ -111,7 +121,7 @@ VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* 
     if (m_controller.Get()->GetViewState(state.OutParam()) >= 0)
         UpdateFromState(state.Get());
     UpdateFrameText();
-    Connect();
+    Connect(true);
 }
 
 VideoPlayWidget::~VideoPlayWidget() { removeMenuEntries(); }
@@ -120,7 +130,7 @@ int VideoPlayWidget::createMenuEntries()
 {
     bool created = false;
     QMenu* menu = CVideoPlugin::GetVideoMenu(&created);
-    QVL_RETURN_FAIL_IF_NULL(menu);
+    QVL_RETURN_FAIL_IF_NULL_AT(menu, kFile, kMenuMissingLine);
     if (created)
         m_menu = menu;
     m_separator = menu->addSeparator();
@@ -183,7 +193,7 @@ void VideoPlayWidget::OnFrameNumber(int count)
 
 void VideoPlayWidget::onFrameSliderChanged(int value)
 {
-    ChangeState([value](vk::IVideoDataViewState* state) { state->SetBaseFrame(value, false); });
+    ChangeState([value](vk::IVideoDataViewState* state) { state->SetBaseFrame(value, false); }, kSliderLine);
 }
 
 void VideoPlayWidget::OnResetFrameClicked()
@@ -194,15 +204,17 @@ void VideoPlayWidget::OnResetFrameClicked()
     qvl::Ref<vk::IData> data;
     layer->GetData(data.OutParam());
     qvl::Ref<vk::IVideoData6> video = qvl::QueryRef<vk::IVideoData6>(data.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(video);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(video, kFile, kNoVideoDataLine);
     int shift = 0;
     video->GetMonoFramesShift(&shift);
     // The reset works even while the controls write themselves.
     const bool updating = m_updating;
     m_updating = false;
-    ChangeState([shift](vk::IVideoDataViewState* state) {
-        state->SetBaseFrame(shift, false);
-        state->SetPlay(false);
-    });
+    ChangeState(
+        [shift](vk::IVideoDataViewState* state) {
+            state->SetBaseFrame(shift, false);
+            state->SetPlay(false);
+        },
+        kResetLine);
     m_updating = updating;
 }

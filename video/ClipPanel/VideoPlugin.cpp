@@ -13,6 +13,13 @@
 
 namespace {
 
+// The plug-in's check lines name it, and the line of each check, as their
+// readers know them.
+const char* const kFile = "src/VideoPlugin";
+constexpr int kNoTabsAreaLine = 30;
+constexpr int kNoAccordionLine = 117;
+constexpr int kNoMainWindowLine = 177;
+constexpr int kNoMenuBarLine = 180;
 const char* const kDataDockTab = "com.velquor.vk.client.view.data/1.0";
 // The view tab's tool bar area below the views on the right, which the zoom
 // and magnifier tool bars share.
@@ -41,7 +48,7 @@ int CVideoPlugin::Initialize()
 {
     qvl::Ref<vk::IApplication> application = Application();
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea.Get(), kFile, kNoTabsAreaLine);
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CVideoPlugin::OnViewActivated,
                                           qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -90,7 +97,7 @@ void CVideoPlugin::UpdateControls()
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kDataDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kFile, kNoAccordionLine);
 
     // The play panel first: its menu entries come before the source panel's.
     m_playWidget = new VideoPlayWidget(view.Get(), layer.Get());
@@ -139,7 +146,7 @@ QMenu* CVideoPlugin::GetVideoMenu(bool* created)
     QMainWindow* window = nullptr;
     if (application)
         application->GetMainWindow(&window);
-    QVL_RETURN_NULL_IF(window == nullptr);
-    QVL_RETURN_NULL_IF(window->menuBar() == nullptr);
+    QVL_RETURN_NULL_IF_AT(window == nullptr, kFile, kNoMainWindowLine);
+    QVL_RETURN_NULL_IF_AT(window->menuBar() == nullptr, kFile, kNoMenuBarLine);
     return clippanel::FindOrCreateVideoMenu(window->menuBar(), created);
 }

@@ -13,6 +13,9 @@ namespace stereovideowriter {
 
 namespace {
 
+// The source the writer's check lines name, as the readers of those lines know it.
+const char* const kFile = "src/StereoVideoWriter";
+
 struct Preset {
     const char* container;
     const char* codec;
@@ -85,11 +88,11 @@ int CStereoVideoWriter::MakeExporter()
     if (m_exporter)
         return 0;
     qvl::Ref<qvl::IFactory> factory = CStereoVideoWriterFactory::GetImport<qvl::IFactory>("ReelOut");
-    QVL_RETURN_EPOINTER_IF_NULL(factory);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, __LINE__);
     qvl::Ref<qvl::IObject> created;
     factory->CreateObject(created.OutParam());
     qvl::Ref<reelout::IReelOut5_1> exporter(created.Get());
-    QVL_RETURN_FAIL_IF_NULL(exporter);
+    QVL_RETURN_FAIL_IF_NULL_AT(exporter, kFile, __LINE__);
     m_exporter = exporter;
     return 0;
 }
@@ -321,7 +324,7 @@ int CStereoVideoWriter::SetWriteMetadata(bool write)
 
 int CStereoVideoWriter::GetWriteMetadata(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_writeMetadata;
     return 0;
 }
@@ -340,7 +343,7 @@ int CStereoVideoWriter::SetQuobeMetadataMode(int mode)
 
 int CStereoVideoWriter::GetQuobeMetadataMode(int* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = m_quobeMode;
     return 0;
 }

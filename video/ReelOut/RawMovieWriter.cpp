@@ -114,8 +114,8 @@ bool CRawMovieWriter::Finish()
     if (m_file == nullptr)
         return false;
     m_chunkSize = m_frameCount * m_storedWidth * m_storedHeight * 3 + 28;
-    bool written = std::fseek(m_file, 0, SEEK_SET) == 0 && WriteHeader();
-    written = std::fclose(m_file) == 0 && written;
+    const bool written = std::fseek(m_file, 0, SEEK_SET) == 0 && WriteHeader();
+    std::fclose(m_file);
     m_file = nullptr;
     m_chunkSize = 0;
     m_frameCount = 0;

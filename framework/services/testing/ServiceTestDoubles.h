@@ -57,6 +57,8 @@ struct LogEntry {
     std::string source;
     std::string function;
     std::string message;
+    std::string file;
+    int line = 0;
 };
 
 class CRecordingLogger : public qvl::ILogger, public qvl::ObjectImpl {
@@ -69,10 +71,10 @@ public:
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
     }
-    int Log(const char* channel, int level, const char* source, const char* function, const char*, int,
+    int Log(const char* channel, int level, const char* source, const char* function, const char* file, int line,
             const char* message) override
     {
-        entries.push_back({channel, level, source, function, message});
+        entries.push_back({channel, level, source, function, message, file != nullptr ? file : "", line});
         return 0;
     }
     int SetMinLevel(const char*, int) override { return 0; }

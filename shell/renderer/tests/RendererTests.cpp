@@ -147,6 +147,9 @@ TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
     Ref<COSGRendererFactory> factory;
     COSGRendererFactory::GetInstance(&factory);
     bool can = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, factory->CreateObject(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [COSGRenderer:"), 0u);
     EXPECT_EQ(-7, factory->CanCreate(nullptr, &can));
     EXPECT_EQ(0, factory->CanCreate(static_cast<vk::I3DRendererFactory1*>(factory.Get()), &can));
     EXPECT_TRUE(can);
@@ -239,7 +242,9 @@ TEST(OSGRendererBareTest, FramesAndPicksBeforeAnyModelAreRefused)
     renderer->SetCamera(CameraAlongMinusZ(kWidth, kHeight).Get());
     renderer->SetViewport(Ref<vk::IViewport>(new CSimpleViewport(kWidth, kHeight)).Get());
     vk::RectF rect{1, 2, 3, 4};
+    testing::internal::CaptureStdout();
     EXPECT_EQ(-7, renderer->RenderFrame(&rect));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [COSGRenderer:"));
     Ref<vk::I3DRenderer2> picker(renderer.Get());
     Ref<qvl::ICollection> pick;
     const vk::PointI centre{kWidth / 2, kHeight / 2};
@@ -644,8 +649,11 @@ TEST(OSGRendererStateTest, ReadsEditedTexts)
     EXPECT_FALSE(old->LightingEnabled);
     // No axis flag, or options that are no array: no record.
     int status = 0;
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(Deserialized(edited("\"AxisDisplay\":false,", ""), &status));
     EXPECT_LT(status, 0);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, lines.find("QVL_FORWARD_FAILURE: [COSGRendererState:")) << lines;
     EXPECT_FALSE(Deserialized(edited("\"RenderModeOptions\":[]", "\"RenderModeOptions\":7"), &status));
     EXPECT_LT(status, 0);
 }

@@ -111,7 +111,10 @@ TEST_F(ModeSetterTest, ModesTakenAndRefusedOnThisContext)
 
 TEST_F(ModeSetterTest, NullOutsAndWrongEyes)
 {
+    testing::internal::CaptureStdout();
     EXPECT_EQ(-4, m_setter->GetMode(nullptr));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find(
+                      "QVL_RETURN_EPOINTER_IF_NULL: [src/CQTOpenGLStereoModeSetter:"));
     EXPECT_EQ(-4, m_class->Create(nullptr));
     EXPECT_EQ(-7, m_setter->SelectEye(1)) << "mode 0 takes eye 0 only";
     EXPECT_EQ(-7, m_setter->SelectEye(2));

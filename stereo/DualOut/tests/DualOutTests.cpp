@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -207,10 +208,14 @@ TEST_F(StereoOutTest, LayerRecordValues)
     EXPECT_EQ(255, opacity);
     EXPECT_EQ(0, record->GetRotation(&rotation));
     EXPECT_EQ(0.0f, rotation);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(-7, record->GetImage(image.OutParam()));
     EXPECT_EQ(-7, record->GetImageRect(&rect));
     EXPECT_EQ(-7, record->GetClipRect(&rect));
     EXPECT_EQ(-7, record->GetRotation(nullptr));
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(4u, std::count(lines.begin(), lines.end(), '\n')) << lines;
+    EXPECT_EQ(0u, lines.find("QVL_CHECK_PRECOND: [src/LayerRenderingData:")) << lines;
 
     const RectF imageRect{1, 2, 3, 4};
     const RectF clipRect{5, 6, 7, 8};
@@ -256,7 +261,9 @@ TEST_F(StereoOutTest, ModesAndArguments)
     EXPECT_EQ(0, m_out->SetStereoMode(VIEW_MODE_ROW_INTERLACED));
 
     float value = 0;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(-7, m_out->SetScale(0));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [src/OpenGLStereoOut:"));
     EXPECT_EQ(-7, m_out->SetScale(std::nanf("")));
     EXPECT_EQ(0, m_out->GetScale(&value));
     EXPECT_EQ(1.0f, value);
@@ -764,6 +771,16 @@ TEST_F(StereoOutTest, GLErrorsAreLoggedNotFailed)
     EXPECT_EQ(kStereoOutClassId, entry.source);
     EXPECT_EQ("stereoout::COpenGLStereoOut::SetViewPort", entry.function);
     EXPECT_EQ("OpenGL Error: invalid enumerant", entry.message);
+    EXPECT_EQ("src/OpenGLStereoOut", entry.file);
+
+    // The first frame makes the texture pairs, which log under their own
+    // source the error left pending before it.
+    s_rig->logger->entries.clear();
+    glEnable(0x1234);
+    EXPECT_EQ(0, m_out->Render(StereoOutRig::List({{s_rig->Centred(m_left.Get())}}).Get(), 1));
+    ASSERT_FALSE(s_rig->logger->entries.empty());
+    EXPECT_EQ("C2TexturesContainer::CreateTextures", s_rig->logger->entries.front().function);
+    EXPECT_EQ("src/2TexturesContainer", s_rig->logger->entries.front().file);
 }
 
 }  // namespace

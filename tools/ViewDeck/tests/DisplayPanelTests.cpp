@@ -274,6 +274,29 @@ TEST_F(DisplayPanelTest, PanelTextsAreTranslatedInTheirOwnContexts)
     }
 }
 
+// A panel takes every View-menu entry it added with it, its separators too:
+// the menu of a program that activated many views does not grow.
+TEST_F(DisplayPanelTest, APanelLeavesTheViewMenuAsItFoundIt)
+{
+    GiveMainWindow();
+    QMenu* viewMenu = window->menuBar()->findChild<QMenu*>("menuView");
+    ASSERT_NE(viewMenu, nullptr);
+    viewMenu->addAction("Own entry");
+    for (int i = 0; i < 2; ++i) {
+        auto panel = std::make_unique<DataViewControlPanel>(View(), false, zooms.Get());
+        EXPECT_GT(viewMenu->actions().size(), 1);
+    }
+    ASSERT_EQ(viewMenu->actions().size(), 1);
+    EXPECT_EQ(viewMenu->actions().front()->text(), "Own entry");
+
+    // Its check lines name the panel's source.
+    qvl::Ref<CWindowHost> bare(new CWindowHost);
+    imports.plugin->SetImport("Application", Services::proxy(bare.Get()).Get());
+    testing::internal::CaptureStdout();
+    DataViewControlPanel withoutMenu(View(), false, zooms.Get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: [Src/dataviewcontrolpanel:"), 0u);
+}
+
 TEST_F(DisplayPanelTest, StereoControlsCanBeHidden)
 {
     DataViewControlPanel panel(View(), false, zooms.Get());

@@ -72,6 +72,16 @@ TEST_F(LayersTest, RowsShowTheTopLayerFirstAndWriteIntoTheView)
     EXPECT_TRUE(model.setData(model.index(2, 3), 50, Qt::EditRole));
     EXPECT_EQ(layer->opacity, 127);
     EXPECT_EQ(model.data(model.index(2, 3), Qt::DisplayRole).toInt(), 49);
+    // A percent beyond the slider's range is held to it, not wrapped round
+    // the byte (250 per cent would store 125, below half opacity).
+    EXPECT_TRUE(model.setData(model.index(2, 3), 250, Qt::EditRole));
+    EXPECT_EQ(layer->opacity, 255);
+
+    // Without its view the model names itself and the line of its one check.
+    CDataViewLayersModel lost(nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lost.LayerAtRow(0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_NULL_IF: [Src/DataViewLayersModel:279]\n");
 }
 
 TEST_F(LayersTest, LockedLayersRefuseOpacityButKeepTheirCheckBoxes)
@@ -119,6 +129,9 @@ TEST_F(LayersTest, PanelFollowsTheViewAndDeletesTheSelectedRows)
     selection->select(table->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection->select(table->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     qvl::Ref<qvl::ICollection> chosen;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(panel.GetSelectedLayers(nullptr), -4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_EPOINTER_IF_NULL: [Src/CLayersPanel:128]\n");
     ASSERT_EQ(panel.GetSelectedLayers(chosen.OutParam()), 0);
     EXPECT_EQ(chosen->GetCount(), 2);
     QTest::mousePress(del, Qt::LeftButton);

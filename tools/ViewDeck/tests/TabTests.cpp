@@ -6,6 +6,7 @@
 
 #include "DataViewPlugin.h"
 #include "StandartLockSynchronizer.h"
+#include "ViewLocker.h"
 
 #include "ZoomPanToolbarWidget.h"
 #include "tabs/ViewTabsArea.h"
@@ -168,12 +169,17 @@ TEST_F(TabTest, ServicesRefuseAMissingTab)
     testing::internal::CaptureStdout();
     EXPECT_EQ(plugin->SetLockSynchronizer(nullptr, nullptr), -4);
     const std::string printed = testing::internal::GetCapturedStdout();
-    const size_t precond = printed.find("QVL_CHECK_PRECOND: [");
+    const size_t precond = printed.find("QVL_CHECK_PRECOND: [Src/DataViewPlugin:");
     ASSERT_NE(precond, std::string::npos) << printed;
-    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [", precond), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/DataViewPlugin:", precond), std::string::npos) << printed;
     qvl::Ref<CStandartLockSynchronizer> standard(new CStandartLockSynchronizer);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(standard->Synchronize(nullptr, tab.Get()), -4);
     EXPECT_EQ(standard->Synchronize(At(0)->View(), nullptr), -4);
+    EXPECT_EQ(CViewLocker::SetLockState(nullptr, true), -7);
+    const std::string lockObjects = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lockObjects.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CStandartLockSynchronization:"), 0u) << lockObjects;
+    EXPECT_NE(lockObjects.find("QVL_CHECK_PRECOND: [Src/CViewLocker:"), std::string::npos) << lockObjects;
     EXPECT_EQ(events->Count("ViewsLockStateChanged"), 0);
 }
 

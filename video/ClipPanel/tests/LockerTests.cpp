@@ -60,7 +60,10 @@ TEST(VideoLocker, ALayerWithoutAControllerEndsTheSynchronisation)
     Ref<CLayer> before(new CLayer(Movie(30, 2).Get()));
     Ref<CLayer> bare(new CLayer(nullptr));
     Ref<CLayer> after(new CLayer(Movie(30, 2).Get()));
+    testing::internal::CaptureStdout();
     CVideoLockerPlugin::FollowFrames(master.Get(), Layers({before.Get(), bare.Get(), after.Get()}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoLockerPlugin:"),
+              0u);
     EXPECT_EQ(before->controller->index, 7);
     EXPECT_EQ(after->applied, 0);
     EXPECT_EQ(after->controller->index, 2);

@@ -57,6 +57,14 @@ TEST(MouseNavigation, AppliesAStateOnlyWhereItChangesOne)
         instrument->OnMouseEvent(end.Mouse(), nullptr);
     }
     instrument->SetVideoLayer(nullptr);
+
+    // Without a layer the mouse is refused, the check naming the instrument.
+    testing::internal::CaptureStdout();
+    toolstest::CViewInput move(nullptr, 6, vk::BUTTON_LEFT);
+    EXPECT_EQ(instrument->OnMouseEvent(move.Mouse(), nullptr), -4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find(
+                  "QVL_RETURN_EPOINTER_IF_NULL: [src/CVideoMouseNavigationInstrument:"),
+              0u);
 }
 
 }  // namespace

@@ -179,7 +179,10 @@ TEST_F(PlayPanel, WithoutAVideoMenuThePanelsControlsDoNothing)
     testing::internal::CaptureStdout();
     VideoPlayWidget play(view->View(), Layer());
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("QVL_RETURN_NULL_IF: ["), std::string::npos) << printed;
+    EXPECT_EQ(printed,
+              "QVL_RETURN_NULL_IF: [src/VideoPlugin:177]\n"
+              "QVL_RETURN_FAIL_IF_NULL: [src/VideoPlayWidget:104]\n"
+              "QVL_ASSERT_AND_RETURN_IF_FAILED: [src/VideoPlayWidget:35]\n");
     EXPECT_FALSE(play.IsWired());
     ASSERT_NE(play.FrameSlider(), nullptr);
     for (QToolButton* button : play.findChildren<QToolButton*>())
@@ -234,8 +237,8 @@ TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
         const char* what;
         CLayer* layer;
         const char* line;
-    } cases[] = {{"no controller", bare.Get(), "QVL_ASSERT_AND_RETURN_IF_NULL: ["},
-                 {"no frame text", layer.Get(), "QVL_ASSERT_AND_RETURN_IF_FAILED: ["}};
+    } cases[] = {{"no controller", bare.Get(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/CVideoPlayToolbar:28]\n"},
+                 {"no frame text", layer.Get(), "QVL_ASSERT_AND_RETURN_IF_FAILED: [src/CVideoPlayToolbar:132]\n"}};
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
         {
@@ -261,8 +264,15 @@ TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
     controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
                               static_cast<vk::IVideoDataController2*>(controller.Get()), nullptr);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, printed.find("QVL_ASSERT_AND_RETURN_IF_NULL: [")) << printed;
+    EXPECT_EQ(printed, "QVL_ASSERT_AND_RETURN_IF_NULL: [src/CVideoPlayToolbar:95]\n");
     EXPECT_EQ(toolbar.FrameLabel()->text(), shown);
+
+    // The panel names its own source and lines.
+    VideoPlayWidget play(view->View(), Layer());
+    testing::internal::CaptureStdout();
+    controller->Events().Fire(vk::IVideoDataController::IID(), "FrameNumberChanged",
+                              static_cast<vk::IVideoDataController2*>(controller.Get()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoPlayWidget:164]\n");
 }
 
 }  // namespace

@@ -159,6 +159,11 @@ TEST_F(SourcePanel, HalfTimeTakenFromTheMovieCannotBeChanged)
 
 TEST_F(SourcePanel, NothingIsWrittenOnceTheMenuEntriesAreGone)
 {
+    // A panel without a layer stays empty and names its source.
+    testing::internal::CaptureStdout();
+    SettingsWidgetQT empty(view->View(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF_NULL: [src/settingswidgetqt:"), 0u);
+
     Open(21);
     panel->removeMenuEntries();
     panel->radOverUnder->click();

@@ -143,7 +143,9 @@ TEST_F(StereoVideoWriters, Refusals)
     auto unwired = NewWriter();
     testing::internal::CaptureStdout();
     EXPECT_FALSE(unwired->SetFrameFormat(64, 48, 3));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL: ["), std::string::npos);
+    // After the import lookup's own line.
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL: [src/StereoVideoWriter:"),
+              std::string::npos);
     EXPECT_FALSE(unwired->IsFrameFormatSet());
 }
 
@@ -155,8 +157,11 @@ TEST_F(StereoVideoWriters, ReleasedOpenTheMovieIsFinished)
     const auto picture = reelouttest::MakeFrame(64, 48, 0);
     EXPECT_FALSE(writer->WriteMonoFrame(picture.data()));
     bool flag = false;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(writer->GetWriteMetadata(nullptr), -7);
     EXPECT_EQ(writer->GetQuobeMetadataMode(nullptr), -7);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.find("QVL_CHECK_PRECOND: [src/StereoVideoWriter:"), 0u) << lines;
     ASSERT_EQ(writer->SetWriteMetadata(false), 0);
     ASSERT_EQ(writer->GetWriteMetadata(&flag), 0);
     EXPECT_FALSE(flag);

@@ -148,6 +148,15 @@ TEST(PvxImage, WrapperBorrowsPaddedRowsAndKeepsItsPixelSize)
     ASSERT_TRUE(wrapper.Attach(other.data(), 640, 480, 1924, pvx::kRgb, pvx::kUInt8));
     EXPECT_EQ(wrapper.rows[0], other.data());
 
+    // Rows shorter than their pixels would be read past the buffer's end.
+    std::vector<uint8_t> narrow(10 * 4);
+    EXPECT_FALSE(wrapper.Attach(narrow.data(), 4, 4, 10, pvx::kRgb, pvx::kUInt8));
+    EXPECT_FALSE(wrapper.valid);
+    // A negative size is refused, not thrown out of the allocation.
+    pvx::SimpleImage image;
+    EXPECT_FALSE(image.Create(-2, 3, pvx::kRgb, pvx::kUInt8));
+    EXPECT_FALSE(image.valid);
+
     wrapper.Reset();
     EXPECT_EQ(wrapper.data, nullptr);
     EXPECT_EQ(wrapper.extWidth, 0);

@@ -488,7 +488,14 @@ TEST_F(ReelOutExport, Mp4CarriesFramesSilentAudioAndTheItemDocument)
     ASSERT_TRUE(exporter->SetMetadataString("Notes", large.c_str()));
     ASSERT_TRUE(exporter->SetMetadataInt("Zoom", 4));
     ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataSideFile | kMetadataEmbedded));
-    ASSERT_TRUE(Export(*exporter));
+    // A JPEG frame of a negative byte count is refused, not read past its
+    // start; the export goes on.
+    ASSERT_TRUE(exporter->Begin());
+    const std::vector<uint8_t> first = MakeSource(0);
+    EXPECT_FALSE(exporter->AddFrame(kFrameJpeg, first.data(), -1));
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(exporter->AddFrame(kFrameRgb, MakeSource(i).data(), 0)) << i;
+    ASSERT_TRUE(exporter->End());
 
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type,codec_name"), "h264\nvideo\naac\naudio");
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-select_streams v -count_frames"),
@@ -568,19 +575,31 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
     const std::string chatty = (scratch / "chatty.sh").string();
     WriteText(chatty, "#!/bin/sh\necho '[error] broken'\nhead -c 300000 /dev/zero | tr '\\0' x\ncat >/dev/null\n");
     qvltest::Shell("chmod +x " + testing_support::ShellQuoted(failing) + " " + testing_support::ShellQuoted(chatty));
+    // The first pass of the silent-audio movie is made in the temporary
+    // folder: a failed one leaves nothing there, however much it wrote.
+    const std::string temporary = (scratch / "tmp").string();
+    ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
     for (const std::string& program : {failing, chatty, std::string("/bin/true")}) {
         auto exporter = Prepared(program, "mp4", "h264", movie);
         EXPECT_FALSE(Export(*exporter)) << program;
         EXPECT_FALSE(exporter->Engine().IsBegun());
         EXPECT_EQ(qvltest::ReadFile(movie), "an older movie");
         EXPECT_EQ(reelouttest::FolderEntries(scratch.String()),
-                  (std::vector<std::string>{"chatty.sh", "fails.sh", "keep.mp4"}));
+                  (std::vector<std::string>{"chatty.sh", "fails.sh", "keep.mp4", "tmp"}));
+        EXPECT_EQ(reelouttest::FolderEntries(temporary), std::vector<std::string>{}) << program;
         // The same exporter runs again once the program works.
         ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
         ASSERT_TRUE(Export(*exporter, 2)) << program;
         EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), "video\naudio");
         WriteText(movie, "an older movie");
     }
+    if (before != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     auto missing = Prepared(FfmpegProgram(), "mp4", "h264", (scratch / "no/such/folder/a.mp4").string());
     EXPECT_FALSE(Export(*missing));
     EXPECT_FALSE(missing->Engine().IsBegun());
@@ -980,6 +999,8 @@ TEST(ReelOutPictureSet, PicturesCarryTheCommentInTheirExif)
     ASSERT_TRUE(exporter->RemoveMetadata("Huge"));
     EXPECT_TRUE(exporter->WriteImage(single.c_str(), frame.data(), 64, 48));
     EXPECT_TRUE(qvltest::Exists(single));
+    // A picture whose bytes never reach the disk is no written picture.
+    EXPECT_FALSE(exporter->WriteImage("/dev/full", frame.data(), 64, 48));
 }
 
 // --- entry points ----------------------------------------------------------
