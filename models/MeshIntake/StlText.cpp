@@ -166,8 +166,8 @@ private:
         if (m_corners < 0)
             return true;
         if (m_corners != 3)
-            return Fail("ends a facet that has " + std::to_string(m_corners) + (m_corners == 1 ? " corner" : " corners") +
-                            " instead of 3",
+            return Fail("ends a facet that has " + std::to_string(m_corners) +
+                            (m_corners == 1 ? " corner" : " corners") + " instead of 3",
                         error);
         m_corners = -1;
         *m_out += "endloop\nendfacet\n";
@@ -217,8 +217,8 @@ private:
             if (words.size() < 2 || words[1] != "normal" || !ThreeNumbers(words, 2))
                 return Fail("has a facet normal that is no finite vector", error);
             if (++m_facets > kMaxStlFacets) {
-                *error = "it holds more than the " + std::to_string(kMaxStlFacets) +
-                         " facets that a model file may hold";
+                *error =
+                    "it holds more than the " + std::to_string(kMaxStlFacets) + " facets that a model file may hold";
                 return false;
             }
             m_corners = 0;

@@ -50,8 +50,14 @@ void* operator new(std::size_t size) { return AllocateOrFail(size); }
 void* operator new[](std::size_t size) { return AllocateOrFail(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNullptr(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNullptr(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateOrFail(size, std::size_t(alignment)); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateOrFail(size, std::size_t(alignment)); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return AllocateOrFail(size, std::size_t(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return AllocateOrFail(size, std::size_t(alignment));
+}
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     return AllocateOrNullptr(size, std::size_t(alignment));
