@@ -45,15 +45,15 @@ def write_obj(path):
             out.write("f %s\n" % " ".join(str(i + 1) for i in t))
 
 
-def write_stl(path):
+def write_stl(path, name="wedge", corner=lambda i: "%g %g %g" % VERTICES[i]):
     with open(path, "w") as out:
-        out.write("solid wedge\n")
+        out.write("solid %s\n" % name)
         for t in TRIANGLES:
             out.write("  facet normal %g %g %g\n    outer loop\n" % tuple(normal(t)))
             for i in t:
-                out.write("      vertex %g %g %g\n" % VERTICES[i])
+                out.write("      vertex %s\n" % corner(i))
             out.write("    endloop\n  endfacet\n")
-        out.write("endsolid wedge\n")
+        out.write("endsolid %s\n" % name)
 
 
 def write_binary_stl(path):
@@ -74,14 +74,7 @@ def write_one_corner_stl(path):
 
 
 def write_nan_stl(path):
-    with open(path, "w") as out:
-        out.write("solid nan\n")
-        for t in TRIANGLES:
-            out.write("  facet normal %g %g %g\n    outer loop\n" % tuple(normal(t)))
-            for i in t:
-                out.write("      vertex nan nan nan\n")
-            out.write("    endloop\n  endfacet\n")
-        out.write("endsolid nan\n")
+    write_stl(path, "nan", lambda i: "nan nan nan")
 
 
 def write_huge_stl(path):
