@@ -30,6 +30,7 @@ std::mutex s_programLock;
 std::string s_program;
 uint64_t s_extractBytes = 0;
 std::chrono::milliseconds s_extractTime(0);
+std::chrono::milliseconds s_packTime(0);
 
 std::string Joined(const std::vector<std::string>& arguments)
 {
@@ -87,6 +88,20 @@ void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time)
     s_extractBytes = bytes;
     s_extractTime = time;
 }
+
+void SetPackLimit(std::chrono::milliseconds time)
+{
+    std::lock_guard<std::mutex> guard(s_programLock);
+    s_packTime = time;
+}
+
+namespace {
+std::chrono::milliseconds PackTimeLimit()
+{
+    std::lock_guard<std::mutex> guard(s_programLock);
+    return s_packTime.count() > 0 ? s_packTime : std::chrono::milliseconds(kPackLimit);
+}
+}  // namespace
 
 std::chrono::milliseconds ExtractTimeLimit()
 {
@@ -342,7 +357,7 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "file:" + copy};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
-    const qvl::ProgramResult run = qvl::RunProgram(arguments, kPackLimit);
+    const qvl::ProgramResult run = qvl::RunProgram(arguments, PackTimeLimit());
     StreamCounts after;
     const bool good = run.Succeeded() && FileSize(copy) > 0 && CountStreams(copy, &after) &&
                       after.video == before.video && after.audio == before.audio && after.subtitle == 1;

@@ -23,6 +23,8 @@ constexpr uint64_t kExtractBytes = 64u << 20;
 void SetExtractLimits(uint64_t bytes, std::chrono::milliseconds time);
 // The time an extraction may take, as set.
 std::chrono::milliseconds ExtractTimeLimit();
+// Tests make the packing's limit smaller too (0 restores kPackLimit).
+void SetPackLimit(std::chrono::milliseconds time);
 
 // The ffmpeg program: beside the running executable when it is there, the
 // system's /usr/bin/ffmpeg otherwise; always an absolute path.

@@ -56,11 +56,12 @@ bool FLMReader::ReadRawRecords(int64_t first, int64_t fileSize)
 {
     m_firstRecord = first;
     m_rawPayloadSize = static_cast<int64_t>(m_header.width) * m_header.height * (m_header.color ? 3 : 1);
-    // Only the last payload may be cut short by the end of the file; one
-    // that begins past it (or whose frame number is cut) means the count is
-    // wrong.
+    // The walk reads only the frame numbers and seeks over the payloads: a
+    // file without numbers opens with the count it claims, and the frames
+    // that the end of the file cuts or leaves out fail as they are read. A
+    // record's number must be there to be read. Nothing is kept per frame.
     const int64_t last = RawPayloadOffset(m_header.frameCount - 1);
-    return last <= fileSize && last <= kMaxOffset;
+    return last <= kMaxOffset && (!m_header.frameNumbers || last <= fileSize);
 }
 
 int64_t FLMReader::RecordHeadBytes() const { return (m_header.frameNumbers ? 2 : 0) + (m_header.jpeg ? 4 : 0); }

@@ -9,6 +9,8 @@
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
+#include <new>
+
 namespace clipsource {
 
 using vk::CVideoDataLoader;
@@ -76,8 +78,14 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         }
     }
 
-    qvl::Ref<videoserializer::VideoReaderManager> manager(new videoserializer::VideoReaderManager(
-        CVideoDataLoader::Images().Get(), CVideoDataLoader::Collections().Get(), m_profile));
+    qvl::Ref<videoserializer::VideoReaderManager> manager;
+    try {
+        manager = new videoserializer::VideoReaderManager(CVideoDataLoader::Images().Get(),
+                                                          CVideoDataLoader::Collections().Get(), m_profile);
+    } catch (const std::bad_alloc&) {
+        CLIPSOURCE_WARN << "Can't create video reader for " << path;
+        return;
+    }
     if (manager->Open(path, halfHeight) < 0) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;

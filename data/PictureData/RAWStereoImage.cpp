@@ -86,6 +86,8 @@ int CRAWStereoImage::ConvertPair()
     qvl::Ref<server::IConstFramePile> input, output;
     QVL_FORWARD_FAILURE(stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
     QVL_FORWARD_FAILURE(m_converter->ConvertStack(input.Get(), output.OutParam()));
+    // A converter from outside may succeed and give nothing.
+    QVL_RETURN_FAIL_IF_NULL(output.Get());
     // Both halves or neither: a short stack must not leave a mixed pair.
     qvl::Ref<qvl::IConstImage> left, right;
     QVL_FORWARD_FAILURE(output->GetConstImage(0, left.OutParam()));

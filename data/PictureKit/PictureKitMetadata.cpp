@@ -168,13 +168,17 @@ std::string CPictureKit::SerializeImageMetadata(qvl::ISimpleMap* metadata, bool 
         envelope->SetKey(key);
     }
     qvl::Ref<qvl::IStringSerializer> refStringSerializer = qvl::QueryRef<qvl::IStringSerializer>(refSerializer.Get());
-    PK_POINTER(refStringSerializer.Get());
+    PK_POINTER_NAMED(refStringSerializer.Get(), "refStringSerializer");
     qvl::ISimpleMap* in_pMetadata = metadata;
-    PK_CALL(refStringSerializer->BeginDocument());
-    PK_CALL(refSerializer->WriteObject("metadata", in_pMetadata));
+    // The checks carry the texts of the calls as the serializer's callers
+    // have always known them.
+    PK_CALL_NAMED(refStringSerializer->BeginDocument(), "refStringSerializer->Start()");
+    PK_CALL_NAMED(refSerializer->WriteObject("metadata", in_pMetadata),
+                  "refSerializer->SerializeObject(\"metadata\", in_pMetadata)");
     PK_CALL(refStringSerializer->Finish());
     qvl::Ref<qvl::IString> refSerialization;
-    PK_CALL(refStringSerializer->GetString(refSerialization.OutParam()));
+    PK_CALL_NAMED(refStringSerializer->GetString(refSerialization.OutParam()),
+                  "refStringSerializer->GetResult(refSerialization.ResetAndExportPP())");
     PK_POINTER(refSerialization.Get());
     return refSerialization->GetString() != nullptr ? refSerialization->GetString() : "";
 }
@@ -214,12 +218,11 @@ std::string CPictureKit::BuildQuobeUserComment(qvl::ISimpleMap* metadata)
         item.encoding = value.second == 1 || value.second == 2 ? value.second : 0;
         store[name] = item;
     }
-    // Names that are no element names are left out: one of them would make
-    // the whole comment unreadable.
+    // A name that is no element name gives no document that can be read.
     std::vector<std::string> refused;
     const std::string document = TagProbe::PrintItemDocument(store, &refused);
-    for (const std::string& name : refused)
-        QVL_LOG_WARN(CPictureKit) << "Device entry \"" << name << "\" is not written to the user comment";
+    if (!refused.empty())
+        PK_RAISE(-1, "metadata save failed");
     return Base64Encode(document);
 }
 

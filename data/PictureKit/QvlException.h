@@ -27,14 +27,17 @@ private:
             PK_RAISE(::PictureKit::PK_FAILED_PRECONDITION,                                                             \
                      std::string("Failed precondition \"") + #condition + "\".");                                      \
     } while (false)
-#define PK_POINTER(pointer)                                                                                            \
+#define PK_POINTER(pointer) PK_POINTER_NAMED(pointer, #pointer)
+#define PK_POINTER_NAMED(pointer, text)                                                                                \
     do {                                                                                                               \
         if ((pointer) == nullptr)                                                                                      \
-            PK_RAISE(-4, std::string("Pointer \"") + #pointer + "\" is null.");                                        \
+            PK_RAISE(-4, std::string("Pointer \"") + (text) + "\" is null.");                                          \
     } while (false)
-#define PK_CALL(call)                                                                                                  \
+#define PK_CALL(call) PK_CALL_NAMED(call, #call)
+// The call check of a call whose readers know it by another text.
+#define PK_CALL_NAMED(call, text)                                                                                      \
     do {                                                                                                               \
         const int pkCallResult_ = (call);                                                                              \
         if (pkCallResult_ != 0)                                                                                        \
-            PK_RAISE(pkCallResult_, std::string("Failed call \"") + #call + "\".");                                    \
+            PK_RAISE(pkCallResult_, std::string("Failed call \"") + (text) + "\".");                                   \
     } while (false)

@@ -3,6 +3,7 @@
 #include <qvl/Result.h>
 #include <qvl/helpers/Ref.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -73,7 +74,12 @@ int MapQuobeSettings(qvl::ISimpleMap* map)
         } else if (trajectory == Swinging) {
             map->SetString("CommonSettings/1.0\\StereoSplitType", "frames-shift");
             map->SetInt("CommonSettings/1.0\\HalfTime", 1);
-            const int shift = amplitude > 0 ? static_cast<int>(frames * 5.4 * 0.5 / amplitude) : 0;
+            // Truncated toward zero, within what a shift can hold: the
+            // counts come from the file, and their quotient may not fit.
+            const double exact = amplitude > 0 ? frames * 5.4 * 0.5 / amplitude : 0;
+            const int shift = exact >= double(INT_MAX)   ? INT_MAX
+                              : exact <= double(INT_MIN) ? INT_MIN
+                                                         : static_cast<int>(exact);
             map->SetInt("CommonSettings/1.0\\FramesShift", shift);
         } else if (trajectory == Eight || trajectory == Oval) {
             map->SetInt("CommonSettings/1.0\\HalfTime", 0);

@@ -269,20 +269,9 @@ int CMeshIntake::Load(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    // A model file is trusted with nothing: CModelReader opens what the
-    // read needs, and the graph it gives is checked before anything walks
-    // or draws it.
-    CModelReader reader(ReadOptions(path).get());
-    osg::ref_ptr<osg::Node> root = reader.Read(path);
-    for (const std::string& skipped : reader.Skipped())
-        QVL_LOG_WARN(CMeshIntake) << "A file that model file \"" << path << "\" names is not read: " << skipped;
-    std::string fault = reader.Error();
-    if (root.valid())
-        fault = CheckGraph(*root);
-    if (!fault.empty()) {
-        QVL_LOG_ERROR(CMeshIntake) << "Cannot load file: " << path << ", " << fault;
-        return qvl::STATUS_FAIL;
-    }
+    std::string fault;
+    std::vector<std::string> skipped;
+    osg::ref_ptr<osg::Node> root = ReadModel(path, &fault, &skipped);
     QVL_RETURN_FAIL_IF_NULL(root.get());
     CColorCheckerVisitor colours;
     root->accept(colours);
@@ -292,6 +281,18 @@ int CMeshIntake::Load(const char* path, IData** out)
     view->AddRef();
     *out = view;
     return qvl::STATUS_OK;
+}
+
+osg::ref_ptr<osg::Node> CMeshIntake::ReadModel(const char* path, std::string* fault, std::vector<std::string>* skipped)
+{
+    // A model file is trusted with nothing: CModelReader opens what the
+    // read needs, and the graph it gives is checked before anything walks
+    // or draws it.
+    CModelReader reader(ReadOptions(path).get());
+    osg::ref_ptr<osg::Node> root = reader.Read(path);
+    *skipped = reader.Skipped();
+    *fault = root.valid() ? CheckGraph(*root) : reader.Error();
+    return fault->empty() ? root : nullptr;
 }
 
 int CMeshIntake::Save(const char* path, IData* data)

@@ -11,6 +11,12 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/Singleton.h>
 
+#include <osg/Node>
+#include <osg/ref_ptr>
+
+#include <string>
+#include <vector>
+
 namespace vk {
 
 class CMeshIntake : public IDataLoader,
@@ -30,6 +36,11 @@ public:
     // Writes the model's graph without its temporary nodes, which leave the
     // model as well; its texture images take the names of their side files.
     int SaveData(const char* path, IData* data) override;
+
+    // The graph of the model file, checked, or null with *fault saying why
+    // the file cannot be shown (empty where no reader takes it); *skipped
+    // gets the files that it names and that are not read, each with why.
+    static osg::ref_ptr<osg::Node> ReadModel(const char* path, std::string* fault, std::vector<std::string>* skipped);
 
 private:
     int Load(const char* path, IData** out);

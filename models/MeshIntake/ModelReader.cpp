@@ -2,6 +2,7 @@
 
 #include "ObjText.h"
 #include "SceneStream.h"
+#include "StlText.h"
 
 #include <qvl/utils/FileSystem.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,7 @@ public:
         for (const auto& pinned : m_pinned)
             ::close(pinned.second);
         m_pinned.clear();
+        m_substitutes.clear();
     }
 
     // The pinned name of the file that OpenSceneGraph would find for the
@@ -64,6 +67,9 @@ public:
             return std::string();
         if (Pinned(name))
             return m_pinned.count(name) != 0 ? name : std::string();
+        const auto substitute = m_substitutes.find(name);
+        if (substitute != m_substitutes.end())
+            return substitute->second;
         // Looked up as OpenSceneGraph looks up files, but never among the
         // pinned ones: a reader names side files after its model's path.
         osg::ref_ptr<osgDB::Options> search =
@@ -106,6 +112,35 @@ public:
         return -1;
     }
 
+    // Has the reader find content in place of the file named name, which it
+    // opens by that name; false with a reason.
+    bool Substitute(const std::string& name, const std::string& content, std::string* reason)
+    {
+        if (m_opened >= kMaxFiles) {
+            *reason = "the model opens more than " + std::to_string(kMaxFiles) + " files";
+            return false;
+        }
+        const int fd = ::memfd_create("model", MFD_CLOEXEC);
+        size_t written = 0;
+        while (fd >= 0 && written < content.size()) {
+            const ssize_t done = ::write(fd, content.data() + written, content.size() - written);
+            if (done <= 0)
+                break;
+            written += size_t(done);
+        }
+        if (fd < 0 || written < content.size()) {
+            *reason = std::string("there is no room to read it: ") + std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        ++m_opened;
+        const std::string path = kPinnedFolder + std::to_string(fd);
+        m_pinned[path] = fd;
+        m_substitutes[name] = path;
+        return true;
+    }
+
     osg::ref_ptr<osg::Node> ReadNested(const std::string& path, std::string* error)
     {
         if (m_reader == nullptr || m_nesting >= kMaxNesting)
@@ -124,6 +159,7 @@ protected:
 private:
     CModelReader* m_reader;
     std::map<std::string, int> m_pinned;
+    std::map<std::string, std::string> m_substitutes;  // name: pinned name
     int m_opened = 0;
     int m_nesting = 0;
 };
@@ -193,10 +229,10 @@ osg::ref_ptr<osg::Node> CModelReader::ReadNested(const std::string& path, int, s
     const std::string extension = Lower(osgDB::getFileExtension(path));
     osg::ref_ptr<osgDB::Options> options = osg::clone(m_options.get(), osg::CopyOp::SHALLOW_COPY);
     options->getDatabasePathList().push_front(osgDB::getFilePath(path));
-    if (extension != "obj" && extension != "osgt" && extension != "osgb") {
-        // STL, and what other readers take: the reader opens the file by
-        // name, which the finder pins; the file is tried here first, so that
-        // a refusal has its reason.
+    if (extension != "obj" && extension != "osgt" && extension != "osgb" && extension != "stl") {
+        // What other readers take: the reader opens the file by name, which
+        // the finder pins; the file is tried here first, so that a refusal
+        // has its reason.
         const int fd = m_files->Open(path, error);
         if (fd < 0)
             return nullptr;
@@ -208,6 +244,16 @@ osg::ref_ptr<osg::Node> CModelReader::ReadNested(const std::string& path, int, s
     if (!FileSystem::ReadRegularFile(path, bytes, size_t(kMaxFileBytes))) {
         *error = Reason(errno);
         return nullptr;
+    }
+    if (extension == "stl") {
+        // The reader opens the file by its name, and finds the safe bytes.
+        std::string safe;
+        if (!MakeStlSafe(bytes, &safe, error))
+            return nullptr;
+        bytes.clear();
+        if (!m_files->Substitute(path, safe, error))
+            return nullptr;
+        return osgDB::Registry::instance()->readNodeImplementation(path, options.get()).takeNode();
     }
     if (extension != "obj")
         return ReadSceneStream(bytes, options.get(), size_t(kMaxFileBytes), error);

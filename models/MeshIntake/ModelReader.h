@@ -5,9 +5,9 @@
 // OpenSceneGraph is handed that very file, pinned open, under a name of its
 // own; a pipe, a device or a link to one is never opened by anyone. The
 // model's own bytes pass the checks of their format before any reader of
-// OpenSceneGraph sees them: OBJ text is made safe (ObjText.h), osgt and osgb
-// are read through bounded iterators (SceneStream.h). STL needs no more than
-// its file opened safely.
+// OpenSceneGraph sees them: OBJ text and STL files are made safe (ObjText.h,
+// StlText.h), osgt and osgb are read through bounded iterators
+// (SceneStream.h).
 #pragma once
 
 #include <osg/Node>

@@ -9,6 +9,9 @@
 namespace vk {
 
 namespace {
+// The model's check lines name it as its callers know it.
+const char* const kSource = "CTriModel";
+
 // The texts that the model hands out come from the plug-in's string factory
 // import, which judges a null out pointer itself. A model made where the
 // plug-in is not wired (no import) uses the built-in factory.
@@ -17,7 +20,7 @@ int NewString(const std::string& text, qvl::IString** out)
     if (qvl::Ref<qvl::IStringFactory> imported = CMeshIntake::GetImport<qvl::IStringFactory>("StringFactory"))
         return imported->CreateString(text.c_str(), out);
     qvl::Ref<qvl::StringFactory> strings;
-    QVL_FORWARD_FAILURE(qvl::StringFactory::GetInstance(&strings));
+    QVL_FORWARD_FAILURE_AT(qvl::StringFactory::GetInstance(&strings), kSource, __LINE__);
     return strings->CreateString(text.c_str(), out);
 }
 }  // namespace
@@ -53,7 +56,7 @@ int CTriModel::GetNode(osg::Node** out) { return static_cast<const CTriModel*>(t
 
 int CTriModel::GetNode(osg::Node** out) const
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
     *out = m_node.get();
     return qvl::STATUS_OK;
 }
@@ -72,13 +75,13 @@ void CTriModel::FireUpdated(qvl::IObject* argument)
 int CTriModel::CreateCopyWithNode(osg::Node* node, ITriModel** out)
 {
     qvl::Ref<CTriModelFactory> factory;
-    QVL_FORWARD_FAILURE(CTriModelFactory::GetInstance(&factory));
+    QVL_FORWARD_FAILURE_AT(CTriModelFactory::GetInstance(&factory), kSource, __LINE__);
     return factory->Create(node, m_name.c_str(), out);
 }
 
 int CTriModel::SetNode(osg::Node* node)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(node);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(node, kSource, __LINE__);
     // ref_ptr takes the new reference before it drops the old root, so a
     // descendant of the old root survives the exchange.
     m_node = node;
@@ -91,7 +94,7 @@ int CTriModel::GetName(qvl::IString** out) { return NewString(m_name, out); }
 
 int CTriModel::SetName(const char* name)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(name);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
     m_name = name;
     return qvl::STATUS_OK;
 }
@@ -101,14 +104,14 @@ int CTriModel::GetType(qvl::IString** out) { return NewString("3D", out); }
 int CTriModel::GetController(qvl::IObject** out)
 {
     // A model is shown as it is; nothing plays it.
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
     *out = nullptr;
     return qvl::STATUS_OK;
 }
 
 int CTriModel::HasFileName(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
     *out = m_hasFileName;
     return qvl::STATUS_OK;
 }
@@ -117,7 +120,7 @@ int CTriModel::GetFileName(qvl::IString** out) { return NewString(m_fileName, ou
 
 int CTriModel::SetFileName(const char* path)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(path, kSource, __LINE__);
     m_fileName = path;
     m_hasFileName = true;
     return qvl::STATUS_OK;

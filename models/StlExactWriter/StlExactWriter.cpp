@@ -17,6 +17,9 @@ namespace vk {
 
 namespace {
 
+// The writer's check lines name it as its callers know it.
+const char* const kSource = "StlExactWriter";
+
 using Point = std::array<double, 3>;
 
 Point Cross(const Point& a, const Point& b)
@@ -173,18 +176,18 @@ int CStlExactWriter::SaveData(const char* path, IData* data)
     qvl::Ref<ITriModel> model;
     if (data != nullptr)
         data->QueryInterface(ITriModel::IID(), reinterpret_cast<void**>(model.OutParam()));
-    QVL_CHECK_PRECOND(path != nullptr);
-    QVL_CHECK_PRECOND(model.Get() != nullptr);
+    QVL_CHECK_PRECOND_AT(path != nullptr, kSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(model.Get() != nullptr, kSource, __LINE__);
     osg::Node* root = nullptr;
-    QVL_FORWARD_FAILURE(static_cast<const ITriModel*>(model.Get())->GetNode(&root));
-    QVL_RETURN_FAIL_IF_NULL(root);
+    QVL_FORWARD_FAILURE_AT(static_cast<const ITriModel*>(model.Get())->GetNode(&root), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(root, kSource, __LINE__);
 
     OSGAllNodesExtractor extractor;
     root->accept(extractor);
     if (extractor.geometries.size() != 1)
         return qvl::STATUS_NOT_SUPPORTED;
     std::string text;
-    QVL_FORWARD_FAILURE(Format(*extractor.geometries.front(), &text));
+    QVL_FORWARD_FAILURE_AT(Format(*extractor.geometries.front(), &text), kSource, __LINE__);
 
     // The old file is replaced only by a whole new one: a file cut short
     // would pass for a model with fewer facets.

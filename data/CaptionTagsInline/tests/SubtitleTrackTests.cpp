@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +128,7 @@ protected:
     {
         CaptionTagsInline::SetFfmpegProgram("");
         CaptionTagsInline::SetExtractLimits(0, std::chrono::milliseconds(0));
+        CaptionTagsInline::SetPackLimit(std::chrono::milliseconds(0));
         m_factory->ReleaseImports();
     }
 
@@ -250,10 +252,12 @@ TEST_F(SubtitleTracks, WriterReleasedWithoutCloseStillPacksTheTrack)
     EXPECT_EQ(Read(movie).first, kMovie);
 }
 
-// Rewriting used to keep the movie's old track beside the new one. The new
-// track is shorter than the old, so the rewritten movie is smaller than the
-// movie it replaces: it is judged by ffmpeg's result and its streams, where
-// a rule that the copy be no smaller than the movie lost the new metadata.
+// Rewriting used to keep the movie's old track beside the new one, and with
+// ffmpeg's own choice of streams the old track alone is taken: the new
+// metadata was lost. The streams are named. The new track is shorter than
+// the old, so the rewritten movie is smaller than the movie it replaces: it
+// is judged by ffmpeg's result and its streams, where a rule that the copy be
+// no smaller than the movie lost the new metadata.
 TEST_F(SubtitleTracks, RewritingReplacesTheTrack)
 {
     const std::string movie = MakeMovie("twice.mp4");
@@ -386,6 +390,25 @@ TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
     Write(movie, kMovie, {});
     EXPECT_TRUE(Logged("No metadata is written"));
     EXPECT_EQ(qvltest::ReadFile(movie), before);
+}
+
+// An ffmpeg that never ends used to hold the writer's Close for ever: it is
+// ended at the packing's limit, and the movie stays as it was.
+TEST_F(SubtitleTracks, AStalledPackingEndsAtItsLimitAndLeavesTheMovie)
+{
+    const std::string movie = MakeMovie("stalled.mp4");
+    const std::string before = qvltest::ReadFile(movie);
+    const std::string program = (m_folder / "stalling-ffmpeg").string();
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nexec sleep 600\n";
+    }
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0700));
+    CaptionTagsInline::SetFfmpegProgram(program);
+    CaptionTagsInline::SetPackLimit(std::chrono::milliseconds(300));
+    Write(movie, kMovie, kFrames);
+    EXPECT_EQ(qvltest::ReadFile(movie), before);
+    EXPECT_TRUE(LoggedExactly("Can't embed metadata, error creating temp video file (disk is full?)"));
 }
 
 TEST_F(SubtitleTracks, WriterWithoutSideFileProviderIsInert)

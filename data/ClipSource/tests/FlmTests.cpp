@@ -184,8 +184,11 @@ TEST(FlmReader, ChecksHeaderAndRecords)
         {"endsinnumber", FileBytes().U32(2).U32(2).U32(2).U32(1).U16(0).Fill(2, 1).Fill(1, 0), false},
         {"endsinsize", FileBytes().U32(4).U32(2).U32(2).U32(1).U32(4).U32(1).U32(0).U16(1), false},
         {"negativejpeg", FileBytes().U32(4).U32(1).U32(2).U32(1).U32(4).U32(1).U32(0xFFFFFFF0), false},
-        // The count claims far more frames than the file holds.
-        {"manyframes", FileBytes().U32(0).U32(2000000000).U32(1).U32(1).Fill(10, 0), false},
+        // The count claims far more frames than the file holds: without
+        // frame numbers nothing of them is read to open it.
+        {"manyframes", FileBytes().U32(0).U32(2000000000).U32(1).U32(1).Fill(10, 0), true},
+        {"manynumbered", FileBytes().U32(2).U32(2000000000).U32(1).U32(1).U16(0).Fill(1, 0), false},
+        {"pastoffsets", FileBytes().U32(0).U32(2000000000).U32(2).U32(1).Fill(10, 0), false},
     };
     for (const Case& c : cases) {
         const std::string path = c.file.Save(std::string(c.name) + ".flm");
@@ -201,6 +204,24 @@ TEST(FlmReader, ChecksHeaderAndRecords)
     int number = 0;
     EXPECT_TRUE(numbered->GetFrameNumber(0, &number));
     EXPECT_EQ(number, 5);
+}
+
+// A recording cut short: the frames it holds read, the others fail.
+TEST(FlmReader, ARawFileShorterThanItsCountOpensWithTheFramesItHolds)
+{
+    FileBytes bytes;
+    bytes.U32(0).U32(10).U32(4).U32(4);
+    for (unsigned char frame = 1; frame <= 3; ++frame)
+        bytes.Fill(16, frame);
+    auto reader = FLMReader::Open(bytes.Save("cut_recording.flm").c_str());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(10, reader->GetFrameCount());
+    unsigned char out[16];
+    for (unsigned index = 0; index < 10; ++index) {
+        EXPECT_EQ(index < 3, reader->ReadFrame(index, out, 0)) << index;
+        if (index < 3)
+            EXPECT_EQ(index + 1, out[15]) << index;
+    }
 }
 
 TEST(FlmReader, ColourToGrayTruncatesAndGrayToColourRepeats)

@@ -2,12 +2,16 @@
 // far more frames than the file holds, special files named like movies or
 // FLM files, FLM files of millions of tiny or empty records; and a movie that
 // plays normally without a single failed check.
+#include "AllocationFailure.h"
 #include "ClipSourceWiring.h"
 #include "FLMReader.h"
 #include "TestMovies.h"
 #include "VideoData.h"
 #include "VideoDataFLM.h"
 #include "VideoDataMovie.h"
+#include "VideoReaderManager.h"
+
+#include <LimitedChild.h>
 
 #include <vk/server/IFramePile.h>
 
@@ -184,6 +188,27 @@ TEST(HostileMovie, ControllerStepsThroughAnyNumberOfFramesWithoutAnObjectPerFram
     EXPECT_FALSE(none->StepForward(false, false));
 }
 
+// Memory runs short as the movie's reader is made: the movie stays unopened
+// and says so, and nothing is thrown out of it.
+TEST(HostileMovie, AMovieWhoseReaderCannotBeMadeStaysUnopened)
+{
+    if (!cliptest::AllocationsCanFail())
+        GTEST_SKIP() << "the sanitizer's allocator is not ours to fail";
+    const std::string movie = cliptest::IndexMovie("unreadable.mp4", 64, 16, 5, 25, "");
+    ASSERT_FALSE(movie.empty());
+    ASSERT_NE(sizeof(clipsource::CVideoDataMovie), sizeof(videoserializer::VideoReaderManager));
+    cliptest::Wiring& wired = cliptest::Wire();
+    qvl::Ref<clipsource::CVideoDataMovie> video;
+    cliptest::FailNextAllocationOf(sizeof(videoserializer::VideoReaderManager));
+    EXPECT_NO_THROW(video = new clipsource::CVideoDataMovie(movie, false));
+    cliptest::FailNextAllocationOf(0);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(0, video->GetFrameCount());
+    EXPECT_EQ(1u, wired.logger->Told("Can't create video reader for " + movie).size());
+    // The next one opens.
+    EXPECT_EQ(5, OpenMovie(movie)->GetFrameCount());
+}
+
 TEST(HostileMovie, SpecialFilesAreRefusedWithoutBlocking)
 {
     const std::string dir = cliptest::WorkDir() + "/special";
@@ -205,6 +230,36 @@ TEST(HostileMovie, SpecialFilesAreRefusedWithoutBlocking)
         qvl::Ref<clipsource::CVideoDataFLM> flm(new clipsource::CVideoDataFLM(path));
         EXPECT_EQ(0, flm->GetFrameCount()) << path;
     }
+}
+
+// A recording that claims two billion frames and holds ten opens with that
+// count, and plays through its controller within the program's memory: no
+// object stands for a frame.
+TEST(HostileMovie, AnFlmFileClaimingBillionsOfFramesPlaysWithinTheProgramsMemory)
+{
+    Bytes claim;
+    claim.U32(0).U32(2000000000).U32(1).U32(1);
+    for (unsigned char i = 0; i < 10; ++i)
+        claim.data.push_back(i);
+    const std::string path = claim.Save("billions.flm");
+    const qvltest::ChildOutcome child = qvltest::RunLimitedChild([&] {
+        cliptest::Wire();
+        qvl::Ref<clipsource::CVideoDataFLM> video(new clipsource::CVideoDataFLM(path));
+        auto controller = cliptest::AttachController(video.Get());
+        std::ostringstream out;
+        out << video->GetFrameCount() << " " << (controller ? controller->GetFrameNumber() : -1);
+        if (controller) {
+            controller->StepBackward(false, false);
+            out << " " << controller->GetFrameIndex();
+        }
+        for (unsigned index : {0u, 9u, 10u, 1999999999u}) {
+            qvl::Ref<qvl::IConstImage> image;
+            out << " " << (video->GetFrame(index, true, image.OutParam(), nullptr) == 0);
+        }
+        return out.str();
+    });
+    EXPECT_TRUE(child.finished) << "ends by signal " << child.signal;
+    EXPECT_EQ("2000000000 2000000000 1999999999 1 1 0 0", child.output);
 }
 
 TEST(HostileMovie, FlmFilesOfMillionsOfTinyFramesOpenAtOnce)

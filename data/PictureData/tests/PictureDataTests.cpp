@@ -338,12 +338,17 @@ public:
         conversions -= 1;  // one stack conversion
         Ref<vk::server::CFramePileFactory2> stacks;
         vk::server::CFramePileFactory2::GetInstance(&stacks);
+        if (given == 0)
+            return qvl::STATUS_OK;
+        if (given == 1)
+            return stacks->CreateConstStack(halves[0].Get(), nullptr, output);
         return stacks->CreateConstStereoStack(halves[0].Get(), halves[1].Get(), nullptr, output);
     }
     void ChangeParams() { m_events.Fire(IID(), "ParamsUpdated", static_cast<IRawConverterAlgorithm*>(this), nullptr); }
 
     int conversions = 0;
     bool fail = false;
+    int given = 2;  // the images of a stack it hands out; none at all for 0
 
 private:
     qvl::ImageFactory m_images;
@@ -622,6 +627,20 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
     converter->ChangeParams();
     first->GetLeftImage(kept.OutParam());
     EXPECT_NE(left.Get(), kept.Get());
+    // A converter that succeeds without a stack, or with one image only,
+    // leaves the pair as it was: no crash, no pair of two conversions.
+    Ref<qvl::IConstImage> shownLeft = kept, shownRight;
+    first->GetRightImage(shownRight.OutParam());
+    for (int given : {0, 1}) {
+        converter->given = given;
+        converter->ChangeParams();
+        Ref<qvl::IConstImage> nowLeft, nowRight;
+        first->GetLeftImage(nowLeft.OutParam());
+        first->GetRightImage(nowRight.OutParam());
+        EXPECT_EQ(shownLeft.Get(), nowLeft.Get()) << given;
+        EXPECT_EQ(shownRight.Get(), nowRight.Get()) << given;
+    }
+    converter->given = 2;
     Ref<vk::server::IStereoRAWPictureData> raw = qvl::QueryRef<vk::server::IStereoRAWPictureData>(first.Get());
     Ref<qvl::IConstImage> rawLeft;
     raw->GetLeftRawImage(rawLeft.OutParam());

@@ -11,6 +11,8 @@
 #include <FixedProxy.h>
 #include <ItemText.h>
 
+#include <ServiceTestDoubles.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,6 +36,11 @@ std::string Exiv2Value(const std::string& file, const std::string& key)
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
     return line;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class PictureKitMetadataTest : public picturekittest::PictureKitSuite {
@@ -102,25 +109,108 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
     }
 }
 
-// A device entry whose name is no element name used to be written as it
-// stood, and then no entry of the comment could be read.
-TEST_F(PictureKitMetadataTest, DeviceEntriesWithoutElementNamesStayOutOfTheComment)
+// A device entry whose name is no element name gives no document that can be
+// read: the write fails as "metadata save failed" and nothing is written.
+TEST_F(PictureKitMetadataTest, DeviceEntriesWithoutElementNamesFailTheWrite)
 {
     const std::string path = Copy("plain.jpg", "names.jpg");
     Ref<qvl::ISimpleMap> map = NewMap();
     map->SetString("Quobe/1.0\\Stage", "A");
     map->SetString("Quobe/1.0\\Bad Key", "B");
-    map->SetString("Quobe/1.0\\1st", "C");
-    ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
-    const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
-    ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
-    const std::string document = Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
-    TagProbe::ItemTable items;
-    ASSERT_TRUE(TagProbe::ParseItemText(document, items)) << document;
-    EXPECT_EQ(items, (TagProbe::ItemTable{{"Stage", "A"}}));
-    Ref<qvl::ISimpleMap> read;
-    ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
-    EXPECT_EQ("B", Text(read.Get(), "Quobe/1.0\\Bad Key"));
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    EXPECT_EQ(-1, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
+    s_kit->SetImport("Logger", nullptr);
+    ASSERT_FALSE(logger->entries.empty());
+    const std::string told = logger->entries.back().message;
+    EXPECT_EQ(0u, told.rfind("Error (QVL status = -1) in file \"src/CPictureKit\" at line ", 0)) << told;
+    EXPECT_TRUE(EndsWith(told, ". metadata save failed")) << told;
+    EXPECT_EQ("", Exiv2Value(path, "Exif.Photo.UserComment"));
+    EXPECT_EQ("", Exiv2Value(path, "Xmp.velquor.vk"));
+}
+
+// A serializer that fails the call of its given step (1 BeginDocument, 2
+// WriteObject, 3 Finish, 4 GetString) and does nothing else.
+class CFailingSerializer : public qvl::ISerializer, public qvl::IStringSerializer, public qvl::ObjectImpl {
+public:
+    explicit CFailingSerializer(int failing) : m_failing(failing) {}
+    QVL_IMPLEMENT_OBJECT(CFailingSerializer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ISerializer>(qvl::ISerializer::IID(), this),
+                                    qvl::QueryPart<qvl::IStringSerializer>(qvl::IStringSerializer::IID(), this),
+                                    qvl::QueryPart<qvl::IStringSerializer>(qvl::IObject::IID(), this)});
+    }
+    int WriteBool(const char*, bool) override { return 0; }
+    int WriteInt(const char*, int32_t) override { return 0; }
+    int WriteLong(const char*, int32_t) override { return 0; }
+    int WriteDouble(const char*, double) override { return 0; }
+    int WriteString(const char*, const char*) override { return 0; }
+    int WriteObject(const char*, qvl::IObject*) override { return Step(2); }
+    int WriteObjectData(const char*, qvl::IObject*) override { return 0; }
+    int BeginArray(const char*) override { return 0; }
+    int WriteBoolElement(bool) override { return 0; }
+    int WriteIntElement(int32_t) override { return 0; }
+    int WriteLongElement(int32_t) override { return 0; }
+    int WriteDoubleElement(double) override { return 0; }
+    int WriteStringElement(const char*) override { return 0; }
+    int WriteObjectElement(qvl::IObject*) override { return 0; }
+    int WriteObjectDataElement(qvl::IObject*) override { return 0; }
+    int EndArray() override { return 0; }
+    int BeginDocument() override { return Step(1); }
+    int Finish() override { return Step(3); }
+    int GetString(qvl::IString**) override { return Step(4); }
+
+private:
+    int Step(int step) const { return step == m_failing ? -1 : 0; }
+    int m_failing;
+};
+
+class CFailingSerializerFactory : public qvl::ISerializerFactory, public qvl::ObjectImpl {
+public:
+    explicit CFailingSerializerFactory(int failing) : m_failing(failing) {}
+    QVL_IMPLEMENT_OBJECT(CFailingSerializerFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ISerializerFactory>(qvl::ISerializerFactory::IID(), this),
+                                    qvl::QueryPart<qvl::ISerializerFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateSerializer(qvl::ISerializer** out) override
+    {
+        *out = Ref<qvl::ISerializer>(new CFailingSerializer(m_failing)).Detach();
+        return 0;
+    }
+    int CreateDeserializer(qvl::IDeserializer**) override { return -1; }
+
+private:
+    int m_failing;
+};
+
+// The serializer's calls fail with the texts their readers know them by.
+TEST_F(PictureKitMetadataTest, AFailedSerializerCallIsNamedAsItsReadersKnowIt)
+{
+    const std::string path = Copy("plain.jpg", "serializer.jpg");
+    Ref<qvl::ISimpleMap> map = NewMap();
+    map->SetString("VK/1.0\\Name", "x");
+    const char* const calls[] = {
+        "refStringSerializer->Start()", "refSerializer->SerializeObject(\"metadata\", in_pMetadata)",
+        "refStringSerializer->Finish()", "refStringSerializer->GetResult(refSerialization.ResetAndExportPP())"};
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    for (int step = 1; step <= 4; ++step) {
+        Ref<CFailingSerializerFactory> failing(new CFailingSerializerFactory(step));
+        ASSERT_EQ(
+            0, s_kit->SetImport("SerializerFactory",
+                                testing_support::ProxyOf(static_cast<qvl::ISerializerFactory*>(failing.Get())).Get()));
+        EXPECT_EQ(-1, s_kit->WriteImageMetadata(path.c_str(), map.Get())) << step;
+        ASSERT_FALSE(logger->entries.empty());
+        const std::string told = logger->entries.back().message;
+        EXPECT_TRUE(EndsWith(told, std::string(". Failed call \"") + calls[step - 1] + "\".")) << told;
+    }
+    s_kit->SetImport("Logger", nullptr);
+    WireKit();
 }
 
 TEST_F(PictureKitMetadataTest, AMapWithoutDeviceEntriesEmptiesTheComment)

@@ -82,6 +82,17 @@ TEST(QuobeSettings, DeviceSettingsGiveTheStereoSettings)
         {{{"IsStereo", "0"}, {"StageHardwareType", "JewelleryGimbal"}, {"TrajectoryName", "Oval"}}, {{kHalf, "0"}}},
         {{{"TrajectoryName", "Eight"}}, {{kHalf, "0"}}},
         {{{"TrajectoryName", "Swinging"}}, {}},
+        // Counts from the file whose shift a frame index cannot hold.
+        {{{"StageHardwareType", "VerticalPins"},
+          {"TrajectoryName", "Swinging"},
+          {"FramesCount", "2000000000"},
+          {"XAmplitude", "1"}},
+         {{kSplit, "frames-shift"}, {kShift, "2147483647"}, {kHalf, "1"}}},
+        {{{"StageHardwareType", "VerticalPins"},
+          {"TrajectoryName", "Swinging"},
+          {"FramesCount", "-2000000000"},
+          {"XAmplitude", "1"}},
+         {{kSplit, "frames-shift"}, {kShift, "-2147483648"}, {kHalf, "1"}}},
         {{{"StageHardwareType", "verticalpins"}, {"TrajectoryName", "Full rotation"}}, {{kHalf, "0"}}},
         {{{"FramesCount", "400"}, {"Operator", "Ann"}}, {}},
     };

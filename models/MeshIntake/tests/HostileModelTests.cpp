@@ -2,9 +2,11 @@
 // lists, lying counts, nesting without end, files cut short. Each is made at
 // test time from a file that OpenSceneGraph itself wrote, and each load runs
 // in a child process under the memory limit of the program: it must end, by
-// itself, with the model refused and the reason logged (or the model loaded
-// without what could not be read, and that said).
+// itself, with the model refused by the loader's check line and the read
+// saying why (or the model loaded without what could not be read, and the
+// read naming it).
 #include "MeshIntake.h"
+#include "MeshFiles.h"
 #include "ModelGraphs.h"
 
 #include <vk/ITriModel.h>
@@ -20,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sys/types.h>
 #include <cstring>
@@ -73,8 +77,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 struct Outcome {
     bool finished = false;
     int result = 0;
-    std::string error;                  // the last ERROR entry
-    std::vector<std::string> warnings;  // the WARN entries
+    std::string output;                // what the load printed
+    std::string fault;                 // why the model cannot be shown
+    std::vector<std::string> skipped;  // files it names that are not read
 };
 
 class HostileModels : public ::testing::Test {
@@ -92,35 +97,42 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_scratch / name).string(); }
 
-    // Loads the file in a child under the program's memory limit.
+    // Loads the file in a child under the program's memory limit, then reads
+    // it again there for the reason of a refusal.
     Outcome Load(const std::string& path)
     {
         const qvltest::ChildOutcome child = qvltest::RunLimitedChild([&] {
             m_logger->entries.clear();
             Ref<vk::IData> data;
-            std::string out = std::to_string(MeshIntake()->LoadData(path.c_str(), data.OutParam()));
-            for (const svctest::LogEntry& entry : m_logger->entries)
-                out += "\n" + std::to_string(entry.level) + "|" + entry.message;
+            testing::internal::CaptureStdout();
+            const int result = MeshIntake()->LoadData(path.c_str(), data.OutParam());
+            std::string out = std::to_string(result) + "\n" + std::to_string(m_logger->entries.size()) + "\n";
+            out += testing::internal::GetCapturedStdout() + "\x1f";
+            std::string fault;
+            std::vector<std::string> skipped;
+            vk::CMeshIntake::ReadModel(path.c_str(), &fault, &skipped);
+            out += fault;
+            for (const std::string& file : skipped)
+                out += "\x1f" + file;
             return out;
         });
         Outcome outcome;
         outcome.finished = child.finished;
         EXPECT_TRUE(child.finished) << path << " ends by signal " << child.signal;
-        std::istringstream lines(child.output);
-        std::string line;
-        std::getline(lines, line);
-        outcome.result = line.empty() ? 1 : std::stoi(line);
-        while (std::getline(lines, line)) {
-            const std::string message = line.substr(line.find('|') + 1);
-            if (line.rfind(std::to_string(qvl::LOG_ERROR) + "|", 0) == 0)
-                outcome.error = message;
-            if (line.rfind(std::to_string(qvl::LOG_WARN) + "|", 0) == 0)
-                outcome.warnings.push_back(message);
-        }
+        std::istringstream parts(child.output);
+        std::string part;
+        std::getline(parts, part);
+        outcome.result = part.empty() ? 1 : std::stoi(part);
+        std::getline(parts, part);
+        EXPECT_EQ("0", part) << path << ": the loader logs nothing";
+        std::getline(parts, outcome.output, '\x1f');
+        std::getline(parts, outcome.fault, '\x1f');
+        while (std::getline(parts, part, '\x1f'))
+            outcome.skipped.push_back(part);
         return outcome;
     }
 
-    // The file is refused with the reason logged.
+    // The file is refused with the check line, and the read says why.
     void ExpectRefused(const std::string& name, const std::string& content, const std::string& reason)
     {
         const std::string path = Path(name);
@@ -128,13 +140,14 @@ protected:
             Write(path, content);
         const Outcome outcome = Load(path);
         EXPECT_EQ(qvl::STATUS_FAIL, outcome.result) << name;
-        EXPECT_EQ(0u, outcome.error.find("Cannot load file: " + path + ", ")) << name << ": " << outcome.error;
+        EXPECT_EQ(0u, outcome.output.find("QVL_RETURN_FAIL_IF_NULL: [models/MeshIntake/MeshIntake.cpp:"))
+            << name << ": " << outcome.output;
         // Alternatives stand between "|".
         bool given = false;
         std::istringstream alternatives(reason);
         for (std::string one; std::getline(alternatives, one, '|');)
-            given = given || outcome.error.find(one) != std::string::npos;
-        EXPECT_TRUE(given) << name << ": " << outcome.error;
+            given = given || outcome.fault.find(one) != std::string::npos;
+        EXPECT_TRUE(given) << name << ": " << outcome.fault;
     }
 
     qvltest::ScratchFolder m_scratch{"hostile"};
@@ -195,7 +208,7 @@ TEST_F(HostileModels, ObjFacesWithoutAreaAreLeftOut)
     const std::string path = Path("flat.obj");
     Write(path, std::string(kObjTriangle) + "f 1/1/1\nf 1//1 2//1\nl 3\nf 1//1 2//1 3//1\n");
     const Outcome outcome = Load(path);
-    EXPECT_EQ(0, outcome.result) << outcome.error;
+    EXPECT_EQ(0, outcome.result) << outcome.fault;
 }
 
 TEST_F(HostileModels, SpecialFilesAreNeverOpened)
@@ -236,16 +249,157 @@ TEST_F(HostileModels, AnObjLoadsWithoutAMaterialOrTextureThatIsNoRegularFile)
     for (const Case& c : cases) {
         Write(Path(c.name), c.text);
         const Outcome outcome = Load(Path(c.name));
-        EXPECT_EQ(0, outcome.result) << c.name << ": " << outcome.error;
-        for (const std::string& skipped : c.skipped) {
-            bool said = false;
-            for (const std::string& warning : outcome.warnings)
-                said = said || warning == "A file that model file \"" + Path(c.name) +
-                                              "\" names is not read: " + skipped + ": it is no regular file";
-            EXPECT_TRUE(said) << c.name << " does not say that " << skipped << " is not read; it says:\n"
-                              << testing::PrintToString(outcome.warnings);
-        }
+        EXPECT_EQ(0, outcome.result) << c.name << ": " << outcome.fault;
+        EXPECT_EQ("", outcome.output) << c.name;
+        std::vector<std::string> expected;
+        for (const std::string& skipped : c.skipped)
+            expected.push_back(skipped + ": it is no regular file");
+        std::vector<std::string> skipped = outcome.skipped;
+        std::sort(skipped.begin(), skipped.end());
+        EXPECT_EQ(expected, skipped) << c.name;
     }
+}
+
+// A binary STL file: its header, the count it names, and the facets that
+// it holds, each the triangle (0 0 z) (1 0 z) (0 1 z) of its own z.
+std::string BinaryStl(uint32_t named, uint32_t held, const std::string& header = "binary")
+{
+    std::string bytes = header;
+    bytes.resize(80, ' ');
+    bytes.append(reinterpret_cast<const char*>(&named), sizeof named);
+    for (uint32_t i = 0; i < held; ++i) {
+        const float z = float(i);
+        const float values[12] = {0, 0, 1, 0, 0, z, 1, 0, z, 0, 1, z};
+        bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+std::string WithFloat(std::string bytes, size_t at, float value)
+{
+    std::memcpy(&bytes[at], &value, sizeof value);
+    return bytes;
+}
+
+// An STL text of one solid that holds the facets' lines.
+std::string StlText(const std::string& facets) { return "solid hostile\n" + facets + "endsolid hostile\n"; }
+
+std::string Facet(const std::string& corners, const std::string& normal = "0 0 1")
+{
+    return "facet normal " + normal + "\nouter loop\n" + corners + "endloop\nendfacet\n";
+}
+
+const char* const kCorners = "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
+
+// OpenSceneGraph's STL reader takes the drawing of a facet of fewer corners
+// past its vertices (its mesh optimiser crashes), reads "nan" and what it
+// cannot read as 0, reads as far as a file goes, and orders many facets for
+// hours.
+TEST_F(HostileModels, StlFilesThatTheReaderWouldMisreadAreRefused)
+{
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"onecornerstl:" + Path("one-corner.stl"), "nanstl:" + Path("nan.stl"),
+                                                  "hugestl:" + Path("huge.stl")});
+    ExpectRefused("one-corner.stl", "", "line 6 ends a facet that has 1 corner instead of 3");
+    ExpectRefused("nan.stl", "", "line 4 has a vertex that is no finite point");
+    ExpectRefused("huge.stl", "", "it names 2000000 facets, more than the 25000 that a model file may hold");
+
+    std::string many;
+    for (int i = 0; i <= 25000; ++i)
+        many += Facet(kCorners);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"cut-short.stl", BinaryStl(5, 3), "it is cut short: it names 5 facets and holds 3"},
+        {"claims-much.stl", BinaryStl(4000000000u, 3), "it names 4000000000 facets, more than the 25000"},
+        {"nan-binary.stl", WithFloat(BinaryStl(3, 3), 84 + 50 + 12 + 4, std::nanf("")),
+         "facet 2 has a value that is no finite number"},
+        {"infinite-normal.stl", WithFloat(BinaryStl(3, 3), 84, INFINITY), "facet 1 has a value that is no finite"},
+        {"two-corners.stl", StlText(Facet("vertex 0 0 0\nvertex 1 0 0\n")), "line 7 ends a facet that has 2 corners"},
+        {"four-corners.stl", StlText(Facet(std::string(kCorners) + "vertex 1 1 0\n")),
+         "line 7 gives a facet more than 3 corners"},
+        {"unended.stl", StlText("facet normal 0 0 1\nvertex 0 0 0\n"), "line 4 ends a facet that has 1 corner"},
+        {"loose-vertex.stl", StlText("vertex 0 0 0\n" + Facet(kCorners)), "line 2 has a vertex outside a facet"},
+        {"outside.stl", StlText(Facet(kCorners)) + Facet(kCorners), "line 10 stands outside a solid"},
+        {"glued.stl", StlText(Facet("vertex 0 0 0\nvertex0 1 0 0\nvertex 0 1 0\n")), "line 5 is no STL statement"},
+        {"comma.stl", StlText(Facet("vertex 0,5 0 0\nvertex 1 0 0\nvertex 0 1 0\n")),
+         "line 4 has a vertex that is no finite point"},
+        {"hex.stl", StlText(Facet("vertex 0x10 0 0\nvertex 1 0 0\nvertex 0 1 0\n")), "line 4 has a vertex that is"},
+        {"beyond-float.stl", StlText(Facet("vertex 1e39 0 0\nvertex 1 0 0\nvertex 0 1 0\n")), "line 4 has a vertex"},
+        {"nan-normal.stl", StlText(Facet(kCorners, "nan 0 1")), "line 2 has a facet normal that is no finite vector"},
+        {"short-normal.stl", StlText(Facet(kCorners, "0 1")), "line 2 has a facet normal that is no finite vector"},
+        {"many.stl", StlText(many), "it holds more than the 25000 facets that a model file may hold"},
+        {"no-stl.stl", "neither text nor facets", "it is neither a binary STL file nor STL text"},
+    };
+    for (const Case& c : cases)
+        ExpectRefused(c.name, c.bytes, c.reason);
+}
+
+// The names of the solids (geodes) of a graph, and its vertices, in order.
+class StlParts : public osg::NodeVisitor {
+public:
+    StlParts() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geode& geode) override
+    {
+        names.push_back(geode.getName());
+        for (unsigned int i = 0; i < geode.getNumDrawables(); ++i)
+            if (const osg::Geometry* geometry = geode.getDrawable(i)->asGeometry())
+                if (const auto* array = dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()))
+                    vertices.insert(vertices.end(), array->begin(), array->end());
+    }
+    std::vector<std::string> names;
+    std::vector<osg::Vec3> vertices;
+};
+
+// What the reader reads as the file means it opens as that.
+TEST_F(HostileModels, StlFilesThatTheReaderTakesOpenWithTheirFacets)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> solids;
+        std::vector<float> heights;  // of the facets, sorted
+    };
+    const std::string bare = "facet normal 0 0 1\nvertex 0 0 2\nvertex 1 0 2\nvertex 0 1 2\n";
+    const std::vector<Case> cases = {
+        {"binary.stl", BinaryStl(3, 3, "solid but binary"), {""}, {0, 1, 2}},
+        {"trailing.stl", BinaryStl(2, 2) + "trailing bytes", {""}, {0, 1}},
+        // Without the lines the reader passes over, and with lines it does
+        // not know.
+        {"bare.stl", "solid bare\n" + bare + "color 1 0 0\n" + Facet(kCorners) + "endsolid\n", {"bare"}, {0, 2}},
+        {"two-solids.stl",
+         StlText(Facet(kCorners)) + "\n  solid second  \n" + bare + "endsolid second\n",
+         {"hostile", "second"},
+         {0, 2}},
+        {"unclosed.stl", "solid open\n" + Facet(kCorners), {"open"}, {0}},
+    };
+    for (const Case& c : cases) {
+        Write(Path(c.name), c.bytes);
+        std::string fault;
+        std::vector<std::string> skipped;
+        osg::ref_ptr<osg::Node> root = vk::CMeshIntake::ReadModel(Path(c.name).c_str(), &fault, &skipped);
+        ASSERT_TRUE(root.valid()) << c.name << ": " << fault;
+        std::vector<float> heights;
+        for (const modeltest::Triangle& t : modeltest::Triangles(*root))
+            heights.push_back(float(t[0][2]) / 1000);
+        EXPECT_EQ(c.heights, heights) << c.name;
+        StlParts parts;
+        root->accept(parts);
+        EXPECT_EQ(c.solids, parts.names) << c.name;
+    }
+    // The numbers as the file writes them, as the reader reads them.
+    Write(Path("written.stl"), StlText(Facet("vertex 1.5e-3 -2E+1 +.25\nvertex 1. 0 0\nvertex 0 1 0\n", "+0 -0 1e0")));
+    std::string fault;
+    std::vector<std::string> skipped;
+    osg::ref_ptr<osg::Node> written = vk::CMeshIntake::ReadModel(Path("written.stl").c_str(), &fault, &skipped);
+    ASSERT_TRUE(written.valid()) << fault;
+    StlParts parts;
+    written->accept(parts);
+    EXPECT_NE(parts.vertices.end(),
+              std::find(parts.vertices.begin(), parts.vertices.end(), osg::Vec3(0.0015f, -20, 0.25f)));
 }
 
 // 100,000 groups, each the only child of the one before.

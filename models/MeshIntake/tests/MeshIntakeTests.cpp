@@ -187,7 +187,10 @@ TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
     bool has = true;
     EXPECT_EQ(0, file->HasFileName(&has));
     EXPECT_FALSE(has);
+    // The check lines name the model as its callers know it.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(qvl::STATUS_PRECONDITION, file->HasFileName(nullptr));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [CTriModel:"));
     Ref<qvl::IString> text;
     ASSERT_EQ(0, file->GetFileName(text.OutParam()));
     EXPECT_STREQ("", text->GetString());

@@ -315,13 +315,21 @@ TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
     qvltest::ScratchFolder scratch("refusals");
     Ref<vk::IData> untouched;
     const std::string missing = (scratch / "missing.osgt").string();
-    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(missing.c_str(), untouched.OutParam()));
-    EXPECT_EQ(nullptr, untouched.Get());
     const std::string unknown = (scratch / "stone.unknownext").string();
     std::FILE* f = std::fopen(unknown.c_str(), "w");
     std::fputs("nothing", f);
     std::fclose(f);
-    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(unknown.c_str(), untouched.OutParam()));
+    // No reader reads either: the check line, and nothing logged.
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    qvltest::SetImport(MeshIntake().Get(), "Logger", logger.Get());
+    for (const std::string& path : {missing, unknown}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(path.c_str(), untouched.OutParam())) << path;
+        EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: [")) << path;
+        EXPECT_EQ(nullptr, untouched.Get());
+    }
+    EXPECT_TRUE(logger->entries.empty());
+    MeshIntake()->ReleaseImports();
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, MeshIntake()->LoadData(nullptr, untouched.OutParam()));
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, MeshIntake()->LoadData(missing.c_str(), nullptr));
 

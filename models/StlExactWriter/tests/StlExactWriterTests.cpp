@@ -192,7 +192,10 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
 
     Ref<vk::CStlExactWriter> writer;
     vk::CStlExactWriter::GetInstance(&writer);
+    // The check lines name the writer as its callers know it.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(nullptr, Model(shape.get()).Get()));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [StlExactWriter:"));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(path.c_str(), nullptr));
     EXPECT_EQ(qvl::STATUS_FAIL, Save((scratch / "no folder" / "x.stl").string(), shape.get()));
 }

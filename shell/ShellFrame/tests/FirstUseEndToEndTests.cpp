@@ -223,10 +223,10 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
 }
 
 // Model files that once crashed the program, froze its window or filled its
-// memory, named on the command line together: the program stays up, one box
-// tells of them and the log of each, with the reason it was refused where its
-// loader gives one (the MME loader refuses a file with its code alone).
-TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
+// memory, named on the command line together: the program stays up, and one
+// box tells of each (its loader refuses it with a check line, the File menu
+// names it).
+TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInOneBox)
 {
     Installation install("hostile-models");
     install.AddAllLibraries();
@@ -236,6 +236,8 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
     fs::create_symlink("/dev/zero", root / "zero.stl");
     fs::create_symlink("/dev/zero", root / "zero.osgb");
     std::ofstream(root / "past.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 2000000000\n";
+    std::ofstream(root / "corner.stl") << "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendloop\nendfacet\n"
+                                          "endsolid s\n";
     std::ofstream deep(root / "deep.osgt");
     deep << "#Ascii Scene\n#Version 161\n#Generator OpenSceneGraph 3.6.5\n\n";
     for (int i = 0; i < 100000; ++i)
@@ -243,39 +245,16 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
     for (int i = 0; i < 100000; ++i)
         deep << "}\n}\n";
     deep.close();
-    struct Case {
-        const char* name;
-        const char* reason;
-    } cases[] = {
-        {"pipe.obj", "it is no regular file"},
-        {"pipe.mme", nullptr},
-        {"zero.stl", "it is no regular file"},
-        {"zero.osgb", "it is no regular file"},
-        {"past.obj", "line 4 refers to vertex \"2000000000\", which is not there"},
-        {"deep.osgt", "its objects are nested more than 256 levels deep"},
-    };
-    std::vector<std::string> names;
-    for (const Case& c : cases)
-        names.push_back(c.name);
-    // Two errors for each but the MME file: the reader's reason and the File
-    // menu's line; the box names the first ten and counts the others, the log
-    // holds them all.
-    CommandResult r = RunUntilTheBoxEnds(install, names, "and 1 more; the log holds every one.");
+    const std::vector<std::string> names = {"pipe.obj", "pipe.mme",   "zero.stl", "zero.osgb",
+                                            "past.obj", "corner.stl", "deep.osgt"};
+    CommandResult r = RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "deep.osgt").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
-    for (const Case& c : cases) {
-        const fs::path path = root / c.name;
-        if (c.reason == nullptr) {
-            EXPECT_NE(r.output.find("Cannot load file \"" + path.string() + "\"."), std::string::npos) << c.name << "\n"
-                                                                                                       << r.output;
-            EXPECT_EQ(r.output.find("Cannot load file: " + path.string() + ","), std::string::npos) << c.name << "\n"
-                                                                                                    << r.output;
-            continue;
-        }
-        const bool told = r.output.find("Cannot load file: " + path.string() + ", " + c.reason) != std::string::npos ||
-                          r.output.find("Cannot load file \"" + path.string() + "\": " + c.reason) != std::string::npos;
-        EXPECT_TRUE(told) << c.name << "\n" << r.output;
-    }
+    // The box's lines are joined by "|".
+    const std::string box = "|" + Report(r.output, "errorbox").substr(std::string("title=Error text=").size()) + "|";
+    for (const std::string& name : names)
+        EXPECT_NE(box.find("|Cannot load file \"" + (root / name).string() + "\".|"), std::string::npos) << name << "\n"
+                                                                                                         << box;
 }
 
 TEST(FirstUse, ANameWithDashAndSpacesOpensAsGivenThroughItsFolder)
