@@ -253,6 +253,8 @@ osg::ref_ptr<osg::Node> CModelReader::ReadNested(const std::string& path, int, s
         bytes.clear();
         if (!m_files->Substitute(path, safe, error))
             return nullptr;
+        const std::string given = options->getOptionString();
+        options->setOptionString(given.empty() ? kStlReaderOption : given + " " + kStlReaderOption);
         return osgDB::Registry::instance()->readNodeImplementation(path, options.get()).takeNode();
     }
     if (extension != "obj")

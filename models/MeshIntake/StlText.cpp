@@ -1,6 +1,7 @@
 #include "StlText.h"
 
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -30,11 +31,6 @@ bool Binary(const std::string& in, std::string* out, std::string* error)
     uint32_t facets = 0;
     std::memcpy(&facets, in.data() + kHeaderBytes, sizeof facets);
     const uint64_t size = kHeaderBytes + sizeof facets + uint64_t(facets) * kFacetBytes;
-    if (facets > kMaxStlFacets) {
-        *error = "it names " + std::to_string(facets) + " facets, more than the " + std::to_string(kMaxStlFacets) +
-                 " that a model file may hold";
-        return false;
-    }
     if (size > in.size()) {
         *error = "it is cut short: it names " + std::to_string(facets) + " facets and holds " +
                  std::to_string((in.size() - kHeaderBytes - sizeof facets) / kFacetBytes);
@@ -216,11 +212,6 @@ private:
                 return false;
             if (words.size() < 2 || words[1] != "normal" || !ThreeNumbers(words, 2))
                 return Fail("has a facet normal that is no finite vector", error);
-            if (++m_facets > kMaxStlFacets) {
-                *error =
-                    "it holds more than the " + std::to_string(kMaxStlFacets) + " facets that a model file may hold";
-                return false;
-            }
             m_corners = 0;
             Append(*m_out, "facet normal", words, 2);
             *m_out += "outer loop\n";
@@ -243,7 +234,6 @@ private:
 
     std::string* m_out;
     size_t m_line = 0;
-    uint64_t m_facets = 0;
     int m_corners = -1;  // of the open facet, -1 when none is open
     bool m_inSolid = false;
 };

@@ -11,17 +11,18 @@
 // statement a line, each facet with its finite normal and exactly three
 // finite corners, the numbers as the file writes them, the names of its
 // solids kept and lines the reader does not know left out. The model it
-// reads is the one that the file describes.
+// reads is the one that the file describes. The mesh optimiser is the
+// reader's own step, which the reader leaves out when it is asked to
+// (kStlReaderOption): the facets stay as the file lists them.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace vk {
 
-// Facets that one file may hold: the reader's optimiser orders these in
-// about two seconds on a loaded machine.
-constexpr uint32_t kMaxStlFacets = 25000;
+// The option of OpenSceneGraph's STL reader that leaves out its mesh
+// optimiser.
+constexpr const char* kStlReaderOption = "noTriStripPolygons";
 
 // The safe bytes of the STL file in, or false with *error saying why the
 // file cannot be read (naming the line of a text file).

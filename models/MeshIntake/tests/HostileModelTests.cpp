@@ -294,19 +294,13 @@ const char* const kCorners = "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
 
 // OpenSceneGraph's STL reader takes the drawing of a facet of fewer corners
 // past its vertices (its mesh optimiser crashes), reads "nan" and what it
-// cannot read as 0, reads as far as a file goes, and orders many facets for
-// hours.
+// cannot read as 0, and reads as far as a file goes.
 TEST_F(HostileModels, StlFilesThatTheReaderWouldMisreadAreRefused)
 {
-    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"onecornerstl:" + Path("one-corner.stl"), "nanstl:" + Path("nan.stl"),
-                                                  "hugestl:" + Path("huge.stl")});
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT,
+                             {"onecornerstl:" + Path("one-corner.stl"), "nanstl:" + Path("nan.stl")});
     ExpectRefused("one-corner.stl", "", "line 6 ends a facet that has 1 corner instead of 3");
     ExpectRefused("nan.stl", "", "line 4 has a vertex that is no finite point");
-    ExpectRefused("huge.stl", "", "it names 2000000 facets, more than the 25000 that a model file may hold");
-
-    std::string many;
-    for (int i = 0; i <= 25000; ++i)
-        many += Facet(kCorners);
     struct Case {
         const char* name;
         std::string bytes;
@@ -314,7 +308,7 @@ TEST_F(HostileModels, StlFilesThatTheReaderWouldMisreadAreRefused)
     };
     const std::vector<Case> cases = {
         {"cut-short.stl", BinaryStl(5, 3), "it is cut short: it names 5 facets and holds 3"},
-        {"claims-much.stl", BinaryStl(4000000000u, 3), "it names 4000000000 facets, more than the 25000"},
+        {"claims-much.stl", BinaryStl(4000000000u, 3), "it is cut short: it names 4000000000 facets and holds 3"},
         {"nan-binary.stl", WithFloat(BinaryStl(3, 3), 84 + 50 + 12 + 4, std::nanf("")),
          "facet 2 has a value that is no finite number"},
         {"infinite-normal.stl", WithFloat(BinaryStl(3, 3), 84, INFINITY), "facet 1 has a value that is no finite"},
@@ -331,7 +325,6 @@ TEST_F(HostileModels, StlFilesThatTheReaderWouldMisreadAreRefused)
         {"beyond-float.stl", StlText(Facet("vertex 1e39 0 0\nvertex 1 0 0\nvertex 0 1 0\n")), "line 4 has a vertex"},
         {"nan-normal.stl", StlText(Facet(kCorners, "nan 0 1")), "line 2 has a facet normal that is no finite vector"},
         {"short-normal.stl", StlText(Facet(kCorners, "0 1")), "line 2 has a facet normal that is no finite vector"},
-        {"many.stl", StlText(many), "it holds more than the 25000 facets that a model file may hold"},
         {"no-stl.stl", "neither text nor facets", "it is neither a binary STL file nor STL text"},
     };
     for (const Case& c : cases)
@@ -389,6 +382,16 @@ TEST_F(HostileModels, StlFilesThatTheReaderTakesOpenWithTheirFacets)
         StlParts parts;
         root->accept(parts);
         EXPECT_EQ(c.solids, parts.names) << c.name;
+    }
+    // Many facets open whole and at once: the reader's mesh optimiser, whose
+    // time grows with the square of the facets, is left out.
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"hugestl:" + Path("huge.stl")});
+    {
+        std::string fault;
+        std::vector<std::string> skipped;
+        osg::ref_ptr<osg::Node> huge = vk::CMeshIntake::ReadModel(Path("huge.stl").c_str(), &fault, &skipped);
+        ASSERT_TRUE(huge.valid()) << fault;
+        EXPECT_EQ(2000000u, modeltest::Triangles(*huge).size());
     }
     // The numbers as the file writes them, as the reader reads them.
     Write(Path("written.stl"), StlText(Facet("vertex 1.5e-3 -2E+1 +.25\nvertex 1. 0 0\nvertex 0 1 0\n", "+0 -0 1e0")));
