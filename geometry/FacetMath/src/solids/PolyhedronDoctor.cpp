@@ -421,14 +421,14 @@ void withoutFaces(const Vector3* vertexes, unsigned nVertexes, const Edge* edges
 
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
+    if (in.nFaces == 0) {
+        withoutFaces(in.vertexes, in.nVertexes, in.edges, in.nEdges, out);
+        return;
+    }
     // 16-bit indices cannot name more vertexes: cut short, they would join faces to the
     // wrong vertexes.
     if (in.nVertexes > cMax16) {
         out.clear();
-        return;
-    }
-    if (in.nFaces == 0) {
-        withoutFaces(in.vertexes, in.nVertexes, in.edges, in.nEdges, out);
         return;
     }
     Record r;
