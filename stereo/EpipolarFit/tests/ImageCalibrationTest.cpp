@@ -260,9 +260,9 @@ namespace {
     const SStereoPair pair = MakeStereoPair(spec);
     double h[9];
     float matchError = -1.0f;
-    const bool done = EpipolarFit::CalibrateImagePair(pair.first.data, pair.first.data, pair.first.cols,
-                                                      pair.first.rows, static_cast<int32_t>(pair.first.step), h,
-                                                      &matchError);
+    const bool done =
+        EpipolarFit::CalibrateImagePair(pair.first.data, pair.first.data, pair.first.cols, pair.first.rows,
+                                        static_cast<int32_t>(pair.first.step), h, &matchError);
     std::fprintf(stderr, "calibrated %d, match error %g\n", done, matchError);
     std::exit(done && matchError == 0.0f && std::fabs(h[0] / h[8] - 1.0) < 1e-6 ? 0 : 1);
 }
