@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -146,8 +147,15 @@ TEST(BuildersTest, StandardSolidsAndTransforms)
     makeTetrahedron(p, 1);
     EXPECT_NEAR(p.volume(), 8.0 / 3.0, 1e-12);
     EXPECT_NEAR(p.faces[0].plane.norm.x, 1 / std::sqrt(3.0), 1e-12);
-    makeTetrahedron(p, 0);
-    EXPECT_EQ(p.nVertexes, 0u);
+    // Sizes of zero or below leave the solid empty; a size that is not a number is
+    // not below zero, and the solid is built of it.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double x : {0.0, -1.0, nan}) {
+        const unsigned built = std::isnan(x) ? 1 : 0;
+        EXPECT_EQ(makeTetrahedron(p, x).nVertexes, 4 * built) << x;
+        EXPECT_EQ(makeOctahedron(p, x).nVertexes, 6 * built) << x;
+        EXPECT_EQ(makeParallelepiped(p, 1, x, 1).nVertexes, 8 * built) << x;
+    }
     makeOctahedron(p, 1);
     EXPECT_EQ(p.nEdges, 12u);
     EXPECT_NEAR(p.volume(), 4.0 / 3.0, 1e-12);
