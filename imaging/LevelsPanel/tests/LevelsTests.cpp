@@ -7,6 +7,7 @@
 #include "LevelsPanelPlugin.h"
 
 #include "HostDouble.h"
+#include "LayerSelection.h"
 #include "ProxyDouble.h"
 #include "ServiceTestDoubles.h"
 #include "TestApplication.h"
@@ -430,32 +431,6 @@ public:
     }
 };
 
-// The tab area's message for a selection of one layer.
-class CLayerSelection : public vk::IDataViewLayerMessage, public qvl::ObjectImpl {
-public:
-    explicit CLayerSelection(qvl::IObject* layer) : m_layer(layer) {}
-    QVL_IMPLEMENT_OBJECT(CLayerSelection)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IDataViewLayerMessage>(vk::IDataViewLayerMessage::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayerMessage>(qvl::IObject::IID(), this)});
-    }
-    int GetSender(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_layer).Detach();
-        return 0;
-    }
-    int GetLayer(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_layer).Detach();
-        return 0;
-    }
-
-private:
-    Ref<qvl::IObject> m_layer;
-};
-
 }  // namespace
 
 // The checks of the plug-in and of the panel's bindings print the lines their
@@ -477,7 +452,7 @@ TEST(HistogramPanel, ChecksPrintTheSourceAndLineTheirReadersKnow)
               "QVL_RETURN_EPOINTER_IF_NULL: [CLevelsPanelPlugin:31]\n");
 
     const auto select = [&](vk::IDataViewLayer* layer) {
-        Ref<CLayerSelection> message(new CLayerSelection(layer));
+        Ref<shelltest::CLayerSelection> message(new shelltest::CLayerSelection(layer, layer));
         qvl::NotifyData note{nullptr, vk::IViewTabsArea2::IID(), "ViewLayerSelected",
                              static_cast<vk::IDataViewLayerMessage*>(message.Get()), 0};
         return printed([&] { plugin->OnViewLayerSelected(note); });
