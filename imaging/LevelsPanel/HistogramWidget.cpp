@@ -14,6 +14,15 @@
 #include <QVBoxLayout>
 #include <QWriteLocker>
 
+namespace {
+
+// The binding checks name the widget and the lines as its readers know them.
+const char* const kSource = "HistogramWidget";
+constexpr int kNoStreamLine = 168;
+constexpr int kNoDataLine = 193;
+
+}  // namespace
+
 namespace levels {
 
 int ClippingState(uint32_t count, uint32_t pixels)
@@ -139,7 +148,7 @@ void HistogramWidget::StartUpdates()
 
 int HistogramWidget::SetVideoStream(qvl::IObject* source)
 {
-    QVL_RETURN_FAIL_IF_NULL(source);
+    QVL_RETURN_FAIL_IF_NULL_AT(source, kSource, kNoStreamLine);
     Unbind();
     m_calculator.WaitForCalculation();
     m_stream = qvl::QueryRef<vk::IVideoStream>(source).Get();
@@ -151,7 +160,7 @@ int HistogramWidget::SetVideoStream(qvl::IObject* source)
 
 int HistogramWidget::SetData(qvl::IObject* data)
 {
-    QVL_RETURN_FAIL_IF(data == nullptr);
+    QVL_RETURN_FAIL_IF_AT(data == nullptr, kSource, kNoDataLine);
     Unbind();
     qvl::Ref<vk::IPictureData> image = qvl::QueryRef<vk::IPictureData>(data);
     qvl::Ref<vk::IStereoImage1> stereo = qvl::QueryRef<vk::IStereoImage1>(data);

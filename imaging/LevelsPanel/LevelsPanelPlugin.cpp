@@ -16,6 +16,13 @@ const char* const kDataDockTab = "com.velquor.vk.client.tabs.data/1.0";
 const char* const kPanelId = "com.velquor.vk.client.panel.histogramm/1.0";
 const int kPanelOrder = -100;
 
+// The check lines name the plug-in and the checks as its readers know them.
+const char* const kSource = "CLevelsPanelPlugin";
+constexpr int kNoTabsAreaLine = 31;
+constexpr int kDataUnreadLine = 70;
+constexpr int kNoDataLine = 71;
+constexpr int kNoAccordionLine = 84;
+
 }  // namespace
 
 CLevelsPanelPlugin::CLevelsPanelPlugin() = default;
@@ -38,7 +45,7 @@ int CLevelsPanelPlugin::QueryInterface(const char* id, void** out)
 int CLevelsPanelPlugin::Initialize()
 {
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kSource, kNoTabsAreaLine);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CLevelsPanelPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -65,8 +72,8 @@ void CLevelsPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
     if (!sender || !layer)
         return;
     qvl::Ref<vk::IData> data;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(data.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(data);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->GetData(data.OutParam()), kSource, kDataUnreadLine);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(data, kSource, kNoDataLine);
 
     const bool picture = static_cast<bool>(qvl::QueryRef<vk::IPictureData>(data.Get()));
     const bool stereo = static_cast<bool>(qvl::QueryRef<vk::IStereoImage1>(data.Get()));
@@ -79,7 +86,7 @@ void CLevelsPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kDataDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion, kSource, kNoAccordionLine);
 
     auto* widget = new HistogramWidget;
     widget->setObjectName("Histogram");

@@ -13,12 +13,20 @@
 
 #include <QObject>
 
+// The Qt cast by name answers the plug-in's parts by the names its readers know
+// them by; the reference count and events underneath are no part it answers.
+using IGUIPlugin = vk::client::IGUIPlugin;
+
 class CLevelsPanelPlugin : public QObject,
-                           public vk::client::IGUIPlugin,
+                           public IGUIPlugin,
                            public qvl::IImportsContainer,
-                           public qvl::Singleton<CLevelsPanelPlugin, vk::client::IGUIPlugin>,
-                           public qvl::ImportsContainerImpl<CLevelsPanelPlugin>,
-                           public qvl::ObjectImpl {
+                           public qvl::Singleton<CLevelsPanelPlugin, IGUIPlugin>,
+                           public qvl::ImportsContainerImpl<CLevelsPanelPlugin>
+#ifndef Q_MOC_RUN
+    ,
+                           public qvl::ObjectImpl
+#endif
+{
     Q_OBJECT
 public:
     QVL_CLASS_ID("com.velquor.vk.CLevelsPanelPlugin/1.0")

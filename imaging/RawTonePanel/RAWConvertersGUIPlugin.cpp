@@ -19,6 +19,17 @@
 
 namespace {
 
+// The check lines name the plug-in and the checks as its readers know them.
+const char* const kSource = "RAWConvertersGUIPlugIn";
+constexpr int kNoStorageHostsLine = 40;
+constexpr int kNoMainWindowLine = 125;
+constexpr int kNoMenuBarLine = 128;
+constexpr int kNoPipelineMenuLine = 228;
+constexpr int kNoConvertersLine = 298;
+constexpr int kNoIdentifierLine = 299;
+constexpr int kNoOutLine = 300;
+constexpr int kNoPipelineLine = 325;
+
 const char* const kAnyKey = "<any>";
 const char* const kMember = "RAWConverter";
 const char* const kSettingsRoot = "RAWConvertersGUI\\";
@@ -66,7 +77,7 @@ int RAWConvertersGUIPlugin::QueryInterface(const char* id, void** out)
 int RAWConvertersGUIPlugin::Initialize()
 {
     m_storageHosts = GetImport<vk::IStorageHosts>("StorageHosts").Get();
-    QVL_RETURN_FAIL_IF_NULL(m_storageHosts);
+    QVL_RETURN_FAIL_IF_NULL_AT(m_storageHosts, kSource, kNoStorageHostsLine);
     m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::NewDataSelected, this,
                                               &RAWConvertersGUIPlugin::OnNewDataSelected, qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -152,7 +163,7 @@ void RAWConvertersGUIPlugin::RebuildMenu()
 
     bool created = false;
     QMenu* pipelineMenu = FindOrCreatePipelineMenu(application.Get(), &created);
-    QVL_ASSERT_AND_RETURN_IF_NULL(pipelineMenu);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(pipelineMenu, kSource, kNoPipelineMenuLine);
     if (created)
         m_ownPipelineMenu = pipelineMenu;
     m_modeMenu = pipelineMenu->addMenu("&RAW Conversion Mode");
@@ -166,9 +177,9 @@ QMenu* RAWConvertersGUIPlugin::FindOrCreatePipelineMenu(vk::IApplication* applic
         return nullptr;
     QMainWindow* window = nullptr;
     application->GetMainWindow(&window);
-    QVL_RETURN_NULL_IF(window == nullptr);
+    QVL_RETURN_NULL_IF_AT(window == nullptr, kSource, kNoMainWindowLine);
     QMenuBar* bar = window->menuBar();
-    QVL_RETURN_NULL_IF(bar == nullptr);
+    QVL_RETURN_NULL_IF_AT(bar == nullptr, kSource, kNoMenuBarLine);
     if (auto* found = bar->findChild<QMenu*>("menuPipeline"))
         return found;
     auto* menu = new QMenu("Processing", bar);
@@ -199,7 +210,7 @@ void RAWConvertersGUIPlugin::OnRAWConvertionModeChanged(QAction* in_pAction)
 
 int RAWConvertersGUIPlugin::SelectConverter(const QString& id)
 {
-    QVL_CHECK_PRECOND(m_pipeline);
+    QVL_CHECK_PRECOND_AT(m_pipeline, kSource, kNoPipelineLine);
     const QByteArray key = id.toLocal8Bit();
     qvl::Ref<vk::IRawConverterAlgorithm> converter;
     RestoreConverter(kAnyKey, key.constData(), converter.OutParam());
@@ -221,9 +232,9 @@ int RAWConvertersGUIPlugin::SelectConverter(const QString& id)
 int RAWConvertersGUIPlugin::CreateConverter(const char* id, qvl::IFactory** out)
 {
     qvl::Ref<qvl::ICollection> converters = GetImportCollection("RawConverters");
-    QVL_CHECK_PRECOND(converters);
-    QVL_CHECK_PRECOND(id != nullptr);
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(converters, kSource, kNoConvertersLine);
+    QVL_CHECK_PRECOND_AT(id != nullptr, kSource, kNoIdentifierLine);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, kNoOutLine);
     qvl::Ref<qvl::IFactory> found;
     for (int i = 0; i < converters->GetCount(); ++i) {
         qvl::Ref<qvl::IExportProxy> proxy = converters->GetItemRef<qvl::IExportProxy>(i);

@@ -104,16 +104,16 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
             m_resultModel = QueryTriModel(jobResult.model.Get());
         }
         if (result < 0)
-            MESHDIFF_THROW_STDERR("Comparison 3D models error");
+            MESHDIFF_THROW_STDERR_AT(kErrorSource, "Comparison 3D models error");
         m_distances = std::move(jobResult.distances);
         qvl::Ref<IVisualScale> scale = m_scale.Lock();
         QVL_RETURN_FAIL_IF_NULL(scale.Get());
         if (scale->SetData(m_distances.data(), m_distances.size(), nullptr) < 0)
-            MESHDIFF_THROW_STDERR("Initialization metrics scale error");
+            MESHDIFF_THROW_STDERR_AT(kErrorSource, "Initialization metrics scale error");
         if (SetupNewModel(comparedLayer.Get(), m_resultModel.Get()) < 0)
-            MESHDIFF_THROW_STDERR("Setup new 3D model error");
+            MESHDIFF_THROW_STDERR_AT(kErrorSource, "Setup new 3D model error");
         if (SetupRendering() < 0)
-            MESHDIFF_THROW_STDERR("3D rendering setup error.");
+            MESHDIFF_THROW_STDERR_AT(kErrorSource, "3D rendering setup error.");
     } catch (const std::exception&) {
         m_metricsPending = false;
         Reset();
@@ -121,7 +121,7 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
     } catch (...) {
         m_metricsPending = false;
         Reset();
-        MESHDIFF_THROW_STDERR("Unknown comparison error.");
+        MESHDIFF_THROW_STDERR_AT(kErrorSource, "Unknown comparison error.");
     }
     if (m_metricsPending) {
         m_metricsPending = false;

@@ -75,20 +75,20 @@ int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
     value(0);
     qvl::Ref<CBasicPolyhedron> comparedPolyhedron;
     if (PreprocessModel(compared, true, comparedPolyhedron) < 0)
-        MESHDIFF_THROW_STDERR("Preprocess compared model error.");
+        MESHDIFF_THROW_STDERR_AT(kErrorSource, "Preprocess compared model error.");
 
     value(20);
     text("Models comparison: preprocess second model...");
     qvl::Ref<CBasicPolyhedron> referencedPolyhedron;
     if (PreprocessModel(referenced, false, referencedPolyhedron) < 0)
-        MESHDIFF_THROW_STDERR("Preprocess referenced model error.");
+        MESHDIFF_THROW_STDERR_AT(kErrorSource, "Preprocess referenced model error.");
 
     value(40);
     text("Models comparison: calculation ...");
     QVL_RETURN_EPOINTER_IF_NULL(calculator);
     std::vector<double> distances;
     if (CalculateDistances(calculator, *comparedPolyhedron, *referencedPolyhedron, distances) < 0)
-        MESHDIFF_THROW_STDERR("PolyhedronMetricCalculator error.");
+        MESHDIFF_THROW_STDERR_AT(kErrorSource, "PolyhedronMetricCalculator error.");
 
     value(75);
     text("Models comparison: polyhedron convertion ...");
@@ -96,7 +96,7 @@ int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
     vk::ITriModel* model = nullptr;
     comparedPolyhedron->ConvertOptimized(factory, false, &model);
     if (model == nullptr)
-        MESHDIFF_THROW_STDERR("Converting 3D model error");
+        MESHDIFF_THROW_STDERR_AT(kErrorSource, "Converting 3D model error");
     result.model = qvl::Ref<vk::ITriModel>::Adopt(model);
     result.distances = std::move(distances);
     value(100);

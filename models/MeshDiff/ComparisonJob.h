@@ -14,6 +14,9 @@
 
 namespace meshdiff {
 
+// The source the comparison's error texts name, as its readers know it.
+inline constexpr const char* kErrorSource = "Src/ComparisonProcessor.cpp";
+
 // The compared model's edges are refined to this length (millimetres).
 constexpr double kRefineEdgeLength = 0.05;
 

@@ -20,6 +20,11 @@
 namespace meshdiff {
 
 namespace {
+
+// Check lines name the source as the comparison's readers know it; the lines are
+// this file's own.
+const char* const kSource = "CModelDifferenceInstrument";
+
 constexpr const char* kDataUpdated = "DataUpdated";
 constexpr int kNothingPicked = -101;
 }  // namespace
@@ -86,19 +91,19 @@ void CModelDifferenceInstrument::FireDataUpdated()
 
 int CModelDifferenceInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
 {
-    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    QVL_CHECK_PRECOND_AT(event != nullptr && context != nullptr, kSource, __LINE__);
     int kind = 0, buttons = 0;
-    QVL_FORWARD_FAILURE(event->GetEventKind(&kind));
-    QVL_FORWARD_FAILURE(event->GetButtons(&buttons));
+    QVL_FORWARD_FAILURE_AT(event->GetEventKind(&kind), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(event->GetButtons(&buttons), kSource, __LINE__);
     vk::RectF viewport{};
-    QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
+    QVL_FORWARD_FAILURE_AT(context->GetViewport(&viewport), kSource, __LINE__);
     int x = 0, y = 0;
-    QVL_FORWARD_FAILURE(event->GetPosition(&x, &y));
+    QVL_FORWARD_FAILURE_AT(event->GetPosition(&x, &y), kSource, __LINE__);
     if (kind != 8 || (buttons & 2) == 0)
         return -7;
     const float point[2] = {x - viewport.x, viewport.height - y};
     float scale = 0;
-    QVL_FORWARD_FAILURE(context->GetScale(&scale));
+    QVL_FORWARD_FAILURE_AT(context->GetScale(&scale), kSource, __LINE__);
     const int result = MeasureAtPoint(context, point, scale);
     return result == 0 || result == kNothingPicked ? 0 : result;
 }
@@ -109,31 +114,31 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
     qvl::Ref<vk::IDataViewLayer> comparedLayer = m_comparedGuard->m_layer.Lock();
     auto layer = comparedLayer ? qvl::QueryRef<vk::I3DModelDataViewLayer6>(comparedLayer.Get())
                                : qvl::Ref<vk::I3DModelDataViewLayer6>();
-    QVL_RETURN_FAIL_IF_NULL(layer.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(layer.Get(), kSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer1;
-    QVL_RETURN_FAIL_IF_FAILED(layer->GetRenderer(renderer1.OutParam()));
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer->GetRenderer(renderer1.OutParam()), kSource, __LINE__);
     auto renderer = renderer1 ? qvl::QueryRef<vk::I3DRenderer2>(renderer1.Get()) : qvl::Ref<vk::I3DRenderer2>();
-    QVL_RETURN_FAIL_IF_NULL(renderer.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(renderer.Get(), kSource, __LINE__);
     qvl::Ref<vk::ITriModel1> model(GetLayerModel(comparedLayer.Get(), true));
-    QVL_RETURN_EPOINTER_IF_NULL(model.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(model.Get(), kSource, __LINE__);
     if (!IsSinglePrecisionModel(model.Get())) {
         // A model shown in double precision is replaced by the single
         // precision model of the polyhedron that an earlier probe cached.
-        QVL_RETURN_EPOINTER_IF_NULL(m_comparedPolyhedron.Get());
+        QVL_RETURN_EPOINTER_IF_NULL_AT(m_comparedPolyhedron.Get(), kSource, __LINE__);
         vk::ITriModel* converted = nullptr;
         m_comparedPolyhedron->ConvertOptimized(m_modelFactory.Get(), false, &converted);
-        QVL_RETURN_EPOINTER_IF_NULL(converted);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(converted, kSource, __LINE__);
         auto owned = qvl::Ref<vk::ITriModel>::Adopt(converted);
         model = QueryTriModel(owned.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(model.Get());
-        QVL_RETURN_FAIL_IF_FAILED(renderer->SetModel(model.Get()));
+        QVL_RETURN_EPOINTER_IF_NULL_AT(model.Get(), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_FAILED_AT(renderer->SetModel(model.Get()), kSource, __LINE__);
     }
     qvl::Ref<vk::ICamera> camera;
     vk::RectF visible{};
-    QVL_RETURN_FAIL_IF_FAILED(layer->GetCameraForContext(context, camera.OutParam(), &visible));
-    QVL_RETURN_EPOINTER_IF_NULL(camera.Get());
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer->GetCameraForContext(context, camera.OutParam(), &visible), kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(camera.Get(), kSource, __LINE__);
     vk::RectF viewport{};
-    QVL_RETURN_FAIL_IF_FAILED(context->GetViewport(&viewport));
+    QVL_RETURN_FAIL_IF_FAILED_AT(context->GetViewport(&viewport), kSource, __LINE__);
     const vk::PointI at{static_cast<int32_t>(point[0]), static_cast<int32_t>(point[1])};
     const int32_t rect[4] = {static_cast<int32_t>(viewport.x), static_cast<int32_t>(viewport.y),
                              static_cast<int32_t>(viewport.width), static_cast<int32_t>(viewport.height)};
@@ -144,52 +149,52 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
         m_trackTransforms = !m_noIntersection;
         m_noIntersection = true;
         if (RemoveSelectionNodes(model.Get()))
-            QVL_RETURN_FAIL_IF_FAILED(model->NotifyUpdated());
+            QVL_RETURN_FAIL_IF_FAILED_AT(model->NotifyUpdated(), kSource, __LINE__);
         FireDataUpdated();
         return kNothingPicked;
     }
-    QVL_RETURN_FAIL_IF(pick < 0);
-    QVL_RETURN_FAIL_IF_FAILED(ClearCullingModeBits(renderer.Get(), 8));
-    QVL_RETURN_FAIL_IF_FAILED(ReadPickedPoint(picked.Get(), m_point, 0));
+    QVL_RETURN_FAIL_IF_AT(pick < 0, kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(ClearCullingModeBits(renderer.Get(), 8), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(ReadPickedPoint(picked.Get(), m_point, 0), kSource, __LINE__);
     qvl::Ref<vk::ITriModel1> referenced(GetLayerModel(referencedLayer.Get(), false));
-    QVL_RETURN_EPOINTER_IF_NULL(referenced.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(referenced.Get(), kSource, __LINE__);
     if (!m_comparedPolyhedron || !m_referencedPolyhedron || m_repickPending) {
         m_comparedPolyhedron = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(*model));
         m_referencedPolyhedron = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(*referenced));
     }
-    QVL_RETURN_FAIL_IF_FAILED(CalculatePointDistance());
+    QVL_RETURN_FAIL_IF_FAILED_AT(CalculatePointDistance(), kSource, __LINE__);
     osg::ref_ptr<osg::Geode> marker = CreatePointSelector(picked.Get(), m_distance, RGBA{1, 0, 0, 1}, scale);
     AddSelectionNodes(marker.get(), nullptr, model.Get(), true);
     m_trackTransforms = true;
     m_noIntersection = false;
-    QVL_RETURN_FAIL_IF_FAILED(model->NotifyUpdated());
+    QVL_RETURN_FAIL_IF_FAILED_AT(model->NotifyUpdated(), kSource, __LINE__);
     FireDataUpdated();
     return 0;
 }
 
 int CModelDifferenceInstrument::CalculatePointDistance()
 {
-    QVL_RETURN_FAIL_IF_NULL(m_calculator.Get());
-    QVL_RETURN_FAIL_IF_FALSE(m_calculator->SetPolyhedron(0, m_comparedPolyhedron.Get()));
-    QVL_RETURN_FAIL_IF_FALSE(m_calculator->SetPolyhedron(1, m_referencedPolyhedron.Get()));
-    QVL_RETURN_FAIL_IF_FALSE(m_calculator->CalculatePointDistance(0, 1, m_point, &m_distance));
+    QVL_RETURN_FAIL_IF_NULL_AT(m_calculator.Get(), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_calculator->SetPolyhedron(0, m_comparedPolyhedron.Get()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_calculator->SetPolyhedron(1, m_referencedPolyhedron.Get()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(m_calculator->CalculatePointDistance(0, 1, m_point, &m_distance), kSource, __LINE__);
     return 0;
 }
 
 int CModelDifferenceInstrument::ProjectIntersectionPoint(vk::IContext* context, float out[2])
 {
     auto layer = m_comparedLayer.Lock();
-    QVL_RETURN_EPOINTER_IF_NULL(layer.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer.Get(), kSource, __LINE__);
     auto layer6 = qvl::QueryRef<vk::I3DModelDataViewLayer6>(layer.Get());
-    QVL_RETURN_FAIL_IF_NULL(layer6.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(layer6.Get(), kSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_RETURN_FAIL_IF_FAILED(layer6->GetRenderer(renderer.OutParam()));
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer6->GetRenderer(renderer.OutParam()), kSource, __LINE__);
     qvl::Ref<vk::ICamera> camera;
     vk::RectF visible{};
-    QVL_RETURN_FAIL_IF_FAILED(layer6->GetCameraForContext(context, camera.OutParam(), &visible));
-    QVL_RETURN_EPOINTER_IF_NULL(camera.Get());
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer6->GetCameraForContext(context, camera.OutParam(), &visible), kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(camera.Get(), kSource, __LINE__);
     vk::RectF viewport{};
-    QVL_RETURN_FAIL_IF_FAILED(context->GetViewport(&viewport));
+    QVL_RETURN_FAIL_IF_FAILED_AT(context->GetViewport(&viewport), kSource, __LINE__);
     osg::Matrixd view, projection;
     osg::Matrixd matrix;
     if (camera->GetViewMatrix(view.ptr()) >= 0 && camera->GetProjectionMatrix(projection.ptr()) >= 0) {
@@ -206,11 +211,12 @@ int CModelDifferenceInstrument::ProjectIntersectionPoint(vk::IContext* context, 
 
 int CModelDifferenceInstrument::ConvertToImage(const QImage& picture, qvl::IImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_EPOINTER_IF_NULL(m_imageFactory.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_imageFactory.Get(), kSource, __LINE__);
     qvl::Ref<qvl::IImage> image;
-    QVL_FORWARD_FAILURE(m_imageFactory->CreateImage(picture.width(), picture.height(), 2, 0, 1, image.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(image.Get());
+    QVL_FORWARD_FAILURE_AT(m_imageFactory->CreateImage(picture.width(), picture.height(), 2, 0, 1, image.OutParam()),
+                           kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(image.Get(), kSource, __LINE__);
     image->LockForWrite();
     auto* data = static_cast<unsigned char*>(image->GetData());
     const int stride = image->GetStride();
@@ -225,21 +231,21 @@ int CModelDifferenceInstrument::ConvertToImage(const QImage& picture, qvl::IImag
 
 int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage** image, vk::RectF* canvasRect)
 {
-    QVL_CHECK_PRECOND(image != nullptr && canvasRect != nullptr);
-    QVL_RETURN_EPOINTER_IF_NULL(context);
+    QVL_CHECK_PRECOND_AT(image != nullptr && canvasRect != nullptr, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(context, kSource, __LINE__);
     auto context1 = qvl::QueryRef<vk::IContext1>(context);
-    QVL_RETURN_EPOINTER_IF_NULL(context1.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(context1.Get(), kSource, __LINE__);
     qvl::Ref<vk::IDataView> view;
-    QVL_FORWARD_FAILURE(context1->GetDataView(view.OutParam()));
-    QVL_FORWARD_FAILURE(context->GetScale(&m_scale));
+    QVL_FORWARD_FAILURE_AT(context1->GetDataView(view.OutParam()), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(context->GetScale(&m_scale), kSource, __LINE__);
     float shift[2] = {0, 0};
-    QVL_FORWARD_FAILURE(context->GetCanvasShift(shift));
+    QVL_FORWARD_FAILURE_AT(context->GetCanvasShift(shift), kSource, __LINE__);
     vk::RectF visible{}, viewport{};
-    QVL_FORWARD_FAILURE(context->GetVisibleCanvasRect(&visible));
-    QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
+    QVL_FORWARD_FAILURE_AT(context->GetVisibleCanvasRect(&visible), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(context->GetViewport(&viewport), kSource, __LINE__);
     QImage picture(static_cast<int>(viewport.width), static_cast<int>(viewport.height), QImage::Format_RGBA8888);
     picture.fill(Qt::transparent);
-    QVL_FORWARD_FAILURE(ProjectIntersectionPoint(context, m_screenPoint));
+    QVL_FORWARD_FAILURE_AT(ProjectIntersectionPoint(context, m_screenPoint), kSource, __LINE__);
     if (!m_noIntersection) {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
@@ -251,7 +257,7 @@ int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage
             QString::fromLatin1(text));
     }
     qvl::Ref<qvl::IImage> painted;
-    QVL_FORWARD_FAILURE(ConvertToImage(picture, painted.OutParam()));
+    QVL_FORWARD_FAILURE_AT(ConvertToImage(picture, painted.OutParam()), kSource, __LINE__);
     *canvasRect = visible;
     if (m_repickPending) {
         // The models in the layers changed: probe again where the last probe
@@ -270,15 +276,15 @@ int CModelDifferenceInstrument::ShowIntersectionMarker()
 {
     qvl::Ref<vk::IDataViewLayer> layer = m_comparedGuard->m_layer.Lock();
     qvl::Ref<vk::ITriModel1> model(GetLayerModel(layer.Get(), true));
-    QVL_RETURN_EPOINTER_IF_NULL(model.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(model.Get(), kSource, __LINE__);
     if (!HasSelectionNodes(model.Get()))
         return 0;
     auto layer3D = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get());
-    QVL_RETURN_FAIL_IF_NULL(layer3D.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(layer3D.Get(), kSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_FORWARD_FAILURE(layer3D->GetRenderer(renderer.OutParam()));
-    QVL_FORWARD_FAILURE(ClearCullingModeBits(renderer.Get(), 8));
-    QVL_FORWARD_FAILURE(model->NotifyUpdated());
+    QVL_FORWARD_FAILURE_AT(layer3D->GetRenderer(renderer.OutParam()), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(ClearCullingModeBits(renderer.Get(), 8), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(model->NotifyUpdated(), kSource, __LINE__);
     return 0;
 }
 
@@ -288,12 +294,12 @@ void CModelDifferenceInstrument::ResizeIntersectionMarkers(float scale)
         m_comparedGuard ? m_comparedGuard->m_layer.Lock() : qvl::Ref<vk::IDataViewLayer>();
     qvl::Ref<vk::ITriModel1> model(GetLayerModel(layer.Get(), true));
     if (SetSelectionPointSize(model.Get(), scale))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(model->NotifyUpdated());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(model->NotifyUpdated(), kSource, __LINE__);
 }
 
 int CModelDifferenceInstrument::GetIntersectionState(IntersectionState* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
     out->valid = !m_noIntersection;
     if (out->valid) {
         out->x = m_screenPoint[0];
@@ -305,7 +311,7 @@ int CModelDifferenceInstrument::GetIntersectionState(IntersectionState* out)
 
 int CModelDifferenceInstrument::SetIntersectionState(const IntersectionState* in)
 {
-    QVL_CHECK_PRECOND(in != nullptr);
+    QVL_CHECK_PRECOND_AT(in != nullptr, kSource, __LINE__);
     m_screenPoint[0] = in->x;
     m_screenPoint[1] = in->y;
     m_scale = in->scale;
@@ -316,9 +322,9 @@ int CModelDifferenceInstrument::SetIntersectionState(const IntersectionState* in
 void CModelDifferenceInstrument::OnScaleChanged(qvl::NotifyData& data)
 {
     auto variant = data.argument ? qvl::QueryRef<qvl::IVariant>(data.argument) : qvl::Ref<qvl::IVariant>();
-    QVL_ASSERT_AND_RETURN_IF_NULL(variant.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(variant.Get(), kSource, __LINE__);
     float scale = 0;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(variant->GetFloat(&scale));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(variant->GetFloat(&scale), kSource, __LINE__);
     if (scale != m_scale)
         m_scale = scale;
 }

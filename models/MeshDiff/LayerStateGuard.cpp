@@ -9,6 +9,14 @@
 
 namespace meshdiff {
 
+namespace {
+
+// Check lines name the source as the comparison's readers know it; the lines are
+// this file's own.
+const char* const kSource = "LayerStateGuard";
+
+}  // namespace
+
 C3DLayerStateGuard::C3DLayerStateGuard(vk::IDataViewLayer* layer)
 {
     m_layer = layer;
@@ -26,26 +34,26 @@ C3DLayerStateGuard::~C3DLayerStateGuard()
 void C3DLayerStateGuard::Capture()
 {
     qvl::Ref<vk::IDataViewLayer> layer = m_layer.Lock();
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer.Get(), kSource, __LINE__);
     auto layer3D = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer3D.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(layer3D.Get(), kSource, __LINE__);
     qvl::Ref<vk::IDataViewLayerState> state;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetState(state.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer->GetState(state.OutParam()), kSource, __LINE__);
     auto state1 = state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()) : qvl::Ref<vk::IDataViewLayerState1>();
-    QVL_ASSERT_AND_RETURN_IF_NULL(state1.Get());
-    QVL_ASSERT_AND_RETURN_IF_FAILED(state1->GetVisible(&m_wasVisible));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(state1.Get(), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(state1->GetVisible(&m_wasVisible), kSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(layer3D->GetRenderer(renderer.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(renderer.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(layer3D->GetRenderer(renderer.OutParam()), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(renderer.Get(), kSource, __LINE__);
     auto osgRenderer = qvl::QueryRef<vk::IFastGenericOSGRenderer1>(renderer.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(osgRenderer.Get());
-    QVL_ASSERT_AND_RETURN_IF_FAILED(osgRenderer->GetCullingMode(&m_cullingMode));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(osgRenderer.Get(), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(osgRenderer->GetCullingMode(&m_cullingMode), kSource, __LINE__);
     auto stateObject = qvl::QueryRef<vk::IStateObject>(renderer.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(stateObject.Get());
-    QVL_ASSERT_AND_RETURN_IF_FAILED(stateObject->GetState(m_rendererState.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(m_rendererState.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(stateObject.Get(), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(stateObject->GetState(m_rendererState.OutParam()), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(m_rendererState.Get(), kSource, __LINE__);
     m_model = GetLayerModel(layer.Get(), false);
-    QVL_ASSERT_AND_RETURN_IF_NULL(m_model.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(m_model.Get(), kSource, __LINE__);
     m_status = osgRenderer->GetRenderMode(&m_renderMode);
 }
 
@@ -64,20 +72,20 @@ int C3DLayerStateGuard::Restore()
         layer->SetState(state.Get());
     }
     auto layer3D = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get());
-    QVL_RETURN_FAIL_IF_NULL(layer3D.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(layer3D.Get(), kSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_RETURN_FAIL_IF_FAILED(layer3D->GetRenderer(renderer.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(renderer.Get());
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer3D->GetRenderer(renderer.OutParam()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(renderer.Get(), kSource, __LINE__);
     auto osgRenderer = qvl::QueryRef<vk::IFastGenericOSGRenderer1>(renderer.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(osgRenderer.Get());
-    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->SetRenderMode(m_renderMode));
-    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->SetCullingMode(m_cullingMode));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(osgRenderer.Get(), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(osgRenderer->SetRenderMode(m_renderMode), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(osgRenderer->SetCullingMode(m_cullingMode), kSource, __LINE__);
     RemoveSelectionNodes(m_model.Get());
-    QVL_RETURN_FAIL_IF_FAILED(renderer->SetModel(m_model.Get()));
+    QVL_RETURN_FAIL_IF_FAILED_AT(renderer->SetModel(m_model.Get()), kSource, __LINE__);
     auto stateObject = qvl::QueryRef<vk::IStateObject>(renderer.Get());
-    QVL_RETURN_FAIL_IF_NULL(stateObject.Get());
-    QVL_RETURN_FAIL_IF_FAILED(stateObject->SetState(m_rendererState.Get()));
-    QVL_RETURN_FAIL_IF_FAILED(m_model->NotifyUpdated());
+    QVL_RETURN_FAIL_IF_NULL_AT(stateObject.Get(), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(stateObject->SetState(m_rendererState.Get()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(m_model->NotifyUpdated(), kSource, __LINE__);
     return 0;
 }
 

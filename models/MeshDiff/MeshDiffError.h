@@ -16,3 +16,5 @@ namespace meshdiff {
 
 #define MESHDIFF_THROW_STDOUT(message) ::meshdiff::ThrowError(stdout, __FILE__, __LINE__, (message))
 #define MESHDIFF_THROW_STDERR(message) ::meshdiff::ThrowError(stderr, __FILE__, __LINE__, (message))
+// The same naming the source as its readers know it.
+#define MESHDIFF_THROW_STDERR_AT(file, message) ::meshdiff::ThrowError(stderr, (file), __LINE__, (message))

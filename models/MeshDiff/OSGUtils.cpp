@@ -14,6 +14,10 @@ namespace meshdiff {
 
 namespace {
 
+// Check lines name the source as the comparison's readers know it; the lines are
+// this file's own.
+const char* const kSource = "OSGUtils";
+
 class OSGVoxelNodeFinder : public osg::NodeVisitor {
 public:
     OSGVoxelNodeFinder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(0xFFFFFFFF); }
@@ -60,11 +64,11 @@ void OSGSelectionNodesExtractor::apply(osg::Geode& geode)
 
 bool HasVoxelNode(vk::ITriModel* model)
 {
-    QVL_RETURN_FALSE_IF_NULL(model);
+    QVL_RETURN_FALSE_IF_NULL_AT(model, kSource, __LINE__);
     osg::Node* node = nullptr;
     model->GetNode(&node);
     if (node == nullptr) {
-        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", kSource, __LINE__);
         return false;
     }
     OSGVoxelNodeFinder finder;
@@ -74,12 +78,12 @@ bool HasVoxelNode(vk::ITriModel* model)
 
 osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
 {
-    QVL_RETURN_NULL_IF(model == nullptr);
+    QVL_RETURN_NULL_IF_AT(model == nullptr, kSource, __LINE__);
     osg::Node* node = nullptr;
     const vk::ITriModel* constModel = model;
-    QVL_RETURN_NULL_IF(constModel->GetNode(&node) != 0);
-    QVL_RETURN_NULL_IF(node == nullptr);
-    QVL_RETURN_NULL_IF(node->asGroup() == nullptr);
+    QVL_RETURN_NULL_IF_AT(constModel->GetNode(&node) != 0, kSource, __LINE__);
+    QVL_RETURN_NULL_IF_AT(node == nullptr, kSource, __LINE__);
+    QVL_RETURN_NULL_IF_AT(node->asGroup() == nullptr, kSource, __LINE__);
     return FindVolumeTileBelow(node);
 }
 
@@ -103,10 +107,11 @@ int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask)
 {
     qvl::Ref<vk::IFastGenericOSGRenderer1> osgRenderer =
         renderer ? qvl::QueryRef<vk::IFastGenericOSGRenderer1>(renderer) : qvl::Ref<vk::IFastGenericOSGRenderer1>();
-    QVL_RETURN_EPOINTER_IF_NULL(osgRenderer.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(osgRenderer.Get(), kSource, __LINE__);
     int32_t mode = 0;
-    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->GetCullingMode(&mode));
-    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->SetCullingMode(static_cast<int32_t>(static_cast<unsigned>(mode) & ~mask)));
+    QVL_RETURN_FAIL_IF_FAILED_AT(osgRenderer->GetCullingMode(&mode), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(osgRenderer->SetCullingMode(static_cast<int32_t>(static_cast<unsigned>(mode) & ~mask)),
+                                 kSource, __LINE__);
     return 0;
 }
 
@@ -114,7 +119,7 @@ bool HasSelectionNodes(vk::ITriModel* model)
 {
     osg::Group* root = RootGroup(model);
     if (root == nullptr) {
-        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", kSource, __LINE__);
         return false;
     }
     OSGSelectionNodesExtractor extractor;
@@ -126,7 +131,7 @@ bool AddSelectionNodes(osg::Node* first, osg::Node* second, vk::ITriModel* model
 {
     osg::Group* root = RootGroup(model);
     if (root == nullptr) {
-        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", kSource, __LINE__);
         return true;
     }
     OSGSelectionNodesExtractor extractor;
@@ -143,7 +148,7 @@ bool AddSelectionNodes(osg::Node* first, osg::Node* second, vk::ITriModel* model
 bool RemoveSelectionNodes(vk::ITriModel* model)
 {
     osg::Group* root = RootGroup(model);
-    QVL_RETURN_FALSE_IF_NULL(root);
+    QVL_RETURN_FALSE_IF_NULL_AT(root, kSource, __LINE__);
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     if (extractor.nodes.empty())

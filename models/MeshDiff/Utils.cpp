@@ -29,6 +29,14 @@
 
 namespace meshdiff {
 
+namespace {
+
+// Check lines name the source as the comparison's readers know it; the lines are
+// this file's own.
+const char* const kSource = "Utils";
+
+}  // namespace
+
 vk::ITriModel1* GetLayerModel(vk::IDataViewLayer* layer, bool shown)
 {
     if (layer == nullptr)
@@ -68,23 +76,23 @@ qvl::Ref<qvl::IVariantArray> GetPickItem(qvl::ICollection* collection, unsigned 
 
 int EnsureLayerVisible(vk::IDataViewLayer* layer)
 {
-    QVL_RETURN_FAIL_IF_NULL(layer);
+    QVL_RETURN_FAIL_IF_NULL_AT(layer, kSource, __LINE__);
     qvl::Ref<vk::IDataViewLayerState> state;
-    QVL_RETURN_FAIL_IF_FAILED(layer->GetState(state.OutParam()));
+    QVL_RETURN_FAIL_IF_FAILED_AT(layer->GetState(state.OutParam()), kSource, __LINE__);
     auto state1 = state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()) : qvl::Ref<vk::IDataViewLayerState1>();
-    QVL_RETURN_FAIL_IF_NULL(state1.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(state1.Get(), kSource, __LINE__);
     bool visible = false;
-    QVL_RETURN_FAIL_IF_FAILED(state1->GetVisible(&visible));
+    QVL_RETURN_FAIL_IF_FAILED_AT(state1->GetVisible(&visible), kSource, __LINE__);
     if (!visible) {
-        QVL_RETURN_FAIL_IF_FAILED(state1->SetVisible(true));
-        QVL_RETURN_FAIL_IF_FAILED(layer->SetState(state.Get()));
+        QVL_RETURN_FAIL_IF_FAILED_AT(state1->SetVisible(true), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_FAILED_AT(layer->SetState(state.Get()), kSource, __LINE__);
     }
     return 0;
 }
 
 bool IsTriangulated(InclusionScan::IPolyhedron* polyhedron)
 {
-    QVL_RETURN_FALSE_IF_NULL(polyhedron);
+    QVL_RETURN_FALSE_IF_NULL_AT(polyhedron, kSource, __LINE__);
     for (unsigned f = 0; f < polyhedron->GetSidesCount(); ++f)
         if (polyhedron->GetSideVerticesCount(f) != 3)
             return false;
@@ -93,31 +101,32 @@ bool IsTriangulated(InclusionScan::IPolyhedron* polyhedron)
 
 bool IsSinglePrecisionModel(vk::ITriModel1* model)
 {
-    QVL_RETURN_FALSE_IF_NULL(model);
+    QVL_RETURN_FALSE_IF_NULL_AT(model, kSource, __LINE__);
     osg::Node* node = nullptr;
     const vk::ITriModel* constModel = model;
-    QVL_RETURN_FALSE_IF(constModel->GetNode(&node) != 0 || node == nullptr);
+    QVL_RETURN_FALSE_IF_AT(constModel->GetNode(&node) != 0 || node == nullptr, kSource, __LINE__);
     OSGAllNodesExtractor extractor;
     node->accept(extractor);
-    QVL_RETURN_FALSE_IF(extractor.geometries.empty() || !extractor.geometries.front());
+    QVL_RETURN_FALSE_IF_AT(extractor.geometries.empty() || !extractor.geometries.front(), kSource, __LINE__);
     return dynamic_cast<osg::Vec3Array*>(extractor.geometries.front()->getVertexArray()) != nullptr;
 }
 
 int ReadPickedPoint(qvl::ICollection* collection, double out[3], unsigned index)
 {
-    QVL_RETURN_FAIL_IF(collection == nullptr || collection->GetCount() <= 0 ||
-                       index >= static_cast<unsigned>(collection->GetCount()));
+    QVL_RETURN_FAIL_IF_AT(
+        collection == nullptr || collection->GetCount() <= 0 || index >= static_cast<unsigned>(collection->GetCount()),
+        kSource, __LINE__);
     qvl::Ref<qvl::IVariantArray> array = GetPickItem(collection, index);
-    QVL_RETURN_FAIL_IF_NULL(array.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(array.Get(), kSource, __LINE__);
     int count = 0;
-    QVL_RETURN_FAIL_IF_FAILED(array->GetCount(&count));
-    QVL_RETURN_FAIL_IF(count != 3);
+    QVL_RETURN_FAIL_IF_FAILED_AT(array->GetCount(&count), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(count != 3, kSource, __LINE__);
     double values[3];
     for (int k = 0; k < 3; ++k) {
         qvl::Ref<qvl::IVariant> value;
-        QVL_RETURN_FAIL_IF_FAILED(array->GetAt(k, value.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(value.Get());
-        QVL_RETURN_FAIL_IF_FAILED(value->GetDouble(&values[k]));
+        QVL_RETURN_FAIL_IF_FAILED_AT(array->GetAt(k, value.OutParam()), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(value.Get(), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_FAILED_AT(value->GetDouble(&values[k]), kSource, __LINE__);
     }
     for (int k = 0; k < 3; ++k)
         out[k] = values[k];
@@ -182,26 +191,26 @@ osg::Geode* CreatePointSelector(qvl::ICollection* pickResult, double distance, c
 
 bool CopySelectionNodes(vk::ITriModel1* from, vk::ITriModel1* to)
 {
-    QVL_RETURN_FALSE_IF_NULL(from);
+    QVL_RETURN_FALSE_IF_NULL_AT(from, kSource, __LINE__);
     osg::Node* node = nullptr;
     const vk::ITriModel* constFrom = from;
     constFrom->GetNode(&node);
-    QVL_RETURN_FALSE_IF_NULL(node);
-    QVL_RETURN_FALSE_IF_NULL(node->asGroup());
+    QVL_RETURN_FALSE_IF_NULL_AT(node, kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_NULL_AT(node->asGroup(), kSource, __LINE__);
     OSGSelectionNodesExtractor extractor;
     node->accept(extractor);
     if (extractor.nodes.empty())
         return true;
-    QVL_RETURN_FALSE_IF_NULL(to);
+    QVL_RETURN_FALSE_IF_NULL_AT(to, kSource, __LINE__);
     osg::Node* target = nullptr;
     const vk::ITriModel* constTo = to;
     constTo->GetNode(&target);
-    QVL_RETURN_FALSE_IF_NULL(target);
+    QVL_RETURN_FALSE_IF_NULL_AT(target, kSource, __LINE__);
     osg::Group* root = target->asGroup();
-    QVL_RETURN_FALSE_IF_NULL(root);
+    QVL_RETURN_FALSE_IF_NULL_AT(root, kSource, __LINE__);
     for (const auto& marker : extractor.nodes) {
         osg::ref_ptr<osg::Node> copy = dynamic_cast<osg::Node*>(marker->clone(osg::CopyOp::DEEP_COPY_ALL));
-        QVL_RETURN_FALSE_IF_NULL(copy.get());
+        QVL_RETURN_FALSE_IF_NULL_AT(copy.get(), kSource, __LINE__);
         root->addChild(copy);
     }
     return true;
@@ -313,13 +322,13 @@ osg::Geode* CreateTextLabel(const osg::Vec3& position, const std::string& text, 
 
 bool SetFirstVertex(const osg::Vec3d& point, osg::Geode* geode)
 {
-    QVL_RETURN_FALSE_IF_NULL(geode);
+    QVL_RETURN_FALSE_IF_NULL_AT(geode, kSource, __LINE__);
     osg::Geometry* geometry = geode->getNumDrawables() > 0 ? geode->getDrawable(0)->asGeometry() : nullptr;
-    QVL_RETURN_FALSE_IF_NULL(geometry);
+    QVL_RETURN_FALSE_IF_NULL_AT(geometry, kSource, __LINE__);
     auto* vertices = dynamic_cast<osg::Vec3dArray*>(geometry->getVertexArray());
-    QVL_RETURN_FALSE_IF_NULL(vertices);
+    QVL_RETURN_FALSE_IF_NULL_AT(vertices, kSource, __LINE__);
     // An empty array has no element 0 to move.
-    QVL_RETURN_FALSE_IF(vertices->empty());
+    QVL_RETURN_FALSE_IF_AT(vertices->empty(), kSource, __LINE__);
     (*vertices)[0] = point;
     vertices->dirty();
     geometry->dirtyBound();
@@ -341,7 +350,7 @@ osg::ref_ptr<osg::Node> CloneModelNode(vk::IDataViewLayer* layer)
 bool DumpEdges(const std::string& path, const vel::VelPolyhedron& mesh)
 {
     std::ofstream out(path, std::ios::trunc);
-    QVL_RETURN_FALSE_IF(!out);
+    QVL_RETURN_FALSE_IF_AT(!out, kSource, __LINE__);
     for (unsigned i = 0; i < mesh.nEdges; ++i) {
         const vel::Edge& edge = mesh.edges[i];
         out << "Edge_" << i << "(" << edge.vertex0 << ", " << edge.vertex1 << ", " << edge.face0 << ", " << edge.face1
@@ -362,7 +371,7 @@ bool DumpEdges(const std::string& path, const vel::VelPolyhedron& mesh)
 bool DumpVertexRounding(const std::string& path, const osg::Vec3dArray& vertices)
 {
     std::ofstream out(path, std::ios::trunc);
-    QVL_RETURN_FALSE_IF(!out);
+    QVL_RETURN_FALSE_IF_AT(!out, kSource, __LINE__);
     for (unsigned i = 0; i < vertices.size(); ++i) {
         const osg::Vec3d& v = vertices[i];
         out << "vertex (" << i << ") diff: {";
@@ -377,9 +386,9 @@ bool DumpVertexRounding(const std::string& path, const osg::Vec3dArray& vertices
 bool DumpDistances(const std::string& path, InclusionScan::IPolyhedron* polyhedron,
                    const std::vector<double>& distances)
 {
-    QVL_RETURN_FALSE_IF_NULL(polyhedron);
+    QVL_RETURN_FALSE_IF_NULL_AT(polyhedron, kSource, __LINE__);
     std::ofstream out(path, std::ios::trunc);
-    QVL_RETURN_FALSE_IF(!out);
+    QVL_RETURN_FALSE_IF_AT(!out, kSource, __LINE__);
     out << "index \t distance \t vertex\n";
     const unsigned count = polyhedron->GetVerticesCount();
     for (unsigned i = 0; i < count && i < distances.size(); ++i) {

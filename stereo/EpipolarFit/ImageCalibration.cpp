@@ -1,13 +1,12 @@
 #include "ImageCalibration.h"
 
 #include "ContrastNormalizer.h"
+#include "DisplayProbe.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
-#ifdef EPIPOLARFIT_KEYPOINT_DISPLAY
 #include <opencv2/features2d.hpp>
 #include <opencv2/highgui.hpp>
-#endif
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -77,23 +76,20 @@ float LeadingSize(const std::vector<cv::KeyPoint>& keypoints, float fraction)
     return count ? static_cast<float>(sum / count) : 0.0f;
 }
 
-#ifdef EPIPOLARFIT_KEYPOINT_DISPLAY
-// Debug aid only: a bounded wait, so that no call waits for a person, and
-// nothing at all without a display to show it on.
+// The large and then the small blobs drawn over the normalised image, each view
+// waiting for a key press.
 void ShowKeypoints(const cv::Mat1f& normalised, const SBlobLists& lists)
 {
-    if (!std::getenv("DISPLAY"))
+    if (!DisplayOpens())
         return;
-    const int kWaitMs = 1500;
     cv::Mat gray, colour;
     normalised.convertTo(gray, CV_8U);
     for (const auto* list : {&lists.large, &lists.small}) {
         cv::drawKeypoints(gray, *list, colour, cv::Scalar(0, 255, 0), cv::DrawMatchesFlags::DRAW_RICH_KEYPOINTS);
         cv::imshow("Image View", colour);
-        cv::waitKey(kWaitMs);
+        cv::waitKey(0);
     }
 }
-#endif
 
 void ReportDetectionTime(std::time_t start, std::time_t end)
 {
@@ -186,9 +182,7 @@ SBlobLists ExtractBlobLists(const uint8_t* data, int32_t width, int32_t height, 
         ReportDetectionTime(start, std::time(nullptr));
 
         SBlobLists lists = SortBlobs(dark, bright);
-#ifdef EPIPOLARFIT_KEYPOINT_DISPLAY
         ShowKeypoints(normalised.Pixels(), lists);
-#endif
         return lists;
     } catch (const std::exception&) {
         return {};

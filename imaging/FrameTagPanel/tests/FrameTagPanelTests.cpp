@@ -4,6 +4,7 @@
 #include "FrameTagPanelPlugin.h"
 #include "MetadataWidget.h"
 
+#include "LayerSelection.h"
 #include "PanelHost.h"
 
 #include <Collection.h>
@@ -56,31 +57,7 @@ public:
     int frameRequests = 0;
 };
 
-// The tab area's message for one selection.
-class CSelection : public vk::IDataViewLayerMessage, public qvl::ObjectImpl {
-public:
-    CSelection(qvl::IObject* view, qvl::IObject* layer) : m_view(view), m_layer(layer) {}
-    QVL_IMPLEMENT_OBJECT(CSelection)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IDataViewLayerMessage>(vk::IDataViewLayerMessage::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayerMessage>(qvl::IObject::IID(), this)});
-    }
-    int GetSender(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_view).Detach();
-        return 0;
-    }
-    int GetLayer(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_layer).Detach();
-        return 0;
-    }
-
-private:
-    Ref<qvl::IObject> m_view, m_layer;
-};
+using CSelection = shelltest::CLayerSelection;
 
 class FrameTagPanel : public ::testing::Test {
 protected:

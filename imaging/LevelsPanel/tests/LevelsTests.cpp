@@ -6,14 +6,19 @@
 #include "IndicatorWidget.h"
 #include "LevelsPanelPlugin.h"
 
+#include "HostDouble.h"
+#include "LayerSelection.h"
 #include "ProxyDouble.h"
 #include "ServiceTestDoubles.h"
 #include "TestApplication.h"
+#include "TestViews.h"
 
 #include <ImageFactory.h>
 #include <ServiceTestDoubles.h>
 
 #include <qvl/ObjectImpl.h>
+#include <vk/IData.h>
+#include <vk/client/IDataViewLayer.h>
 
 #include <QMouseEvent>
 #include <QThreadPool>
@@ -25,6 +30,7 @@
 #include <numeric>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -387,3 +393,102 @@ TEST(HistogramPlot, TheScaleFollowsAPeakThatMovedMoreThanFivePercent)
 }
 
 }  // namespace
+
+namespace {
+
+// A data item that shows a picture: it answers the picture interface through
+// the picture it holds.
+class CPictureItem : public vk::IData, public qvl::ObjectImpl {
+public:
+    explicit CPictureItem(qvl::IConstImage* image) : m_picture(new CPicture(image)) {}
+    QVL_IMPLEMENT_OBJECT(CPictureItem)
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id && std::strcmp(id, vk::IPictureData::IID()) == 0)
+            return m_picture->QueryInterface(id, out);
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<vk::IData>(vk::IData::IID(), this), qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
+             qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetName(qvl::IString**) override { return -2; }
+    int SetName(const char*) override { return -2; }
+    int GetType(qvl::IString**) override { return -2; }
+    int GetController(qvl::IObject**) override { return -2; }
+
+private:
+    Ref<CPicture> m_picture;
+};
+
+// A layer that cannot say what it shows, as the live camera layer does.
+class CUnreadLayer : public tabstest::CTestLayer {
+public:
+    CUnreadLayer() : CTestLayer("camera") {}
+    int GetData(vk::IData** out) override
+    {
+        *out = nullptr;
+        return -1;
+    }
+};
+
+}  // namespace
+
+// The checks of the plug-in and of the panel's bindings print the lines their
+// readers know: the plug-in's and the widget's own names and line numbers.
+TEST(HistogramPanel, ChecksPrintTheSourceAndLineTheirReadersKnow)
+{
+    TestApplication();
+    Ref<CLevelsPanelPlugin> plugin;
+    ASSERT_EQ(CLevelsPanelPlugin::GetInstance(&plugin), 0);
+    // A host without a tab area, and without accordions.
+    Ref<shelltest::CHostDouble> host(new shelltest::CHostDouble);
+    ASSERT_EQ(qvltest::SetImport(plugin.Get(), "Application", static_cast<vk::IApplication8*>(host.Get())), 0);
+    const auto printed = [](const std::function<void()>& action) {
+        ::testing::internal::CaptureStdout();
+        action();
+        return ::testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(printed([&] { EXPECT_EQ(plugin->Initialize(), -4); }),
+              "QVL_RETURN_EPOINTER_IF_NULL: [CLevelsPanelPlugin:31]\n");
+
+    const auto select = [&](vk::IDataViewLayer* layer) {
+        Ref<shelltest::CLayerSelection> message(new shelltest::CLayerSelection(layer, layer));
+        qvl::NotifyData note{nullptr, vk::IViewTabsArea2::IID(), "ViewLayerSelected",
+                             static_cast<vk::IDataViewLayerMessage*>(message.Get()), 0};
+        return printed([&] { plugin->OnViewLayerSelected(note); });
+    };
+    Ref<CUnreadLayer> unread(new CUnreadLayer);
+    EXPECT_EQ(select(unread.Get()), "QVL_ASSERT_AND_RETURN_IF_FAILED: [CLevelsPanelPlugin:70]\n");
+    Ref<tabstest::CTestLayer> empty(new tabstest::CTestLayer("empty"));
+    EXPECT_EQ(select(empty.Get()), "QVL_ASSERT_AND_RETURN_IF_NULL: [CLevelsPanelPlugin:71]\n");
+    Ref<CPictureItem> item(new CPictureItem(GreyImage(8, 8, 100).Get()));
+    Ref<tabstest::CTestLayer> picture(new tabstest::CTestLayer("picture", item.Get()));
+    EXPECT_EQ(select(picture.Get()), "QVL_ASSERT_AND_RETURN_IF_NULL: [CLevelsPanelPlugin:84]\n");
+    EXPECT_EQ(plugin->Uninitialize(), 0);
+    plugin->ReleaseImports();
+
+    HistogramWidget widget;
+    EXPECT_EQ(printed([&] { EXPECT_EQ(widget.SetData(nullptr), -1); }), "QVL_RETURN_FAIL_IF: [HistogramWidget:193]\n");
+    EXPECT_EQ(printed([&] { EXPECT_EQ(widget.SetVideoStream(nullptr), -1); }),
+              "QVL_RETURN_FAIL_IF_NULL: [HistogramWidget:168]\n");
+}
+
+// The Qt cast by name answers the plug-in's parts by their readers' names, and
+// nothing else beyond what QObject answers.
+TEST(HistogramPanel, ThePlugInAnswersTheQtCastByThePartsNames)
+{
+    Ref<CLevelsPanelPlugin> plugin;
+    ASSERT_EQ(CLevelsPanelPlugin::GetInstance(&plugin), 0);
+    CLevelsPanelPlugin* p = plugin.Get();
+    EXPECT_STREQ(p->metaObject()->className(), "CLevelsPanelPlugin");
+    EXPECT_EQ(p->qt_metacast("CLevelsPanelPlugin"), static_cast<void*>(p));
+    EXPECT_EQ(p->qt_metacast("IGUIPlugin"), static_cast<void*>(static_cast<vk::client::IGUIPlugin*>(p)));
+    EXPECT_EQ(p->qt_metacast("qvl::IImportsContainer"), static_cast<void*>(static_cast<qvl::IImportsContainer*>(p)));
+    EXPECT_EQ(p->qt_metacast("qvl::Singleton<CLevelsPanelPlugin,IGUIPlugin>"),
+              static_cast<void*>(static_cast<qvl::Singleton<CLevelsPanelPlugin, vk::client::IGUIPlugin>*>(p)));
+    EXPECT_EQ(p->qt_metacast("qvl::ImportsContainerImpl<CLevelsPanelPlugin>"),
+              static_cast<void*>(static_cast<qvl::ImportsContainerImpl<CLevelsPanelPlugin>*>(p)));
+    EXPECT_EQ(p->qt_metacast("QObject"), static_cast<void*>(static_cast<QObject*>(p)));
+    for (const char* other : {"vk::client::IGUIPlugin", "qvl::ObjectImpl", "IImportsContainer"})
+        EXPECT_EQ(p->qt_metacast(other), nullptr) << other;
+}

@@ -185,6 +185,25 @@ TEST(ToneTables, CurvesNodesFollowTheWorkedExample)
         EXPECT_TRUE(value >= 0 && value <= 65535) << level;
 }
 
+// The even node positions of the contrast and curves tables reach the top of the
+// input at any depth: with 24 bits and 300 nodes the products of node and range pass
+// 2^32, where 32-bit arithmetic would wrap them back towards 0.
+TEST(ToneTables, EvenNodePositionsRiseToTheTopAtAnyDepth)
+{
+    auto contrast = rawtonetest::Make<rawtone::CGammaConstrastRawConverterAlgorithm>();
+    auto curves = rawtonetest::Make<rawtone::CGammaCurvesRawConverterAlgorithm>();
+    for (vk::ILutConverterAlgorithm* lut : {static_cast<vk::ILutConverterAlgorithm*>(contrast.Get()),
+                                            static_cast<vk::ILutConverterAlgorithm*>(curves.Get())}) {
+        contrast->SetBits(24);
+        curves->SetBits(24);
+        ASSERT_EQ(0, lut->SetLutSize(300));
+        const Table table = rawtonetest::TableOf(lut);
+        ASSERT_EQ(300u, table.size());
+        for (size_t i = 0; i < table.size(); ++i)
+            ASSERT_EQ(static_cast<int64_t>(i) * 16777215 / 299, table[i].first) << i;
+    }
+}
+
 TEST(ToneTables, TheGammaTableStaysInTheSampleRangeForAnyGamma)
 {
     // Gammas of 0 and below would give infinities and NaN.

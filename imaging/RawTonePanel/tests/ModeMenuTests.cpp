@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -296,6 +297,38 @@ TEST_F(ModeMenu, ATextThatNoLongerReadsGivesTheKindsDefaultsSilently)
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);)
         EXPECT_NE(line.find("RapidJSONDeserializer"), std::string::npos) << line;
+}
+
+// The checks of the mode menu print the source and the lines its readers know.
+TEST_F(ModeMenu, ChecksPrintTheSourceAndLineTheirReadersKnow)
+{
+    const auto printed = [](const std::function<void()>& action) {
+        testing::internal::CaptureStdout();
+        action();
+        return testing::internal::GetCapturedStdout();
+    };
+    // No storage hosts to follow.
+    EXPECT_NE(printed([&] {
+                  EXPECT_EQ(plugin->Initialize(), -1);
+              }).find("QVL_RETURN_FAIL_IF_NULL: [RAWConvertersGUIPlugIn:40]\n"),
+              std::string::npos);
+    // A converter chosen while no RAW data is selected.
+    EXPECT_EQ(printed([&] { EXPECT_EQ(plugin->SelectConverter(kGamma), -7); }),
+              "QVL_CHECK_PRECOND: [RAWConvertersGUIPlugIn:325]\n");
+    // RAW data while the application has no main window: no menu to put the entries in.
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    raw->SetRawConverter(rawtone::MakeConverter("Gamma").Get());
+    host->window = nullptr;
+    EXPECT_EQ(printed([&] { Select(static_cast<vk::server::IImagePipeline*>(raw.Get())); }),
+              "QVL_RETURN_NULL_IF: [RAWConvertersGUIPlugIn:125]\n"
+              "QVL_ASSERT_AND_RETURN_IF_NULL: [RAWConvertersGUIPlugIn:228]\n");
+    // A kind never remembered, chosen while the component manager gave no converters.
+    plugin->SetImport("RawConverters", nullptr);
+    EXPECT_NE(printed([&] {
+                  EXPECT_EQ(plugin->SelectConverter("com.velquor.vk.UnknownConverter/1.0"), 0);
+              }).find("QVL_CHECK_PRECOND: [RAWConvertersGUIPlugIn:298]\n"),
+              std::string::npos);
+    host->window = window.get();
 }
 
 }  // namespace

@@ -594,4 +594,18 @@ TEST(ComparisonJob, ReportsItsStepsAndRunsToItsEndThoughCancelWasPressed)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(-4, meshdiff::RunComparisonJob(a.Get(), b.Get(), nullptr, factory.Get(), {}, result));
     ::testing::internal::GetCapturedStdout();
+
+    // A compared model without geometry: the error text names the processor's
+    // source as its readers know it, on the standard error stream.
+    qvl::Ref<vk::ITriModel> empty = modeltest::MakeModel(new osg::Group, "empty");
+    ::testing::internal::CaptureStderr();
+    try {
+        meshdiff::RunComparisonJob(empty.Get(), b.Get(), calculator.Get(), factory.Get(), {}, result);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), ::testing::MatchesRegex("EXCEPTION: FILE - Src/ComparisonProcessor.cpp, LINE - "
+                                                          "[0-9]+\nMESSAGE: Preprocess compared model error."));
+    }
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::StartsWith("EXCEPTION: FILE - Src/ComparisonProcessor.cpp, LINE - "));
 }

@@ -1,6 +1,9 @@
 // The scene helpers: probe markers and text labels in a model's graph,
 // volume nodes and records, the size of a voxel, and the diagnostic dumps.
 #include "BasicPolyhedron.h"
+#include "DifferenceInstrument.h"
+#include "DistanceScaleOverlay.h"
+#include "LayerStateGuard.h"
 #include "ModelGraphs.h"
 #include "OSGUtils.h"
 #include "Utils.h"
@@ -27,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <sstream>
 
 using namespace meshdiff;
@@ -452,4 +457,41 @@ TEST(SceneUtils, DumpsEdgesRoundingAndDistancesAsText)
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(DumpEdges((folder.Path() / "missing" / "edges.txt").string(), mesh));
     ::testing::internal::GetCapturedStdout();
+}
+
+// Every check line of the comparison's probe, overlay, layer snapshot and helpers
+// names its source by the name the comparison's readers know, not by our path.
+TEST(SceneUtils, CheckLinesNameTheirSource)
+{
+    struct Case {
+        const char* source;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"CModelDifferenceInstrument",
+         [] {
+             qvl::Ref<CModelDifferenceInstrument> instrument(
+                 new CModelDifferenceInstrument(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+             EXPECT_EQ(-7, instrument->OnMouseEvent(nullptr, nullptr));
+         }},
+        {"DistanceScaleOverlay",
+         [] {
+             qvl::Ref<DistanceScaleOverlay> overlay(new DistanceScaleOverlay(nullptr, nullptr));
+             EXPECT_EQ(-4, overlay->Draw(nullptr, nullptr));
+         }},
+        {"LayerStateGuard", [] { qvl::Ref<C3DLayerStateGuard> guard(new C3DLayerStateGuard(nullptr)); }},
+        {"Utils",
+         [] {
+             double out[3];
+             EXPECT_EQ(-1, ReadPickedPoint(nullptr, out, 0));
+         }},
+        {"OSGUtils", [] { EXPECT_FALSE(HasVoxelNode(nullptr)); }},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        c.fail();
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::regex_search(lines, std::regex(std::string("^QVL_[A-Z_]+: \\[") + c.source + ":[0-9]+\\]\n")))
+            << c.source << ": " << lines;
+    }
 }

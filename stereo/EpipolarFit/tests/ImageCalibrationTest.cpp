@@ -2,9 +2,19 @@
 #include "LoadedEpipolarFit.h"
 #include "SyntheticStereoPair.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 using EpipolarFitTesting::CLoadedEpipolarFit;
 using EpipolarFitTesting::MakeStereoPair;
@@ -19,6 +29,19 @@ namespace {
 // (plus one half), so the pairs carry up to half a pixel of error each, and a
 // homography fitted to some fifteen such pairs is good to a pixel or two.
 const double kImageMappingTolerance = 2.5;
+
+// Calibration from images shows its blobs on the display and waits for a key at
+// each view. The tests of what it computes run without a display, which is put
+// aside before anything runs (in the environment, for the processes of the death
+// tests too) and handed back to the tests of the views.
+const std::string kDisplay = [] {
+    const char* aside = std::getenv("EPIPOLARFIT_TEST_DISPLAY");
+    const char* display = aside ? aside : std::getenv("DISPLAY");
+    const std::string name = display ? display : "";
+    setenv("EPIPOLARFIT_TEST_DISPLAY", name.c_str(), 1);
+    unsetenv("DISPLAY");
+    return name;
+}();
 
 cv::KeyPoint Key(float x, float y, float size = 10.0f)
 {
@@ -225,4 +248,91 @@ TEST(BlobSorting, KeepsOnlySmallBlobsInsideLargerOnes)
     EXPECT_NEAR(lists.large[0].size, 2.0f * std::sqrt(2.0f) * 12.0f, 1e-4f);
     ASSERT_EQ(lists.small.size(), 1u);
     EXPECT_EQ(lists.small[0].pt, cv::Point2f(101, 99));
+}
+
+namespace {
+
+// Calibrates a pair of equal images; exits 0 when it succeeded with the identity.
+[[noreturn]] void CalibrateEqualImagesAndExit()
+{
+    SPairSpec spec;
+    spec.seed = 21;
+    const SStereoPair pair = MakeStereoPair(spec);
+    double h[9];
+    float matchError = -1.0f;
+    const bool done =
+        EpipolarFit::CalibrateImagePair(pair.first.data, pair.first.data, pair.first.cols, pair.first.rows,
+                                        static_cast<int32_t>(pair.first.step), h, &matchError);
+    std::fprintf(stderr, "calibrated %d, match error %g\n", done, matchError);
+    std::exit(done && matchError == 0.0f && std::fabs(h[0] / h[8] - 1.0) < 1e-6 ? 0 : 1);
+}
+
+// With a display, and a person pressing a key whenever the view is up: every view
+// waits for its key, and the calibration ends once both images' views had theirs.
+[[noreturn]] void PressKeysUntilCalibrated()
+{
+    setenv("DISPLAY", kDisplay.c_str(), 1);
+    int argc = 1;
+    char name[] = "EpipolarFitTest";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    SPairSpec spec;
+    spec.seed = 21;
+    const SStereoPair pair = MakeStereoPair(spec);
+    double h[9];
+    float matchError = -1.0f;
+    std::atomic<bool> calibrated{false};
+    bool done = false;
+    std::thread calibration([&] {
+        done = EpipolarFit::CalibrateImagePair(pair.first.data, pair.first.data, pair.first.cols, pair.first.rows,
+                                               static_cast<int32_t>(pair.first.step), h, &matchError);
+        calibrated = true;
+    });
+    // The stimulus of a person at the keyboard: a key on every view up, again and
+    // again, until the calibration is over (a key pressed before a view waits is
+    // lost, as it would be for a person).
+    int keys = 0;
+    bool shownWhileRunning = false;
+    QTimer presses;
+    presses.setInterval(20);
+    QObject::connect(&presses, &QTimer::timeout, [&] {
+        if (calibrated) {
+            application.quit();
+            return;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowTitle() != "Image View")
+                continue;
+            shownWhileRunning = true;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+            QApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+            QApplication::sendEvent(window, &release);
+            ++keys;
+        }
+    });
+    presses.start();
+    application.exec();
+    calibration.join();
+    std::fprintf(stderr, "calibrated %d, shown %d, keys %d\n", done, shownWhileRunning, keys);
+    // Two views of each image, the images side by side: at least two keys.
+    std::exit(done && matchError == 0.0f && shownWhileRunning && keys >= 2 ? 0 : 1);
+}
+
+}  // namespace
+
+// Without a display to open the views are not shown, and the calibration runs
+// through; OpenCV's window would end the process there.
+TEST(KeyPointDisplay, WithoutADisplayNothingIsShown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CalibrateEqualImagesAndExit(), testing::ExitedWithCode(0), "calibrated 1");
+}
+
+TEST(KeyPointDisplay, EachViewWaitsForAKey)
+{
+    if (kDisplay.empty())
+        GTEST_SKIP() << "no display";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PressKeysUntilCalibrated(), testing::ExitedWithCode(0), "calibrated 1, shown 1");
 }

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "FacetMath/fitting/EnclosingSpheres.h"
+#include "FacetMath/fitting/NearestPoint.h"
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
@@ -680,6 +683,116 @@ Vector3 centreOfLines(const Line3* L, unsigned n)
     return barrierCentre(L, n);
 }
 
+// A sphere meeting three lines, from their least-squares point by the feet's sphere.
+void sphereAround3Lines(const Line3& L1, const Line3& L2, const Line3& L3, Ball& ball)
+{
+    const Vector3 &d1 = L1.dir, &d2 = L2.dir, &d3 = L3.dir;
+    const auto sumAbs = [](const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+    if (sumAbs(d1 % d2) < 1e-9 && sumAbs(d1 % d3) < 1e-9) {
+        // Parallel lines: the circle of their feet from the origin (none when the feet
+        // lie on one line; the sphere passed in stays).
+        const Vector3 origin(0, 0, 0);
+        Vector3 o;
+        double r2;
+        if (sphereBy3PointsSq(L1.project(origin), L2.project(origin), L3.project(origin), o, r2))
+            ball = Ball{o, r2};
+        return;
+    }
+    const Line3 three[3] = {L1, L2, L3};
+    ball.o = nearestPoint(three, 3, Norm2).value;
+    ball.r2 = 1e300;
+    for (int iteration = 0; iteration < 25; ++iteration) {
+        const Vector3 F1 = L1.project(ball.o), F2 = L2.project(ball.o), F3 = L3.project(ball.o);
+        const double a = (F2 - F1).qmod(), b = (F3 - F2).qmod(), c = (F3 - F1).qmod();
+        Ball trial{ball.o, ball.r2};
+        if (a >= b + c)
+            trial = ballOf2(F1, F2);
+        else if (b >= c + a)
+            trial = ballOf2(F2, F3);
+        else if (c >= b + a)
+            trial = ballOf2(F1, F3);
+        else if (!sphereBy3PointsSq(F1, F2, F3, trial.o, trial.r2))
+            break;
+        if (!(trial.r2 < ball.r2))
+            break;
+        ball = trial;
+    }
+}
+
+// A sphere meeting four lines, from their least-squares point by the sphere through
+// the feet. When the very first system is singular the sphere passed in stays.
+void sphereAround4Lines(const Line3& L1, const Line3& L2, const Line3& L3, const Line3& L4, Ball& ball)
+{
+    const Line3 four[4] = {L1, L2, L3, L4};
+    Ball current{nearestPoint(four, 4, Norm2).value, 1e300};
+    bool accepted = false;
+    for (int iteration = 0; iteration < 25; ++iteration) {
+        Vector3 F[4];
+        for (int i = 0; i < 4; ++i)
+            F[i] = four[i].project(current.o);
+        const Vector3 e1 = F[0] - F[3], e2 = F[1] - F[3], e3 = F[2] - F[3];
+        SLU3S m{e1.x, e1.y, e1.z, e1.qmod(), e2.x, e2.y, e2.z, e2.qmod(), e3.x, e3.y, e3.z, e3.qmod()};
+        Vector3 x;
+        if (!m.gauss(x.x, x.y, x.z))
+            break;
+        const Ball trial{F[3] + x / 2, (x / 2).qmod()};
+        if (!(trial.r2 < current.r2))
+            break;
+        current = trial;
+        accepted = true;
+    }
+    if (accepted)
+        ball = current;
+}
+
+// The exchange over support lines: the lines that hold the sphere, rebuilt around the
+// line farthest outside it.
+struct LinePolicy {
+    const Line3* L;
+    using Trial = Ball;
+    Ball pair(unsigned a, unsigned b) const { return sphereAround2Lines(L[a], L[b]); }
+    bool outside(const Ball& t, unsigned i) const { return distance2(L[i], t.o) > t.r2; }
+    void triple(unsigned a, unsigned b, unsigned c, Ball& t) const { sphereAround3Lines(L[a], L[b], L[c], t); }
+    void quad(unsigned a, unsigned b, unsigned c, unsigned d, Ball& t) const
+    {
+        sphereAround4Lines(L[a], L[b], L[c], L[d], t);
+    }
+};
+
+// How much larger than the least an exchange's sphere may be and stand.
+constexpr double cPlainlyLarger = 1e-6;
+
+// The exchange search of three or more lines. False when its steps come round to a
+// support set and line they have taken before: they would go round for ever.
+bool exchangeSphereOfLines(const Line3* L, unsigned n, Ball& cur)
+{
+    const LinePolicy policy{L};
+    cur = sphereAround2Lines(L[0], L[1]);
+    Support S{{0, 1, 0, 0}, 2};
+    // The line taken and the support set decide every later step.
+    std::set<std::array<unsigned, 6>> taken;
+    for (;;) {
+        unsigned f = 0;
+        double w = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const double d = distance2(L[i], cur.o);
+            if (d > w) {
+                w = d;
+                f = i;
+            }
+        }
+        if (w <= cur.r2 || S.has(f))
+            return true;
+        std::array<unsigned, 6> step{f, S.h, cNoIndex, cNoIndex, cNoIndex, cNoIndex};
+        std::copy(S.idx, S.idx + S.h, step.begin() + 2);
+        if (!taken.insert(step).second)
+            return false;
+        Support next;
+        rebuild(policy, f, S, cur, next);
+        S = next;
+    }
+}
+
 }  // namespace
 
 Def<Sphere3> minSphereAroundLines(const Line3* L, unsigned n)
@@ -688,9 +801,18 @@ Def<Sphere3> minSphereAroundLines(const Line3* L, unsigned n)
         return Def<Sphere3>();
     Ball cur = sphereAround2Lines(L[0], L[1]);
     if (n > 2) {
-        cur.o = centreOfLines(L, n);
-        double f = farthest(L, n, cur.o);
-        cur.r2 = f * f;
+        // The exchange over support lines stands, unless it goes round for ever, ends
+        // with a line that its sphere does not meet, or ends with a sphere plainly
+        // larger than the least: then the least, from the barrier method, is taken.
+        const bool ended = exchangeSphereOfLines(L, n, cur);
+        const double radius = std::sqrt(cur.r2);
+        const Vector3 least = centreOfLines(L, n);
+        const double leastRadius = farthest(L, n, least);
+        if (!ended || !(farthest(L, n, cur.o) <= radius * (1 + 1e-9)) ||
+            !(radius <= leastRadius * (1 + cPlainlyLarger))) {
+            cur.o = least;
+            cur.r2 = leastRadius * leastRadius;
+        }
     }
     return Def<Sphere3>(Sphere3(cur.o, std::sqrt(cur.r2)));
 }

@@ -634,13 +634,6 @@ namespace {
 
 std::uint64_t pairKey(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b; }
 
-// Hull triangles with their vertexes as input indices and a directed-edge index.
-struct HullMesh {
-    std::vector<std::array<unsigned, 3>> tri;  // input indices
-    std::vector<Plane3> plane;
-    std::unordered_map<std::uint64_t, unsigned> edgeTri;  // directed edge -> triangle
-};
-
 }  // namespace
 
 VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
@@ -651,148 +644,145 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
     std::vector<const Tri*> tris;
     if (!hull(in.vertexes, in.nVertexes, order, tris, h, again))
         return out.clear();
-    HullMesh m;
-    for (const Tri* t : tris) {
-        const unsigned k = unsigned(m.tri.size());
-        m.tri.push_back({t->v[0], t->v[1], t->v[2]});
-        m.plane.push_back(t->plane);
-        for (unsigned j = 0; j < 3; ++j)
-            m.edgeTri[pairKey(t->v[j], t->v[(j + 1) % 3])] = k;
-    }
-    // Input faces whose every directed edge is a hull edge are candidates to stay whole.
-    std::vector<char> linked(in.nFaces, 0);
-    bool allLinked = true;
+    const unsigned T = unsigned(tris.size());
+    std::vector<unsigned> number(in.nVertexes, cNoIndex);
+    for (unsigned k = 0; k < order.size(); ++k)
+        number[order[k]] = k;
+
+    // The directed edges of the hull triangles (3t + j runs from vertex j to vertex
+    // j + 1 of triangle t) and of the input face loops (the last closing each loop),
+    // linked both ways where they run between the same two input vertexes.
+    struct HullEdge {
+        unsigned from, to;  // input indices
+        unsigned next, prev;
+        unsigned match = cNoIndex;  // input edge
+        bool removed = false;
+    };
+    struct InputEdge {
+        unsigned from, to;
+        unsigned next;
+        unsigned face;
+        unsigned match = cNoIndex;  // hull edge
+    };
+    std::vector<HullEdge> hull(3 * T);
+    std::unordered_map<std::uint64_t, unsigned> hullEdge;
+    for (unsigned t = 0; t < T; ++t)
+        for (unsigned j = 0; j < 3; ++j) {
+            HullEdge& e = hull[3 * t + j];
+            e.from = tris[t]->v[j];
+            e.to = tris[t]->v[(j + 1) % 3];
+            e.next = 3 * t + (j + 1) % 3;
+            e.prev = 3 * t + (j + 2) % 3;
+            hullEdge.emplace(pairKey(e.from, e.to), 3 * t + j);
+        }
+    std::vector<InputEdge> input;
     for (unsigned f = 0; f < in.nFaces; ++f) {
         const Face& face = in.faces[f];
-        bool all = face.count >= 3;
-        for (unsigned k = 0; k < face.count && all; ++k)
-            all = m.edgeTri.count(pairKey(face.index[k], face.index[(k + 1) % face.count])) > 0;
-        linked[f] = all;
-        allLinked &= all;
+        const unsigned first = unsigned(input.size());
+        for (unsigned k = 0; k < face.count; ++k)
+            input.push_back(
+                {face.index[k], face.index[(k + 1) % face.count], k + 1 < face.count ? first + k + 1 : first, f});
     }
+    bool allLinked = true;
+    for (unsigned k = 0; k < input.size(); ++k) {
+        const auto found = hullEdge.find(pairKey(input[k].from, input[k].to));
+        if (found == hullEdge.end()) {
+            allLinked = false;
+            continue;
+        }
+        input[k].match = found->second;
+        if (hull[found->second].match == cNoIndex)
+            hull[found->second].match = k;
+    }
+    // Without faces there are no hull faces to keep: the hull is built all the same.
     if (allLinked && in.nFaces > 0) {
         if (&out != &in)
             out = in;
         return out;
     }
-    // For each such face, the hull triangles enclosed by its loop (reached across edges
-    // that are not on the loop) are replaced by the face when they use only its vertexes.
-    // A face whose loop encloses a hull vertex of its own is no hull face and
-    // stays as triangles. Faces that claim the same triangles, or a region that
-    // does not close, leave the edge cycles inconsistent: then no face is kept
-    // and the hull is its triangles.
-    std::vector<unsigned> owner(m.tri.size(), cNoIndex);
-    std::vector<std::pair<unsigned, std::vector<unsigned>>> kept;  // face, its triangles
-    bool consistent = true;
-    for (unsigned f = 0; f < in.nFaces && consistent; ++f) {
-        if (!linked[f])
-            continue;
-        const Face& face = in.faces[f];
-        std::unordered_map<std::uint64_t, char> boundary;
-        std::unordered_map<unsigned, char> vertexes;
-        for (unsigned k = 0; k < face.count; ++k) {
-            boundary[pairKey(face.index[k], face.index[(k + 1) % face.count])] = 1;
-            vertexes[face.index[k]] = 1;
-        }
-        std::vector<unsigned> region, stack{m.edgeTri[pairKey(face.index[0], face.index[1 % face.count])]};
-        std::unordered_map<unsigned, char> seen{{stack[0], 1}};
-        bool ok = true, foreign = false;
-        while (!stack.empty() && ok) {
-            const unsigned t = stack.back();
-            stack.pop_back();
-            if (owner[t] != cNoIndex)
-                ok = false;
-            region.push_back(t);
-            for (unsigned j = 0; j < 3 && ok; ++j) {
-                const unsigned a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
-                if (!vertexes.count(a))
-                    ok = false, foreign = true;
-                if (boundary.count(pairKey(a, b)))
-                    continue;
-                auto across = m.edgeTri.find(pairKey(b, a));
-                if (across == m.edgeTri.end()) {
-                    ok = false;
-                } else if (!seen.count(across->second)) {
-                    seen[across->second] = 1;
-                    stack.push_back(across->second);
-                }
-            }
-            if (region.size() > m.tri.size())
-                ok = false;
-        }
-        if (!ok) {
-            consistent = foreign;
-            continue;
-        }
-        for (unsigned t : region)
-            owner[t] = f;
-        kept.emplace_back(f, std::move(region));
-    }
-    if (!consistent) {
-        kept.clear();
-        std::fill(owner.begin(), owner.end(), cNoIndex);
-    }
-    std::vector<unsigned> number(in.nVertexes, cNoIndex);
-    for (unsigned k = 0; k < order.size(); ++k)
-        number[order[k]] = k;
+
     VelPolyhedron result;
     result.resizeVertexes(unsigned(order.size()), false);
     for (unsigned k = 0; k < order.size(); ++k)
         result.vertexes[k] = in.vertexes[order[k]];
-    // Every face, kept whole or a hull triangle, is numbered by its lowest-numbered edge
-    // on its boundary (edge j of triangle t being 3t + j) and starts where that edge does.
-    struct Out {
-        std::uint64_t edge;
-        unsigned kept;  // place in kept, or cNoIndex for the triangle edge / 3
+    const auto reverse = [&](unsigned e) {
+        const auto found = hullEdge.find(pairKey(hull[e].to, hull[e].from));
+        return found == hullEdge.end() ? cNoIndex : found->second;
     };
-    std::vector<Out> faceOrder;
-    std::vector<unsigned> firstVertex(kept.size(), cNoIndex);
-    for (unsigned k = 0; k < kept.size(); ++k) {
-        const Face& face = in.faces[kept[k].first];
-        std::unordered_map<std::uint64_t, char> boundary;
-        for (unsigned j = 0; j < face.count; ++j)
-            boundary[pairKey(face.index[j], face.index[(j + 1) % face.count])] = 1;
-        std::uint64_t lowest = ~std::uint64_t(0);
-        for (unsigned t : kept[k].second)
-            for (unsigned j = 0; j < 3; ++j)
-                if (boundary.count(pairKey(m.tri[t][j], m.tri[t][(j + 1) % 3])) && 3ull * t + j < lowest) {
-                    lowest = 3ull * t + j;
-                    firstVertex[k] = m.tri[t][j];
-                }
-        faceOrder.push_back({lowest, k});
-    }
-    for (unsigned t = 0; t < m.tri.size(); ++t)
-        if (owner[t] == cNoIndex)
-            faceOrder.push_back({3ull * t, cNoIndex});
-    std::sort(faceOrder.begin(), faceOrder.end(), [](const Out& x, const Out& y) { return x.edge < y.edge; });
-    result.resizeFaces(unsigned(faceOrder.size()), false);
-    unsigned f = 0;
-    for (const Out& entry : faceOrder) {
-        Face& o = result.faces[f++];
-        if (entry.kept == cNoIndex) {
-            const unsigned t = unsigned(entry.edge / 3);
-            const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
-            o.copyFrom(loop, 3);
-            o.plane = m.plane[t];
+    const auto inFace = [&](unsigned f, unsigned v) {
+        const Face& face = in.faces[f];
+        return std::find(face.index, face.index + face.count, v) != face.index + face.count;
+    };
+    // The hull edges inside an input face go, from every linked input edge whose next
+    // is linked too: around the vertex where they meet, each edge towards a vertex of
+    // the face joins the two triangles on either side of it.
+    bool consistent = true;
+    for (unsigned k = 0; k < input.size() && consistent; ++k) {
+        if (input[k].match == cNoIndex || input[input[k].next].match == cNoIndex)
             continue;
+        unsigned current = hull[input[k].match].next;
+        for (unsigned steps = 0; hull[current].match == cNoIndex; ++steps) {
+            const unsigned back = reverse(current);
+            if (hull[current].removed || back == cNoIndex || steps > 3 * T) {
+                consistent = false;
+                break;
+            }
+            if (inFace(input[k].face, hull[current].to)) {
+                HullEdge &e = hull[current], &r = hull[back];
+                hull[e.prev].next = r.next;
+                hull[r.prev].next = e.next;
+                hull[r.next].prev = e.prev;
+                hull[e.next].prev = r.prev;
+                e.removed = r.removed = true;
+                current = hull[input[k].match].next;
+                steps = 0;
+            } else {
+                current = hull[back].next;
+            }
         }
-        const auto& k = kept[entry.kept];
-        const Face& face = in.faces[k.first];
-        unsigned start = 0;
-        while (start < face.count && face.index[start] != firstVertex[entry.kept])
-            ++start;
-        start %= face.count;
-        o.resize(face.count, false);
-        for (unsigned j = 0; j < face.count; ++j)
-            o.index[j] = number[face.index[(start + j) % face.count]];
-        // The plane of the best-conditioned triangle of the face.
+    }
+    // Each cycle of the edges left is a face, numbered by its lowest-numbered edge and
+    // starting there, with the plane of its best-conditioned triangle.
+    struct Cycle {
+        std::vector<unsigned> loop;
+        unsigned triangle;
+    };
+    std::vector<Cycle> cycles;
+    std::vector<char> seen(hull.size(), 0);
+    for (unsigned e0 = 0; e0 < hull.size() && consistent; ++e0) {
+        if (hull[e0].removed || seen[e0])
+            continue;
+        Cycle c{{}, e0 / 3};
         double best = -1;
-        for (unsigned t : k.second) {
-            const Vector3 &a = in.vertexes[m.tri[t][0]], &b = in.vertexes[m.tri[t][1]], &c = in.vertexes[m.tri[t][2]];
-            const double q = ((a - b) % (b - c)).qmod();
+        for (unsigned e = e0;;) {
+            seen[e] = 1;
+            c.loop.push_back(number[hull[e].from]);
+            const unsigned t = e / 3;
+            const Vector3 &a = in.vertexes[tris[t]->v[0]], &b = in.vertexes[tris[t]->v[1]],
+                          &d = in.vertexes[tris[t]->v[2]];
+            const double q = ((a - b) % (b - d)).qmod();
             if (q > best)
-                best = q, o.plane = m.plane[t];
+                best = q, c.triangle = t;
+            e = hull[e].next;
+            if (e == e0)
+                break;
+            if (c.loop.size() >= hull.size() || hull[e].removed || seen[e]) {
+                consistent = false;
+                break;
+            }
         }
+        cycles.push_back(std::move(c));
+    }
+    if (!consistent) {
+        // The plain triangulated hull.
+        cycles.clear();
+        for (unsigned t = 0; t < T; ++t)
+            cycles.push_back({{number[tris[t]->v[0]], number[tris[t]->v[1]], number[tris[t]->v[2]]}, t});
+    }
+    result.resizeFaces(unsigned(cycles.size()), false);
+    for (unsigned f = 0; f < cycles.size(); ++f) {
+        result.faces[f].copyFrom(cycles[f].loop.data(), unsigned(cycles[f].loop.size()));
+        result.faces[f].plane = tris[cycles[f].triangle]->plane;
     }
     result.initEdges();
     swap(result, out);

@@ -31,7 +31,7 @@ VelPolyhedron& makeEmpty(VelPolyhedron& p) { return p.clear(); }
 VelPolyhedron& makeTetrahedron(VelPolyhedron& p, double x)
 {
     p.clear();
-    if (!(x > 0))
+    if (x <= 0)
         return p;
     fill(p, {{x, -x, x}, {x, x, -x}, {-x, x, x}, {-x, -x, -x}}, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
     return p;
@@ -40,7 +40,7 @@ VelPolyhedron& makeTetrahedron(VelPolyhedron& p, double x)
 VelPolyhedron& makeOctahedron(VelPolyhedron& p, double x)
 {
     p.clear();
-    if (!(x > 0))
+    if (x <= 0)
         return p;
     fill(p, {{0, 0, -x}, {0, -x, 0}, {-x, 0, 0}, {0, 0, x}, {0, x, 0}, {x, 0, 0}},
          {{0, 1, 2}, {0, 2, 4}, {0, 4, 5}, {0, 5, 1}, {3, 2, 1}, {3, 4, 2}, {3, 5, 4}, {3, 1, 5}});
@@ -50,7 +50,7 @@ VelPolyhedron& makeOctahedron(VelPolyhedron& p, double x)
 VelPolyhedron& makeParallelepiped(VelPolyhedron& p, double a, double b, double c)
 {
     p.clear();
-    if (!(a > 0) || !(b > 0) || !(c > 0))
+    if (a <= 0 || b <= 0 || c <= 0)
         return p;
     p.resizeVertexes(8, false);
     for (unsigned i = 0; i < 8; ++i)

@@ -1,7 +1,9 @@
 // Cutting a polyhedron by a plane, and clipping by a convex polyhedron.
 //
-// The whole result is built in a local polyhedron and swapped into the caller's
-// object only at the end, so that every failure leaves the caller's result as it was.
+// The cut writes into the caller's result, whose arrays it keeps where their sizes
+// hold, so that a sequence of cuts into one result allocates little after the first.
+// A failure found before the vertexes are written leaves the result as it was; one
+// found while renumbering the loops leaves it rewritten, and it is then not valid.
 #include "FacetMath/solids/PolyhedronCut.h"
 
 #include "FacetMath/VelPolygon.h"
@@ -328,6 +330,8 @@ bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsi
         if (s.renumber[v] < N)
             pts[s.renumber[v]] = P.vertexes[v];
     std::copy(crossings.begin(), crossings.end(), pts.begin() + K);
+    R.resizeVertexes(unsigned(pts.size()), false);
+    std::copy(pts.begin(), pts.end(), R.vertexes);
     auto renumber = [&](unsigned id, unsigned& out) {
         if (id >= N) {
             out = K + (id - N);
@@ -403,12 +407,8 @@ bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsi
         }
     }
 
+    // With nothing on the kept side no face remains; the vertexes on the plane stay.
     const unsigned nFaces = unsigned(s.keptFaces.size() + s.loops.size() + caps.size());
-    R.clear();
-    if (nFaces == 0)
-        return true;  // nothing on the kept side, at most a face lying in the plane
-    R.resizeVertexes(unsigned(pts.size()), false);
-    std::copy(pts.begin(), pts.end(), R.vertexes);
     R.resizeFaces(nFaces, false);
     unsigned f = 0;
     for (unsigned src : s.keptFaces) {
@@ -458,11 +458,9 @@ bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPoly
         buffer->init();
         scratch = buffer->scratch;
     }
-    VelPolyhedron built;
     unsigned cap = cNoIndex;
-    if (!cutInto(polyhedron, plane, built, cap, *scratch))
+    if (!cutInto(polyhedron, plane, result, cap, *scratch))
         return false;
-    swap(built, result);
     index = cap;
     return true;
 }

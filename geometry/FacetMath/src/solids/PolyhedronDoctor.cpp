@@ -325,22 +325,46 @@ void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyh
 
 namespace {
 
-// Merges vertexes closer than 1e-9 in every coordinate; the loops are renumbered. Faces
-// that meet at equal points under different numbers (a triangle soup, as STL gives)
-// would otherwise pair nothing: every triangle is then closed by its own reverse, and
-// both go, so the whole surface would be lost. False when nothing was merged.
-bool weldVertexes(Record& r)
+// Merges vertexes at equal points (with near, also those closer than 1e-9 in every
+// coordinate, as the intersection's own vertexes are merged); the loops are renumbered,
+// the points keep the order of their first numbers. Faces that meet at equal points
+// under different numbers (a triangle soup, as STL gives) would otherwise pair nothing:
+// every triangle is then closed by its own reverse, and both go, so the whole surface
+// would be lost. False when nothing was merged.
+bool weldVertexes(Record& r, bool near)
 {
-    intersection::PointWeld weld(false);
     std::vector<unsigned> to(r.vertexes.size());
-    for (unsigned i = 0; i < r.vertexes.size(); ++i)
-        to[i] = weld.find(r.vertexes[i]);
-    if (weld.points.size() == r.vertexes.size())
+    std::vector<Vector3> points;
+    if (near) {
+        intersection::PointWeld weld(false);
+        for (unsigned i = 0; i < r.vertexes.size(); ++i)
+            to[i] = weld.find(r.vertexes[i]);
+        points.swap(weld.points);
+    } else {
+        const auto less = [](const Vector3& a, const Vector3& b) {
+            return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+        };
+        std::map<Vector3, unsigned, decltype(less)> first(less);
+        for (unsigned i = 0; i < r.vertexes.size(); ++i) {
+            const Vector3& p = r.vertexes[i];
+            // A point that is not a number equals none.
+            if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+                to[i] = unsigned(points.size());
+                points.push_back(p);
+                continue;
+            }
+            const auto found = first.emplace(p, unsigned(points.size()));
+            if (found.second)
+                points.push_back(p);
+            to[i] = found.first->second;
+        }
+    }
+    if (points.size() == r.vertexes.size())
         return false;
     for (auto& loop : r.loops)
         for (std::uint16_t& i : loop)
             i = std::uint16_t(to[i]);
-    r.vertexes.swap(weld.points);
+    r.vertexes.swap(points);
     return true;
 }
 
@@ -348,12 +372,12 @@ constexpr unsigned cMax16 = POLYHEDRON::cMaxCount;
 
 // The repair of a record: pairs, closes and stitches, then rebuilds through the linked
 // solid and its clean-up passes; returns the compact record the solid becomes.
-std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, const HalfEdgeTable* halfEdges = nullptr,
-                                         bool* fits = nullptr)
+std::unique_ptr<POLYHEDRON> repairRecord(Record& r, double tolerance, bool nearWeld,
+                                         const HalfEdgeTable* halfEdges = nullptr, bool* fits = nullptr)
 {
     // Half-edges registered before the weld merged vertexes name the old numbers: they
     // are paired afresh.
-    const bool merged = weldVertexes(r);
+    const bool merged = weldVertexes(r, nearWeld);
     weld(r, merged || (halfEdges && halfEdges->faces() != r.loops.size()) ? nullptr : halfEdges);
     VertList solid;
     {
@@ -397,14 +421,14 @@ void withoutFaces(const Vector3* vertexes, unsigned nVertexes, const Edge* edges
 
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
+    if (in.nFaces == 0) {
+        withoutFaces(in.vertexes, in.nVertexes, in.edges, in.nEdges, out);
+        return;
+    }
     // 16-bit indices cannot name more vertexes: cut short, they would join faces to the
     // wrong vertexes.
     if (in.nVertexes > cMax16) {
         out.clear();
-        return;
-    }
-    if (in.nFaces == 0) {
-        withoutFaces(in.vertexes, in.nVertexes, in.edges, in.nEdges, out);
         return;
     }
     Record r;
@@ -418,7 +442,7 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
         r.loops.push_back(closedLoop(entries));
         r.planes.push_back(in.faces[f].plane);
     }
-    repairRecord(r, tolerance)->toVelPolyhedron(out);
+    repairRecord(r, tolerance, false)->toVelPolyhedron(out);
 }
 
 bool repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
@@ -443,7 +467,7 @@ bool repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsign
     r.planes = std::move(planes);
     // The record's arrays become out's.
     bool fits = true;
-    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, halfEdges, &fits);
+    std::unique_ptr<POLYHEDRON> record = repairRecord(r, tolerance, true, halfEdges, &fits);
     out.vertexes = record->vertexes;
     out.edges = record->edges;
     out.faces = record->faces;

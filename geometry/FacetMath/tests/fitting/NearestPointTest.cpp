@@ -134,7 +134,9 @@ TEST(NearestPoint, GeometricMedian)
 
 // A coordinate that is not finite, or points so far apart that their spread
 // overflows, leave the geometric median undefined instead of descending for
-// ever; the other L1 searches end on such input too.
+// ever. The lines and planes searches end on such input as written: no
+// crossing sums to less than the 1e300 they start from, so none is taken, the
+// result is undefined and the indices are not written.
 TEST(NearestPoint, UnderL1EndsOnCoordinatesThatAreNotFinite)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
@@ -143,10 +145,17 @@ TEST(NearestPoint, UnderL1EndsOnCoordinatesThatAreNotFinite)
         EXPECT_EQ(nearestPoint(points, 4, Norm1).status, -2) << bad;
         EXPECT_EQ(nearestPointNorm1(points, 4, 1e-3).status, -2) << bad;
         const Line2 lines[3] = {Line2(Vector2(1, 0), 0), Line2(Vector2(0, 1), bad), Line2(Vector2(1, 1), -1)};
-        nearestPoint(lines, 3, Norm1);
+        EXPECT_EQ(nearestPoint(lines, 3, Norm1).status, -2) << bad;
+        unsigned first = 7, second = 7;
+        EXPECT_EQ(nearestPointNorm1(lines, 3, first, second).status, -2) << bad;
+        EXPECT_EQ(first, 7u) << bad;
+        EXPECT_EQ(second, 7u) << bad;
         const Plane3 planes[4] = {Plane3(Vector3(1, 0, 0), 0), Plane3(Vector3(0, 1, 0), 0),
                                   Plane3(Vector3(0, 0, 1), bad), Plane3(Vector3(1, 1, 1), -1)};
-        nearestPoint(planes, 4, Norm1);
+        EXPECT_EQ(nearestPoint(planes, 4, Norm1).status, -2) << bad;
+        unsigned i = 7, j = 7, k = 7;
+        EXPECT_EQ(nearestPointNorm1(planes, 4, i, j, k).status, -2) << bad;
+        EXPECT_EQ(i + j + k, 21u) << bad;
     }
     // Far apart but within range, the median is still found.
     const Vector2 wide[3] = {{-1e150, 0}, {1e150, 0}, {0, 1e150}};

@@ -364,6 +364,33 @@ TEST(PolyhedronDoctorTest, MoreThan65535FacesGiveAnEmptyOutput)
     makeParallelepiped(out, 1, 1, 1);
     doctorPolyhedron(big, out);
     EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    // A few faces over vertexes beyond 16-bit numbers would be joined to the vertexes
+    // their cut numbers name: nothing comes out. Without faces the vertexes stay.
+    VelPolyhedron far;
+    far.resizeVertexes(70000, false);
+    for (unsigned i = 0; i < far.nVertexes; ++i)
+        far.vertexes[i] = Vector3(i, 0, 0);
+    VelPolyhedron corner;
+    makeParallelepiped(corner, 1, 1, 1);
+    std::copy(corner.vertexes, corner.vertexes + 8, far.vertexes + 69000);
+    // What the cut numbers name: another box.
+    for (unsigned i = 0; i < 8; ++i)
+        far.vertexes[69000 - 65536 + i] = corner.vertexes[i] * 2;
+    far.resizeFaces(corner.nFaces, false);
+    for (unsigned f = 0; f < corner.nFaces; ++f) {
+        far.faces[f] = corner.faces[f];
+        for (unsigned k = 0; k < far.faces[f].count; ++k)
+            far.faces[f].index[k] += 69000;
+    }
+    far.initEdges();
+    doctorPolyhedron(far, out);
+    EXPECT_EQ(out.nVertexes + out.nEdges + out.nFaces, 0u);
+    far.resizeFaces(0, false);
+    far.resizeEdges(0, false);
+    doctorPolyhedron(far, out);
+    EXPECT_EQ(out.nVertexes, 70000u);
+    EXPECT_EQ(out.nFaces, 0u);
+    EXPECT_EQ(out.vertexes[69999], Vector3(69999, 0, 0));
     // Below the limit every face comes through.
     makeEllipsoid(big, 20000, 3, 2, 1);
     ASSERT_LT(big.nEdges, 65536u);

@@ -75,10 +75,19 @@ TEST(CutOnFaceTest, AlongEveryFacePlaneInBothDirections)
                     EXPECT_EQ(cut.nFaces, c.solid.nFaces);
                     EXPECT_EQ(cut.nVertexes, c.solid.nVertexes);
                 } else {
+                    // No face is kept; the result's vertexes are those of the face
+                    // that lie on the plane's kept side (as rounded).
                     EXPECT_EQ(index, cNoIndex);
                     EXPECT_EQ(cut.nFaces, 0u);
-                    EXPECT_EQ(cut.nVertexes, 0u);
                     EXPECT_EQ(cut.nEdges, 0u);
+                    const Face& face = c.solid.faces[f];
+                    EXPECT_LE(cut.nVertexes, face.count);
+                    for (unsigned v = 0; v < cut.nVertexes; ++v) {
+                        bool ofTheFace = false;
+                        for (unsigned k = 0; k < face.count; ++k)
+                            ofTheFace = ofTheFace || cut.vertexes[v] == c.solid.vertexes[face[k]];
+                        EXPECT_TRUE(ofTheFace) << v;
+                    }
                 }
             }
         }

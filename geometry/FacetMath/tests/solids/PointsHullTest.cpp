@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -146,8 +147,15 @@ TEST(BuildersTest, StandardSolidsAndTransforms)
     makeTetrahedron(p, 1);
     EXPECT_NEAR(p.volume(), 8.0 / 3.0, 1e-12);
     EXPECT_NEAR(p.faces[0].plane.norm.x, 1 / std::sqrt(3.0), 1e-12);
-    makeTetrahedron(p, 0);
-    EXPECT_EQ(p.nVertexes, 0u);
+    // Sizes of zero or below leave the solid empty; a size that is not a number is
+    // not below zero, and the solid is built of it.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double x : {0.0, -1.0, nan}) {
+        const unsigned built = std::isnan(x) ? 1 : 0;
+        EXPECT_EQ(makeTetrahedron(p, x).nVertexes, 4 * built) << x;
+        EXPECT_EQ(makeOctahedron(p, x).nVertexes, 6 * built) << x;
+        EXPECT_EQ(makeParallelepiped(p, 1, x, 1).nVertexes, 8 * built) << x;
+    }
     makeOctahedron(p, 1);
     EXPECT_EQ(p.nEdges, 12u);
     EXPECT_NEAR(p.volume(), 4.0 / 3.0, 1e-12);
@@ -373,33 +381,50 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
 
 namespace {
 
-// Two faces that claim the same hull triangles leave the edge cycles
-// inconsistent: no face is kept whole, and the hull comes back as its triangles,
-// in the order of the hull of the vertexes.
-TEST(ConvexHull3Test, HullOfAPolyhedronWithInconsistentFacesIsItsTriangles)
+// The hull edges inside an input face go from every linked input edge whose next is
+// linked too, whatever the rest of the face: a face given twice is merged once (the
+// second finds its edges already joined), and a top face with a middle point on one
+// of its sides, whose two edges through that point are no hull edges, still comes out
+// as one square from its three sides that are. A polyhedron without faces has no face
+// to keep; it gets the hull of its vertexes.
+TEST(ConvexHull3Test, HullFacesAreMergedFromTheirLinkedEdges)
 {
     VelPolyhedron cube, out, tri;
     makeParallelepiped(cube, 1, 1, 1);
-    // The top face as four triangles about a middle vertex, so that not every face
-    // is a hull face, and the first side given twice.
     VelPolyhedron twice = withFannedTop(cube, 1);
     twice.faces[9] = cube.faces[0];
     convexHull(twice, out);
-    convexHull(twice.vertexes, twice.nVertexes, tri);
-    ASSERT_EQ(out.nVertexes, 8u);
-    ASSERT_EQ(out.nFaces, 12u);
-    ASSERT_EQ(tri.nFaces, 12u);
-    for (unsigned f = 0; f < out.nFaces; ++f) {
-        ASSERT_EQ(out.faces[f].count, 3u) << f;
-        for (unsigned k = 0; k < 3; ++k) {
-            const Vector3 a = out.vertexes[out.faces[f][k]], b = tri.vertexes[tri.faces[f][k]];
-            EXPECT_EQ(a.x, b.x) << f;
-            EXPECT_EQ(a.y, b.y) << f;
-            EXPECT_EQ(a.z, b.z) << f;
-        }
-    }
+    EXPECT_EQ(out.nVertexes, 8u);
+    ASSERT_EQ(out.nFaces, 7u);  // five squares, the top as two triangles
+    unsigned squares = 0;
+    for (unsigned f = 0; f < out.nFaces; ++f)
+        squares += out.faces[f].count == 4;
+    EXPECT_EQ(squares, 5u);
     EXPECT_NEAR(out.volume(), 8.0, 1e-12);
     EXPECT_TRUE(isConvex(out));
+
+    // Cube face 5 is the top (1, 5, 7, 3); a point in the middle of its side 1-5.
+    VelPolyhedron notched = cube;
+    notched.resizeVertexes(9, true);
+    notched.vertexes[8] = (cube.vertexes[1] + cube.vertexes[5]) / 2;
+    const unsigned top[5] = {1, 8, 5, 7, 3};
+    notched.faces[5].copyFrom(top, 5);
+    notched.initEdges();
+    convexHull(notched, out);
+    EXPECT_EQ(out.nVertexes, 8u);
+    ASSERT_EQ(out.nFaces, 6u);
+    for (unsigned f = 0; f < out.nFaces; ++f)
+        EXPECT_EQ(out.faces[f].count, 4u) << f;
+    EXPECT_NEAR(out.volume(), 8.0, 1e-12);
+
+    VelPolyhedron corners;
+    corners.resizeVertexes(8, false);
+    std::copy(cube.vertexes, cube.vertexes + 8, corners.vertexes);
+    convexHull(corners, out);
+    convexHull(corners.vertexes, 8, tri);
+    EXPECT_EQ(out.nFaces, 12u);
+    EXPECT_EQ(tri.nFaces, 12u);
+    EXPECT_NEAR(out.volume(), 8.0, 1e-12);
 }
 
 TEST(ConvexHull3Test, SimplifiedHullsDropSliversAndMergeCoplanarTriangles)

@@ -187,11 +187,43 @@ TEST(CutTest, WholeOrNothingAndTouching)
     EXPECT_EQ(index, cNoIndex);
     ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), 1), out, index, false));
     EXPECT_EQ(out.nFaces, 0u);
+    EXPECT_EQ(out.nVertexes, 0u);
+    // The bottom face in the plane, the cube on the non-negative side: no face is
+    // kept, and the four vertexes on the plane are the result's vertexes.
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), 0), out, index, false));
+    EXPECT_EQ(out.nFaces, 0u);
+    EXPECT_EQ(out.nEdges, 0u);
+    ASSERT_EQ(out.nVertexes, 4u);
+    EXPECT_EQ(std::vector<Vector3>(out.vertexes, out.vertexes + 4),
+              (std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    EXPECT_EQ(index, cNoIndex);
     // Touching vertex 6 (1,1,1) from the negative side: the result equals the input.
     ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(1, 1, 1), -3), out, index, false));
     EXPECT_EQ(out.nFaces, 6u);
     EXPECT_EQ(out.nVertexes, 8u);
     EXPECT_NEAR(out.volume(), 1.0, 1e-12);
+}
+
+// Cuts into one result reuse its vertex array while the vertex count holds, so a
+// sequence of cuts allocates little after the first.
+TEST(CutTest, TheResultKeepsItsVertexArrayWhileItsSizeHolds)
+{
+    const VelPolyhedron cube = unitCube();
+    VelPolyhedron out;
+    unsigned index = 0;
+    CutBuffer buffer;
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
+    ASSERT_EQ(out.nVertexes, 8u);
+    const Vector3* array = out.vertexes;
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.25), out, index, false, &buffer));
+    EXPECT_EQ(out.nVertexes, 8u);
+    EXPECT_EQ(out.vertexes, array);
+    EXPECT_NEAR(out.volume(), 0.25, 1e-12);
+    EXPECT_EQ(index, 5u);
+    // Another count takes another array.
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(1, 1, 1), -1), out, index, false, &buffer));
+    EXPECT_EQ(out.nVertexes, 4u);
+    EXPECT_EQ(out.nFaces, 4u);
 }
 
 TEST(CutTest, FailuresLeaveTheResultUntouched)

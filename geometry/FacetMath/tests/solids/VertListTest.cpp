@@ -447,6 +447,31 @@ TEST(PolyhedronDoctorTest, TriangleSoupIsWelded)
     EXPECT_NEAR(out.volume(), e.volume(), 1e-12 * e.volume());
 }
 
+// Only equal points are taken for one vertex: two cubes whose corners come within
+// 5e-10 of each other keep all sixteen vertexes, and cubes that share a corner
+// point under two numbers share that corner.
+TEST(PolyhedronDoctorTest, OnlyEqualPointsAreWelded)
+{
+    for (const double gap : {5e-10, 0.0}) {
+        std::vector<Vector3> v = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        std::vector<std::vector<unsigned>> loops = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                    {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+        for (unsigned i = 0; i < 8; ++i)
+            v.push_back(v[i] + Vector3(1 + gap, 1 + gap, 1 + gap));
+        for (unsigned f = 0; f < 6; ++f) {
+            loops.push_back(loops[f]);
+            for (unsigned& k : loops.back())
+                k += 8;
+        }
+        VelPolyhedron out;
+        doctorPolyhedron(solidtest::makeSolid(v, loops), out);
+        EXPECT_EQ(out.nVertexes, gap > 0 ? 16u : 15u) << gap;
+        EXPECT_EQ(out.nFaces, 12u) << gap;
+        EXPECT_NEAR(out.volume(), 2.0, 1e-12) << gap;
+    }
+}
+
 }  // namespace
 
 namespace {

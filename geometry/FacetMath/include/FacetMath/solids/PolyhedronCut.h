@@ -10,9 +10,11 @@ namespace vel {
 
 // index receives the first cap face of the result, or cNoIndex when there is none or
 // the call fails. The bool and the face array take no part; result must be another
-// object than polyhedron. A failed call (zero normal, the same object, crossings that
-// cannot be paired, a cap through a dropped vertex, a buffer with a wrong tag) returns
-// false and leaves result untouched. A null buffer uses private scratch storage.
+// object than polyhedron. Its vertex array is reallocated only when its size changes.
+// A failed call returns false; with a zero normal, the same object, crossings that
+// cannot be paired or a buffer with a wrong tag it leaves result untouched, with a
+// loop through a dropped vertex it leaves result rewritten and not valid. A null
+// buffer uses private scratch storage.
 FACETMATH_API bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result,
                                  bool flag);
 FACETMATH_API bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result,

@@ -10,12 +10,12 @@
 
 namespace vel {
 
-// out is replaced by the repaired polyhedron (out may be in). Vertexes closer than 1e-9
-// in every coordinate are welded first; a loop ends where its first entry recurs; loop
-// entries not below the vertex count are dropped from their loops; vertexes no edge
-// meets are left out. More than 65,535 vertexes, or a result of more than 65,535
-// vertexes, edges or faces, give an empty polyhedron. An input without faces comes out
-// with its vertexes and its edge numbers cut to 16 bits.
+// out is replaced by the repaired polyhedron (out may be in). Vertexes at equal points
+// are welded first; a loop ends where its first entry recurs; loop entries not below
+// the vertex count are dropped from their loops; vertexes no edge meets are left out.
+// An input without faces comes out with its vertexes and its edge numbers cut to 16
+// bits. Faces over more than 65,535 vertexes, or a result of more than 65,535
+// vertexes, edges or faces, give an empty polyhedron.
 FACETMATH_API void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out);
 
 }  // namespace vel
