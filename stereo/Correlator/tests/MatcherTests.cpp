@@ -226,6 +226,29 @@ TEST(WindowCorrelator, InspectionWindowsGoIntoTheLogFolder)
     }
 }
 
+// The inspection windows are written for a look afterwards; one that falls
+// outside its image (the matched window, at a point near the right edge,
+// shifted by the disparity) is left out instead of failing the measurement
+// it shows.
+TEST(WindowCorrelator, AMeasurementAtTheBorderKeepsItsResultWithoutItsOutsideWindow)
+{
+    qvltest::ScratchFolder scratch("border-windows");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -4.0f, {});
+    SPyramidOwner a(left), b(right);
+    CCorrelator c(left.size(), cv::Size(320, 240));
+    c.useArea = true;
+    c.useWindowParams = false;
+    c.area = cv::Rect(300, 220, 40, 40);
+    int32_t r = 0;
+    EXPECT_NO_THROW(r = c.MeasureDisparity(a.pyramid, b.pyramid, false, cv::Point(630, 240)));
+    EXPECT_EQ(4, r);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "windowW.png"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "windowM.png"))
+        << "at the point, shifted by 4, it reaches past the right edge";
+}
+
 TEST(WindowCorrelator, EdgeImageOfUniformImageIsZero)
 {
     const cv::Mat edges = ComputeEdgeImage(cv::Mat(50, 50, CV_8UC1, cv::Scalar(90)));
