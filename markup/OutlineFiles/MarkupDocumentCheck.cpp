@@ -150,7 +150,8 @@ private:
 };
 
 // Walks the document without building it: counts its values and contours,
-// checks every "serid" and finds the markup under "data". The document is
+// adds up what its frames and contours cost, checks every "serid" and finds
+// the markup under "data". The document is
 // the root object, or the object under the envelope's "Data".
 class DocumentScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentScan>, public DepthGuard {
 public:
@@ -172,8 +173,16 @@ public:
             return Fail("it names the class \"" + std::string(text, length) + "\", which is no markup");
         if (m_frames.back().role == kDataItem)
             markup = name == FormatName(vk::outline::kDataFormat);
-        if (name == FormatName(vk::outline::kContourFormat) && ++m_contours > m_limits.contours)
+        const bool contour = name == FormatName(vk::outline::kContourFormat);
+        if (contour && ++m_contours > m_limits.contours)
             return Fail("it holds more than " + std::to_string(m_limits.contours) + " contours");
+        if (contour)
+            m_objectBytes += m_limits.contourBytes;
+        else if (name == FormatName(vk::outline::kContainerFormat))
+            m_objectBytes += m_limits.frameBytes;
+        if (m_objectBytes > m_limits.objectBytes)
+            return Fail("its frames and contours would take more than " + std::to_string(m_limits.objectBytes >> 20) +
+                        " MiB once built");
         return true;
     }
     bool Key(const char* text, SizeType length, bool)
@@ -259,6 +268,7 @@ private:
     std::vector<Frame> m_frames;
     size_t m_values = 0;
     size_t m_contours = 0;
+    size_t m_objectBytes = 0;
     bool m_seridPending = false;
     bool m_sawDocument = false;
     bool m_sawDataItem = false;

@@ -21,6 +21,16 @@ struct MarkupLimits {
     // Contours: each costs its objects and subscriptions however few its
     // points; a markup of real contours holds thousands.
     size_t contours = 1000000;
+    // What the frames and contours cost once built, together. A frame (each
+    // container, one per frame and view) costs its container, its collection
+    // and the watches that the markup and a contour layer keep on it, some
+    // 9 KiB in the program, however short its text; a contour, its point
+    // array and its subscriptions some 1 KiB, its points apart (the values
+    // bound those). Some 116,000 frames fit: both views of every frame of
+    // half an hour's movie at 25 frames a second.
+    size_t objectBytes = size_t(1) << 30;
+    size_t frameBytes = size_t(9) << 10;
+    size_t contourBytes = size_t(1) << 10;
     // Nesting of objects and arrays; a markup is six levels deep.
     size_t depth = 64;
 };

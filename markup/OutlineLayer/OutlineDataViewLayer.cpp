@@ -244,21 +244,17 @@ int COutlineDataViewLayer::SetBaseLayer(vk::IDataViewLayer* layer)
     Ref<vk::IDataViewLayer> current = m_baseLayer.Lock();
     if (SameObject(current.Get(), layer) && (layer != nullptr || !current))
         return STATUS_OK;
-    // The controller first: a base layer whose video cannot be followed is
-    // refused as a whole, and the next call tries again.
-    Ref<vk::IVideoDataController> controller;
-    if (Ref<vk::IVideoDataViewLayer1> video = QueryRef<vk::IVideoDataViewLayer1>(layer)) {
-        Ref<IObject> object;
-        QVL_FORWARD_FAILURE(video->GetController(object.OutParam()));
-        controller = QueryRef<vk::IVideoDataController>(object.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(controller);
-    }
     m_baseLayer = layer;
     m_cache = new CContoursDataCache();
-    if (!controller) {
+    Ref<vk::IVideoDataViewLayer1> video = QueryRef<vk::IVideoDataViewLayer1>(layer);
+    if (!video) {
         StopFollowingController();
         SetFrameIndex(0);
     } else {
+        Ref<IObject> object;
+        QVL_FORWARD_FAILURE(video->GetController(object.OutParam()));
+        Ref<vk::IVideoDataController> controller = QueryRef<vk::IVideoDataController>(object.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(controller);
         if (m_controller.Get() != controller.Get()) {
             StopFollowingController();
             m_controller = controller.Get();

@@ -114,11 +114,24 @@ int CSimplygonContainer::QueryInterface(const char* id, void** out)
 bool CSimplygonContainer::Initialize()
 {
     Unbind();
-    // Only the program's own folder is searched: a file of the same name in the
-    // working directory must never be loaded in its place.
-    m_library =
-        std::make_unique<qvl::CNamedLibrary>(m_folder.empty() ? CSurfaceLoader::ProgramFolder() : m_folder, kFileName);
-    QVL_RETURN_FALSE_IF(!m_library->Load());
+    m_copies = new CSelfDestructingTempDir;
+    const std::string copies = m_copies->GetPath();
+    QVL_RETURN_FALSE_IF(copies.empty());
+    // The reducer and its companion are copied into a folder of their own and
+    // the copy is loaded. They are taken only from the program's own folder:
+    // a file of the same name in the working directory must never be loaded
+    // in their place.
+    const std::filesystem::path from = m_folder.empty() ? CSurfaceLoader::ProgramFolder() : m_folder;
+    try {
+        for (const char* name : {kFileName, kCompanionFileName})
+            std::filesystem::copy_file(from / name, std::filesystem::path(copies) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    } catch (...) {
+        return false;
+    }
+    m_library = std::make_unique<qvl::CNamedLibrary>(copies, kFileName);
+    const void* loaded = m_library->Load() ? m_library.get() : nullptr;
+    QVL_RETURN_FALSE_IF_NULL(loaded);
     auto make = reinterpret_cast<pellux::MakeStationFunction>(m_library->Symbol("MakeStation"));
     QVL_RETURN_FALSE_IF_NULL(make);
     m_station = make();
@@ -138,6 +151,7 @@ void CSimplygonContainer::Unbind()
         m_station->Release();
     m_station = nullptr;
     m_library.reset();
+    m_copies = nullptr;
 }
 
 void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy)
@@ -174,7 +188,8 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
         break;
     }
 
-    // The caller's polyhedron stays whole until the reducer has succeeded.
+    // From here on a failure leaves the caller's polyhedron empty.
+    polyhedron.clear();
     if (reducer->CreateObject(static_cast<int>(coordinates.size() / 3), static_cast<int>(indices.size() / 3),
                               coordinates.data(), indices.data()) != 0)
         INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: CreateObject");

@@ -1,7 +1,7 @@
 // The mesh simplifier: a polyhedron handed to the reducer library as flat
 // triangle arrays and rebuilt from what it returns. The reducer is bound for
-// one simplification at a time by absolute path from the program's folder;
-// the caller's polyhedron is only replaced once the reduction has succeeded.
+// one simplification at a time: copied with its companion from the program's
+// folder into a temporary folder of its own and loaded from there.
 #pragma once
 
 #include "IProgressBar.h"
@@ -38,12 +38,13 @@ private:
     std::string m_path;
 };
 
-// The reducer library, its station and one reducer, given back in reverse
-// order by the last release.
+// The reducer library's copy, its station and one reducer, given back in
+// reverse order by the last release, and then the folder of the copies.
 class CSimplygonContainer : public qvl::IObject, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CSimplygonContainer)
 public:
-    // The library is looked for in `folder`, the program's folder by default.
+    // The library and its companion are copied from `folder`, the program's
+    // folder by default.
     explicit CSimplygonContainer(std::string folder = {});
     virtual ~CSimplygonContainer();
     int QueryInterface(const char* id, void** out) override;
@@ -53,6 +54,7 @@ public:
     pellux::ISimplygon* Reducer() const { return m_reducer; }
 
     static constexpr const char* kFileName = "libPelluxReducer.so";
+    static constexpr const char* kCompanionFileName = "libsad.so";
 
 private:
     void Unbind();
@@ -61,15 +63,16 @@ private:
     pellux::ISimplygon* m_reducer = nullptr;
     pellux::IReducerStation* m_station = nullptr;
     std::unique_ptr<qvl::CNamedLibrary> m_library;
+    qvl::Ref<CSelfDestructingTempDir> m_copies;
 };
 
 class CVelPolyhedronSimplifier {
 public:
     // Replaces the polyhedron by its reduction to `accuracy` (in its own
-    // units). Throws the analysis's exception on every failure and then leaves
-    // the polyhedron as it was.
+    // units). Throws the analysis's exception on every failure: one before the
+    // reducer has the polyhedron leaves it as it was, a later one empty.
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy);
-    // The same with the reducer library looked for in `folder` (empty: the program's folder).
+    // The same with the reducer library taken from `folder` (empty: the program's folder).
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder);
 
     // Passes of doubling accuracy before a model that will not get below a

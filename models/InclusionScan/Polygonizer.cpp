@@ -67,10 +67,12 @@ void MeshToPolyhedron(const MarchingCubes::Mesh& mesh, vel::VelPolyhedron& out)
     for (unsigned v = 0; v < vertices; ++v)
         out.vertexes[v] = vel::Vector3(mesh.vertices[v * 3], mesh.vertices[v * 3 + 1], mesh.vertices[v * 3 + 2]);
     out.resizeFaces(faces, false);
+    // The tables' triangles face the corners below the iso value: each is
+    // taken the other way round, third corner first, to face outwards.
     for (unsigned f = 0; f < faces; ++f) {
         out.faces[f].resize(3, false);
         for (unsigned k = 0; k < 3; ++k)
-            out.faces[f].index[k] = static_cast<unsigned>(mesh.triangles[f * 3 + k]);
+            out.faces[f].index[k] = static_cast<unsigned>(mesh.triangles[f * 3 + 2 - k]);
     }
     out.initEdges();
     out.calcPlanes();

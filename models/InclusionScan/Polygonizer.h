@@ -13,7 +13,8 @@
 
 namespace inclusionscan {
 
-// One mesh as a polyhedron of triangles (the vertices as they are, unmoved).
+// One mesh as a polyhedron of triangles, each turned over (the vertices as
+// they are, unmoved).
 void MeshToPolyhedron(const MarchingCubes::Mesh& mesh, vel::VelPolyhedron& out);
 
 class CPolygonizer {

@@ -17,6 +17,7 @@
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IVideoDataViewLayer.h>
 #include <vk/server/IFramePile.h>
+#include <vk/server/IStereoWZoomWFocusHardware.h>
 
 #include <osgVolume/VolumeTile>
 
@@ -262,15 +263,6 @@ int CScanPickPanelPlugin::SetSelectedSection(int section)
     return qvl::STATUS_OK;
 }
 
-qvl::Ref<vk::server::IMotorController> CScanPickPanelPlugin::Motors()
-{
-    qvl::Ref<vk::server::IStageHardware> hardware = qvl::QueryRef<vk::server::IStageHardware>(m_hardware.Lock().Get());
-    qvl::Ref<vk::server::IMotorController> motors;
-    if (hardware)
-        hardware->GetMotorController(motors.OutParam());
-    return motors;
-}
-
 int CScanPickPanelPlugin::MoveHardwareToFrame()
 {
     QVL_CHECK_PRECOND(m_hardware);
@@ -281,21 +273,25 @@ int CScanPickPanelPlugin::MoveHardwareToFrame()
     QVL_RETURN_FAIL_IF_NULL(container.Get());
     qvl::Ref<qvl::ISimpleMap> metadata;
     QVL_FORWARD_FAILURE(container->GetMetadata(metadata.OutParam()));
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware =
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware1>(m_hardware.Lock().Get());
+    QVL_RETURN_FAIL_IF_NULL(hardware.Get());
     qvl::Ref<qvl::ISimpleMap3> map = qvl::QueryRef<qvl::ISimpleMap3>(metadata.Get());
     QVL_RETURN_FAIL_IF_NULL(map.Get());
-    const scanpick::MetadataReader reader = [&map](const char* key, double* value) {
-        const int read = map->GetDouble(key, value);
-        return read >= 0 && read != qvl::STATUS_KEY_ABSENT;
-    };
     // A frame that recorded nothing of the microscope (no key under "VK/1.0")
     // has nothing to go back to. The map's HasKey matches whole keys only, and
     // no frame stores a value under "VK/1.0" itself: the section is looked for.
     qvl::Ref<qvl::ISimpleMap> microscope;
     const int found = map->GetSubMap("VK/1.0", microscope.OutParam());
     QVL_RETURN_FAIL_IF(found < 0 || found == qvl::STATUS_KEY_ABSENT);
-    qvl::Ref<vk::server::IMotorController> motors = Motors();
+    qvl::Ref<vk::server::IMotorController> motors;
+    QVL_FORWARD_FAILURE(hardware->GetMotorController(motors.OutParam()));
     if (!motors)
         return qvl::STATUS_OK;
+    const scanpick::MetadataReader reader = [&map](const char* key, double* value) {
+        const int read = map->GetDouble(key, value);
+        return read >= 0 && read != qvl::STATUS_KEY_ABSENT;
+    };
     // What the moves answer is not waited for: the next frame sends the
     // stage again.
     scanpick::ApplyStageMove(scanpick::PlanStageMove(reader, motors.Get()), motors.Get());

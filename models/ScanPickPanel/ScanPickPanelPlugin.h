@@ -63,7 +63,6 @@ public:
     std::thread::id LastFrameThread() const { return m_lastFrameThread; }
 
 private:
-    qvl::Ref<vk::server::IMotorController> Motors();
     int ActiveTabOfSeveralViews(qvl::Ref<vk::IViewTab>* out);
 
     std::mutex m_sectionLock;

@@ -121,8 +121,6 @@ int CopyImage(qvl::IImageBase* image, cv::Mat* out)
 
 }  // namespace
 
-bool IsSupportedCalibrationVersion(int32_t major, int32_t minor) { return major == 1 && minor > 0; }
-
 CDisparityMeasurer::CDisparityMeasurer() : m_ownerThread(qvl::platform::GetCurrentThreadId()) {}
 
 CDisparityMeasurer::~CDisparityMeasurer() noexcept
@@ -226,7 +224,8 @@ int CDisparityMeasurer::LoadCalibrationLibrary()
     QVL_RETURN_FAIL_IF_NULL(version);
     int32_t major = 0, minor = 0;
     version(&major, &minor);
-    QVL_RETURN_FAIL_IF(!IsSupportedCalibrationVersion(major, minor));
+    QVL_RETURN_FAIL_IF(major != 1);
+    QVL_RETURN_FAIL_IF(minor <= 0);
     auto create = reinterpret_cast<CreateEpipolarFitManagerFn>(m_library->Symbol("CreateEpipolarFitManager"));
     QVL_RETURN_FAIL_IF_NULL(create);
     EpipolarFit::IEpipolarFitManager* manager = create();

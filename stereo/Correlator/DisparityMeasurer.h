@@ -27,9 +27,6 @@ namespace Correlator {
 
 constexpr const char* kDisparityMeasurerId = "com.velquor.vk.CDisparityMeasurer/1.0";
 
-// The calibration library versions this measurer works with: 1.x, x > 0.
-bool IsSupportedCalibrationVersion(int32_t major, int32_t minor);
-
 class CDisparityMeasurer : public vk::IDisparityMeasurer,
                            public qvl::Singleton<CDisparityMeasurer, vk::IDisparityMeasurer>,
                            public qvl::ImportsContainerImpl<CDisparityMeasurer>,

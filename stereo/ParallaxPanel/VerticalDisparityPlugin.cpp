@@ -402,7 +402,6 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     auto* iterationRow = new QHBoxLayout;
     iterationRow->addWidget(new QLabel("Iteration number: ", m_checkFrame));
     auto* iterations = new QSpinBox(m_checkFrame);
-    iterations->setObjectName("IterationNumber");
     iterations->setRange(1, 10);
     iterations->setValue(1);
     iterationRow->addWidget(iterations);
@@ -412,13 +411,11 @@ void CVerticalDisparityPlugin::CreateCheckControls()
         [this](int value) { m_calibrationIterations = value; }, Qt::DirectConnection);
 
     auto* clearTransformations = new QPushButton("Clear transformations", m_checkFrame);
-    clearTransformations->setObjectName("ClearTransformations");
     clearTransformations->setEnabled(!m_noHardware);
     column->addWidget(clearTransformations);
     connect(clearTransformations, &QPushButton::clicked, this, [this] { OnClearTransformations(); });
 
     auto* stretched = new QCheckBox("Distances for stretched image", m_checkFrame);
-    stretched->setObjectName("StretchedDistances");
     column->addWidget(stretched);
     connect(stretched, &QCheckBox::stateChanged, this, &CVerticalDisparityPlugin::OnStretchedDistancesChanged);
 

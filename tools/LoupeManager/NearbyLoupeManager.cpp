@@ -18,15 +18,11 @@ int FindNeighbourViewWidget(vk::IViewTab* tab, qvl::IObject* view, QWidget** out
     QVL_FORWARD_FAILURE(grid->GetGridSize(&size));
     const int columns = size.width();
     const int rows = size.height();
-    // Only cells that hold a view are looked at: a layout of two views has
-    // an empty cell below the first, and asking it would end the search
-    // before the second view is ever reached.
-    const int views = grid->GetViewsCount();
+    // Every cell is asked in turn, empty ones too: the first that cannot be
+    // asked ends the search.
     int column = -1, row = -1;
     for (int i = 0; i < columns && column < 0; ++i) {
         for (int j = 0; j < rows; ++j) {
-            if (j * columns + i >= views)
-                continue;
             qvl::Ref<qvl::IObject> cell;
             QVL_FORWARD_FAILURE(grid->GetViewAt(QPoint(i, j), cell.OutParam()));
             if (qvl::SameObject(cell.Get(), view)) {
@@ -83,15 +79,12 @@ int CNearbyLoupeManager::OnImportsLoaded()
     m_tabsArea = nullptr;
     m_tabsArea = GetImport<vk::IViewTabsArea>("ViewTabsArea").Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
-    // Tab activation is followed from now on, whether or not a tab is
-    // active yet: at start-up none is, and the manager would otherwise never
-    // follow tabs or layouts at all.
-    m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CNearbyLoupeManager::OnTabActivated,
-                       qvl::DELIVERY_OWNER_THREAD);
     qvl::Ref<vk::IViewTab> tab;
     QVL_FORWARD_FAILURE(m_tabsArea->GetActiveTab(tab.OutParam()));
-    if (tab)
-        SetCurrentTab(tab.Get());
+    // Without an active tab now, tab activation is never followed.
+    QVL_FORWARD_FAILURE(SetCurrentTab(tab.Get()));
+    m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CNearbyLoupeManager::OnTabActivated,
+                       qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
 }
 

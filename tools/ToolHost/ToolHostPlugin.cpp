@@ -272,11 +272,12 @@ int CToolHostPlugin::SetActiveInstrument(vk::IGUIInstrument* instrument)
                 QVL_FORWARD_FAILURE_AT(status, kToolHostSource, 134);
             }
         }
+        // A refused activation leaves the instrument's own tool bar standing
+        // until the next instrument is chosen.
         if (m_activeInstrument->Activate(currentTab.Get()) < 0) {
             SetMenuActiveState(false);
             m_activeInstrument = nullptr;
             m_cursorSource = nullptr;
-            m_instrumentToolBar = nullptr;
         } else {
             m_activeInstrument.Connect(&vk::IGUIInstrument::UpdatedEvent, this, &CToolHostPlugin::OnInstrumentUpdated);
             if (m_cursorSource)

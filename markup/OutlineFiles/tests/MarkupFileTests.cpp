@@ -248,10 +248,9 @@ TEST_F(MarkupFileTest, HostileFilesStayWithinMemory)
         long maxKiB;
     };
     const Case cases[] = {
-        {"bomb", "bomb.qvlmkp", false, 64 << 10},
-        {"zeros", "zeros.qvlmkp", false, 256 << 10},
-        {"contours", "contours.xml", true, 768 << 10},
-        {"empty", "empty.xml", false, 768 << 10},
+        {"bomb", "bomb.qvlmkp", false, 64 << 10},      {"zeros", "zeros.qvlmkp", false, 256 << 10},
+        {"frames", "frames.qvlmkp", false, 256 << 10}, {"frames", "frames.qvlmkp", false, 256 << 10},
+        {"contours", "contours.xml", true, 768 << 10}, {"empty", "empty.xml", false, 768 << 10},
     };
     for (const Case& c : cases) {
         const std::string path = (folder / c.name).string();
@@ -307,6 +306,11 @@ TEST(MarkupDocumentCheck, LimitsHoldWhereverTheDocumentIsKept)
     limits.contours = 3;
     limits.values = 200;
     limits.depth = 12;
+    // One frame and three contours cost 10 + 3 x 2, all there is room for;
+    // a second frame, even with one contour, costs more.
+    limits.frameBytes = 10;
+    limits.contourBytes = 2;
+    limits.objectBytes = 16;
     const std::string fits = document(3, 10, 4);
     limits.bytes = fits.size() + 100;
     struct Case {
@@ -319,6 +323,16 @@ TEST(MarkupDocumentCheck, LimitsHoldWhereverTheDocumentIsKept)
         {"within, in a plain envelope", plain(fits), true},
         {"within, compressed", compressed(fits, fits.size()), true},
         {"a contour too many", document(4, 1, 4), false},
+        {"a second frame past its cost",
+         [&] {
+             std::string two = document(1, 1, 4);
+             const std::string frame =
+                 R"({"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":)"
+                 R"("com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[]}})";
+             two.insert(two.find("],\"userdata\""), ",1,0," + frame);
+             return two;
+         }(),
+         false},
         {"values past the limit", document(3, 100, 4), false},
         {"nested past the limit", document(1, 1, 12), false},
         {"nested past the limit, plain envelope", plain(document(1, 1, 11)), false},

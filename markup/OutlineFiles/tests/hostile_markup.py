@@ -6,6 +6,8 @@ KIND is one of
   bomb      a compressed markup whose document inflates to 268,435,392 bytes
             of "[0,0,..." (about 260 KB on disk)
   zeros     a plain markup of 60 MB of "0," in one point array
+  frames    a plain markup of 403,482 empty frames (63 MiB), each its own
+            container under its own frame index
   contours  a contour project of 330,000 one-point contours (16 MB)
   empty     a contour project of 1,600,000 empty contours (16 MB)
 """
@@ -52,6 +54,17 @@ def zeros(path):
         markup(60 << 20, f.write)
 
 
+def frames(path, count=403482):
+    """Frame i, view 0, an empty container, for every i below count."""
+    empty = ('{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":'
+             '"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[]}}')
+    with open(path, 'w') as f:
+        f.write('{"FormatVer":"1.0","Data":{"data":{"serid":"com.velquor.vk.COutlineDataFormat/1.1","frames":[')
+        f.write(','.join('%d,0,%s' % (i, empty) for i in range(count)))
+        f.write('],"userdata":[],"metadata":{"serid":'
+                '"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1","Values":[]}}}}')
+
+
 def project(path, count, contour):
     with open(path, 'w') as f:
         f.write('<?xml version="1.0"?>\n<WexalProject><Photos><Photo><ImageHeight>1080</ImageHeight>'
@@ -63,6 +76,7 @@ def project(path, count, contour):
 KINDS = {
     'bomb': bomb,
     'zeros': zeros,
+    'frames': frames,
     'contours': lambda p: project(p, 330000, '<Contour><Point><X>7</X><Y>5</Y></Point></Contour>'),
     'empty': lambda p: project(p, 1600000, '<Contour/>'),
 }

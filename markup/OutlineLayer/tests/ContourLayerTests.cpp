@@ -386,20 +386,28 @@ TEST_F(ContourLayerTest, FollowsTheFrameOfTheBaseVideo)
     EXPECT_EQ(0, frame) << "a former base video is no longer followed";
 }
 
-TEST_F(ContourLayerTest, FailedBaseLayerChangesNothingAndIsTriedAgain)
+// A video whose controller cannot be had is still taken as the base layer,
+// unannounced, with the frame index as it was; the same layer again is then
+// no change, and its controller is not asked again.
+TEST_F(ContourLayerTest, ABaseVideoWithoutItsControllerIsTakenSilentlyAndNotAskedAgain)
 {
     Ref<CVideoLayer> video(new CVideoLayer());
     video->failController = true;
     EXPECT_LT(outline->SetBaseLayer(video->AsLayer()), 0);
     Ref<vk::IDataViewLayer> base;
     outline->GetBaseLayer(base.OutParam());
-    EXPECT_FALSE(base);
+    EXPECT_TRUE(SameObject(base.Get(), video->AsLayer()));
     EXPECT_TRUE(events->names.empty());
     video->failController = false;
     EXPECT_EQ(0, outline->SetBaseLayer(video->AsLayer()));
+    EXPECT_TRUE(events->names.empty());
     int frame = -1;
     outline->GetFrameIndex(&frame);
-    EXPECT_EQ(12, frame);
+    EXPECT_EQ(0, frame);
+    video->Step(13);
+    PumpNotificationMessages();
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(0, frame) << "its controller is not followed";
 }
 
 TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)

@@ -2,8 +2,9 @@
 // station, the station hands out the reducer by identifier. Both are tables of
 // operations whose positions are fixed, so the unused places are kept.
 //
-// The library ships as libPelluxReducer.so beside the program and is loaded from
-// there by absolute path only.
+// The library ships as libPelluxReducer.so beside the program, with its
+// companion libsad.so, which it needs beside itself; both are copied into a
+// folder of their own and loaded from there by absolute path only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct Guid {
     std::uint16_t data3;
     std::uint8_t data4[8];
 };
+
+// The version of the companion library that this reducer works with.
+constexpr int kCompanionVersion = 1;
 
 // {CDD2F6BA-A0E6-4954-A05F-D045C8F5BE4F}
 constexpr Guid kReducerId = {0xCDD2F6BA, 0xA0E6, 0x4954, {0xA0, 0x5F, 0xD0, 0x45, 0xC8, 0xF5, 0xBE, 0x4F}};

@@ -372,7 +372,12 @@ public:
 
 }  // namespace
 
+extern "C" int PelluxCompanionVersion();
+
 extern "C" __attribute__((visibility("default"))) pellux::IReducerStation* MakeStation()
 {
+    // Without the companion it was built with, the reducer offers nothing.
+    if (PelluxCompanionVersion() != pellux::kCompanionVersion)
+        return nullptr;
     return new (std::nothrow) CStation;
 }

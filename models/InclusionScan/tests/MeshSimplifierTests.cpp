@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,22 +113,30 @@ TEST(MeshSimplifier, SimplifiesSolidsThatTouchAtOneSharedVertex)
             EXPECT_LT(p.faces[f].index[k], p.nVertexes);
 }
 
-TEST(MeshSimplifier, FailuresLeaveTheCallersPolyhedronAsItWas)
+// A failure before the reducer has the polyhedron leaves it as it was; once
+// the reducer has it, a failure leaves it with no vertices and no faces.
+TEST(MeshSimplifier, FailuresKeepThePolyhedronUntilTheReducerHasItAndEmptyItAfter)
 {
     qvltest::ScratchFolder empty("no-reducer");
     qvltest::ScratchFolder broken("broken-reducer");
     std::ofstream(broken / inclusionscan::CSimplygonContainer::kFileName) << "not a library";
+    std::ofstream(broken / inclusionscan::CSimplygonContainer::kCompanionFileName) << "not a library";
+    qvltest::ScratchFolder alone("reducer-alone");
+    std::filesystem::copy_file(std::filesystem::path(LibraryFolder()) / inclusionscan::CSimplygonContainer::kFileName,
+                               alone / inclusionscan::CSimplygonContainer::kFileName);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         std::string folder;
         double accuracy;
         const char* message;
+        bool kept;
     } cases[] = {
-        {empty.String(), 0.01, "Cannot initialize CSimplygonContainer"},
-        {broken.String(), 0.01, "Cannot initialize CSimplygonContainer"},
-        {LibraryFolder(), -1.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
-        {LibraryFolder(), 0.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
-        {LibraryFolder(), nan, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
+        {empty.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
+        {broken.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
+        {alone.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
+        {LibraryFolder(), -1.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
+        {LibraryFolder(), 0.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
+        {LibraryFolder(), nan, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
     };
     const vel::VelPolyhedron sphere = scantest::Sphere(2, 3);
     for (const auto& c : cases) {
@@ -138,10 +147,10 @@ TEST(MeshSimplifier, FailuresLeaveTheCallersPolyhedronAsItWas)
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(EndsWith(thrown, std::string("MESSAGE: ") + c.message)) << thrown;
         EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
-        EXPECT_EQ(sphere.nVertexes, p.nVertexes);
-        EXPECT_EQ(sphere.nFaces, p.nFaces);
-        EXPECT_EQ(sphere.nEdges, p.nEdges);
-        EXPECT_DOUBLE_EQ(sphere.volume(), p.volume());
+        EXPECT_EQ(c.kept ? sphere.nVertexes : 0u, p.nVertexes) << c.folder << " " << c.accuracy;
+        EXPECT_EQ(c.kept ? sphere.nFaces : 0u, p.nFaces) << c.folder << " " << c.accuracy;
+        if (c.kept)
+            EXPECT_DOUBLE_EQ(sphere.volume(), p.volume());
     }
 }
 
@@ -158,6 +167,21 @@ TEST(MeshSimplifier, SidesOnOneLineAreSplitLikeAnyOther)
     ASSERT_EQ(3u * (6 * 2 + 2), triangles.size());
     for (std::size_t k = 3 * 12; k < triangles.size(); ++k)
         EXPECT_TRUE(triangles[k] == 0 || triangles[k] == 1) << k;
+}
+
+// Triangles the reduction leaves flat carry no surface and have no plane:
+// they are dropped, so the result's volume stays a number.
+TEST(MeshSimplifier, FlatTrianglesOfTheReductionAreDropped)
+{
+    vel::VelPolyhedron p = scantest::QuadCube(1);
+    p.resizeFaces(7, true);
+    const unsigned line[4] = {0, 1, 1, 0};
+    p.faces[6].copyFrom(line, 4);
+    CVelPolyhedronSimplifier::SimplifyModel(p, 1e-12, LibraryFolder());
+    EXPECT_TRUE(std::isfinite(p.volume()));
+    EXPECT_NEAR(8.0, p.volume(), 1e-9);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        EXPECT_NEAR(1.0, p.faces[f].plane.norm.length(), 1e-9) << f;
 }
 
 TEST(MeshSimplifier, LoadsTheReducerFromTheGivenFolderNeverFromTheWorkingDirectory)
@@ -242,6 +266,47 @@ private:
     bool m_had = false;
     std::string m_old;
 };
+
+// Each simplification loads the reducer from copies of it and its companion
+// in a folder of its own under the temporary path, which goes with the
+// simplification whether it succeeds or not.
+TEST(MeshSimplifier, WorksFromCopiesInAFolderOfItsOwnThatGoesWithIt)
+{
+    qvltest::ScratchFolder empty("no-reducer");
+    qvltest::ScratchFolder temporary("temporary");
+    TemporaryPath path(temporary.String());
+    struct LookingBar : RecordingBar {
+        explicit LookingBar(std::filesystem::path under) : under(std::move(under)) {}
+        void SetProgress(int value) override
+        {
+            RecordingBar::SetProgress(value);
+            for (const auto& entry : std::filesystem::directory_iterator(under))
+                for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+                    seen.insert(entry.path().filename().string().substr(0, 12) + "/" + file.path().filename().string());
+        }
+        std::filesystem::path under;
+        std::set<std::string> seen;
+    };
+    qvl::Ref<LookingBar> bar(new LookingBar(temporary.Path()));
+    inclusionscan::SetCurrentProgressBar(bar.Get());
+    vel::VelPolyhedron p = scantest::Sphere(5, 6);
+    ::testing::internal::CaptureStdout();
+    CVelPolyhedronSimplifier::SimplifyModel(p, 0.5, LibraryFolder());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ((std::set<std::string>{"velquor-aux-/libPelluxReducer.so", "velquor-aux-/libsad.so"}), bar->seen);
+    EXPECT_LT(p.nFaces, scantest::Sphere(5, 6).nFaces);
+    bar = nullptr;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+
+    // Without the reducer in the program's folder: refused, and the folder
+    // made for the attempt is gone again.
+    vel::VelPolyhedron q = scantest::Sphere(2, 3);
+    ::testing::internal::CaptureStdout();
+    const std::string thrown = ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(q, 0.05, empty.String()); });
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(EndsWith(thrown, "Cannot initialize CSimplygonContainer")) << thrown;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
 
 TEST(SelfDestructingTempDir, MakesAUniqueFolderAndRemovesItWithItsContents)
 {

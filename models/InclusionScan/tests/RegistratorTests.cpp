@@ -417,8 +417,9 @@ TEST(Registrators, WithoutTheRecognitionLibraryFailAndSaySo)
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Recognition.dll not found!"), std::string::npos);
 
     // The reducer is there, so the modelling steps run before the binding fails.
-    std::filesystem::copy_file(std::filesystem::path(BinFolder()) / inclusionscan::CSimplygonContainer::kFileName,
-                               empty.Path() / inclusionscan::CSimplygonContainer::kFileName);
+    for (const char* name :
+         {inclusionscan::CSimplygonContainer::kFileName, inclusionscan::CSimplygonContainer::kCompanionFileName})
+        std::filesystem::copy_file(std::filesystem::path(BinFolder()) / name, empty.Path() / name);
     qvl::Ref<CRecognitionVoxelRegistrator> voxel(new CRecognitionVoxelRegistrator(empty.Path().string()));
     ASSERT_TRUE(voxel->SetVoxelCube(scan.cube.Get()));
     ASSERT_TRUE(voxel->SetTargetModel(scan.target.Get()));

@@ -68,7 +68,7 @@ struct PluginRig {
         motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}};
         plugin = new CScanPickPanelPlugin;
         plugin->Initialize();
-        plugin->SetHardware(static_cast<vk::server::IStageHardware*>(motors.Get()));
+        plugin->SetHardware(static_cast<CStandInMotors::Microscope*>(motors.Get()));
     }
     ~PluginRig()
     {
@@ -187,6 +187,40 @@ TEST(ScanPickPlugin, OnlyAFrameThatRecordedNothingOfTheMicroscopeIsRefused)
         rig.motors->calls.clear();
         EXPECT_EQ(rig.plugin->MoveHardwareToFrame(), c.result) << c.name;
         EXPECT_TRUE(rig.motors->calls.empty()) << c.name;
+    }
+}
+
+// The microscope is asked as "com.velquor.vk.server.IStereoWZoomWFocusHardware/0.15"
+// for its motors: without that interface the move fails, a failure to give
+// the motors is the result, and no motors means nothing to move.
+TEST(ScanPickPlugin, TheMicroscopeGivesTheMotorsOrTheMoveFails)
+{
+    struct Case {
+        const char* name;
+        bool answersMicroscope;
+        int controllerResult;
+        bool withMotors;
+        int result;
+        int asked;
+    };
+    const Case cases[] = {
+        {"no microscope interface", false, 0, true, -1, 0},
+        {"the motors refused", true, -11, true, -11, 1},
+        {"no motors", true, 0, false, 0, 1},
+        {"motors", true, 0, true, 0, 1},
+    };
+    PluginRig rig;
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    for (const Case& c : cases) {
+        rig.motors->answersMicroscope = c.answersMicroscope;
+        rig.motors->controllerResult = c.controllerResult;
+        rig.motors->withMotors = c.withMotors;
+        rig.motors->positions = {{0, 5.0}};
+        rig.motors->controllerAsked = 0;
+        rig.motors->calls.clear();
+        EXPECT_EQ(rig.plugin->MoveHardwareToFrame(), c.result) << c.name;
+        EXPECT_EQ(rig.motors->controllerAsked, c.asked) << c.name;
+        EXPECT_EQ(rig.motors->calls.empty(), c.result < 0 || !c.withMotors) << c.name;
     }
 }
 

@@ -478,9 +478,28 @@ TEST_F(DisparityMeasurer, AGridFinerThanTheImageHasEmptyBlocksAndStillMeasures)
     EXPECT_EQ("Incorrect cell resolution", LastError());
 }
 
-TEST(DisparityMeasurerLibrary, AcceptsOnlyVersionsOneDotSomething)
+// Only a library of version 1.x with x above 0 is taken; each refusal has
+// its own check line.
+TEST_F(DisparityMeasurer, TakesOnlyACalibrationLibraryOfVersionOneDotSomething)
 {
-    EXPECT_TRUE(Correlator::IsSupportedCalibrationVersion(1, 1));
-    EXPECT_FALSE(Correlator::IsSupportedCalibrationVersion(1, 0));
-    EXPECT_FALSE(Correlator::IsSupportedCalibrationVersion(2, 1));
+    m->SetCalibrationLibraryFolder(VERSIONED_CALIBRATION_DIR);
+    std::set<std::string> lines;
+    for (const char* version : {"2.1", "1.0", "1.-3", "0.5"}) {
+        ::setenv("FAKE_EPIPOLAR_VERSION", version, 1);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(0, m->OnImportsLoaded()) << version;
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        bool available = true;
+        EXPECT_EQ(0, m->IsCalibrationAvailable(&available));
+        EXPECT_FALSE(available) << version;
+        EXPECT_EQ(0u, printed.find("QVL_RETURN_FAIL_IF: [")) << version << ": " << printed;
+        lines.insert(printed);
+    }
+    EXPECT_EQ(2u, lines.size()) << "one line for the major version, one for the minor";
+    // Version 1.1 passes both checks and then finds no manager in this library.
+    ::setenv("FAKE_EPIPOLAR_VERSION", "1.1", 1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(0, m->OnImportsLoaded());
+    EXPECT_EQ(0u, ::testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: ["));
+    ::unsetenv("FAKE_EPIPOLAR_VERSION");
 }

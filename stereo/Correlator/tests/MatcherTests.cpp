@@ -209,20 +209,35 @@ TEST(WindowCorrelator, RowCorrelationFindsKnownShifts)
     EXPECT_EQ(0, c.CorrelateRow(left, left(cv::Rect(0, 0, 10, 480)), centre, false));
 }
 
-TEST(WindowCorrelator, InspectionWindowsGoIntoTheLogFolder)
+// The three inspection windows of a measurement go into the log folder, for
+// a look afterwards. One that falls outside its image (the matched window,
+// at a point near the right edge, shifted by the disparity) is left out
+// instead of failing the measurement it shows.
+TEST(WindowCorrelator, InspectionWindowsGoIntoTheLogFolderWhenInsideTheirImage)
 {
-    qvltest::ScratchFolder scratch("windows");
-    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
-    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
-    const cv::Mat1b right = correlatortest::MakeRightImage(left, -4.0f, {});
-    SPyramidOwner a(left), b(right);
-    CCorrelator c(left.size(), cv::Size(320, 240));
-    c.useArea = true;
-    c.area = cv::Rect(300, 220, 40, 40);
-    EXPECT_EQ(4, c.MeasureDisparity(a.pyramid, b.pyramid, false, cv::Point(320, 240)));
-    for (const char* name : {"windowW.png", "windowS.png", "windowM.png"}) {
-        EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
-        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    const struct {
+        bool windowParams;
+        cv::Point point;
+        bool matched;
+    } cases[] = {{true, {320, 240}, true}, {false, {630, 240}, false}};
+    for (const auto& k : cases) {
+        qvltest::ScratchFolder scratch("windows");
+        correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+        const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+        const cv::Mat1b right = correlatortest::MakeRightImage(left, -4.0f, {});
+        SPyramidOwner a(left), b(right);
+        CCorrelator c(left.size(), cv::Size(320, 240));
+        c.useArea = true;
+        c.useWindowParams = k.windowParams;
+        c.area = cv::Rect(300, 220, 40, 40);
+        int32_t r = 0;
+        EXPECT_NO_THROW(r = c.MeasureDisparity(a.pyramid, b.pyramid, false, k.point));
+        EXPECT_EQ(4, r);
+        for (const char* name : {"windowW.png", "windowS.png"})
+            EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
+        EXPECT_EQ(k.matched, std::filesystem::exists(scratch / "windowM.png")) << k.point;
+        for (const char* name : {"windowW.png", "windowS.png", "windowM.png"})
+            EXPECT_FALSE(std::filesystem::exists(name)) << name;
     }
 }
 

@@ -117,6 +117,22 @@ protected:
     {
         return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
     }
+    // The panel's one spin box, the iteration number; it has no object name.
+    QSpinBox* Iterations()
+    {
+        const QList<QSpinBox*> boxes =
+            plugin->Panel() ? plugin->Panel()->findChildren<QSpinBox*>() : QList<QSpinBox*>();
+        return boxes.size() == 1 && boxes[0]->objectName().isEmpty() ? boxes[0] : nullptr;
+    }
+    // A button by its text; the unnamed ones are found so.
+    QPushButton* ButtonWithText(const char* text)
+    {
+        for (QPushButton* button :
+             plugin->Panel() ? plugin->Panel()->findChildren<QPushButton*>() : QList<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
     QString State()
     {
         auto* label = Find<QLabel>("stateLabel");
@@ -286,7 +302,7 @@ TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
     auto* calibrate = Find<QPushButton>("Calibrate");
     ASSERT_NE(calibrate, nullptr);
     ASSERT_TRUE(calibrate->isEnabled());
-    Find<QSpinBox>("IterationNumber")->setValue(3);
+    Iterations()->setValue(3);
 
     auto residual = [&] {
         const SGeometry shown = microscope->Shown();
@@ -333,7 +349,7 @@ TEST_F(DisparityPanel, RefusedWriteEndsTheCalibrationAndGivesTheMicroscopeBack)
     layer->live = true;
     layer->NextFrame();
     Pump();
-    Find<QSpinBox>("IterationNumber")->setValue(3);
+    Iterations()->setValue(3);
     const size_t mark = logger->entries.size();
     Find<QPushButton>("Calibrate")->click();
     EXPECT_EQ(0, plugin->CheckState());
@@ -365,7 +381,7 @@ TEST_F(DisparityPanel, WithoutAFrameTransformTheCalibrationWritesNothing)
     layer->live = true;
     layer->NextFrame();
     Pump();
-    Find<QSpinBox>("IterationNumber")->setValue(2);
+    Iterations()->setValue(2);
     const size_t mark = logger->entries.size();
     Find<QPushButton>("Calibrate")->click();
     EXPECT_EQ(0, microscope->writes);
@@ -470,8 +486,9 @@ TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
 TEST_F(DisparityPanel, ClearTransformationsEmptiesTheMicroscopesCorrection)
 {
     microscope->correction = SGeometry{1.5, 2.0, -3.0};
-    auto* clear = Find<QPushButton>("ClearTransformations");
+    auto* clear = ButtonWithText("Clear transformations");
     ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->objectName().isEmpty());
     EXPECT_TRUE(clear->isEnabled()) << "the layer's data leads to a microscope";
     clear->click();
     EXPECT_EQ(0.0, microscope->correction.rotationDegrees);

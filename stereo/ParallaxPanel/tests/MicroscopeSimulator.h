@@ -82,6 +82,12 @@ public:
     void SetAutoMode(bool on) override { autoMode = on; }
     bool GetAutoMode() override { return autoMode; }
     QVL_IMPLEMENT_EVENT(vk::server::IStereoWZoomWFocusHardware1, StateChangedEvent, "StateChanged")
+    // The disparity check never moves the stage.
+    int GetMotorController(vk::server::IMotorController** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     bool SetRotationAngle(double degrees) override { return Store(&correction.rotationDegrees, degrees); }
     double GetRotationAngle(int) override { return correction.rotationDegrees; }
     bool SetShiftX(double pixels) override { return Store(&correction.shiftX, pixels); }

@@ -222,12 +222,22 @@ TEST_F(ToolHost, AnInstrumentsOwnToolBarStandsInTheActiveTabWhileItIsActive)
     host->SetActiveInstrument(nullptr);
     EXPECT_EQ(ownToolBars(), 0);
 
+    // Refused, the instrument is not active, while its tool bar stays until
+    // the next choice of an instrument (or of none) lets it go.
+    ruler->activateResult = -1;
+    host->SetActiveInstrument(ruler->Face());
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(ownToolBars(), 1);
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(ownToolBars(), 0);
+    ruler->activateResult = 0;
+
     // Without a tab to hold it the instrument does not start at all.
     wiring.area->ActivateTab(nullptr);
     Pump();
     EXPECT_EQ(host->SetActiveInstrument(ruler->Face()), qvl::STATUS_NULL_POINTER);
     EXPECT_EQ(Active(), nullptr);
-    EXPECT_EQ(ruler->activations, 1);
+    EXPECT_EQ(ruler->activations, 2);
 }
 
 TEST_F(ToolHost, FinishRequestsInvisibilityAndRemovalEndOnlyTheActiveInstrument)

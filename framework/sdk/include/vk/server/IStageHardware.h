@@ -1,7 +1,8 @@
 // The microscope stage as the hardware server offers it to plug-ins: the
-// hardware object, reached through the VK server's data server wrapper,
-// hands out its motor controller, which reports, checks, bounds and moves
-// the axes. Positions are in the unit of the frame metadata.
+// hardware object (IStereoWZoomWFocusHardware.h), reached through the VK
+// server's data server wrapper, hands out its motor controller, which
+// reports, checks, bounds and moves the axes. Positions are in the unit of
+// the frame metadata.
 #pragma once
 
 #include <qvl/interfaces/IObject.h>
@@ -24,17 +25,6 @@ struct IMotorController : qvl::IObject {
 
 protected:
     ~IMotorController() = default;
-};
-
-// What the stereo microscope hardware object answers besides its own
-// interfaces: its motors.
-struct IStageHardware : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.server.IStageHardware/1.0")
-    // Null with 0 when there is nothing to move.
-    virtual int GetMotorController(IMotorController** out) = 0;
-
-protected:
-    ~IStageHardware() = default;
 };
 
 // A VK server as its data server wrapper hands it out, and the wrapper.

@@ -1,9 +1,11 @@
 // The stereo microscope with zoom and focus as the hardware server serves it:
 // one object answers every version. The stereo correction is a rotation in
-// degrees and shifts in image pixels that later frames show.
+// degrees and shifts in image pixels that later frames show; the motors move
+// the stage.
 #pragma once
 
 #include <qvl/interfaces/IObject.h>
+#include <vk/server/IStageHardware.h>
 
 #include <cstdint>
 
@@ -23,6 +25,8 @@ struct IStereoWZoomWFocusHardware1 : IStereoWZoomWFocusHardware {
     virtual bool GetAutoMode() = 0;
     // Fired whenever the microscope's state changes.
     virtual void StateChangedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+    // Null with 0 when there is nothing to move.
+    virtual int GetMotorController(IMotorController** out) = 0;
 
 protected:
     ~IStereoWZoomWFocusHardware1() = default;
