@@ -217,8 +217,9 @@ TEST_F(ReaderManagerTest, PlantedProfileFilesAreNeitherFollowedNorWaitedOn)
         });
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
-        if (!fifo)
+        if (!fifo) {
             EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
     }
 }
 

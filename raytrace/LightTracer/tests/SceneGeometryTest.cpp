@@ -564,8 +564,9 @@ TEST(TracerLogDeathTest, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0), "");
-        if (!fifo)
+        if (!fifo) {
             EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

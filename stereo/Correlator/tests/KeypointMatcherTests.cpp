@@ -394,8 +394,9 @@ TEST(LogStatements, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
             });
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
-            if (!fifo)
+            if (!fifo) {
                 EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+            }
         }
     }
 }

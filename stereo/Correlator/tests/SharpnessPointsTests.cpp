@@ -252,8 +252,9 @@ TEST(SharpnessTracker, PlantedStatisticsFilesAreNeitherFollowedNorWaitedOn)
         });
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
-        if (!fifo)
+        if (!fifo) {
             EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
         EXPECT_EQ((std::vector<std::string>{"6"}), Lines(stat + "/SharpnessMetricsLaplacian.txt"));
     }
 }
