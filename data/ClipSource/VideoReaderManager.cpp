@@ -350,9 +350,7 @@ void VideoReaderManager::WriteProfile()
 {
     std::error_code ignored;
     std::filesystem::create_directories(m_profileFolder, ignored);
-    std::ofstream file(ProfilePath(), std::ios::app);
-    if (!file)
-        return;
+    std::ostringstream profile;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const long micro = static_cast<long>(
@@ -367,7 +365,7 @@ void VideoReaderManager::WriteProfile()
         std::snprintf(fraction, sizeof fraction, ".%06ld", micro);
         when += fraction;
     }
-    file << "\n---- session: " << when << "\n\nblock reading info (ms):\n";
+    profile << "\n---- session: " << when << "\n\nblock reading info (ms):\n";
     for (size_t n = 0; n < m_records.size(); ++n) {
         const ProfileRecord& r = m_records[n];
         const double ms = r.microseconds / 1000.0;
@@ -383,8 +381,11 @@ void VideoReaderManager::WriteProfile()
                 line << index << ",";
             line << "}";
         }
-        file << line.str() << "\n";
+        profile << line.str() << "\n";
     }
+    // Appended through the log folder's opener, which neither follows a link
+    // nor waits on a FIFO planted under the profile's name.
+    FileSystem::WriteLogFile(ProfilePath(), profile.str(), FileSystem::LogFileMode::Appended);
 }
 
 }  // namespace videoserializer

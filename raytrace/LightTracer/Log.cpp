@@ -1,11 +1,14 @@
 #include "Log.h"
 
+#include <qvl/utils/FileSystem.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace gem {
 namespace {
@@ -27,9 +30,14 @@ std::FILE* LogFile()
     else
         return nullptr;
     folder /= "FacetDesk";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    file = std::fopen((folder / "LightTracer.log").c_str(), "w");
+    // The log folder's opener makes the folder, and neither follows a link
+    // nor waits on a FIFO planted under the log's name.
+    const int fd = FileSystem::OpenLogFile((folder / "LightTracer.log").string());
+    if (fd < 0)
+        return nullptr;
+    file = fdopen(fd, "w");
+    if (file == nullptr)
+        close(fd);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "FileLog.h"
 
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -68,10 +68,7 @@ std::string LogFileName(int level)
 
 bool AppendToLogFile(const std::string& path, const std::string& text)
 {
-    std::ofstream file(path, std::ios::app);
-    file << text;
-    file.close();
-    return static_cast<bool>(file);
+    return FileSystem::WriteLogFile(path, text, FileSystem::LogFileMode::Appended);
 }
 
 LogRecord BeginLogStatement(int level)
@@ -169,11 +166,18 @@ void SaveImage(const cv::Mat& image, std::string fileName)
     const std::string folder = LogFolder();
     if (folder.empty() || image.empty())
         return;
+    // Encoded here and written through the log folder's own opener, which
+    // neither follows a link nor waits on a FIFO planted under the name.
+    const size_t dot = fileName.rfind('.');
+    std::vector<uchar> bytes;
     try {
-        cv::imwrite(folder + "/" + fileName, image);
+        if (dot == std::string::npos || !cv::imencode(fileName.substr(dot), image, bytes))
+            return;
     } catch (const cv::Exception&) {
         // The writer's outcome is not passed on.
+        return;
     }
+    FileSystem::WriteLogFile(folder + "/" + fileName, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace Correlator

@@ -3,11 +3,11 @@
 #include "FileLog.h"
 
 #include <qvl/helpers/Ref.h>
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -51,8 +51,10 @@ CSharpnessTracker::CSharpnessTracker()
 {
     // Without the folder nothing can be opened, and nothing is written.
     const std::string folder = StatisticsFolder();
+    if (!FileSystem::IsDirectory(folder))
+        return;
     for (const char* name : kFiles)
-        std::ofstream(folder + "/" + name, std::ios::trunc);
+        FileSystem::WriteLogFile(folder + "/" + name, std::string());
 }
 
 int CSharpnessTracker::QueryInterface(const char* id, void** out)
@@ -87,9 +89,10 @@ void CSharpnessTracker::AddMeasurement(IPointsSharpness* points, int32_t dispari
     Push(m_sharpnessMetricsLaplacian, (laplacianA + laplacianB) * 0.5f);
 
     const std::string folder = StatisticsFolder();
+    const bool hasFolder = FileSystem::IsDirectory(folder);
     const float newest[] = {m_pointNumber.back(), m_sharpnessMetricsDisparity.back(), m_mediumDisparity.back(),
                             m_sharpnessMetricsLaplacian.back(), m_sharpnessMetricsDisparityNorm.back()};
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; hasFolder && i < 5; ++i) {
         std::ostringstream line;
         line << newest[i] << "\n";
         Correlator::AppendToLogFile(folder + "/" + kFiles[i], line.str());

@@ -1,5 +1,6 @@
 #include "RecentFilesPlugin.h"
 
+#include "RecentFile.h"
 #include "RecentFiles.h"
 
 #include <config/IConfig.h>
@@ -14,6 +15,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <vector>
 
 // The source that this file's check lines name.
 namespace {
@@ -35,6 +38,165 @@ Ref<config::IConfig1> AppSettings(int* status)
     *status = factory ? factory->GetAppConfig(settings.OutParam()) : STATUS_FAIL;
     return settings;
 }
+
+// The list stored as the text of the settings key.
+int ReadList(IString* text, Ref<IRecentFiles>& out)
+{
+    Ref<ISerializerFactory> json = CRecentFilesPlugin::GetImport<ISerializerFactory>("SerializerFactory");
+    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
+    Ref<IDeserializer> reader;
+    QVL_FORWARD_FAILURE_AT(json->CreateDeserializer(reader.OutParam()), kCheckSource, __LINE__);
+    Ref<IStringDeserializer> source = QueryRef<IStringDeserializer>(reader.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(source, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->SetString(text), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->Load(), kCheckSource, __LINE__);
+    Ref<IObject> object;
+    QVL_FORWARD_FAILURE_AT(reader->ReadObject("Recent Files", object.OutParam()), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(source->Reset(), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kCheckSource, __LINE__);
+    out = QueryRef<IRecentFiles>(object.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
+    return STATUS_OK;
+}
+
+// The list as the text that the settings key keeps.
+int WriteList(IRecentFiles* list, Ref<IString>& text)
+{
+    Ref<ISerializerFactory> json = CRecentFilesPlugin::GetImport<ISerializerFactory>("SerializerFactory");
+    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
+    Ref<ISerializer> writer;
+    QVL_FORWARD_FAILURE_AT(json->CreateSerializer(writer.OutParam()), kCheckSource, __LINE__);
+    Ref<IStringSerializer> target = QueryRef<IStringSerializer>(writer.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(target, kCheckSource, __LINE__);
+    // Plain JSON text in the settings file, readable by hand.
+    if (Ref<ICompessableSerializer> envelope = QueryRef<ICompessableSerializer>(writer.Get())) {
+        envelope->SetCompressed(false);
+        envelope->SetEncrypted(false);
+    }
+    QVL_FORWARD_FAILURE_AT(target->BeginDocument(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(writer->WriteObject("Recent Files", list), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(target->Finish(), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(target->GetString(text.OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!text || text->GetString() == nullptr, kCheckSource, __LINE__);
+    return STATUS_OK;
+}
+
+// Several FacetDesks on one settings file each write their list when they
+// close. Each one's list is what it read at its start with its own changes,
+// so the last to close would put its list over the files that the others
+// added meanwhile. The settings store calls this merger when the file holds
+// another list than the one read: the entries this program added or chose
+// again come first, newest first, then the saved list's entries, less those
+// that this program removed.
+class CRecentListMerger : public config::IConfigValueMerger, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecentListMerger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        using config::IConfigValueMerger;
+        return QueryFromTable(id, out,
+                              {QueryPart<IConfigValueMerger>(IConfigValueMerger::IID(), this),
+                               QueryPart<IConfigValueMerger>(IObject::IID(), this),
+                               QueryPart<IConfigValueMerger>(IObjectBase::IID(), this)});
+    }
+
+    int MergeValue(const char*, const char* base, const char* saved, const char* mine, IString** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL_AT(out, kCheckSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(saved, kCheckSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(mine, kCheckSource, __LINE__);
+        // A list read at the start that could not be read was none.
+        Ref<IRecentFiles> first;
+        const std::vector<Ref<IRecentFile>> read =
+            base != nullptr && ReadText(base, first) >= 0 ? Entries(first.Get()) : std::vector<Ref<IRecentFile>>();
+        Ref<IRecentFiles> theirs;
+        QVL_FORWARD_FAILURE_AT(ReadText(saved, theirs), kCheckSource, __LINE__);
+        const std::vector<Ref<IRecentFile>> others = Entries(theirs.Get());
+        Ref<IRecentFiles> own;
+        QVL_FORWARD_FAILURE_AT(ReadText(mine, own), kCheckSource, __LINE__);
+        const std::vector<Ref<IRecentFile>> kept = Entries(own.Get());
+        // The entries this program left in their order of the start are the
+        // longest tail of its list found in that order in the list it read;
+        // those before them it added or chose again.
+        size_t fresh = kept.size();
+        for (size_t at = read.size(); fresh > 0; --fresh) {
+            size_t found = at;
+            while (found > 0 && !Equal(read[found - 1], kept[fresh - 1]))
+                --found;
+            if (found == 0)
+                break;
+            at = found - 1;
+        }
+        Ref<IRecentFiles> joined(new CRecentFiles());
+        for (auto it = others.rbegin(); it != others.rend(); ++it) {
+            const bool removed = Holds(read, *it) && !Holds(kept, *it);
+            if (!removed)
+                QVL_FORWARD_FAILURE_AT(AddAtFront(joined.Get(), it->Get()), kCheckSource, __LINE__);
+        }
+        for (size_t i = fresh; i > 0; --i)
+            QVL_FORWARD_FAILURE_AT(AddAtFront(joined.Get(), kept[i - 1].Get()), kCheckSource, __LINE__);
+        Ref<IString> text;
+        QVL_FORWARD_FAILURE_AT(WriteList(joined.Get(), text), kCheckSource, __LINE__);
+        *out = text.Detach();
+        return STATUS_OK;
+    }
+
+private:
+    static int ReadText(const char* text, Ref<IRecentFiles>& list)
+    {
+        Ref<IString> string;
+        QVL_FORWARD_FAILURE_AT(CRecentFilesPlugin::NewString(text, string.OutParam()), kCheckSource, __LINE__);
+        return ReadList(string.Get(), list);
+    }
+    static std::vector<Ref<IRecentFile>> Entries(IRecentFiles* list)
+    {
+        std::vector<Ref<IRecentFile>> entries;
+        int count = 0;
+        for (int i = 0; list->GetCount(&count) >= 0 && i < count; ++i) {
+            Ref<IRecentFile> entry;
+            if (list->GetItem(static_cast<unsigned>(i), entry.OutParam()) >= 0 && entry)
+                entries.push_back(entry);
+        }
+        return entries;
+    }
+    static bool Equal(IRecentFile* a, IRecentFile* b)
+    {
+        bool equal = false;
+        return a->IsEqual(b, &equal) >= 0 && equal;
+    }
+    static bool Holds(const std::vector<Ref<IRecentFile>>& entries, IRecentFile* entry)
+    {
+        for (const Ref<IRecentFile>& e : entries)
+            if (Equal(e.Get(), entry))
+                return true;
+        return false;
+    }
+    // The entry's files as one new entry at the front of the list (an equal
+    // one moves there).
+    static int AddAtFront(IRecentFiles* list, IRecentFile* entry)
+    {
+        Ref<IString> folder;
+        int count = 0;
+        QVL_FORWARD_FAILURE_AT(entry->GetFolder(folder.OutParam()), kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(entry->GetFileCount(&count), kCheckSource, __LINE__);
+        const std::string start = folder && folder->GetString() != nullptr ? folder->GetString() : "";
+        Ref<ICollection> paths;
+        QVL_FORWARD_FAILURE_AT(CRecentFilesPlugin::NewCollection(paths.OutParam()), kCheckSource, __LINE__);
+        for (int i = 0; i < count; ++i) {
+            Ref<IString> name;
+            QVL_FORWARD_FAILURE_AT(entry->GetFileName(static_cast<unsigned>(i), name.OutParam()), kCheckSource,
+                                   __LINE__);
+            Ref<IString> path;
+            QVL_RETURN_FAIL_IF_AT(!name || name->GetString() == nullptr, kCheckSource, __LINE__);
+            QVL_FORWARD_FAILURE_AT(CRecentFilesPlugin::NewString(start + name->GetString(), path.OutParam()),
+                                   kCheckSource, __LINE__);
+            QVL_FORWARD_FAILURE_AT(paths->Add(path.Get()), kCheckSource, __LINE__);
+        }
+        if (count == 1)
+            return list->AddFile(paths->GetItemRef<IString>(0).Get());
+        return list->AddFiles(paths.Get());
+    }
+};
 
 }  // namespace
 
@@ -124,25 +286,18 @@ int CRecentFilesPlugin::LoadRecentFiles()
     Ref<config::IConfig1> settings = AppSettings(&status);
     QVL_FORWARD_FAILURE_AT(status, kCheckSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(settings, kCheckSource, __LINE__);
+    // The list written at close is joined with what other FacetDesks saved
+    // meanwhile.
+    if (Ref<config::IConfigMerging> merging = QueryRef<config::IConfigMerging>(settings.Get()))
+        merging->SetValueMerger(kSettingsKey, Ref<config::IConfigValueMerger>(new CRecentListMerger()).Get());
     Ref<IString> text;
     settings->GetString(kSettingsKey, text.OutParam(), 0);
     if (!text || text->GetString() == nullptr)
         return STATUS_OK;
 
-    Ref<ISerializerFactory> json = GetImport<ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
-    Ref<IDeserializer> reader;
-    QVL_FORWARD_FAILURE_AT(json->CreateDeserializer(reader.OutParam()), kCheckSource, __LINE__);
-    Ref<IStringDeserializer> source = QueryRef<IStringDeserializer>(reader.Get());
-    QVL_RETURN_FAIL_IF_NULL_AT(source, kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(source->SetString(text.Get()), kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(source->Load(), kCheckSource, __LINE__);
-    Ref<IObject> object;
-    QVL_FORWARD_FAILURE_AT(reader->ReadObject("Recent Files", object.OutParam()), kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(source->Reset(), kCheckSource, __LINE__);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kCheckSource, __LINE__);
-    Ref<IRecentFiles> list = QueryRef<IRecentFiles>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL_AT(list, kCheckSource, __LINE__);
+    Ref<IRecentFiles> list;
+    if (const int read = ReadList(text.Get(), list); read < 0)
+        return read;
     int maximum = 0;
     if (m_recentFiles->GetMaxCount(&maximum) < 0)
         maximum = 0;
@@ -153,23 +308,9 @@ int CRecentFilesPlugin::LoadRecentFiles()
 
 int CRecentFilesPlugin::SaveRecentFiles()
 {
-    Ref<ISerializerFactory> json = GetImport<ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_FAIL_IF_NULL_AT(json, kCheckSource, __LINE__);
-    Ref<ISerializer> writer;
-    QVL_FORWARD_FAILURE_AT(json->CreateSerializer(writer.OutParam()), kCheckSource, __LINE__);
-    Ref<IStringSerializer> target = QueryRef<IStringSerializer>(writer.Get());
-    QVL_RETURN_FAIL_IF_NULL_AT(target, kCheckSource, __LINE__);
-    // Plain JSON text in the settings file, readable by hand.
-    if (Ref<ICompessableSerializer> envelope = QueryRef<ICompessableSerializer>(writer.Get())) {
-        envelope->SetCompressed(false);
-        envelope->SetEncrypted(false);
-    }
-    QVL_FORWARD_FAILURE_AT(target->BeginDocument(), kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(writer->WriteObject("Recent Files", m_recentFiles.Get()), kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(target->Finish(), kCheckSource, __LINE__);
     Ref<IString> text;
-    QVL_FORWARD_FAILURE_AT(target->GetString(text.OutParam()), kCheckSource, __LINE__);
-    QVL_RETURN_FAIL_IF_AT(!text || text->GetString() == nullptr, kCheckSource, __LINE__);
+    if (const int written = WriteList(m_recentFiles.Get(), text); written < 0)
+        return written;
     int status = STATUS_OK;
     Ref<config::IConfig1> settings = AppSettings(&status);
     QVL_FORWARD_FAILURE_AT(status, kCheckSource, __LINE__);

@@ -3,6 +3,8 @@
 
 #include <Collection.h>
 #include <ImageFactory.h>
+#include <PlantedFiles.h>
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,33 @@ TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
     EXPECT_NE(std::string::npos, text.str().find("block: 1 \t render: 100 \t index: 100 \t"));
     std::ifstream besideMovie(m_movie + "_profile.txt");
     EXPECT_FALSE(besideMovie.good());
+}
+
+// A FIFO or a link planted under the profile's name in the log folder: the
+// movie's close neither waits for a reader nor appends to the file a link
+// points at.
+TEST_F(ReaderManagerTest, PlantedProfileFilesAreNeitherFollowedNorWaitedOn)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        qvltest::ScratchFolder scratch("planted-profile");
+        const std::string folder = (scratch / "logs").string();
+        const std::string planted = folder + "/long.mp4_profile.txt";
+        const std::string linked = (scratch / "elsewhere" / "notes.txt").string();
+        ASSERT_TRUE(fifo ? qvltest::PlantFifo(planted) : qvltest::PlantLink(planted, linked));
+        testing::internal::CaptureStdout();
+        const bool returned = qvltest::ReturnsWithoutAReader(planted, [&] {
+            qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), true));
+            manager->SetProfileFolder(folder);
+            EXPECT_EQ(0, manager->Open(m_movie, false));
+            EXPECT_EQ(5, Read(*manager, true, 5));
+        });
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
+        if (!fifo) {
+            EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
+    }
 }
 
 }  // namespace

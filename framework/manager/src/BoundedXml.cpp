@@ -4,7 +4,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -38,8 +40,9 @@ size_t After(const std::string& text, size_t from, const char* mark)
 }
 
 // The first '>' outside quotes; TinyXML reads attribute values in quotes
-// whole, so a '>' inside one does not end the tag.
-size_t AfterTag(const std::string& text, size_t from)
+// whole, so a '>' inside one does not end the tag. equals (when given)
+// counts the '=' outside quotes on the way.
+size_t AfterTag(const std::string& text, size_t from, int* equals = nullptr)
 {
     for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
@@ -49,6 +52,8 @@ size_t AfterTag(const std::string& text, size_t from)
                 return i;
         } else if (c == '>') {
             return i + 1;
+        } else if (c == '=' && equals != nullptr) {
+            ++*equals;
         }
     }
     return std::string::npos;
@@ -115,13 +120,16 @@ bool IsOneDocument(const TiXmlDocument& document, const char* text, size_t lengt
 
 }  // namespace
 
+int BoundedXml::NestingDepth(const std::string& text, int limit) { return Measure(text, limit, INT_MAX).depth; }
+
 // Follows TinyXML's reading of markup: comments, CDATA sections, the
 // declaration and other "<!" or "<?" constructs hold no elements; a start tag
 // opens one unless it ends in "/>"; an end tag closes one.
-int BoundedXml::NestingDepth(const std::string& text, int limit)
+BoundedXml::Shape BoundedXml::Measure(const std::string& text, int depthLimit, int attributeLimit)
 {
+    Shape shape;
     int depth = 0;
-    int deepest = 0;
+    int& deepest = shape.depth;
     size_t i = text.find('<');
     while (i != std::string::npos && i < text.size()) {
         size_t next = std::string::npos;
@@ -135,8 +143,10 @@ int BoundedXml::NestingDepth(const std::string& text, int limit)
             // disagree, the end of the declaration is unclear: count the
             // document as too deep rather than guess.
             const size_t plain = After(text, i, ">");
-            if (plain != AfterTag(text, i))
-                return limit + 1;
+            if (plain != AfterTag(text, i)) {
+                deepest = depthLimit + 1;
+                return shape;
+            }
             next = plain;
         } else if (StartsWith(text, i, "<!") || StartsWith(text, i, "<?")) {
             next = After(text, i, ">");
@@ -145,13 +155,15 @@ int BoundedXml::NestingDepth(const std::string& text, int limit)
             if (depth > 0)
                 --depth;
         } else if (i + 1 < text.size() && StartsElementName(static_cast<unsigned char>(text[i + 1]))) {
-            next = AfterTag(text, i + 1);
+            int attributes = 0;
+            next = AfterTag(text, i + 1, &attributes);
             // An empty element ("/>") is a level of its own but holds none.
             const bool empty = next != std::string::npos && text[next - 2] == '/';
             if (depth + 1 > deepest)
                 deepest = depth + 1;
-            if (deepest > limit)
-                return deepest;
+            shape.attributes = std::max(shape.attributes, attributes);
+            if (deepest > depthLimit || shape.attributes > attributeLimit)
+                return shape;
             if (!empty)
                 ++depth;
         } else {
@@ -162,7 +174,7 @@ int BoundedXml::NestingDepth(const std::string& text, int limit)
             break;
         i = text.find('<', next);
     }
-    return deepest;
+    return shape;
 }
 
 bool BoundedXml::ParseText(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding,
@@ -174,8 +186,13 @@ bool BoundedXml::ParseText(TiXmlDocument& document, const std::string& text, std
         reason = "not well formed: the XML declaration has a quote without its partner or a '>' inside a quoted value";
         return false;
     }
-    if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
+    const Shape shape = Measure(text, kMaxDepth, kMaxAttributes);
+    if (shape.depth > kMaxDepth) {
         reason = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    if (shape.attributes > kMaxAttributes) {
+        reason = "an element with more than " + std::to_string(kMaxAttributes) + " attributes";
         return false;
     }
     document.Clear();

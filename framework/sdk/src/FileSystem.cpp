@@ -11,7 +11,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
-#include <iostream>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -144,72 +143,6 @@ bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBy
     close(fd);
     content.swap(read);
     return true;
-}
-
-namespace {
-
-// What stands at a path that is no regular file, as a reason of a refusal.
-std::string NotRegularReason(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return "it is a symbolic link, which a log never follows";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO, not a regular file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a regular file";
-    if (S_ISDIR(mode))
-        return "it is a folder, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a regular file";
-    return "it is not a regular file";
-}
-
-int RefuseLogFile(const std::string& path, const std::string& reason, std::string* refusal)
-{
-    std::cout << "The log file \"" << path << "\" is not written: " << reason << "." << std::endl;
-    if (refusal != nullptr)
-        *refusal = reason;
-    return -1;
-}
-
-}  // namespace
-
-int OpenLogFile(const std::string& path, std::string* refusal)
-{
-    if (path.empty())
-        return RefuseLogFile(path, "no file is named", refusal);
-    const std::string folder = GetDirectory(path);
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
-    // Not emptied until the file is known to be regular; O_NONBLOCK so that
-    // a FIFO without a reader fails at once instead of blocking.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat status;
-        if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal);
-        return RefuseLogFile(path, std::strerror(error), refusal);
-    }
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        const int error = errno;
-        close(fd);
-        return RefuseLogFile(path, std::strerror(error), refusal);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        close(fd);
-        return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal);
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (ftruncate(fd, 0) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        close(fd);
-        return RefuseLogFile(path, std::strerror(error), refusal);
-    }
-    return fd;
 }
 
 bool IsDirectory(const std::string& path)

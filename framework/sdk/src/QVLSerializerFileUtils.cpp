@@ -1,8 +1,8 @@
 #include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace QVLSerializerFileUtils {
 
@@ -33,10 +33,11 @@ int SaveToFile(ISerializer* serializer, IObject* object, const char* path)
 int LoadFromFile(IDeserializer* deserializer, IStringFactory* strings, const char* path, IObject** out)
 {
     QVL_CHECK_PRECOND(deserializer != nullptr && strings != nullptr && path != nullptr && out != nullptr);
-    std::ifstream file(path, std::ios::in);
-    if (!file)
+    // A FIFO would hold the caller for good and a device would be read
+    // without end: only a regular file is read, and no more than the cap.
+    std::string content;
+    if (!FileSystem::ReadRegularFile(path, content, kMaxFileBytes))
         return STATUS_FILE_ERROR;
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Ref<IString> text;
     strings->CreateString(content.c_str(), text.OutParam());
     return QVLSerializerUtils::DeserializeFromString(text.Get(), deserializer, "data", out);

@@ -191,6 +191,53 @@ TEST_F(Scratch, LogFilesAreRegularFilesOnly)
     EXPECT_FALSE(Exists(Path("missing.txt")));
 }
 
+// A file appended to (the correlator's logs, the statistics, a movie's
+// profile) takes each write at its end and keeps what it held; it is refused
+// where a fresh log is, and a file refused again, as a writer tries at every
+// piece, is not said again.
+TEST_F(Scratch, LogFilesAppendedToAreRegularFilesOnly)
+{
+    using FileSystem::LogFileMode;
+    Touch("old.log", "last run\n");
+    Touch("precious.txt", "keep");
+    Link(Path("precious.txt"), "link.log");
+    ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
+    EXPECT_TRUE(FileSystem::WriteLogFile(Path("old.log"), "one\n", LogFileMode::Appended));
+    EXPECT_TRUE(FileSystem::WriteLogFile(Path("old.log"), "two\n", LogFileMode::Appended));
+    EXPECT_TRUE(FileSystem::WriteLogFile(Path("new/new.log"), "first\n", LogFileMode::Appended));
+    std::ifstream appended(Path("old.log"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(appended), {}), "last run\none\ntwo\n");
+    const int fd = FileSystem::OpenLogFile(Path("old.log"), nullptr, LogFileMode::Appended);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFL) & O_APPEND, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    close(fd);
+
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {{"link.log", "it is a symbolic link, which a log never follows"},
+                   {"fifo.log", "it is a FIFO, not a regular file"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        for (int piece = 0; piece < 3; ++piece)
+            EXPECT_FALSE(FileSystem::WriteLogFile(Path(c.name), "piece\n", LogFileMode::Appended));
+        std::string refusal;
+        EXPECT_EQ(FileSystem::OpenLogFile(Path(c.name), &refusal, LogFileMode::Appended), -1);
+        EXPECT_EQ(refusal, c.reason);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "The log file \"" + Path(c.name) + "\" is not written: " + c.reason + ".\n");
+    }
+    std::ifstream kept(Path("precious.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+
+    // Written afresh, the file holds the one text.
+    EXPECT_TRUE(FileSystem::WriteLogFile(Path("old.log"), "fresh\n"));
+    std::ifstream fresh(Path("old.log"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), "fresh\n");
+}
+
 // A configured log name without a folder, or with a relative one, names a
 // file of the log folder.
 TEST(Utilities, LogFilePathsLieInTheLogFolder)

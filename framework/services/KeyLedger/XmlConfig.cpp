@@ -6,8 +6,11 @@
 #include <libmanager/BoundedXml.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IPlugin.h>
+#include <qvl/utils/FileSystem.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace config {
@@ -68,9 +72,42 @@ void MakeFolderOf(const std::string& path)
     }
 }
 
+// How long a save waits for another program's lock on the settings folder.
+// Another FacetDesk holds it only while it reads and replaces the file;
+// anyone who can open the folder can take it too, and a save that waited for
+// good would freeze the window or keep the program from ending. While the
+// file is being replaced again and again (several FacetDesks saving one
+// after the other) the wait goes on, up to kLockPatienceAtMost.
+constexpr std::chrono::seconds kLockPatience{10};
+constexpr std::chrono::seconds kLockPatienceAtMost{60};
+
+// What tells one version of a file from the next: a replacement is a new
+// file.
+struct FileVersion {
+    ino_t inode = 0;
+    struct timespec changed = {};
+    bool operator!=(const FileVersion& other) const
+    {
+        return inode != other.inode || changed.tv_sec != other.changed.tv_sec ||
+               changed.tv_nsec != other.changed.tv_nsec;
+    }
+};
+
+FileVersion VersionOf(const std::string& file)
+{
+    struct stat info;
+    FileVersion version;
+    if (::stat(file.c_str(), &info) == 0) {
+        version.inode = info.st_ino;
+        version.changed = info.st_ctim;
+    }
+    return version;
+}
+
 // Holds the lock of a file's folder while it lives. The lock is taken on
 // the folder, as the file itself is replaced by a new one on every save;
-// without a folder to open, nothing is locked.
+// without a folder to open, or where the file system has no such locks,
+// nothing is locked.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& file)
@@ -78,7 +115,27 @@ public:
         const size_t slash = file.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
         m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        if (m_fd < 0)
+            return;
+        const auto start = std::chrono::steady_clock::now();
+        auto deadline = start + kLockPatience;
+        FileVersion seen = VersionOf(file);
+        std::chrono::milliseconds pause{1};
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            const FileVersion version = VersionOf(file);
+            if (version != seen) {
+                seen = version;
+                deadline = std::min(now + kLockPatience, start + kLockPatienceAtMost);
+            }
+            if (now >= deadline) {
+                m_refused = true;
+                return;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
     ~FolderLock()
@@ -89,9 +146,23 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // Another program kept the lock for longer than a save waits.
+    bool Refused() const { return m_refused; }
+
 private:
     int m_fd = -1;
+    bool m_refused = false;
 };
+
+// The value text of a key, or null when the key or its value is missing.
+const std::string* ValueText(const std::map<std::string, KeyEntry>& keys, const std::string& key)
+{
+    const auto it = keys.find(key);
+    return it != keys.end() && it->second.present[qvl::CONFIG_VALUE] ? &it->second.text[qvl::CONFIG_VALUE] : nullptr;
+}
+
+// Every entry that a save logs carries the function's own name.
+const char* const kSaveScope = "config::CXmlConfig::SaveConfig";
 
 }  // namespace
 
@@ -111,7 +182,8 @@ int CXmlConfig::QueryInterface(const char* id, void** out)
     return qvl::QueryFromTable(
         id, out,
         {qvl::QueryPart<IConfig1>(IConfig::IID(), this), qvl::QueryPart<IConfig1>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IConfig1>(qvl::IObjectBase::IID(), this)});
+         qvl::QueryPart<IConfig1>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<IConfigMerging>(IConfigMerging::IID(), this)});
 }
 
 int CXmlConfig::GetLastError(qvl::IString** out)
@@ -240,9 +312,25 @@ int CXmlConfig::SetString(const char* key, const char* value)
 {
     QVL_CHECK_PRECOND(key != nullptr && value != nullptr);
     KeyEntry& entry = m_keys[key];
-    m_changed.insert(key);
     entry.text[qvl::CONFIG_VALUE] = value;
     entry.present[qvl::CONFIG_VALUE] = true;
+    // A key set to the text it was read with is no change of this store's:
+    // at a save, another program's newer text of it stays.
+    const std::string* base = ValueText(m_base, key);
+    if (base != nullptr && *base == value)
+        m_changed.erase(key);
+    else
+        m_changed.insert(key);
+    return qvl::STATUS_OK;
+}
+
+int CXmlConfig::SetValueMerger(const char* key, IConfigValueMerger* merger)
+{
+    QVL_CHECK_PRECOND(key != nullptr);
+    if (merger != nullptr)
+        m_mergers[key] = merger;
+    else
+        m_mergers.erase(key);
     return qvl::STATUS_OK;
 }
 
@@ -339,6 +427,7 @@ int CXmlConfig::Load()
     // A file cut off by a nameless element keeps the keys before it.
     if (read != ReadResult::NOT_READ) {
         m_keys.swap(keys);
+        m_base = m_keys;
         m_changed.clear();
     }
     if (read != ReadResult::READ) {
@@ -370,6 +459,20 @@ void CXmlConfig::MergeSavedFile()
         return;
     }
     m_fileUnreadable = false;
+    // A key that both changed is joined where its caller gave a merger.
+    for (const auto& [key, merger] : m_mergers) {
+        const std::string* base = ValueText(m_base, key);
+        const std::string* now = ValueText(saved, key);
+        const std::string* mine = ValueText(m_keys, key);
+        const bool savedElsewhere = base == nullptr ? now != nullptr : now == nullptr || *now != *base;
+        if (m_changed.count(key) == 0 || mine == nullptr || !savedElsewhere)
+            continue;
+        qvl::Ref<qvl::IString> joined;
+        if (merger->MergeValue(key.c_str(), base != nullptr ? base->c_str() : nullptr,
+                               now != nullptr ? now->c_str() : nullptr, mine->c_str(), joined.OutParam()) >= 0 &&
+            joined && joined->GetString() != nullptr)
+            m_keys[key].text[qvl::CONFIG_VALUE] = joined->GetString();
+    }
     for (auto& item : saved) {
         if (m_changed.count(item.first) == 0)
             m_keys[item.first] = std::move(item.second);
@@ -425,23 +528,23 @@ std::vector<std::string> CXmlConfig::SplitKeyPath(const std::string& path)
 }
 
 // parts: the section names, outermost first; none means the parent itself.
-TiXmlElement* CXmlConfig::FindOrCreateSection(TiXmlElement* parent, const std::vector<std::string>& parts)
+// made: the sections made so far, by their path (the names, each ended by a
+// backslash), which a name never holds: a section is looked up once, not by
+// a walk over its parent's children for every key.
+TiXmlElement* CXmlConfig::FindOrCreateSection(TiXmlElement* parent, const std::vector<std::string>& parts,
+                                              std::map<std::string, TiXmlElement*>& made)
 {
     TiXmlElement* current = parent;
+    std::string path;
     for (const std::string& name : parts) {
-        TiXmlElement* found = nullptr;
-        for (TiXmlElement* s = current->FirstChildElement("section"); s != nullptr;
-             s = s->NextSiblingElement("section")) {
-            const char* sectionName = s->Attribute("name");
-            if (sectionName != nullptr && name == sectionName) {
-                found = s;
-                break;
-            }
-        }
+        path += name;
+        path += '\\';
+        TiXmlElement*& found = made[path];
         if (found == nullptr) {
             TiXmlElement section("section");
             section.SetAttribute("name", name);
-            found = current->InsertEndChild(section)->ToElement();
+            TiXmlNode* inserted = current->InsertEndChild(section);
+            found = inserted != nullptr ? inserted->ToElement() : nullptr;
             if (found == nullptr)
                 return nullptr;
         }
@@ -459,13 +562,14 @@ bool CXmlConfig::BuildDocument()
     TiXmlElement* root = inserted != nullptr ? inserted->ToElement() : nullptr;
     if (root == nullptr)
         return false;
+    std::map<std::string, TiXmlElement*> sections;
     for (const auto& item : m_keys) {
         std::vector<std::string> parts = SplitKeyPath(item.first);
         // The root, a section for each part but the last, and the key: a
         // path deeper than the reader allows would make a file that no
         // later start could read, losing every other setting with it.
         if (parts.size() + 1 > static_cast<size_t>(libmanager::BoundedXml::kMaxDepth)) {
-            QVL_LOG_WARN(CXMLConfigFactory)
+            QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_WARN, kSaveScope)
                 << "Key with " << parts.size() << " path parts is not saved: "
                 << "settings files nest at most " << libmanager::BoundedXml::kMaxDepth << " levels";
             continue;
@@ -473,7 +577,7 @@ bool CXmlConfig::BuildDocument()
         const std::string name = parts.empty() ? std::string() : parts.back();
         if (!parts.empty())
             parts.pop_back();
-        TiXmlElement* section = FindOrCreateSection(root, parts);
+        TiXmlElement* section = FindOrCreateSection(root, parts, sections);
         if (section == nullptr)
             return false;
         const KeyEntry& entry = item.second;
@@ -503,7 +607,7 @@ bool CXmlConfig::KeepUnreadableFile(const std::string& target)
     if (!S_ISREG(info.st_mode)) {
         // A folder or a device in its place: no file can be written there.
         m_lastError = "Cannot save to file " + m_path + ".";
-        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << m_lastError;
         return false;
     }
     char stamp[32];
@@ -517,12 +621,12 @@ bool CXmlConfig::KeepUnreadableFile(const std::string& target)
         kept = target + ".unreadable-" + stamp + "-" + std::to_string(n);
     if (::link(target.c_str(), kept.c_str()) != 0 && ::rename(target.c_str(), kept.c_str()) != 0) {
         m_lastError = "Cannot keep the unreadable settings file " + Quoted(m_path) + " aside: " + std::strerror(errno);
-        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << m_lastError;
         return false;
     }
-    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " could not be read ("
-                                    << m_unreadableReason << "); it was kept as " << Quoted(kept)
-                                    << " before saving over it";
+    QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_WARN, kSaveScope)
+        << "Settings file " << Quoted(m_path) << " could not be read (" << m_unreadableReason << "); it was kept as "
+        << Quoted(kept) << " before saving over it";
     return true;
 }
 
@@ -547,41 +651,11 @@ std::string CXmlConfig::TargetPath() const
     return m_path;
 }
 
-// A crash or a full disk part way through must leave the old file whole: the
-// text goes to a temporary file beside it, which then replaces it at once.
-bool CXmlConfig::WriteFileReplacing(const std::string& target, const std::string& text)
-{
-    // The folder may be gone since the store was opened (or never made, for
-    // the user's configuration folder on a first start).
-    MakeFolderOf(target);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-        return false;
-    struct stat old;
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
 int CXmlConfig::SaveConfig()
 {
-    QVL_LOG_TRACE(CXMLConfigFactory) << "";
+    QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_TRACE, kSaveScope) << "";
     if (m_keys.empty()) {
-        QVL_LOG_INFO(CXMLConfigFactory) << "Empty values, skipping config saving";
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_INFO, kSaveScope) << "Empty values, skipping config saving";
         m_lastError.clear();
         return qvl::STATUS_OK;
     }
@@ -589,14 +663,21 @@ int CXmlConfig::SaveConfig()
     const std::string target = TargetPath();
     MakeFolderOf(target);
     const FolderLock lock(target);
+    if (lock.Refused()) {
+        // Nothing is lost: the keys stay as they are for the next save.
+        m_lastError = "Cannot save to file " + m_path + ": another program has kept its folder locked for " +
+                      std::to_string(kLockPatience.count()) + " seconds.";
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << m_lastError;
+        return qvl::STATUS_FAIL;
+    }
     MergeSavedFile();
     if (!BuildDocument()) {
-        QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << "Can't create XML document";
         return qvl::STATUS_FAIL;
     }
     const TiXmlElement* root = m_document.RootElement();
     if (root == nullptr) {
-        QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << "Can't create XML document";
         return qvl::STATUS_FAIL;
     }
     // A file that the next start would refuse would lose every setting at
@@ -606,7 +687,7 @@ int CXmlConfig::SaveConfig()
         m_lastError = "Cannot save to file " + m_path + ": the settings take " + std::to_string(text.size()) +
                       " bytes, more than the " + std::to_string(libmanager::BoundedXml::kMaxBytes) +
                       " bytes that a settings file may hold.";
-        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << m_lastError;
         return qvl::STATUS_FAIL;
     }
     if (m_fileUnreadable && !IsReadOnlyFile()) {
@@ -614,17 +695,20 @@ int CXmlConfig::SaveConfig()
             return qvl::STATUS_FAIL;
         m_fileUnreadable = false;
     }
-    // The new text replaces the file by a rename, which a file without write
-    // permission does not stop: such a file fails here, as a write into it
-    // would.
-    if (IsReadOnlyFile() || !WriteFileReplacing(target, text)) {
+    // A crash or a full disk part way through must leave the old file whole:
+    // the text goes to a temporary file beside it, which then replaces it at
+    // once; what a killed save left behind goes at a later one. The rename is
+    // not stopped by a file without write permission: such a file fails
+    // here, as a write into it would.
+    if (IsReadOnlyFile() || FileSystem::ReplaceFile(target, text) != FileSystem::ReplaceResult::Replaced) {
         m_lastError = "Cannot save to file " + m_path + ".";
-        QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
+        QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_ERROR, kSaveScope) << m_lastError;
         return qvl::STATUS_FAIL;
     }
+    m_base = m_keys;
     m_changed.clear();
     m_lastError.clear();
-    QVL_LOG_TRACE(CXMLConfigFactory) << "Saved document ok";
+    QVL_LOG_AS(CXMLConfigFactory, qvl::LOG_TRACE, kSaveScope) << "Saved document ok";
     return qvl::STATUS_OK;
 }
 

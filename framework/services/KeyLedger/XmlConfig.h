@@ -5,6 +5,7 @@
 
 #include <config/IConfig.h>
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/utils/ConfigKeys.h>
 
 #include <tinyxml.h>
@@ -20,7 +21,7 @@ namespace config {
 // counts them.
 using KeyEntry = qvl::configkeys::KeyTexts;
 
-class CXmlConfig : public IConfig1, public qvl::ObjectImpl {
+class CXmlConfig : public IConfig1, public IConfigMerging, public qvl::ObjectImpl {
 public:
     // version: expected (major, minor), or null for none. Creates the
     // missing folders of the path; reads nothing.
@@ -45,6 +46,8 @@ public:
     int GetFloat(const char* key, float* out, int attribute) override;
     int ClampFloat(const char* key, float* value) override;
 
+    int SetValueMerger(const char* key, IConfigValueMerger* merger) override;
+
     const std::string& GetPath() const { return m_path; }
     static std::vector<std::string> SplitKeyPath(const std::string& path);
 
@@ -58,7 +61,8 @@ private:
     void MergeSavedFile();
     bool ParseSection(const TiXmlElement* element, const std::string& prefix, KeyMap& keys);
     bool BuildDocument();
-    static TiXmlElement* FindOrCreateSection(TiXmlElement* parent, const std::vector<std::string>& parts);
+    static TiXmlElement* FindOrCreateSection(TiXmlElement* parent, const std::vector<std::string>& parts,
+                                             std::map<std::string, TiXmlElement*>& made);
     // The selected text of a key, or null with the last error set.
     const std::string* FindText(const char* key, int attribute, bool* noText);
     int ReadText(const char* key, int attribute, std::string* out);
@@ -68,7 +72,6 @@ private:
     bool KeepUnreadableFile(const std::string& target);
     bool IsReadOnlyFile() const;
     std::string TargetPath() const;
-    bool WriteFileReplacing(const std::string& target, const std::string& text);
 
     std::string m_path;
     bool m_hasExpectedVersion = false;
@@ -76,8 +79,12 @@ private:
     int32_t m_expectedMinor = 0;
     TiXmlDocument m_document;
     KeyMap m_keys;
-    // The keys set since the file was last read or saved.
+    // The keys as the file was last read or saved, and those whose value
+    // differs from that since.
+    KeyMap m_base;
     std::set<std::string> m_changed;
+    // Keys whose texts a save joins with another program's.
+    std::map<std::string, qvl::Ref<IConfigValueMerger>> m_mergers;
     std::string m_lastError;
     int32_t m_errorColumn = 0;
     int32_t m_errorRow = 0;

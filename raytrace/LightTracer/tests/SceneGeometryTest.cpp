@@ -5,6 +5,7 @@
 #include "GeometrySet.h"
 #include "Log.h"
 #include "SampleStone.h"
+#include <PlantedFiles.h>
 
 #include <gtest/gtest.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -537,6 +538,38 @@ TEST(TracerLogDeathTest, MessagesReplaceAnEarlierLogAndStayUnchanged)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text,
               "FixLayer is not implemented\nSet layer color: 1.000000 0.500000 0.250000 (1.000000)\nno line break");
+}
+
+// A FIFO or a link planted under the log's name: the first message neither
+// waits for a reader (the first ray-traced frame would hang the window) nor
+// writes over the file a link points at; it still reaches standard output.
+TEST(TracerLogDeathTest, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        // The death test's child runs the test again up to its statement: it
+        // plants the same files in the same folder.
+        const std::string folder = ::testing::TempDir() + (fifo ? "tracer-planted-fifo" : "tracer-planted-link");
+        const std::string planted = folder + "/FacetDesk/LightTracer.log";
+        const std::string linked = folder + "/elsewhere/notes.txt";
+        ASSERT_TRUE(fifo ? qvltest::PlantFifo(planted) : qvltest::PlantLink(planted, linked));
+        // A message that waits on the FIFO is ended by the alarm.
+        EXPECT_EXIT(
+            {
+                alarm(60);
+                setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+                gem::LogInfo("Set layer color: %f\n", 0.5);
+                gem::LogError("and another\n");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        if (!fifo) {
+            EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 }  // namespace

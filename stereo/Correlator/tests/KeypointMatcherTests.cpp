@@ -7,6 +7,7 @@
 #include "KeypointMatcher.h"
 #include "ScopedEnvironment.h"
 
+#include <PlantedFiles.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -368,6 +369,36 @@ TEST(LogStatements, TheLibraryHasOneStopwatch)
     std::stringstream text;
     text << info.rdbuf();
     EXPECT_EQ(std::to_string(since) + "\n", text.str());
+}
+
+// A FIFO or a link planted where a statement or an inspection image goes:
+// the measurement neither waits for a reader (nor its end, the exit) nor
+// writes into the file a link points at.
+TEST(LogStatements, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
+{
+    const std::string names[] = {"log_debug.log", "log_info.log", "inspection.png"};
+    for (const std::string& name : names) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(name + (fifo ? " FIFO" : " link"));
+            qvltest::ScratchFolder scratch("planted");
+            correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
+            const std::string planted = (scratch / "logs" / name).string();
+            const std::string linked = (scratch / "elsewhere" / "notes.txt").string();
+            ASSERT_TRUE(fifo ? qvltest::PlantFifo(planted) : qvltest::PlantLink(planted, linked));
+            testing::internal::CaptureStdout();
+            const bool returned = qvltest::ReturnsWithoutAReader(planted, [] {
+                StartStopwatch();
+                StopStopwatch();
+                WriteText(WriteCount(WriteText(BeginLogStatement(kLogInfo), "count: "), 3), "\n");
+                SaveImage(cv::Mat1b(4, 4, uint8_t(128)), "inspection.png");
+            });
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
+            if (!fifo) {
+                EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+            }
+        }
+    }
 }
 
 TEST(KeypointMatcher, LogLinesGoIntoTheLogFolderWhichIsCreated)

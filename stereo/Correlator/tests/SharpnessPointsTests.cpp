@@ -5,6 +5,7 @@
 
 #include "ScopedEnvironment.h"
 
+#include <PlantedFiles.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -222,3 +223,40 @@ TEST(SharpnessTracker, WithoutTheStatisticsFolderNothingIsWrittenAndFramesStillC
     points->Release();
     tracker->Release();
 }
+
+namespace {
+
+// A FIFO or a link planted among the statistics files: a new tracker and its
+// measurements neither wait for a reader (the start hung before any window)
+// nor empty or grow the file a link points at; the other files are written.
+TEST(SharpnessTracker, PlantedStatisticsFilesAreNeitherFollowedNorWaitedOn)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        qvltest::ScratchFolder scratch("planted");
+        correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
+        const std::string stat = (scratch / "logs" / "stat").string();
+        const std::string planted = stat + "/PointNumber.txt";
+        const std::string linked = (scratch / "elsewhere" / "notes.txt").string();
+        ASSERT_TRUE(fifo ? qvltest::PlantFifo(planted) : qvltest::PlantLink(planted, linked));
+        testing::internal::CaptureStdout();
+        const bool returned = qvltest::ReturnsWithoutAReader(planted, [] {
+            ISharpnessTracker* tracker = NewSharpnessTracker();
+            tracker->AddRef();
+            IPointsSharpness* points = NewPointsSharpness();
+            points->AddRef();
+            points->AddItem(0, 0, 2.0f);
+            tracker->AddMeasurement(points, 10, 6.0f, 6.0f);
+            points->Release();
+            tracker->Release();
+        });
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(returned) << "a write waited for the FIFO's reader";
+        if (!fifo) {
+            EXPECT_TRUE(qvltest::LinkKeptItsFile(planted, linked));
+        }
+        EXPECT_EQ((std::vector<std::string>{"6"}), Lines(stat + "/SharpnessMetricsLaplacian.txt"));
+    }
+}
+
+}  // namespace

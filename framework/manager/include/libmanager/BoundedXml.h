@@ -18,10 +18,17 @@ public:
     // program saves.
     static constexpr size_t kMaxBytes = 16u << 20;
     static constexpr int kMaxDepth = 256;
+    // TinyXML looks through an element's attributes for every attribute it
+    // adds, so that the time to read grows with the square of their number:
+    // a settings file of one element with 160,000 attributes held the start
+    // for a minute and a half. No file of the program gives an element more
+    // than a few.
+    static constexpr int kMaxAttributes = 256;
 
     // Parses the regular file at path into document; false, with the reason
     // in why (when given), for a file that is missing, not regular, too
-    // large, too deeply nested or not well formed. As TinyXML reads it, the
+    // large, too deeply nested, with an element of too many attributes or
+    // not well formed. As TinyXML reads it, the
     // document ends with its first root element or at a zero byte.
     static bool LoadFile(TiXmlDocument& document, const std::string& path, std::string* why = nullptr);
     // The same, for a file that must be one well-formed document as a
@@ -39,6 +46,15 @@ public:
     static int NestingDepth(const std::string& text, int limit);
 
 private:
+    // The deepest nesting and the most attributes of one start tag (counted
+    // by their "=" outside quoted values), read as TinyXML reads the text;
+    // the scan stops as soon as either passes its limit.
+    struct Shape {
+        int depth = 0;
+        int attributes = 0;
+    };
+    static Shape Measure(const std::string& text, int depthLimit, int attributeLimit);
+
     static bool ReadFile(TiXmlDocument& document, const std::string& path, std::string* why, bool whole);
     static bool ParseText(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding,
                           bool whole);

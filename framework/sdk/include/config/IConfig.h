@@ -42,6 +42,33 @@ protected:
     ~IConfig1() = default;
 };
 
+// Joins the texts of a key that two programs on one settings file both
+// changed since they read it (the recent-files list of two FacetDesks, each
+// with a file of its own added). base: the text this store read or last
+// saved, saved: the text the file holds now, mine: this store's own text;
+// base and saved are null where there is no such text. out receives the text
+// to save; a failure keeps this store's own text.
+struct IConfigValueMerger : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.general.config.IConfigValueMerger/1.0")
+    virtual int MergeValue(const char* key, const char* base, const char* saved, const char* mine,
+                           qvl::IString** out) = 0;
+
+protected:
+    ~IConfigValueMerger() = default;
+};
+
+// A settings store whose saves join a key's texts through a merger, where
+// otherwise this store's own text of a changed key would replace another
+// program's.
+struct IConfigMerging : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.general.config.IConfigMerging/1.0")
+    // The store keeps a reference to the merger; null removes it.
+    virtual int SetValueMerger(const char* key, IConfigValueMerger* merger) = 0;
+
+protected:
+    ~IConfigMerging() = default;
+};
+
 struct IConfigFactory : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.general.config.IConfigFactory/1.0")
     // Not supported: -11.

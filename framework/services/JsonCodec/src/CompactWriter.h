@@ -1,6 +1,7 @@
-// RapidJSON's compact writer with doubles written as the shortest text that
-// reads back to the same value, and non-finite values (which JSON cannot
-// hold) written as null.
+// RapidJSON's compact writer with doubles written as C's "%g" writes them,
+// in the C locale, with more digits only where those six would not read back
+// as the same value, and non-finite values (which JSON cannot hold) written
+// as null.
 #pragma once
 
 #include <rapidjson/stringbuffer.h>
@@ -21,11 +22,18 @@ public:
     {
         if (!std::isfinite(value))
             return Base::Null();
-        // "-0" would read back as the integer 0.
-        if (value == 0 && std::signbit(value))
-            return Base::RawValue("-0.0", 4, rapidjson::kNumberType);
+        // "%g" keeps six significant digits: a saved 123456.789 would come
+        // back as 123457. The precision grows until the text reads back
+        // exactly, which seventeen digits always do.
         char text[32];
-        const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+        std::to_chars_result end{};
+        for (int precision = 6; precision <= 17; ++precision) {
+            end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+            double back = 0;
+            std::from_chars(text, end.ptr, back);
+            if (back == value)
+                break;
+        }
         return Base::RawValue(text, static_cast<size_t>(end.ptr - text), rapidjson::kNumberType);
     }
 };

@@ -2,6 +2,7 @@
 // the helper library's one-call serializer utilities over the real codec.
 #include "CodecTestSupport.h"
 #include "BoundedChild.h"
+#include "PlantedFiles.h"
 #include "ScratchFolder.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
@@ -406,4 +407,30 @@ TEST_F(Codec, StringFileAndCloneUtilities)
     EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()),
               -7);
     testing::internal::GetCapturedStdout();
+}
+
+// A file to load that is no regular file, or larger than the helper reads,
+// is refused like one that cannot be opened: a FIFO without a writer would
+// hold the caller for good, a device would be read without end.
+TEST_F(Codec, FilesToLoadAreRegularFilesOfABoundedSize)
+{
+    qvltest::ScratchFolder scratch("qvl-codec-hostile");
+    const std::string fifo = (scratch / "link.qvlfilelinkdata").string();
+    ASSERT_TRUE(qvltest::PlantFifo(fifo));
+    const std::string big = (scratch / "big.qvlfilelinkdata").string();
+    std::ofstream(big) << R"({"FormatVer":"1.0","Data":{"data":)";
+    ::truncate(big.c_str(), static_cast<off_t>(QVLSerializerFileUtils::kMaxFileBytes) + 1);
+    Ref<IStringFactory> strings;
+    StringFactory::CreateInterface(strings.OutParam());
+    for (const std::string& path : {fifo, std::string("/dev/zero"), big}) {
+        SCOPED_TRACE(path);
+        Ref<IObject> back;
+        int result = 0;
+        EXPECT_TRUE(qvltest::ReturnsWithoutAReader(path, [&] {
+            result =
+                QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path.c_str(), back.OutParam());
+        }));
+        EXPECT_EQ(result, -9);
+        EXPECT_FALSE(back);
+    }
 }

@@ -10,16 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <future>
 #include <sstream>
 #include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,6 +64,15 @@ std::string Deep(const char* element, int levels)
     return text;
 }
 
+// One start tag with that many attributes, some 1.8 MB for 160,000.
+std::string Wide(const char* element, int attributes)
+{
+    std::string text = std::string("<") + element;
+    for (int i = 0; i < attributes; ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    return text + ">";
+}
+
 class FirstStart : public ::testing::Test {
 protected:
     FirstStart() : install(scratch / "install")
@@ -93,6 +108,16 @@ protected:
         for (const std::string& a : args)
             command += " '" + a + "'";
         return qvltest::RunCommand(command + " 2>&1");
+    }
+
+    // A small picture made by ffmpeg; empty when it cannot be made.
+    fs::path Picture(const std::string& name) const
+    {
+        const fs::path picture = scratch / name;
+        const CommandResult made = qvltest::RunCommand(
+            "ffmpeg -v error -y -f lavfi -i color=c=teal:s=48x32 -frames:v 1 '" + picture.string() + "' 2>&1");
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return made.exitCode == 0 ? picture : fs::path();
     }
 
     // A side-by-side movie of that many seconds at 25 frames a second, made
@@ -229,6 +254,11 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
     std::ofstream(wiring / "deep.qvlconfig.xml") << "<qvlconfig version=\"1\">" << Deep("Config", 100000);
     const std::string readOnly = "<config version=\"1.0\">\n    <key name=\"Mine\" value=\"kept\" />\n</config>\n";
 
+    // TinyXML reads the attributes of one element in a time that grows with
+    // the square of their number: read whole, these held the start for a
+    // minute and a half.
+    std::ofstream(wiring / "wide.qvlconfig.xml")
+        << "<qvlconfig version=\"1\">" << Wide("Config", 160000) << "</Config></qvlconfig>\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -236,9 +266,11 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
         std::vector<std::string> settingsFolder;  // what is left beside the settings
     } cases[] = {
         {"deep settings", {}, true, {"config.xml", "config.xml.unreadable-"}},
+        {"wide settings", {}, true, {"config.xml", "config.xml.unreadable-"}},
         {"settings folder", {}, true, {"config.xml"}},
         {"read-only settings", {}, true, {"config.xml"}},
         {"deep wiring", {"-c", (wiring / "deep.qvlconfig.xml").string()}, false, {}},
+        {"wide wiring", {"-c", (wiring / "wide.qvlconfig.xml").string()}, false, {}},
         {"wiring folder", {"-c", (wiring / "folder.qvlconfig.xml").string()}, false, {}},
     };
     for (const auto& c : cases) {
@@ -248,6 +280,8 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
         const std::string name = c.name;
         if (name == "deep settings")
             std::ofstream(settings) << "<config version=\"1.0\">" << Deep("section", 100000);
+        else if (name == "wide settings")
+            std::ofstream(settings) << Wide("config", 160000) << "</config>\n";
         else if (name == "settings folder")
             fs::create_directories(settings);
         else if (name == "read-only settings") {
@@ -278,8 +312,11 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
             EXPECT_EQ(ReadFile(settings.string()), readOnly);
             EXPECT_NE(r.output.find("Cannot save to file "), std::string::npos) << r.output;
         }
-        if (name == "deep settings") {
+        if (name == "deep settings" || name == "wide settings") {
             EXPECT_NE(ReadFile(settings.string()).find("FontWeight"), std::string::npos);
+        }
+        if (name == "wide settings") {
+            EXPECT_NE(r.output.find("an element with more than 256 attributes"), std::string::npos) << r.output;
         }
     }
 }
@@ -297,19 +334,103 @@ TEST_F(FirstStart, LogFolderFromTheEnvironment)
     EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
 }
 
-// A link planted where the scene-graph log goes is neither followed nor
-// truncated; the file it points at keeps its content.
-TEST_F(FirstStart, SceneGraphLogFollowsNoLink)
+// A link planted where the program writes a file of its log folder is
+// neither followed nor emptied, and a FIFO there holds nothing up: the file
+// a link points at keeps its content, and the window comes up and closes.
+TEST_F(FirstStart, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
 {
-    const fs::path victim = scratch / "victim.txt";
-    std::ofstream(victim) << "precious";
-    fs::create_directories(LogFolder());
-    fs::create_symlink(victim, LogFolder() / "vk-osg.log");
-    const CommandResult r = Run((scratch / "xdg-config").string());
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(ReadFile(victim.string()), "precious");
-    EXPECT_TRUE(fs::is_symlink(LogFolder() / "vk-osg.log"));
-    EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
+    const struct {
+        const char* file;  // in the log folder
+        bool fifo;
+    } cases[] = {{"vk-osg.log", false}, {"stat/PointNumber.txt", false}, {"stat/PointNumber.txt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " link"));
+        fs::remove_all(LogFolder());
+        const fs::path planted = LogFolder() / c.file;
+        fs::create_directories(planted.parent_path());
+        const fs::path victim = scratch / "victim.txt";
+        std::ofstream(victim) << "precious";
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        else
+            fs::create_symlink(victim, planted);
+        const CommandResult r = Run((scratch / "xdg-config").string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Report(r.output, "title"), "FacetDesk") << r.output;
+        EXPECT_EQ(ReadFile(victim.string()), "precious");
+        EXPECT_EQ(fs::symlink_status(planted).type(), c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
+    }
+}
+
+// Three FacetDesks on one user's settings, each opening a picture of its own
+// through the loaders (as File > Open does) and all closed together (a user
+// who logs out): the list that the next start reads holds every one's recent
+// file.
+TEST_F(FirstStart, RecentFilesOfInstancesClosedTogetherAllSurvive)
+{
+    const fs::path configHome = scratch / "xdg-config";
+    const fs::path barrier = scratch / "close-now";
+    const std::vector<std::string> names = {"first.png", "second.png", "third.png"};
+    std::vector<std::future<CommandResult>> runs;
+    for (const std::string& name : names) {
+        const fs::path picture = Picture(name);
+        ASSERT_FALSE(picture.empty());
+        runs.push_back(std::async(std::launch::async, [this, configHome, picture, barrier] {
+            return Run(configHome.string(), {},
+                       "FIRST_START_PROBE_OPEN='" + picture.string() + "' FIRST_START_PROBE_BARRIER='" +
+                           barrier.string() + "'");
+        }));
+    }
+    // Every one has read the settings and holds its picture in its list
+    // before any closes.
+    const auto readyCount = [&] {
+        size_t ready = 0;
+        for (const std::string& entry : Entries(scratch.Path()))
+            ready += entry.rfind(barrier.filename().string() + ".ready.", 0) == 0 ? 1 : 0;
+        return ready;
+    };
+    const auto anyEnded = [&] {
+        for (auto& run : runs)
+            if (run.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                return true;
+        return false;
+    };
+    while (readyCount() < names.size() && !anyEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(barrier) << "close\n";
+    for (auto& run : runs) {
+        const CommandResult r = run.get();
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Report(r.output, "opened"), "0") << r.output;
+    }
+    const std::string settings = ReadFile((configHome / "FacetDesk" / "config.xml").string());
+    for (const std::string& name : names)
+        EXPECT_NE(settings.find(name), std::string::npos) << name << " is not among the recent files:\n" << settings;
+    EXPECT_EQ(Entries(configHome / "FacetDesk"), std::vector<std::string>{"config.xml"});
+}
+
+// Anyone who can open the settings folder can lock it, another local user
+// too: FacetDesk still ends once its window is closed, says that it could
+// not save, and saves at its next start once the lock is gone.
+TEST_F(FirstStart, ALockedSettingsFolderDoesNotHoldTheExit)
+{
+    const fs::path configHome = scratch / "xdg-config";
+    const fs::path folder = configHome / "FacetDesk";
+    fs::create_directories(folder);
+    const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const CommandResult locked = Run(configHome.string());
+    ::close(lock);
+    ASSERT_EQ(locked.exitCode, 0) << locked.output;
+    EXPECT_EQ(Report(locked.output, "title"), "FacetDesk") << locked.output;
+    EXPECT_NE(locked.output.find("Cannot save to file "), std::string::npos) << locked.output;
+    EXPECT_FALSE(Exists((folder / "config.xml").string()));
+
+    const CommandResult free = Run(configHome.string());
+    ASSERT_EQ(free.exitCode, 0) << free.output;
+    EXPECT_NE(ReadFile((folder / "config.xml").string()).find("FontWeight"), std::string::npos) << free.output;
 }
 
 }  // namespace

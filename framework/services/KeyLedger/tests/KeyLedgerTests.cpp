@@ -12,7 +12,9 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,7 +25,9 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -475,7 +479,7 @@ TEST_F(KeyLedgerTest, SaveLogsUnderTheFactory)
     for (const auto& e : logger->entries) {
         EXPECT_EQ(e.channel, "Main");
         EXPECT_EQ(e.source, kFactoryId);
-        EXPECT_EQ(e.function, "CXmlConfig::SaveConfig");
+        EXPECT_EQ(e.function, "config::CXmlConfig::SaveConfig");
     }
 
     // A folder in place of the file: the write fails, nothing else changes.
@@ -488,12 +492,13 @@ TEST_F(KeyLedgerTest, SaveLogsUnderTheFactory)
     EXPECT_EQ(logger->entries.back().message, "Cannot save to file " + dir + "/folder.xml.");
 }
 
+// Every entry of the folder, hidden ones too (a save's temporary is one).
 std::vector<std::string> List(const std::string& dir)
 {
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.')
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
                 names.push_back(e->d_name);
         ::closedir(d);
     }
@@ -722,6 +727,166 @@ TEST_F(KeyLedgerTest, SaveKeepsWhatAnotherStoreSavedMeanwhile)
     EXPECT_EQ(Value(again.Get(), "Recent\\File1"), "more.gem");
 }
 
+// A key set back to the text it was read with is no change of this store's:
+// the text that another FacetDesk saved meanwhile stays (the last of two to
+// close wrote the recent-files list it had read over the other's newer one).
+TEST_F(KeyLedgerTest, AKeySetToTheTextItWasReadWithKeepsAnotherStoresText)
+{
+    const std::string path = dir + "/config.xml";
+    WriteFile(path,
+              "<config version=\"1.0\">\n    <section name=\"GUI\">\n        <key name=\"RecentFiles\" "
+              "value=\"read\" />\n    </section>\n</config>\n");
+    Ref<config::IConfig1> first = Open(path);
+    Ref<config::IConfig1> last = Open(path);
+    ASSERT_EQ(first->Load(), 0);
+    ASSERT_EQ(last->Load(), 0);
+    ASSERT_EQ(first->SetString("GUI\\RecentFiles", "newer"), 0);
+    ASSERT_EQ(first->SaveConfig(), 0);
+    // Changed and changed back counts as unchanged too.
+    ASSERT_EQ(last->SetString("GUI\\RecentFiles", "own"), 0);
+    ASSERT_EQ(last->SetString("GUI\\RecentFiles", "read"), 0);
+    ASSERT_EQ(last->SetString("GUI\\Other", "x"), 0);
+    ASSERT_EQ(last->SaveConfig(), 0);
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "GUI\\RecentFiles"), "newer");
+    EXPECT_EQ(Value(again.Get(), "GUI\\Other"), "x");
+}
+
+// Joins two texts as "saved+mine" and notes what it was given.
+class CJoiningMerger : public config::IConfigValueMerger, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CJoiningMerger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<config::IConfigValueMerger>(config::IConfigValueMerger::IID(), this),
+                                    qvl::QueryPart<config::IConfigValueMerger>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<config::IConfigValueMerger>(qvl::IObjectBase::IID(), this)});
+    }
+    int MergeValue(const char* key, const char* base, const char* saved, const char* mine, qvl::IString** out) override
+    {
+        const auto text = [](const char* t) { return std::string(t != nullptr ? t : "<none>"); };
+        calls.push_back(text(key) + ": " + text(base) + ", " + text(saved) + ", " + text(mine));
+        return svctest::Strings()->CreateString((text(saved) + "+" + text(mine)).c_str(), out);
+    }
+    std::vector<std::string> calls;
+};
+
+// A key that two FacetDesks both changed since they read the file is joined
+// by the merger its caller gave, at the save of the one that saves last; a
+// key that nobody else changed keeps this store's text without a merge.
+TEST_F(KeyLedgerTest, AMergerJoinsAKeyThatBothStoresChanged)
+{
+    const std::string path = dir + "/config.xml";
+    WriteFile(path, "<config version=\"1.0\">\n    <key name=\"List\" value=\"read\" />\n</config>\n");
+    Ref<config::IConfig1> first = Open(path);
+    Ref<config::IConfig1> last = Open(path);
+    ASSERT_EQ(first->Load(), 0);
+    ASSERT_EQ(last->Load(), 0);
+    Ref<config::IConfigMerging> merging = qvl::QueryRef<config::IConfigMerging>(last.Get());
+    ASSERT_TRUE(merging);
+    Ref<CJoiningMerger> merger(new CJoiningMerger());
+    ASSERT_EQ(merging->SetValueMerger("List", merger.Get()), 0);
+    ASSERT_EQ(merging->SetValueMerger("New", merger.Get()), 0);
+
+    ASSERT_EQ(first->SetString("List", "first"), 0);
+    ASSERT_EQ(first->SetString("New", "first"), 0);
+    ASSERT_EQ(first->SaveConfig(), 0);
+    ASSERT_EQ(last->SetString("List", "last"), 0);
+    ASSERT_EQ(last->SetString("New", "last"), 0);
+    ASSERT_EQ(last->SaveConfig(), 0);
+    EXPECT_EQ(merger->calls, (std::vector<std::string>{"List: read, first, last", "New: <none>, first, last"}));
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "List"), "first+last");
+    EXPECT_EQ(Value(again.Get(), "New"), "first+last");
+    EXPECT_EQ(Value(last.Get(), "List"), "first+last") << "the store holds what it saved";
+
+    // Saved since, the file holds what this store read: no merge.
+    merger->calls.clear();
+    ASSERT_EQ(last->SetString("List", "alone"), 0);
+    ASSERT_EQ(last->SaveConfig(), 0);
+    EXPECT_TRUE(merger->calls.empty());
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "List"), "alone");
+}
+
+// Anyone who can open the settings folder can lock it: a save waits a while
+// for the lock, then fails and says why, and the changes stay in the store
+// for the next save.
+TEST_F(KeyLedgerTest, ASaveThatCannotLockItsFolderSaysSoAndKeepsItsChanges)
+{
+    const std::string path = dir + "/config.xml";
+    Ref<config::IConfig1> store = Open(path);
+    ASSERT_EQ(store->SetString("A\\b", "saved"), 0);
+    ASSERT_EQ(store->SaveConfig(), 0);
+    ASSERT_EQ(store->SetString("A\\b", "changed"), 0);
+    const int lock = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    logger->entries.clear();
+    std::future<int> saving = std::async(std::launch::async, [&] { return store->SaveConfig(); });
+    // Bounded only so that a save that waits for good fails the test.
+    const bool returned = saving.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    ::close(lock);
+    const int result = saving.get();
+    ASSERT_TRUE(returned) << "the save waited for the lock";
+    EXPECT_EQ(result, -1);
+    const std::string said = LastError(store.Get());
+    EXPECT_EQ(said.rfind("Cannot save to file " + path + ": another program has kept its folder locked", 0), 0u)
+        << said;
+    ASSERT_FALSE(logger->entries.empty());
+    EXPECT_EQ(logger->entries.back().level, qvl::LOG_ERROR);
+    EXPECT_EQ(logger->entries.back().message, said);
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "A\\b"), "saved");
+
+    ASSERT_EQ(store->SaveConfig(), 0) << LastError(store.Get());
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "A\\b"), "changed");
+}
+
+// A save killed while it writes (here by the file-size limit's signal, as
+// kill -9 would) leaves its temporary beside the settings; a later save
+// removes it once no save can still be writing it.
+TEST_F(KeyLedgerTest, WhatAKilledSaveLeftBehindGoesAtALaterSave)
+{
+    const std::string path = dir + "/config.xml";
+    Ref<config::IConfig1> store = Open(path);
+    ASSERT_EQ(store->SetString("Old\\Key", "old"), 0);
+    ASSERT_EQ(store->SaveConfig(), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const struct rlimit small = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        store->SetString("Big\\Key", std::string(64 * 1024, 'x').c_str());
+        store->SaveConfig();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::vector<std::string> left = List(dir);
+    left.erase(std::remove(left.begin(), left.end(), "config.xml"), left.end());
+    ASSERT_EQ(left.size(), 1u) << "the killed save's temporary";
+    // Another FacetDesk may still be writing a temporary of today.
+    ASSERT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(List(dir).size(), 2u);
+    const struct timespec hoursAgo[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/" + left[0]).c_str(), hoursAgo, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(List(dir), std::vector<std::string>{"config.xml"});
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Old\\Key"), "old");
+}
+
 // Processes that save one settings file at the same moments: every one's
 // keys are in the file at the end, and the file reads whole.
 TEST_F(KeyLedgerTest, ConcurrentSavesOfProcessesAllLand)
@@ -812,6 +977,44 @@ TEST_F(KeyLedgerTest, HostileFilesStartFromDefaults)
             ASSERT_EQ(::lstat(path.c_str(), &info), 0);
             EXPECT_EQ(kind == "folder" ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode), true) << c.name;
         }
+    }
+}
+
+// An element with more attributes than any settings file gives one is not
+// read (TinyXML's time to read them grows with the square of their number:
+// 160,000 held the start for a minute and a half): the file loads as
+// unreadable, at the start and when a save reads it again, and is kept aside
+// with the reason before the save replaces it.
+TEST_F(KeyLedgerTest, AnElementWithTooManyAttributesIsNotRead)
+{
+    std::string wide = "<config version=\"1.0\"";
+    for (int i = 0; i < 160000; ++i)
+        wide += " a" + std::to_string(i) + "=\"\"";
+    wide += "><key name=\"Kept\" value=\"1\" /></config>\n";
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "written while the store ran" : "there at the start");
+        const std::string folder = dir + (whileRunning ? "/running" : "/start");
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/config.xml";
+        WriteFile(path, whileRunning ? "<config version=\"1.0\"><key name=\"Kept\" value=\"1\" /></config>\n" : wide);
+        Ref<config::IConfig1> store = Open(path);
+        EXPECT_EQ(store->Load(), whileRunning ? 0 : -1);
+        if (whileRunning)
+            WriteFile(path, wide);
+        ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
+        logger->entries.clear();
+        ASSERT_EQ(store->SaveConfig(), 0) << LastError(store.Get());
+        const std::vector<std::string> names = List(folder);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(ReadFile(folder + "/" + names[1]), wide);
+        std::string warning;
+        for (const auto& e : logger->entries)
+            if (e.level == qvl::LOG_WARN)
+                warning = e.message;
+        EXPECT_NE(warning.find("an element with more than 256 attributes"), std::string::npos) << warning;
+        Ref<config::IConfig1> again = Open(path);
+        ASSERT_EQ(again->Load(), 0);
+        EXPECT_EQ(Value(again.Get(), "Style\\FontWeight"), "50");
     }
 }
 

@@ -34,14 +34,21 @@ int OpenRegularFile(const std::string& path);
 // for anything else (errno EINVAL for a file that is not regular, EFBIG for
 // a larger one), content then empty.
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
-// Opens a log file afresh for writing (emptied; close-on-exec), making its
-// folder when missing (Utilities::GetLogFilePath says where a configured
-// name goes). A symbolic link is refused, never followed, and the
+// How a log file is opened: afresh (emptied), or to be appended to.
+enum class LogFileMode { Emptied, Appended };
+// Opens a file of the log, cache or statistics folders for writing
+// (close-on-exec), making its folder when missing (Utilities::GetLogFilePath
+// says where a configured name goes): emptied, or with every write appended
+// at its end. A symbolic link is refused, never followed, and the
 // open never blocks: only a regular file (or a new one) is taken, so that a
-// log neither empties what a link points at nor holds the program on a FIFO
-// without a reader. A refusal writes one line to standard output that names
-// the file and says why. The descriptor, or -1 with the reason in refusal.
-int OpenLogFile(const std::string& path, std::string* refusal = nullptr);
+// log neither empties nor grows what a link points at, nor holds the program
+// on a FIFO without a reader. A refusal writes one line to standard output
+// that names the file and says why (once in a process for one file and
+// reason). The descriptor, or -1 with the reason in refusal.
+int OpenLogFile(const std::string& path, std::string* refusal = nullptr, LogFileMode mode = LogFileMode::Emptied);
+// Writes text into such a file, opened for this one write (emptied first, or
+// appended); false when it is refused or the write fails.
+bool WriteLogFile(const std::string& path, const std::string& text, LogFileMode mode = LogFileMode::Emptied);
 // How a replacement of a file's content ended.
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // Replaces what the file at path holds with content without ever leaving it
