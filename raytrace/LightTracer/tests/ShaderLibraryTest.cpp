@@ -121,14 +121,15 @@ TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
         EXPECT_NE(basic.find(line), std::string::npos) << line;
 }
 
-TEST(ShaderLibraryTest, MessagesStayWithinTheirBound)
+TEST(ShaderLibraryTest, EveryFailureIsKept)
 {
     gem::ShaderLibrary library;
-    for (int k = 0; k < 1000; ++k)
+    std::string expected;
+    for (int k = 0; k < 1000; ++k) {
         library.GetShader("Missing" + std::to_string(k));
-    EXPECT_LE(library.Errors().size(), gem::ShaderLibrary::kMaxErrors);
-    EXPECT_NE(library.Errors().find("'Missing999'"), std::string::npos);
-    EXPECT_EQ(library.Errors().find("'Missing0'"), std::string::npos);
+        expected += "Shader 'Missing" + std::to_string(k) + "' could not be found.\n";
+    }
+    EXPECT_EQ(library.Errors(), expected);
 }
 
 // The expanded programs compile: every variant of the tracer, and the Fresnel
