@@ -351,6 +351,16 @@ TEST(FrameBufferTest, DrawsToItsAttachmentsInAscendingOrder)
                                           &attached);
     EXPECT_EQ(static_cast<GLuint>(attached), second.Id()) << "the frame buffer stays bound after Attach";
 
+    // A texture of another target is attached with its own target.
+    gem::Texture2D rectangle(GL_TEXTURE_RECTANGLE);
+    ASSERT_TRUE(rectangle.InitUnsignedByte(2, 2, 4, nullptr));
+    gem::FrameBuffer other;
+    other.Init();
+    other.Attach(GL_COLOR_ATTACHMENT0, &rectangle);
+    EXPECT_TRUE(other.IsComplete());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    frame.Bind();
+
     frame.Init();
     EXPECT_TRUE(frame.Attachments().empty());
     ASSERT_NE(frame.Name(), 0u);
