@@ -8,9 +8,10 @@
 
 namespace pvxcom {
 
+// The embedding object owns it by value (the weak-reference variant below is the one
+// destroyed through its own virtual destructor), so its destructor is not virtual.
 class EventsContanerImpl {
 public:
-    virtual ~EventsContanerImpl() = default;
     // Cookies start at 1 and are never reused within one container.
     virtual std::int32_t Subscribe(GUID source, std::int32_t mask, IEventHandler* handler);
     // -1 removes every subscription; the result is the number removed for one cookie.
@@ -34,7 +35,7 @@ template <class Interface>
 class EventsContanerWeakRefImpl : public EventsContanerImpl {
 public:
     explicit EventsContanerWeakRefImpl(Interface* self) : m_self(self) {}
-    ~EventsContanerWeakRefImpl() override { Fire(m_self, kIID_IEventsContainerWeakRef, kEventDestroyed, nullptr); }
+    virtual ~EventsContanerWeakRefImpl() { Fire(m_self, kIID_IEventsContainerWeakRef, kEventDestroyed, nullptr); }
 
 private:
     Interface* m_self;

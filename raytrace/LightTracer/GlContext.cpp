@@ -167,7 +167,9 @@ ScopedContext::~ScopedContext()
 {
     if (m_ok)
         glActiveTexture(GL_TEXTURE0);
-    if (m_changed)
+    // A caller's own context is made current again; with none before, this one stays
+    // current for the thread's next call.
+    if (m_changed && m_previous.context != nullptr)
         m_target->Restore(m_previous);
 }
 

@@ -42,8 +42,9 @@ std::unique_ptr<GlContext> CreateQtContext(std::string& error);
 // A Qt context on the GUI thread of a running Qt GUI application, else a surfaceless one.
 std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error);
 
-// Makes a context current for a scope and restores whatever EGL context was current
-// before (none included), so that a host's own context is left as it was.
+// Makes a context current for a scope and makes the context that was current before
+// current again, so that a host's own context is left as it was; when none was,
+// this one stays current.
 class ScopedContext {
 public:
     explicit ScopedContext(GlContext* context);

@@ -310,7 +310,7 @@ void FrameBuffer::Init()
 void FrameBuffer::Attach(GLenum attachmentPoint, const Texture2D* texture)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint, GL_TEXTURE_2D, texture->Id(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint, texture->Target(), texture->Id(), 0);
     m_attachments[attachmentPoint] = texture;
     SetDrawBuffers();
 }

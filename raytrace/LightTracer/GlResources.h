@@ -58,6 +58,7 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     GLuint Id() const { return m_texture; }
+    GLenum Target() const { return m_target; }
     void Bind(int unit) const;
     // Reads level 0 as unsigned bytes, one to four channels, into a new image of
     // imageType and channels (count 0), bottom row first.

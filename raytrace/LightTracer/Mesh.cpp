@@ -6,16 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace gem {
-
-const std::shared_ptr<const MeshTree>& Mesh::Tree() const
-{
-    if (!tree)
-        tree = BuildMeshTree(*this);
-    return tree;
-}
 
 namespace {
 
@@ -30,9 +24,7 @@ public:
     }
 };
 
-}  // namespace
-
-std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh)
+std::shared_ptr<MeshTree> BuildTree(const Mesh& mesh)
 {
     auto tree = std::make_shared<MeshTree>();
     const std::vector<float>& vertices = mesh.vertices;
@@ -88,6 +80,30 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh)
     return tree;
 }
 
+}  // namespace
+
+std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh) { return BuildTree(mesh); }
+
+const std::shared_ptr<const MeshTree>& Mesh::Tree() const
+{
+    if (!tree) {
+        auto built = BuildTree(*this);
+        // The build reorders the triangles so that every leaf holds a run of them, and
+        // the mesh keeps them in that order from then on: the tree then counts them as
+        // they stand. The mesh itself is the scene's, made non-const; only its tree is
+        // built lazily through a const reference.
+        auto& ordered = const_cast<std::vector<std::int32_t>&>(triangles);
+        std::vector<std::int32_t> sorted(ordered.size());
+        for (std::size_t k = 0; k < built->order.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                sorted[3 * k + c] = ordered[3 * static_cast<std::size_t>(built->order[k]) + c];
+        ordered.swap(sorted);
+        std::iota(built->order.begin(), built->order.end(), 0);
+        tree = std::move(built);
+    }
+    return tree;
+}
+
 const QuadTree& MeshTree::QuadBVH() const
 {
     if (!m_QBVH) {
@@ -130,23 +146,15 @@ __attribute__((no_sanitize("vptr"))) std::unique_ptr<Mesh> MeshFromPolyhedron(co
         mesh->vertices.push_back(static_cast<float>(polyhedron.vertices[v].z));
     }
     // The faces are triangles: each gives the first three indices of its loop, and
-    // whatever follows them is not read.
+    // whatever follows them is not read. A loop that closes at its second index (a face
+    // of one vertex) has no third one to read.
     for (int f = 0; f < polyhedron.faceCount; ++f) {
         const std::uint16_t* loop = polyhedron.faces[f].loop;
-        if (!loop)
+        if (!loop || loop[1] == loop[0])
             continue;
-        // The loop closes by repeating its first index; a record without the repeat
-        // within the vertex limit is not ours to read further.
-        int length = 1;
-        while (length <= vertexCount && loop[length] != loop[0])
-            ++length;
-        if (length > vertexCount)
+        // An index past the vertices would be read out of the vertex array.
+        if (loop[0] >= vertexCount || loop[1] >= vertexCount || loop[2] >= vertexCount)
             return nullptr;
-        for (int k = 0; k < std::min(length, 3); ++k)
-            if (loop[k] >= vertexCount)
-                return nullptr;
-        if (length < 3)
-            continue;  // the loop ends before a third index
         mesh->triangles.insert(mesh->triangles.end(), {loop[0], loop[1], loop[2]});
     }
     return mesh;

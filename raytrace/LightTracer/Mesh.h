@@ -30,14 +30,17 @@ struct MeshTree {
 struct Mesh {
     // A layer's mesh carries its layer number, an inclusion's the complement of its index.
     std::int32_t id = 0;
-    std::vector<float> vertices;          // x, y, z per vertex
-    std::vector<std::int32_t> triangles;  // three vertex indices per triangle
+    std::vector<float> vertices;  // x, y, z per vertex
+    // Three vertex indices per triangle; the first build of the tree puts them in the
+    // order of its leaves.
+    std::vector<std::int32_t> triangles;
     std::array<float, 8> material{};
     // Built once and kept while the mesh lives: the scene makes a new mesh when a
     // geometry changes, so another mesh's change rebuilds nothing here.
     mutable std::shared_ptr<const MeshTree> tree;
 
-    // The tree, built now on the calling thread when the mesh has none yet.
+    // The tree, built now on the calling thread when the mesh has none yet; the build
+    // reorders the triangles.
     const std::shared_ptr<const MeshTree>& Tree() const;
 
     // What the mesh is, as every triangle carries it: the layer number, or the
@@ -60,8 +63,9 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh);
 // Null when an index names no vertex or a count is not positive.
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,
                                      std::int32_t id);
-// The first three indices of every face loop (the faces are triangles); no triangles
-// for an empty record; null when a loop names no vertex or does not close.
+// The first three indices of every face loop (the faces are triangles), a loop of one
+// vertex left out; no triangles for an empty record; null when one of those indices
+// names no vertex.
 std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int32_t id);
 
 }  // namespace gem

@@ -4,9 +4,14 @@
 #include "Shaders.h"
 #include "SimpleImage.h"
 
+#include <string>
+
+// Both sources carry their own version line, so the program is built with no header.
 CPhotorealisticRenderer::CPhotorealisticRenderer()
 {
-    Shaders().AddShader("PhotorealisticRenderer", gem::shaders::kQuadVertex, gem::shaders::kGradientFragment);
+    const std::string version = "\n#version 330";
+    Shaders().AddShader("PhotorealisticRenderer", version + gem::shaders::kQuadVertex,
+                        version + gem::shaders::kGradientFragment);
 }
 
 CPhotorealisticRenderer::~CPhotorealisticRenderer()
@@ -27,7 +32,7 @@ void* CPhotorealisticRenderer::QueryInterface(const pvxcom::GUID* iid)
 
 bool CPhotorealisticRenderer::initShaders()
 {
-    m_program = BuildProgram("\n#version 330\n", "PhotorealisticRenderer");
+    m_program = BuildProgram("", "PhotorealisticRenderer");
     return m_program->Linked();
 }
 

@@ -2,6 +2,8 @@
 // surface, so that it uses the views' display connection instead of opening its own.
 #include "GlContext.h"
 
+#include "Log.h"
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -85,8 +87,12 @@ std::unique_ptr<GlContext> CreateOffscreenContext(std::string& error)
 {
     // Off-screen surfaces belong to the GUI thread, where the views render too.
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application && QThread::currentThread() == application->thread())
+    if (application && QThread::currentThread() == application->thread()) {
+        // Qt's context runs on the GPU of the application's display: there is no
+        // device to prefer.
+        LogError("GL_NV_gpu_affinity extension unsupported. Can not choose preferable GPU.\n");
         return CreateQtContext(error);
+    }
     return CreateSurfacelessContext(error);
 }
 

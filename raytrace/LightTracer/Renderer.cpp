@@ -11,7 +11,9 @@
 namespace gem {
 namespace {
 
+// The overlay's program carries its own version line: it is built with no header.
 const char* const kTextVertex = R"(
+#version 330
 in vec2 position;
 uniform int uWinSizeX;
 uniform int uWinSizeY;
@@ -22,6 +24,7 @@ void main()
 )";
 
 const char* const kTextFragment = R"(
+#version 330
 out vec4 outColor;
 uniform vec3 uTextColor;
 void main() { outColor = vec4(uTextColor, 1.0); }
@@ -79,8 +82,9 @@ CRenderer::~CRenderer()
         // GL objects belong to this context: delete them there, not in the caller's.
         ScopedContext scope(m_context.get());
         m_textProgram.reset();
-        for (auto& buffer : m_sceneBuffers)
-            buffer.reset();
+        // The scene buffers from the materials back to the node records.
+        for (auto buffer = m_sceneBuffers.rbegin(); buffer != m_sceneBuffers.rend(); ++buffer)
+            buffer->reset();
         if (m_quadBuffer)
             glDeleteBuffers(1, &m_quadBuffer);
         if (m_vertexArray)
@@ -135,7 +139,7 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     const bool programsBuilt = initShaders();
     // The overlay cannot show why its own program failed: that log goes to the output.
     const auto textSources = m_shaders.GetShader("TextRenderer");
-    m_textProgram = std::make_unique<ShaderProgram>(textSources.first, textSources.second, "\n#version 330\n");
+    m_textProgram = std::make_unique<ShaderProgram>(textSources.first, textSources.second, "");
     if (!m_textProgram->GetLog().empty()) {
         std::fputs((m_textProgram->GetLog() + "\n").c_str(), stdout);
         std::fflush(stdout);
@@ -355,33 +359,34 @@ void CRenderer::UnbindSceneBuffers() const
     glActiveTexture(GL_TEXTURE0);
 }
 
+int OverlayGlyphs(const std::string& text, const float** vertices)
+{
+    // One buffer for the process, made once; what does not fit is cut.
+    static std::vector<char> glyphs(kOverlayGlyphBytes);
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    const int quads =
+        stb_easy_font_print(500.0f, 10.0f, copy.data(), nullptr, glyphs.data(), static_cast<int>(glyphs.size()));
+    *vertices = reinterpret_cast<const float*>(glyphs.data());
+    return quads;
+}
+
 void CRenderer::renderText()
 {
     if (!m_textProgram || m_errorText.empty())
         return;
-    // Glyph quads of the whole text; kMaxErrorText bounds the text, so this does too.
-    thread_local std::vector<char> vertices(500000);
+    const float* v = nullptr;
+    const int quads = OverlayGlyphs(m_errorText, &v);
+    // The quads as triangles: a core profile draws no GL_QUADS.
     std::vector<float> triangles;
-    float y = 10.0f;
-    std::size_t start = 0;
-    while (start < m_errorText.size()) {
-        std::size_t end = m_errorText.find('\n', start);
-        if (end == std::string::npos)
-            end = m_errorText.size();
-        std::string line = m_errorText.substr(start, end - start);
-        const int quads =
-            stb_easy_font_print(500.0f, y, line.data(), nullptr, vertices.data(), static_cast<int>(vertices.size()));
-        const auto* v = reinterpret_cast<const float*>(vertices.data());
-        for (int q = 0; q < quads; ++q) {
-            const float* c = v + 16 * q;  // four vertices of x, y, z, colour
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int k : order) {
-                triangles.push_back(c[4 * k]);
-                triangles.push_back(c[4 * k + 1]);
-            }
+    triangles.reserve(12 * static_cast<std::size_t>(quads));
+    for (int q = 0; q < quads; ++q) {
+        const float* c = v + 16 * q;  // four vertices of x, y, z, colour
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : order) {
+            triangles.push_back(c[4 * k]);
+            triangles.push_back(c[4 * k + 1]);
         }
-        y += 12.0f;
-        start = end + 1;
     }
     m_textProgram->Use();
     m_textProgram->Set("uWinSizeX", m_width);

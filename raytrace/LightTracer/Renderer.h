@@ -23,6 +23,14 @@ struct CameraCorners {
     std::array<std::array<float, 3>, 4> direction;
 };
 
+// The bytes of the one glyph buffer of the text overlays.
+constexpr int kOverlayGlyphBytes = 500000;
+// The text as the overlay draws it: glyph quads of four vertices of 16 bytes (x, y, z and
+// a packed colour), the pen starting at (500, 10) and a line feed moving it 12 pixels
+// down and back to x = 500. The quads that fit into the process's one glyph buffer;
+// *vertices points into that buffer, which the next call overwrites.
+int OverlayGlyphs(const std::string& text, const float** vertices);
+
 // Corner rays of the camera's rectangle: left-bottom, right-bottom, left-top, right-top
 // origins, and all four directions the camera's direction.
 CameraCorners ComputeCorners(const RenderCamera& camera);

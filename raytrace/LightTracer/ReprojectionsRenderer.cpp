@@ -77,11 +77,11 @@ CReprojectionsRenderer::~CReprojectionsRenderer()
 {
     gem::ScopedContext scope(Context());  // our GL objects go in our context
     ClearCaches();
-    m_focusBuffer.reset();
     m_tracePrograms.clear();
     m_postProcessPrograms.clear();
     m_layerMaskProgram.reset();
     m_dilateProgram.reset();
+    m_focusBuffer.reset();
     m_traceFBO.reset();
     m_outputFBO.reset();
     m_dilateFBO.reset();
@@ -185,9 +185,9 @@ gem::ShaderProgram* CReprojectionsRenderer::PostProcessProgram(std::int32_t defi
     auto found = m_postProcessPrograms.find(defines);
     if (found != m_postProcessPrograms.end())
         return found->second.get();
+    // A variant that does not build fails the frames that need it, not those of the
+    // other variants: its log is in the overlay.
     auto program = BuildProgram("#version 330\n" + PostProcessDefines(defines), "PostProcessProgram");
-    if (!program->Linked())
-        m_programsValid = false;
     return (m_postProcessPrograms[defines] = std::move(program)).get();
 }
 
@@ -359,7 +359,7 @@ void CReprojectionsRenderer::DilatePass()
     drawScreenQuad();
 }
 
-void CReprojectionsRenderer::PostProcessPass()
+bool CReprojectionsRenderer::PostProcessPass()
 {
     glClear(GL_COLOR_BUFFER_BIT);
     m_colorTexture->Bind(1);
@@ -375,6 +375,7 @@ void CReprojectionsRenderer::PostProcessPass()
     program->Set("uWinSizeX", m_width);
     program->Set("uWinSizeY", m_height);
     drawScreenQuad();
+    return program->Linked();
 }
 
 void CReprojectionsRenderer::LayerMaskPass(std::int32_t layer)
@@ -422,16 +423,20 @@ std::int32_t CReprojectionsRenderer::Render(IImageWrapper** out, const RenderCam
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glClearColor(1, 1, 1, 1);
-            PostProcessPass();
+            const bool drawn = PostProcessPass();
             renderText();
-            return m_programsValid ? kLtOk : kLtFail;
+            return m_programsValid && drawn ? kLtOk : kLtFail;
         }
         m_outputFBO->Bind();
-        PostProcessPass();
+        const bool drawn = PostProcessPass();
         gem::FrameBuffer::Unbind();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClearColor(1, 1, 1, 1);
+        if (!drawn) {
+            glUseProgram(0);
+            return kLtFail;  // the picture was never post-processed
+        }
     } else if (out) {
         // Nothing to trace: the picture is empty, not what an earlier frame left.
         m_outputFBO->Bind();

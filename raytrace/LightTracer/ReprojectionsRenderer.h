@@ -73,7 +73,8 @@ private:
     gem::ShaderProgram* PostProcessProgram(std::int32_t defines);
     void TracePass(const RenderCamera& camera, bool dofPass);
     void DilatePass();
-    void PostProcessPass();
+    // False when the variant in use did not build: nothing was drawn.
+    bool PostProcessPass();
     void LayerMaskPass(std::int32_t layer);
     static CameraKey KeyOf(const RenderCamera& camera);
     template <class Key>

@@ -1,6 +1,5 @@
 #include "ShaderLibrary.h"
 
-#include "Log.h"
 #include "Shaders.h"
 
 #include <vector>
@@ -36,7 +35,9 @@ std::pair<std::string, std::string> ShaderLibrary::GetShader(const std::string& 
     return sources;
 }
 
-void ShaderLibrary::Fail(const std::string& message) { AppendBounded(m_errors, message, kMaxErrors); }
+// Every failure is kept: the sources are the renderers' own, so a message here is a
+// fault of a source, and there are only as many as sources.
+void ShaderLibrary::Fail(const std::string& message) { m_errors += message; }
 
 bool ShaderLibrary::Preprocess(std::string& text)
 {

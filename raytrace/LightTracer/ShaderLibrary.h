@@ -4,7 +4,6 @@
 // so that they survive in one-line strings. The catalogue makes no OpenGL call.
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,9 +12,6 @@ namespace gem {
 
 class ShaderLibrary {
 public:
-    // Bounds the diagnostic text; the oldest lines go first.
-    static constexpr std::size_t kMaxErrors = 4096;
-
     // Holds the subroutines "BasicFramework" and "ExtraFramework" and no shaders.
     ShaderLibrary();
 

@@ -185,9 +185,11 @@ void COptixRenderer::FireUpdated()
     m_events.Fire(vk::I3DRenderer::IID(), "Updated", static_cast<vk::I3DRenderer1*>(this), nullptr);
 }
 
+// The getters without a place to write answer -4 and print nothing.
 int COptixRenderer::GetModel(vk::ITriModel1** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
     *out = qvl::Ref<vk::ITriModel1>(m_model).Detach();
     return qvl::STATUS_OK;
 }
@@ -284,7 +286,8 @@ int COptixRenderer::RenderFrame(vk::RectF* out)
 
 int COptixRenderer::GetRenderedImage(qvl::IConstImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
     *out = qvl::Ref<qvl::IConstImage>(m_image).Detach();
     return qvl::STATUS_OK;
 }
@@ -293,7 +296,8 @@ int COptixRenderer::SetNodeVisible(int32_t, bool) { return qvl::STATUS_NOT_SUPPO
 
 int COptixRenderer::GetInvisibleNodes(qvl::ICollection** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
     qvl::Ref<qvl::ICollectionFactory> collections =
         COptixRendererPlugin::GetImport<qvl::ICollectionFactory>("CollectionFactory");
     QVL_RETURN_FAIL_IF_NULL(collections.Get());
@@ -350,7 +354,8 @@ int COptixRenderer::GetState(vk::I3DRendererState** out)
     state->InclColR = color[0];
     state->InclColG = color[1];
     state->InclColB = color[2];
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
     *out = static_cast<vk::I3DRendererState*>(state.Detach());
     return qvl::STATUS_OK;
 }

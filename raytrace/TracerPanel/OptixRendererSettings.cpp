@@ -6,6 +6,7 @@
 #include <qvl/ScopeGuard.h>
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,27 +14,34 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+namespace {
+
+// The form's texts are translated in the form's own context.
+QString Translated(const char* text) { return QCoreApplication::translate("COptixRendererSettings", text); }
+
+}  // namespace
+
 COptixRendererSettings::COptixRendererSettings(vk::IOptixRenderer3* renderer, QWidget* parent) : QWidget(parent)
 {
     setObjectName("SettingsOptixRenderer");
-    setWindowTitle("COptixRendererSettings");
+    setWindowTitle(Translated("COptixRendererSettings"));
     resize(254, 171);
     auto* layout = new QFormLayout(this);
     layout->setObjectName("formLayout");
     layout->setSpacing(6);
     layout->setContentsMargins(11, 11, 11, 11);
-    auto* label = new QLabel("RI", this);
+    auto* label = new QLabel(Translated("RI"), this);
     label->setObjectName("label");
     m_editRI = new QLineEdit(this);
     m_editRI->setObjectName("editRI");
     m_editRI->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addRow(label, m_editRI);
-    auto* label2 = new QLabel("Inclusions color", this);
+    auto* label2 = new QLabel(Translated("Inclusions color"), this);
     label2->setObjectName("label_2");
     m_buttonChangeColor = new QPushButton(this);
     m_buttonChangeColor->setObjectName("buttonChangeColor");
     layout->addRow(label2, m_buttonChangeColor);
-    auto* label3 = new QLabel("Reflection count", this);
+    auto* label3 = new QLabel(Translated("Reflection count"), this);
     label3->setObjectName("labReflectionCount");
     m_spinReflectionCount = new QSpinBox(this);
     m_spinReflectionCount->setObjectName("spinReflectionCount");

@@ -62,6 +62,35 @@ int Load(IImmersionScene& scene, const PreparedMesh& mesh, bool stone, int index
                : scene.SetInclusionMesh(index, mesh.vertices.data(), vertexCount, mesh.triangles.data(), triangleCount);
 }
 
+// The stone and the inclusions of the model, converted and triangulated: 0, or
+// the failure that leaves the model without a scene.
+int Extract(const vk::ITriModel* model, PreparedMesh& stone, std::vector<PreparedMesh>& inclusions)
+{
+    QVL_CHECK_PRECOND(model != nullptr);
+    osg::Node* root = nullptr;
+    model->GetNode(&root);
+    QVL_RETURN_EPOINTER_IF_NULL(root);
+    OSGDiamondNodeExtractor extractor;
+    root->accept(extractor);
+    if (extractor.stoneGeometries.empty())
+        return qvl::STATUS_FAIL;
+    // The stone is the first stone geometry; it must be usable.
+    if (Prepare(extractor.stoneGeometries.front(), stone) != qvl::STATUS_OK)
+        return qvl::STATUS_FAIL;
+    // An inclusion that cannot be converted or triangulated is left out and
+    // the next moves up; a triangulator that is gone, or whose result holds
+    // no polyhedron, ends the build.
+    for (const auto& geometry : extractor.inclusionGeometries) {
+        PreparedMesh inclusion;
+        const int prepared = Prepare(geometry, inclusion);
+        if (prepared < 0)
+            return qvl::STATUS_FAIL;
+        if (prepared == qvl::STATUS_OK)
+            inclusions.push_back(std::move(inclusion));
+    }
+    return qvl::STATUS_OK;
+}
+
 }  // namespace
 
 COptixRendererViewScene::COptixRendererViewScene(const vk::ITriModel* model) { CreateScene(model); }
@@ -79,36 +108,16 @@ int COptixRendererViewScene::QueryInterface(const char* id, void** out)
 int COptixRendererViewScene::CreateScene(const vk::ITriModel* model)
 {
     qvl::internal::HPFTimer<COptixRendererPlugin> timer("COptixRendererViewScene::CreateScene");
-    QVL_CHECK_PRECOND(model != nullptr);
-    osg::Node* root = nullptr;
-    model->GetNode(&root);
-    QVL_RETURN_EPOINTER_IF_NULL(root);
-    OSGDiamondNodeExtractor extractor;
-    root->accept(extractor);
-    if (extractor.stoneGeometries.empty())
-        return qvl::STATUS_FAIL;
-    // The stone is the first stone geometry; it must be usable.
     PreparedMesh stone;
-    if (Prepare(extractor.stoneGeometries.front(), stone) != qvl::STATUS_OK)
-        return qvl::STATUS_FAIL;
-    // An inclusion that cannot be converted or triangulated is left out and
-    // the next moves up; a triangulator that is gone, or whose result holds
-    // no polyhedron, ends the build.
     std::vector<PreparedMesh> inclusions;
-    for (const auto& geometry : extractor.inclusionGeometries) {
-        PreparedMesh inclusion;
-        const int prepared = Prepare(geometry, inclusion);
-        if (prepared < 0)
-            return qvl::STATUS_FAIL;
-        if (prepared == qvl::STATUS_OK)
-            inclusions.push_back(std::move(inclusion));
-    }
+    QVL_FORWARD_FAILURE(Extract(model, stone, inclusions));
     timer.Checkpoint();
 
     qvl::Ref<COptixRendererPlugin> plugin;
     COptixRendererPlugin::GetInstance(&plugin);
     pvxcom::Ref<IImmersionInterfaceFactory> factory = plugin->GetInterfaceFactory();
-    QVL_RETURN_FAIL_IF_FALSE(static_cast<bool>(factory));
+    if (!factory)
+        return qvl::STATUS_FAIL;
     IImmersionScene* created = nullptr;
     QVL_FORWARD_FAILURE(factory->CreateScene(&created));
     pvxcom::Ref<IImmersionScene> scene(created);

@@ -58,6 +58,12 @@ TEST(FitterTest, KeepsOneRecordPerImage)
     EXPECT_EQ(fit->FrameRecords().size(), 1u);
     fitter->FitParameters(nullptr, static_cast<IVectorWrapper<IImageWrapper*>*>(nullptr), records.data());
     EXPECT_TRUE(fit->FrameRecords().empty());
+
+    // Without records to copy (a null pointer would be read) the records stay zero.
+    fitter->FitParameters(nullptr, list.Get(), nullptr);
+    ASSERT_EQ(fit->FrameRecords().size(), 1u);
+    EXPECT_EQ(fit->FrameRecords()[0][0], 0);
+    fitter->FitParameters(nullptr, static_cast<void*>(nullptr), static_cast<const void*>(nullptr));
 }
 
 TEST(FitterTest, AnchorAnnouncesTheFittersEndOnce)

@@ -10,6 +10,8 @@
 #include <QOpenGLContext>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Counts, while it lives, the colour clears of a context's own framebuffer.
@@ -65,14 +67,22 @@ TEST(QtContextTest, RendererUsesAQtContextOfTheSharedGroup)
 
     const RenderCamera camera = gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, 48, 48, 14.0f);
     IImageWrapper* image = nullptr;
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(renderer->Render(&image, &camera), kLtOk);
+    const std::string output = ::testing::internal::GetCapturedStdout();
     pvxcom::Ref<IImageWrapper> owned(image);
+    // Qt's context runs on the display's GPU: the first frame says once that no GPU
+    // can be preferred.
+    const std::string noChoice = "GL_NV_gpu_affinity extension unsupported. Can not choose preferable GPU.\n";
+    const std::size_t at = output.find(noChoice);
+    EXPECT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(noChoice, at + 1), std::string::npos) << output;
 
     auto* context = static_cast<QOpenGLContext*>(renderer->GetContext());
     ASSERT_NE(context, nullptr);
     ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr);
     EXPECT_EQ(context->shareGroup(), QOpenGLContext::globalShareContext()->shareGroup());
-    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "the caller's (no) context is restored";
+    EXPECT_EQ(QOpenGLContext::currentContext(), context) << "with none of the caller's, the renderer's stays current";
 
     int checked = 0;
     EXPECT_EQ(gem::reference::Mismatches(*image, gem::reference::Tracer(stone).Render(camera), checked), 0);

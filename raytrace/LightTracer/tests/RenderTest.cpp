@@ -9,10 +9,13 @@
 #include <epoxy/egl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,8 @@ TEST_F(RenderTest, FirstFrameLogsTheOffScreenContext)
     Render(TopCamera(9.0f));
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("OpenGL is not initialized. Initializing off-screen context\n"), std::string::npos) << output;
+    // No context was current before the frame: the renderer's own stays current.
+    EXPECT_EQ(eglGetCurrentContext(), m_renderer->GetContext());
 }
 
 TEST_F(RenderTest, CubeOfIndexOneShowsTheBackgroundUnchanged)
@@ -474,9 +479,88 @@ TEST_F(RenderTest, ASceneWithoutMeshesGivesAnEmptyPicture)
     const RenderCamera camera = TopCamera(0.0f);
     ASSERT_EQ(m_renderer->SetScene(stone.Get()), kLtOk);
     ASSERT_GT(CountColoured(*Render(camera)), 0);
+    IImageWrapper* raw = nullptr;
+    ASSERT_EQ(m_renderer->RenderLayerMask(&raw, &camera, 0), kLtOk);
+    ASSERT_GT(CountColoured(*Adopt(raw)), 0);
     auto empty = MakeScene(*m_factory, gem::reference::Scene{});
     ASSERT_EQ(m_renderer->SetScene(empty.Get()), kLtOk);
     EXPECT_EQ(CountColoured(*Render(camera)), 0);
+    // The layer mask alike, for a camera the mask cache has not seen.
+    const RenderCamera other = TopCamera(2.0f);
+    ASSERT_EQ(m_renderer->RenderLayerMask(&raw, &other, 0), kLtOk);
+    EXPECT_EQ(CountColoured(*Adopt(raw)), 0);
+}
+
+// A new scene comes with no depth-of-field marks: until a frame with a depth of field
+// has marked its inclusions, none of them is in focus, whatever the last scene's were.
+TEST_F(RenderTest, ANewSceneHasNoInclusionsInFocusUntilItsFrameMarksThem)
+{
+    gem::reference::Scene source;
+    source.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    source.refractiveIndices = {2.419};
+    const double nearLo[3] = {-1.0, -1.0, 0.8}, nearHi[3] = {0.0, 0.2, 1.2};
+    source.inclusions = {Box(nearLo, nearHi)};
+    source.colours = {{0.8f, 0.3f, 0.1f, 0.5f}};
+    auto first = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(first.Get()), kLtOk);
+    RenderCamera focused = TopCamera(0.0f);
+    focused.depthOfField = 0.05f;
+    focused.focalDistance = 7.65f;
+    Render(focused);
+    std::int32_t inFocus[3] = {7, 7, 7};
+    ASSERT_EQ(m_renderer->GetInclusionsInFocus(3, inFocus), kLtOk);
+    ASSERT_EQ(inFocus[0], 1);
+
+    // Three inclusions, the first where the first scene's one was.
+    source.inclusions = {Box(nearLo, nearHi), Box(nearLo, nearHi), Box(nearLo, nearHi)};
+    source.colours.assign(3, {0.8f, 0.3f, 0.1f, 0.5f});
+    auto second = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(second.Get()), kLtOk);
+    Render(TopCamera(0.0f));
+    ASSERT_EQ(m_renderer->GetInclusionsInFocus(3, inFocus), kLtOk);
+    EXPECT_EQ(inFocus[0], 0);
+    EXPECT_EQ(inFocus[1], 0);
+    EXPECT_EQ(inFocus[2], 0);
+}
+
+// Initialising again keeps the context the renderer made, and with it everything the
+// frames uploaded: a new context would hold none of the scene's buffers.
+TEST_F(RenderTest, InitializingAgainKeepsTheContextAndTheStone)
+{
+    const auto stone = StoneWithInclusions(2.419, 0);
+    auto scene = MakeScene(*m_factory, stone);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    Render(TopCamera(0.0f));
+    void* context = m_renderer->GetContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(m_renderer->Initialize(nullptr), kLtOk);
+    EXPECT_EQ(m_renderer->GetContext(), context);
+    const RenderCamera other = TopCamera(1.0f);  // not answered by the image cache
+    ExpectMatches(*Render(other), gem::reference::Tracer(stone).Render(other));
+}
+
+// The overlay writes its text from (500, 10), each line 12 pixels below the one before
+// and starting at x = 500 again; what does not fit into the one glyph buffer is cut.
+TEST(RendererOverlay, LinesStartAtTheSamePlaceTwelvePixelsApart)
+{
+    const float* v = nullptr;
+    const int one = gem::OverlayGlyphs("Error 7", &v);
+    ASSERT_GT(one, 0);
+    const std::vector<float> line(v, v + 16 * one);
+    const int two = gem::OverlayGlyphs("Error 7\nError 7", &v);
+    ASSERT_EQ(two, 2 * one);
+    float left = 1e9f;
+    for (int k = 0; k < 4 * one; ++k) {
+        EXPECT_EQ(v[4 * k], line[4 * k]) << k;
+        EXPECT_EQ(v[4 * k + 1], line[4 * k + 1]) << k;
+        EXPECT_EQ(v[16 * one + 4 * k], line[4 * k]) << "the second line starts where the first did";
+        EXPECT_EQ(v[16 * one + 4 * k + 1], line[4 * k + 1] + 12.0f) << k;
+        left = std::min(left, line[4 * k]);
+    }
+    EXPECT_GE(left, 500.0f);
+    EXPECT_LT(left, 502.0f);
+    const int all = gem::OverlayGlyphs(std::string(20000, '#'), &v);
+    EXPECT_EQ(all, gem::kOverlayGlyphBytes / 64) << "four vertices of 16 bytes per quad";
 }
 
 // The overlay's text keeps the latest messages within a bound, whole lines only.
@@ -641,6 +725,28 @@ TEST_F(PhotorealisticRendererTest, WithoutItsProgramAFrameFails)
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(broken->Render(&image, nullptr), kLtFail);
     EXPECT_EQ(image, nullptr);
+}
+
+// A post-processing variant that does not build fails the frames that need it, not
+// those of the variants that built.
+TEST_F(RenderTest, APostProcessVariantThatDoesNotBuildFailsOnlyItsFrames)
+{
+    const auto stone = StoneWithInclusions(2.419, 0);
+    auto scene = MakeScene(*m_factory, stone);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    const RenderCamera camera = TopCamera(0.0f);
+    Render(camera);  // its programs resolve the compiler's entry points
+    IImageWrapper* image = nullptr;
+    {
+        ShaderSource shaders(&BreakShader);
+        m_renderer->SetOption(lighttracer::kOptionStoneContour, true);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(image, nullptr);
+    }
+    m_renderer->SetOption(lighttracer::kOptionStoneContour, false);
+    ExpectMatches(*Render(camera), gem::reference::Tracer(stone).Render(camera));
 }
 
 }  // namespace

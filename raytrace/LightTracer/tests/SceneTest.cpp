@@ -1,4 +1,5 @@
 // The scene: entries, revisions, material records and reading meshes back.
+#include "GeometrySet.h"
 #include "InterfaceFactory.h"
 #include "Polyhedron.h"
 #include "SampleStone.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,6 +164,67 @@ TEST_F(SceneTest, PolyhedronFacesGiveTheirFirstThreeIndices)
     ASSERT_EQ(m_scene->GetInclusionCount(), 2);
     EXPECT_EQ(m_scene->Inclusions()[1]->TriangleCount(), 0);
     EXPECT_EQ(m_scene->Inclusions()[1]->VertexCount(), 0);
+
+    // A face of two vertices still gives its first three indices, the closing repeat
+    // the third; a face of one vertex has no third index and gives nothing.
+    POLYHEDRON thin;
+    thin.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    thin.AddFace({0, 1, 2}, nullptr);
+    thin.AddFace({1, 2}, nullptr);
+    thin.AddFace({2, 2}, nullptr);
+    ASSERT_EQ(m_scene->SetInclusionPolyhedron(2, &thin), kLtOk);
+    EXPECT_EQ(m_scene->Inclusions()[2]->triangles, (std::vector<std::int32_t>{0, 1, 2, 1, 2, 1}));
+
+    // An index past the vertices is refused: it would be read out of the vertex array.
+    POLYHEDRON stray;
+    stray.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    stray.AddFace({0, 1, 3}, nullptr);
+    EXPECT_EQ(m_scene->SetInclusionPolyhedron(3, &stray), kLtFail);
+    EXPECT_EQ(m_scene->GetInclusionCount(), 3);
+}
+
+// The first build of a mesh's tree puts its triangles in the order of the tree's
+// leaves, and the mesh reads back in that order: the order the tracer holds them in.
+TEST_F(SceneTest, TheTreeBuildReordersTheTriangles)
+{
+    const gem::samples::TriangleMesh stone = gem::samples::RoundStone(16, 5.0, 1.6, 4.3);
+    ASSERT_EQ(m_scene->SetLayerMesh(0, stone.vertices.data(), stone.VertexCount(), stone.triangles.data(),
+                                    stone.TriangleCount()),
+              kLtOk);
+    gem::GeometrySet set;
+    ASSERT_TRUE(set.Build({m_scene->Layers()[0].get()}, {}));
+    const auto& uploaded = set.Arrays().triangles;
+    std::vector<int> expected;
+    for (std::size_t t = 0; t < uploaded.size(); t += 4)
+        expected.insert(expected.end(), {uploaded[t], uploaded[t + 1], uploaded[t + 2]});
+
+    int vertexCount = 0, triangleCount = 0;
+    std::vector<double> vertices(stone.vertices.size());
+    std::vector<int> triangles(stone.triangles.size());
+    ASSERT_EQ(m_scene->GetLayerMesh(0, vertices.data(), &vertexCount, triangles.data(), &triangleCount), kLtOk);
+    EXPECT_EQ(triangles, expected);
+    EXPECT_NE(triangles, stone.triangles) << "the build moved triangles";
+    for (std::size_t k = 0; k < vertices.size(); ++k)
+        ASSERT_EQ(vertices[k], static_cast<float>(stone.vertices[k])) << "the vertices keep their order";
+    std::vector<int> sortedBefore = stone.triangles, sortedAfter = triangles;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    EXPECT_EQ(sortedAfter, sortedBefore);
+}
+
+// The operations the library does not implement say so in the log, after their checks.
+TEST_F(SceneTest, StubsSayTheyAreNotImplementedAfterTheirChecks)
+{
+    SetLayer(0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(m_scene->SetLightIntensity(-1.0), kLtFail);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(m_scene->SetLightIntensity(0.0), kLtOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "SetLightIntensity is not implemented\n");
+    ::testing::internal::CaptureStdout();
+    m_scene->FixLayer(5);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error! Layer not found\nFixLayer is not implemented\n");
 }
 
 }  // namespace

@@ -121,14 +121,15 @@ TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
         EXPECT_NE(basic.find(line), std::string::npos) << line;
 }
 
-TEST(ShaderLibraryTest, MessagesStayWithinTheirBound)
+TEST(ShaderLibraryTest, EveryFailureIsKept)
 {
     gem::ShaderLibrary library;
-    for (int k = 0; k < 1000; ++k)
+    std::string expected;
+    for (int k = 0; k < 1000; ++k) {
         library.GetShader("Missing" + std::to_string(k));
-    EXPECT_LE(library.Errors().size(), gem::ShaderLibrary::kMaxErrors);
-    EXPECT_NE(library.Errors().find("'Missing999'"), std::string::npos);
-    EXPECT_EQ(library.Errors().find("'Missing0'"), std::string::npos);
+        expected += "Shader 'Missing" + std::to_string(k) + "' could not be found.\n";
+    }
+    EXPECT_EQ(library.Errors(), expected);
 }
 
 // The expanded programs compile: every variant of the tracer, and the Fresnel
@@ -349,6 +350,16 @@ TEST(FrameBufferTest, DrawsToItsAttachmentsInAscendingOrder)
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                           &attached);
     EXPECT_EQ(static_cast<GLuint>(attached), second.Id()) << "the frame buffer stays bound after Attach";
+
+    // A texture of another target is attached with its own target.
+    gem::Texture2D rectangle(GL_TEXTURE_RECTANGLE);
+    ASSERT_TRUE(rectangle.InitUnsignedByte(2, 2, 4, nullptr));
+    gem::FrameBuffer other;
+    other.Init();
+    other.Attach(GL_COLOR_ATTACHMENT0, &rectangle);
+    EXPECT_TRUE(other.IsComplete());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    frame.Bind();
 
     frame.Init();
     EXPECT_TRUE(frame.Attachments().empty());

@@ -419,6 +419,41 @@ TEST_F(TracerTest, TheRendererAnswersForNodesNamesAndReflections)
     EXPECT_EQ(5, renderer->GetReflectionCount());
 }
 
+int CheckLines(const std::string& printed, const std::string& macro);
+
+// The getters without a place to write answer -4 and print nothing.
+TEST_F(TracerTest, GettersWithoutAPlaceToWriteSayNothing)
+{
+    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-4, renderer->GetModel(nullptr));
+    EXPECT_EQ(-4, renderer->GetRenderedImage(nullptr));
+    EXPECT_EQ(-4, renderer->GetInvisibleNodes(nullptr));
+    EXPECT_EQ(-4, renderer->GetState(nullptr));
+    EXPECT_EQ(-4, renderer->GetClassId(nullptr));
+    EXPECT_EQ(-4, renderer->GetName(nullptr));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+}
+
+// A model without a stone leaves its view scene without a scene, and the build says
+// why in the one line that forwards the extraction's failure.
+TEST_F(TracerTest, AModelWithoutAStoneBuildsNoSceneAndSaysSo)
+{
+    osg::ref_ptr<osg::Group> plain = new osg::Group;
+    plain->addChild(Tagged(Box({0, 0, 0}, {1, 1, 1}), "Inclusion"));
+    Ref<vk::ITriModel1> model = Model(plain);
+    ::testing::internal::CaptureStdout();
+    Ref<COptixRendererViewScene> scene(new COptixRendererViewScene(model.Get()));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, CheckLines(printed, "QVL_FORWARD_FAILURE")) << printed;
+    IImmersionScene* built = reinterpret_cast<IImmersionScene*>(1);
+    EXPECT_EQ(0, scene->GetScene(&built));
+    EXPECT_EQ(nullptr, built);
+    double index = 0.0, absorption = 0.0;
+    EXPECT_EQ(-7, scene->GetRefractiveIndex(0, &index, &absorption));
+}
+
 // The set-up job holds the model by a counted reference: a renderer dropped
 // while its job runs leaves the job a live model, released when it ends.
 TEST_F(TracerTest, ASetUpOutlivingItsRendererKeepsTheModelAlive)

@@ -3,6 +3,9 @@
 #include "OptixRendererSettings.h"
 #include "TracerRig.h"
 
+#include "ContextTranslator.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -99,6 +102,21 @@ TEST_F(SettingsTest, TheFieldSetsTheIndexUnlessTheSceneCannotKeepIt)
         EXPECT_TRUE(std::isfinite(Index())) << c.text;
         double parsed = -1.0;
         EXPECT_EQ(c.accepted, COptixRendererSettings::ParseRefractiveIndex(c.text, &parsed)) << c.text;
+    }
+}
+
+// The form's texts are translated in the form's own context.
+TEST_F(SettingsTest, TheFormsTextsAreTranslatedInItsContext)
+{
+    shelltest::CContextTranslator translator({"COptixRendererSettings"});
+    COptixRendererSettings translated(renderer.Get());
+    EXPECT_EQ("[COptixRendererSettings]COptixRendererSettings", translated.windowTitle());
+    const char* labels[][2] = {
+        {"label", "RI"}, {"label_2", "Inclusions color"}, {"labReflectionCount", "Reflection count"}};
+    for (const auto& label : labels) {
+        const QLabel* shown = translated.findChild<QLabel*>(label[0]);
+        ASSERT_TRUE(shown) << label[0];
+        EXPECT_EQ(QString("[COptixRendererSettings]") + label[1], shown->text());
     }
 }
 
