@@ -6,6 +6,7 @@
 #include <vk/stereo/IStereoModeSetter.h>
 
 #include <QOpenGLFunctions>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,50 @@ TEST_F(ModeSetterTest, RowInterlaceFollowsViewportParityAndSwap)
         // Rows below the viewport stay black.
         EXPECT_EQ(RowsOfParity(c.leftParity, c.viewportY), LeftRows(pixels, c.viewportY));
     }
+}
+
+// The row mask covers the viewport it is given, not a screen measured once:
+// a view taller than the primary screen (on a larger second screen, or after
+// the resolution grew) keeps its eyes apart on every row.
+TEST_F(ModeSetterTest, RowInterlaceCoversAViewTallerThanTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const int height = screen->size().height() + 40;
+    const int width = 8;
+    GLWindow tall(width, height);
+    ASSERT_TRUE(tall.Ok());
+    tall.MakeCurrent();
+    qvl::Ref<IStereoModeSetter> setter;
+    ASSERT_EQ(0, m_class->Create(setter.OutParam()));
+    ASSERT_EQ(0, setter->SetMode(2));
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    ASSERT_EQ(0, setter->SetRowParity(0, 0, width, height));
+    ASSERT_EQ(0, setter->BeginFrame(false));
+    ASSERT_EQ(0, setter->SelectEye(EYE_LEFT));
+    Fill(1, 0, 0);
+    ASSERT_EQ(0, setter->SelectEye(EYE_RIGHT));
+    Fill(0, 1, 0);
+    ASSERT_EQ(0, setter->EndFrame());
+    const std::vector<uint8_t> pixels = tall.ReadBack();
+    tall.Swap();
+    // Without swap the top row is the left eye's: rows of the parity of
+    // height - 1 are red, the others green, up to the last one.
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = &pixels[static_cast<size_t>(y) * width * 4];
+        const bool left = ((height - 1 - y) & 1) == 0;
+        wrong += left ? !(p[0] == 255 && p[1] == 0) : !(p[0] == 0 && p[1] == 255);
+    }
+    EXPECT_EQ(0, wrong) << "of " << height << " rows";
+    setter.Reset();
+    s_window->MakeCurrent();
 }
 
 TEST_F(ModeSetterTest, RowMaskLeavesTheRasterPositionAsItFindsIt)
