@@ -9,6 +9,8 @@
 
 #include <QSliderEx.h>
 
+#include <qvl/utils/Utilities.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -271,7 +273,42 @@ TEST_F(DisplayPanelTest, PanelTextsAreTranslatedInTheirOwnContexts)
         auto* button = layers.findChild<QToolButton*>(b.name);
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->text(), b.text);
+        // The shell's icon, named whether or not these tests registered it.
+        EXPECT_FALSE(button->icon().isNull()) << b.name;
     }
+    EXPECT_EQ(display.windowTitle(), "[DataViewControlPanel]DataViewControlPanel");
+    EXPECT_EQ(layers.windowTitle(), "[CLayersPanel]CLayersPanel");
+}
+
+// Every panel asks for the display adapter as it is built: what one question
+// prints (on a machine without display devices, its check line) comes with
+// each panel, not with the first one alone.
+TEST_F(DisplayPanelTest, EachPanelAsksForTheAdapter)
+{
+    testing::internal::CaptureStdout();
+    Utilities::IsNvidiaGeForceGpu();
+    const std::string asked = testing::internal::GetCapturedStdout();
+    for (int i = 0; i < 2; ++i) {
+        testing::internal::CaptureStdout();
+        DataViewControlPanel panel(View(), false, zooms.Get());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(asked), std::string::npos) << i << ": " << printed;
+    }
+}
+
+// A panel given no view has nothing to follow: each of its eleven
+// subscriptions prints its failed connection and is passed over.
+TEST_F(DisplayPanelTest, ALayersPanelWithoutAViewReportsItsSubscriptions)
+{
+    testing::internal::CaptureStdout();
+    CLayersPanel layers(nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t failed = 0;
+    for (size_t at = printed.find("QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:"); at != std::string::npos;
+         at = printed.find("QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:", at + 1))
+        ++failed;
+    EXPECT_EQ(failed, 11u) << printed;
+    EXPECT_EQ(layers.Model()->rowCount(), 0);
 }
 
 // A panel takes every View-menu entry it added with it, its separators too:

@@ -161,6 +161,7 @@ TEST_F(PluginTest, ToolbarTextsAreTranslatedInTheirOwnContext)
     ASSERT_NE(toolbar.PresetsMenu(), nullptr);
     ASSERT_FALSE(toolbar.PresetsMenu()->actions().isEmpty());
     EXPECT_EQ(toolbar.PresetsMenu()->actions().first()->text(), mark + "10%");
+    EXPECT_EQ(toolbar.windowTitle(), mark + "CZoomPanToolbarWidget");
 }
 
 TEST_F(PluginTest, ToolbarWithoutAViewDoesNothing)
