@@ -202,6 +202,30 @@ TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
     EXPECT_FALSE(play.IsWired());
     EXPECT_EQ(play.FrameSlider(), nullptr);
     EXPECT_EQ(VideoMenu(), nullptr);
+    // Not even the form's name and title: the form comes after the checks.
+    EXPECT_TRUE(play.objectName().isEmpty());
+    EXPECT_TRUE(play.windowTitle().isEmpty());
+}
+
+// The reset takes the layer's state before it asks the movie for its frames
+// shift: a layer that has neither reports the state, at the reset's line.
+TEST_F(PlayPanel, ResetAsksForTheStateFirst)
+{
+    struct CStatelessLayer : CLayer {
+        using CLayer::CLayer;
+        int GetState(vk::IDataViewLayerState** out) override
+        {
+            *out = nullptr;
+            return -2;
+        }
+    };
+    Ref<CStatelessLayer> stateless(new CStatelessLayer(controller.Get()));
+    VideoPlayWidget play(view->View(), stateless.Get());
+    ASSERT_TRUE(play.IsWired());
+    testing::internal::CaptureStdout();
+    play.OnResetFrameClicked();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoPlayWidget:309]\n");
+    EXPECT_EQ(stateless->applied, 0);
 }
 
 // The play commands' texts belong to the control that shows them.
@@ -225,6 +249,12 @@ TEST_F(PlayPanel, CommandTextsAreTranslatedInTheirControlsContext)
     }
     EXPECT_EQ(toolbar.windowTitle(), "[CVideoPlayToolbar]CVideoPlayToolbar");
     EXPECT_EQ(play.windowTitle(), "[VideoPlayWidget]VideoPlayWidget");
+    // The form's own texts: the label until a frame text comes (this layer
+    // gives none) and the reset button's.
+    ASSERT_NE(toolbar.FrameLabel(), nullptr);
+    EXPECT_EQ(toolbar.FrameLabel()->text(), "[CVideoPlayToolbar]1000000");
+    ASSERT_NE(play.ResetButton(), nullptr);
+    EXPECT_EQ(play.ResetButton()->text(), "[VideoPlayWidget]...");
 }
 
 // The play tool bar and the panel stop at a failed check with its line and
@@ -246,6 +276,7 @@ TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
             if (c.layer == bare.Get()) {
                 EXPECT_FALSE(toolbar.IsWired()) << c.what;
                 EXPECT_EQ(toolbar.FrameLabel(), nullptr) << c.what;
+                EXPECT_TRUE(toolbar.objectName().isEmpty()) << c.what;
             } else {
                 ASSERT_NE(toolbar.FrameLabel(), nullptr) << c.what;
                 EXPECT_EQ(toolbar.FrameLabel()->text(), "1000000") << c.what;
