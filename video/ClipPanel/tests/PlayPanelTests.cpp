@@ -7,6 +7,7 @@
 #include "TestApplication.h"
 #include "TestProxy.h"
 #include "TestViews.h"
+#include "ToolsWiring.h"
 #include "VideoDoubles.h"
 #include "VideoPlayToolbar.h"
 #include "VideoPlayWidget.h"
@@ -16,6 +17,8 @@
 #include <VariantFactory.h>
 
 #include <qvl/platform/Platform.h>
+
+#include <QPointer>
 
 #include <QAction>
 #include <QLabel>
@@ -70,6 +73,69 @@ protected:
     Ref<CController> controller;
     Ref<CLayer> layer;
 };
+
+// An accordion that cannot make an item: it takes no panel and hands out no
+// handle.
+class CRefusingAccordion : public vk::IAccordion, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRefusingAccordion)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IAccordion>(vk::IAccordion::IID(), this),
+                                    qvl::QueryPart<vk::IAccordion>(qvl::IObject::IID(), this)});
+    }
+    int AddDialog(const char*, const char*, int, QWidget*, bool, vk::IPanelDialog** out) override
+    {
+        *out = nullptr;
+        ++refused;
+        return -1;
+    }
+    int GetWidget(QWidget** out) override
+    {
+        *out = nullptr;
+        return -7;
+    }
+    int refused = 0;
+};
+
+// Panels that no accordion took stay the plug-in's: the next rebuild deletes
+// them, where they would otherwise live on hidden, each still following the
+// layer's controller, one more pair with every rebuild.
+TEST(VideoControls, PanelsNoAccordionTookGoWithTheNextRebuild)
+{
+    TestApplication();
+    qvl::platform::CreateThreadMessageQueue();
+    toolstest::ToolsWiring wiring;
+    qvl::Ref<CRefusingAccordion> accordion(new CRefusingAccordion);
+    wiring.host->accordion = [&](const char*, vk::IAccordion** out) {
+        *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    };
+    Ref<CVideoPlugin> plugin;
+    CVideoPlugin::GetInstance(&plugin);
+    qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+    ASSERT_EQ(plugin->Initialize(), 0);
+    wiring.AddTab(1);
+    tabstest::CTestView* view = wiring.firstViews.back().Get();
+    Ref<CLayer> movie(new CLayer(Movie(30, 0).Get()));
+    view->AddLayer(movie.Get());
+    toolstest::Pump();
+    ASSERT_EQ(accordion->refused, 2);
+    QPointer<VideoPlayWidget> play = plugin->PlayPanel();
+    QPointer<SettingsWidgetQT> source = plugin->SourcePanel();
+    ASSERT_FALSE(play.isNull());
+    ASSERT_FALSE(source.isNull());
+
+    Ref<tabstest::CTestLayer> picture(new tabstest::CTestLayer("picture"));
+    view->AddLayer(picture.Get());
+    toolstest::Pump();
+    EXPECT_EQ(accordion->refused, 4) << "the controls were rebuilt";
+    EXPECT_TRUE(play.isNull());
+    EXPECT_TRUE(source.isNull());
+    plugin->Uninitialize();
+    plugin->ReleaseImports();
+}
 
 std::vector<std::string> Entries(QMenu* menu)
 {
