@@ -154,6 +154,34 @@ TEST_F(DisplayPanelTest, ARefreshKeepsAFractionalFrameDistance)
     EXPECT_FLOAT_EQ(View()->StereoHorizontalShift(), -1000.0f);
 }
 
+// The anamorphic modes are meant for full screen: with stereo on the panel
+// warns with the format filled for them; anaglyph has no warning and an empty
+// text. Each frame rate the view reports shows in decimal.
+TEST_F(DisplayPanelTest, FullScreenModesWarnAndTheFrameRateShows)
+{
+    DataViewControlPanel panel(View(), true, zooms.Get());
+    for (int mode : {4, 5}) {
+        View()->SetStereoMode(mode);
+        SetStereo(true);
+        EXPECT_FALSE(panel.Warning()->isHidden()) << mode;
+        EXPECT_EQ(panel.Warning()->text(), "You should use this stereo mode only in full-screen mode") << mode;
+        SetStereo(false);
+        EXPECT_TRUE(panel.Warning()->isHidden()) << mode;
+    }
+    View()->SetStereoMode(1);
+    SetStereo(true);
+    EXPECT_TRUE(panel.Warning()->isHidden());
+    EXPECT_EQ(panel.Warning()->text(), "");
+    SetStereo(false);
+
+    qvl::Ref<qvl::IVariant> rate;
+    TheServices().variants->CreateInt(25, rate.OutParam());
+    static_cast<qvl::ObjectImpl*>(view.Get())
+        ->Events()
+        .Fire(vk::IDataView3::IID(), "FPSChanged", static_cast<vk::IDataView3*>(View()), rate.Get());
+    EXPECT_EQ(panel.FpsValue()->text(), "25");
+}
+
 TEST_F(DisplayPanelTest, LockedLayersDisableTheStereoSwapAndMonoSwitches)
 {
     DataViewControlPanel panel(View(), false, zooms.Get());
