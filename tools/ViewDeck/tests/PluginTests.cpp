@@ -3,10 +3,13 @@
 #include "ViewDeckRig.h"
 
 #include "ContextTranslator.h"
+#include "HostDouble.h"
 
+#include "ViewPanInstrument.h"
 #include "ZoomPanToolbarWidget.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QSlider>
 #include <QToolButton>
 
@@ -90,6 +93,111 @@ TEST_F(PluginTest, MiddleDragOrShiftRightDragPansTheActiveView)
     Drag(Qt::RightButton, QPoint(100, 100), QPoint(180, 180));
     EXPECT_NEAR(Shift().first, 20.0f, 1e-4);
     EXPECT_NEAR(Shift().second, -10.0f, 1e-4);
+}
+
+// The middle button pans whatever modifiers are held; Shift with the right
+// button and Ctrl is no pan. A drag end reaches the pan instrument whichever
+// buttons made the drag.
+TEST_F(PluginTest, GesturesCompareButtonsAndModifiersExactly)
+{
+    View()->SetScale(2.0f);
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(140, 100), Qt::ControlModifier);
+    EXPECT_NEAR(Shift().first, 20.0f, 1e-4);
+    Drag(Qt::RightButton, QPoint(100, 100), QPoint(100, 160), Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_NEAR(Shift().second, 0.0f, 1e-4);
+
+    qvl::Ref<CViewPanInstrument> pan;
+    CViewPanInstrument::GetInstance(&pan);
+    ASSERT_EQ(pan->StartPan(View(), 0, 0), 0);
+    const QCursor* cursor = nullptr;
+    pan->GetCurrentCursor(&cursor);
+    ASSERT_EQ(cursor->shape(), Qt::ClosedHandCursor);
+    Drag(Qt::LeftButton, QPoint(100, 100), QPoint(180, 180));
+    pan->GetCurrentCursor(&cursor);
+    EXPECT_EQ(cursor->shape(), Qt::OpenHandCursor);
+}
+
+// The stereo controls hidden before any view is active stay hidden on the
+// first Display panel; a view that is no 3.10 view gets no panels, and the
+// overlay then has no view to zoom or pan.
+// An accordion that keeps the panels it is given while their handles live.
+class CKeepingAccordion : public vk::IAccordion, public qvl::ObjectImpl {
+public:
+    class CItem : public vk::IPanelDialog, public qvl::ObjectImpl {
+    public:
+        explicit CItem(QWidget* widget) : m_widget(widget) {}
+        ~CItem() { delete m_widget.data(); }
+        QVL_IMPLEMENT_OBJECT(CItem)
+        int QueryInterface(const char* id, void** out) override
+        {
+            return qvl::QueryFromTable(id, out,
+                                       {qvl::QueryPart<vk::IPanelDialog>(vk::IPanelDialog::IID(), this),
+                                        qvl::QueryPart<vk::IPanelDialog>(qvl::IObject::IID(), this)});
+        }
+        int GetItem(QTreeWidgetItem** out) override
+        {
+            *out = nullptr;
+            return -2;
+        }
+
+    private:
+        QPointer<QWidget> m_widget;
+    };
+    QVL_IMPLEMENT_OBJECT(CKeepingAccordion)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IAccordion>(vk::IAccordion::IID(), this),
+                                    qvl::QueryPart<vk::IAccordion>(qvl::IObject::IID(), this)});
+    }
+    int AddDialog(const char*, const char*, int, QWidget* widget, bool, vk::IPanelDialog** out) override
+    {
+        *out = qvl::Ref<vk::IPanelDialog>(new CItem(widget)).Detach();
+        return 0;
+    }
+    int GetWidget(QWidget** out) override
+    {
+        *out = nullptr;
+        return -2;
+    }
+};
+
+class CAccordionHost : public shelltest::CHostDouble {
+public:
+    int GetAccordion(const char*, vk::IAccordion** out) override
+    {
+        *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    }
+    qvl::Ref<CKeepingAccordion> accordion{new CKeepingAccordion};
+};
+
+TEST_F(PluginTest, PanelsFollowTheActiveViewAndTheControlsVisibility)
+{
+    qvl::Ref<CAccordionHost> host(new CAccordionHost);
+    plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    plugin->OnViewActivated(none);
+    plugin->SetControlsVisible(false);
+    qvl::NotifyData added{nullptr, nullptr, nullptr, static_cast<vk::IInternalDataView*>(view.Get()), 0};
+    plugin->OnViewActivated(added);
+    ASSERT_NE(plugin->DisplayPanel(), nullptr);
+    EXPECT_FALSE(plugin->DisplayPanel()->StereoAction()->isVisible());
+    EXPECT_FALSE(plugin->DisplayPanel()->SwapAction()->isVisible());
+    plugin->SetControlsVisible(true);
+    EXPECT_TRUE(plugin->DisplayPanel()->StereoAction()->isVisible());
+
+    QPointer<DataViewControlPanel> display = plugin->DisplayPanel();
+    QPointer<CLayersPanel> layers = plugin->LayersPanel();
+    qvl::NotifyData other{nullptr, nullptr, nullptr, layer->AsLayer(), 0};
+    plugin->OnViewActivated(other);
+    EXPECT_TRUE(display.isNull());
+    EXPECT_TRUE(layers.isNull());
+    EXPECT_EQ(plugin->ActiveView().Get(), nullptr);
+    Wheel(120, Qt::ControlModifier);
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(140, 100));
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    EXPECT_EQ(Shift(), std::make_pair(0.0f, 0.0f));
 }
 
 TEST_F(PluginTest, ToolbarLabelFollowsTheViewAndItsButtonsActOnIt)
