@@ -165,6 +165,15 @@ TEST_F(PlayPanel, VideoMenuStandsBeforeHelpAndGoesWithThePanelThatMadeIt)
               (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward"}));
     play->removeMenuEntries();
     EXPECT_EQ(VideoMenu(), nullptr);
+
+    // Without a "menuHelp" menu the "Video" menu comes last.
+    delete window->menuBar()->findChild<QMenu*>("menuHelp");
+    bool created = false;
+    QMenu* last = CVideoPlugin::GetVideoMenu(&created);
+    EXPECT_TRUE(created);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(window->menuBar()->actions().back()->menu(), last);
+    delete last;
 }
 
 TEST_F(PlayPanel, PanelsRebuiltOnAMenuTheyDidNotMakeLeaveNothingBehind)
