@@ -39,7 +39,14 @@ protected:
         ASSERT_TRUE(m_class);
         ASSERT_EQ(0, m_class->Create(m_setter.OutParam()));
         ASSERT_TRUE(m_setter);
-        glViewport(0, 0, kWidth, kHeight);
+        PlainDrawing(kWidth, kHeight);
+    }
+
+    // A viewport over the whole window, identity matrices, no blending and no
+    // texture: the fills below cover the viewport in their own colour.
+    static void PlainDrawing(int width, int height)
+    {
+        glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -60,18 +67,19 @@ protected:
         glEnd();
     }
     // One frame: left eye red, right eye green, read back before the swap.
-    std::vector<uint8_t> DrawEyes(bool swap)
+    static std::vector<uint8_t> DrawEyes(IStereoModeSetter* setter, GLWindow* window, bool swap)
     {
-        EXPECT_EQ(0, m_setter->BeginFrame(swap));
-        EXPECT_EQ(0, m_setter->SelectEye(EYE_LEFT));
+        EXPECT_EQ(0, setter->BeginFrame(swap));
+        EXPECT_EQ(0, setter->SelectEye(EYE_LEFT));
         Fill(1, 0, 0);
-        EXPECT_EQ(0, m_setter->SelectEye(EYE_RIGHT));
+        EXPECT_EQ(0, setter->SelectEye(EYE_RIGHT));
         Fill(0, 1, 0);
-        EXPECT_EQ(0, m_setter->EndFrame());
-        std::vector<uint8_t> pixels = s_window->ReadBack();
-        s_window->Swap();
+        EXPECT_EQ(0, setter->EndFrame());
+        std::vector<uint8_t> pixels = window->ReadBack();
+        window->Swap();
         return pixels;
     }
+    std::vector<uint8_t> DrawEyes(bool swap) { return DrawEyes(m_setter.Get(), s_window, swap); }
 
     static GLWindow* s_window;
     static stereotest::PluginLibrary* s_library;
@@ -241,22 +249,9 @@ TEST_F(ModeSetterTest, RowInterlaceCoversAViewTallerThanTheScreen)
     qvl::Ref<IStereoModeSetter> setter;
     ASSERT_EQ(0, m_class->Create(setter.OutParam()));
     ASSERT_EQ(0, setter->SetMode(2));
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    PlainDrawing(width, height);
     ASSERT_EQ(0, setter->SetRowParity(0, 0, width, height));
-    ASSERT_EQ(0, setter->BeginFrame(false));
-    ASSERT_EQ(0, setter->SelectEye(EYE_LEFT));
-    Fill(1, 0, 0);
-    ASSERT_EQ(0, setter->SelectEye(EYE_RIGHT));
-    Fill(0, 1, 0);
-    ASSERT_EQ(0, setter->EndFrame());
-    const std::vector<uint8_t> pixels = tall.ReadBack();
-    tall.Swap();
+    const std::vector<uint8_t> pixels = DrawEyes(setter.Get(), &tall, false);
     // Without swap the top row is the left eye's: rows of the parity of
     // height - 1 are red, the others green, up to the last one.
     int wrong = 0;

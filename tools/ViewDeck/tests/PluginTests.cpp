@@ -2,6 +2,7 @@
 // zoom steps, pan gesture) and the Zoom and Pan tool bar on that view.
 #include "ViewDeckRig.h"
 
+#include "AccordionDouble.h"
 #include "ContextTranslator.h"
 #include "HostDouble.h"
 
@@ -120,48 +121,6 @@ TEST_F(PluginTest, GesturesCompareButtonsAndModifiersExactly)
 // The stereo controls hidden before any view is active stay hidden on the
 // first Display panel; a view that is no 3.10 view gets no panels, and the
 // overlay then has no view to zoom or pan.
-// An accordion that keeps the panels it is given while their handles live.
-class CKeepingAccordion : public vk::IAccordion, public qvl::ObjectImpl {
-public:
-    class CItem : public vk::IPanelDialog, public qvl::ObjectImpl {
-    public:
-        explicit CItem(QWidget* widget) : m_widget(widget) {}
-        ~CItem() { delete m_widget.data(); }
-        QVL_IMPLEMENT_OBJECT(CItem)
-        int QueryInterface(const char* id, void** out) override
-        {
-            return qvl::QueryFromTable(id, out,
-                                       {qvl::QueryPart<vk::IPanelDialog>(vk::IPanelDialog::IID(), this),
-                                        qvl::QueryPart<vk::IPanelDialog>(qvl::IObject::IID(), this)});
-        }
-        int GetItem(QTreeWidgetItem** out) override
-        {
-            *out = nullptr;
-            return -2;
-        }
-
-    private:
-        QPointer<QWidget> m_widget;
-    };
-    QVL_IMPLEMENT_OBJECT(CKeepingAccordion)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IAccordion>(vk::IAccordion::IID(), this),
-                                    qvl::QueryPart<vk::IAccordion>(qvl::IObject::IID(), this)});
-    }
-    int AddDialog(const char*, const char*, int, QWidget* widget, bool, vk::IPanelDialog** out) override
-    {
-        *out = qvl::Ref<vk::IPanelDialog>(new CItem(widget)).Detach();
-        return 0;
-    }
-    int GetWidget(QWidget** out) override
-    {
-        *out = nullptr;
-        return -2;
-    }
-};
-
 class CAccordionHost : public shelltest::CHostDouble {
 public:
     int GetAccordion(const char*, vk::IAccordion** out) override
@@ -169,7 +128,7 @@ public:
         *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
         return 0;
     }
-    qvl::Ref<CKeepingAccordion> accordion{new CKeepingAccordion};
+    qvl::Ref<toolstest::CAccordion> accordion{new toolstest::CAccordion};
 };
 
 TEST_F(PluginTest, PanelsFollowTheActiveViewAndTheControlsVisibility)
