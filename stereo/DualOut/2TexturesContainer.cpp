@@ -28,13 +28,13 @@ int C2TexturesContainer::CreateTextures(int leftWidth, int leftHeight, int right
     QVL_CHECK_PRECOND_AT(leftWidth * leftHeight != 0, kFile, __LINE__);
 
     m_nFormat = GL_RGBA;
-    m_textures.assign(2, 0);
+    m_textures.resize(2);
     glGenTextures(2, m_textures.data());
     STEREO_CHECK_GL(kCreateScope);
-    m_widths = {leftWidth, rightWidth};
-    m_textureWidths = m_widths;
-    m_heights = {leftHeight, rightHeight};
-    m_textureHeights = m_heights;
+    for (std::vector<int>* widths : {&m_widths, &m_textureWidths})
+        widths->insert(widths->end(), {leftWidth, rightWidth});
+    for (std::vector<int>* heights : {&m_heights, &m_textureHeights})
+        heights->insert(heights->end(), {leftHeight, rightHeight});
 
     glEnable(GL_TEXTURE_2D);
     STEREO_CHECK_GL(kCreateScope);

@@ -11,35 +11,7 @@
 namespace stereoout {
 namespace {
 
-bool Drawable(unsigned code) { return (code >= 32 && code < 127) || (code >= 160 && code <= 255); }
-
-// Length of the UTF-8 sequence at p and its code point; 0 when p starts no
-// valid sequence.
-int DecodeUtf8(const unsigned char* p, unsigned* codePoint)
-{
-    const unsigned c = p[0];
-    int length = 0;
-    unsigned value = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        value = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        value = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        value = c & 0x07;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    *codePoint = value;
-    return length;
-}
+bool Drawable(unsigned code) { return code >= 32 && code < 127; }
 
 }  // namespace
 
@@ -112,20 +84,11 @@ void CBitmapFont::Delete(GLuint base)
 std::string CBitmapFont::MapText(const char* text)
 {
     std::string codes;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        unsigned code = *p;
-        int length = 1;
-        if (code >= 0x80) {
-            unsigned decoded = 0;
-            const int sequence = DecodeUtf8(p, &decoded);
-            if (sequence > 0) {
-                code = decoded;
-                length = sequence;
-            }
-        }
-        codes.push_back(static_cast<char>(Drawable(code) ? code : '?'));
-        p += length;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        const unsigned code = *p;
+        const bool inFont =
+            code >= static_cast<unsigned>(kFirstCode) && code < static_cast<unsigned>(kFirstCode + kCodeCount);
+        codes.push_back(static_cast<char>(inFont ? code : '?'));
     }
     return codes;
 }

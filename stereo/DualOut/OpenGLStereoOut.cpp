@@ -480,8 +480,8 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
             locked->Unlock();
     });
     QVL_RETURN_EPOINTER_IF_NULL_AT(pixels, kFile, __LINE__);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    STEREO_CHECK_GL(kRenderLayerScope);
+    // Rows of 4-byte pixels need no unpack alignment of their own; the pair
+    // set it to 1 when it was made.
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
     STEREO_CHECK_GL(kRenderLayerScope);
 
@@ -609,11 +609,9 @@ int COpenGLStereoOut::DrawText(float x, float y, const char* text)
 int COpenGLStereoOut::DrawCircle(float cx, float cy, float radius)
 {
     float step = 1.0f / (2.0f * radius);
-    if (!(step >= 0.002f))
+    if (step < 0.002f)
         step = 0.002f;
     if (step > 0.2f)
-        step = 0.2f;
-    if (radius == 0.0f)
         step = 0.2f;
     std::vector<float> points;
     float t = 0.0f;

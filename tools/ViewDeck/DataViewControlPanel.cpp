@@ -101,9 +101,7 @@ DataViewControlPanel::DataViewControlPanel(qvl::IObject* view, bool showStats, C
     connect(m_actionFullScreen, &QAction::triggered, this, &DataViewControlPanel::onToggleFullScreenStereo);
 
     m_warning->hide();
-    // The adapter does not change while the program runs: asked once.
-    static const bool geForce = Utilities::IsNvidiaGeForceGpu();
-    m_bGeForce = geForce;
+    m_bGeForce = Utilities::IsNvidiaGeForceGpu();
 
     m_swapButton->setDefaultAction(m_actionSwap);
     connect(m_actionSwap, &QAction::triggered, this, &DataViewControlPanel::onSwapFramesChanged);
@@ -137,7 +135,7 @@ DataViewControlPanel::~DataViewControlPanel()
 
 void DataViewControlPanel::BuildForm()
 {
-    setWindowTitle("DataViewControlPanel");
+    setWindowTitle(tr("DataViewControlPanel"));
     resize(258, 307);
 
     m_actionStereo = new QAction(QIcon(":/Resources/Stereo_24.png"), tr("Stereo"), this);
@@ -376,13 +374,13 @@ void DataViewControlPanel::onStereoToggled(bool isEnabled)
 
 void DataViewControlPanel::OnStereoModeChangedHere(int in_iComboboxIndex)
 {
+    if (m_bUpdating)
+        return;
     if (in_iComboboxIndex < 0 || in_iComboboxIndex >= m_comboModes->count())
         return;
     bool converted = false;
     const int mode = m_comboModes->itemData(in_iComboboxIndex).toInt(&converted);
     QVL_ASSERT_AND_RETURN_IF_AT(!converted, kFile, __LINE__);
-    if (m_bUpdating)
-        return;
     ChooseMode(mode);
 }
 

@@ -302,7 +302,8 @@ int CDataViewPlugin::GetOrCreateViewLocker(vk::IViewTab* tab, CViewLocker** out)
         locker = static_cast<qvl::IObject*>(new CViewLocker(tab));
         data->SetUserData(CViewLocker::LockerKey().c_str(), locker.Get());
     }
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
     locker->AddRef();
     *out = static_cast<CViewLocker*>(locker.Get());
     return qvl::STATUS_OK;

@@ -11,7 +11,6 @@
 #include <vk/client/IViewStates.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -47,9 +46,8 @@ QToolButton* NewButton(QWidget* parent, const char* name, const char* text, cons
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(QCoreApplication::translate("CLayersPanel", text));
-    // The shell's icons; where it has none the button shows its text.
-    if (QFile::exists(icon))
-        button->setIcon(QIcon(icon));
+    // The shell's icons, registered before any plug-in builds its widgets.
+    button->setIcon(QIcon(icon));
     return button;
 }
 
@@ -63,7 +61,7 @@ CLayersPanel::CLayersPanel(vk::IDataView12* view, QWidget* parent) : QWidget(par
     if (objectName().isEmpty())
         setObjectName("CLayersPanel");
     resize(293, 116);
-    setWindowTitle("CLayersPanel");
+    setWindowTitle(QCoreApplication::translate("CLayersPanel", "CLayersPanel"));
     auto* layout = new QHBoxLayout(this);
     layout->setObjectName("horizontalLayout");
     layout->setSpacing(6);
@@ -97,18 +95,17 @@ CLayersPanel::CLayersPanel(vk::IDataView12* view, QWidget* parent) : QWidget(par
     // The table owns the delegate; the panel keeps no reference to it.
     m_table->setItemDelegateForColumn(CDataViewLayersModel::COLUMN_OPACITY, new QSliderDelegate(0, 100, m_table));
 
-    if (m_view) {
-        const int mode = qvl::DELIVERY_OWNER_THREAD;
-        for (auto operation : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved,
-                               &vk::IDataView2::LayerShowed, &vk::IDataView2::LayerHidden,
-                               &vk::IDataView2::LayerActivated, &vk::IDataView2::LayerDeactivated})
-            m_view.Connect<vk::IDataView2>(operation, this, &CLayersPanel::OnLayersChanged, mode);
-        m_view.Connect<vk::IDataView12>(&vk::IDataView12::LayersSelected, this, &CLayersPanel::OnLayersChanged, mode);
-        m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayerDeselected, this, &CLayersPanel::OnLayersChanged, mode);
-        m_view.Connect<vk::IDataView1>(&vk::IDataView1::TitleChanged, this, &CLayersPanel::OnViewTitleChanged, mode);
-        m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayersLockedChanged, this, &CLayersPanel::OnLayersLockedChanged,
-                                       mode);
-    }
+    // A subscription that fails prints its check line and is passed over.
+    const int mode = qvl::DELIVERY_OWNER_THREAD;
+    for (auto operation : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved,
+                           &vk::IDataView2::LayerShowed, &vk::IDataView2::LayerHidden, &vk::IDataView2::LayerActivated,
+                           &vk::IDataView2::LayerDeactivated})
+        m_view.Connect<vk::IDataView2>(operation, this, &CLayersPanel::OnLayersChanged, mode);
+    m_view.Connect<vk::IDataView12>(&vk::IDataView12::LayersSelected, this, &CLayersPanel::OnLayersChanged, mode);
+    m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayerDeselected, this, &CLayersPanel::OnLayersChanged, mode);
+    m_view.Connect<vk::IDataView1>(&vk::IDataView1::TitleChanged, this, &CLayersPanel::OnViewTitleChanged, mode);
+    m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayersLockedChanged, this, &CLayersPanel::OnLayersLockedChanged,
+                                   mode);
 
     connect(m_delete, &QToolButton::pressed, this, &CLayersPanel::onLayerDelete);
     connect(m_down, &QToolButton::pressed, this, &CLayersPanel::onLayerDown);

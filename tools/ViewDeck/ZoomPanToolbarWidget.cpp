@@ -39,7 +39,7 @@ CZoomPanToolbarWidget::CZoomPanToolbarWidget(vk::IViewTab* tab, QWidget* parent)
 
     if (objectName().isEmpty())
         setObjectName("CZoomPanToolbarWidget");
-    setWindowTitle("CZoomPanToolbarWidget");
+    setWindowTitle(tr("CZoomPanToolbarWidget"));
     resize(338, 30);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMinimumSize(338, 0);

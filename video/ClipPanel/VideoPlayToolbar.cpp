@@ -1,5 +1,6 @@
 #include "VideoPlayToolbar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -16,7 +17,7 @@ QToolButton* Button(QWidget* parent, const char* name, QAction* action)
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIconSize(QSize(24, 24));
-    button->setText("...");
+    button->setText(QCoreApplication::translate("CVideoPlayToolbar", "..."));
     button->setDefaultAction(action);
     return button;
 }
@@ -26,12 +27,13 @@ QToolButton* Button(QWidget* parent, const char* name, QAction* action)
 CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
     : CPlayControls(kToolbarLines, parent)
 {
+    // A failed check leaves an empty widget, without even its form.
+    if (!Attach(view, layer))
+        return;
     if (objectName().isEmpty())
         setObjectName("CVideoPlayToolbar");
     resize(137, 22);
     setWindowTitle(tr("CVideoPlayToolbar"));
-    if (!Attach(view, layer))
-        return;
     MakeActions(false);
     auto* row = new QHBoxLayout(this);
     row->setObjectName("horizontalLayout");
@@ -42,7 +44,7 @@ CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLay
     play->setCheckable(true);
     row->addWidget(play);
     row->addWidget(Button(this, "toolButtonFrameForward", m_frameForward));
-    m_labelFrame = new QLabel("1000000", this);
+    m_labelFrame = new QLabel(tr("1000000"), this);
     m_labelFrame->setObjectName("labelFrame");
     m_labelFrame->setMinimumSize(50, 0);
     row->addWidget(m_labelFrame);

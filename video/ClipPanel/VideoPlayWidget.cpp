@@ -1,11 +1,13 @@
 #include "VideoPlayWidget.h"
 
+#include "VideoLayers.h"
 #include "VideoPlugin.h"
 
 #include <QSliderEx.h>
 
 #include <vk/IVideoData.h>
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLCDNumber>
@@ -34,7 +36,7 @@ QToolButton* Button(QWidget* parent, const char* name)
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIconSize(QSize(24, 24));
-    button->setText("...");
+    button->setText(QCoreApplication::translate("VideoPlayWidget", "..."));
     return button;
 }
 
@@ -51,11 +53,12 @@ int VideoPlayWidget::DisplayDigits(int frameCount)
 VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
     : CPlayControls(kPanelLines, parent)
 {
-    resize(321, 111);
-    setWindowTitle(tr("VideoPlayWidget"));
+    // A failed check leaves the panel empty, without even its form.
     if (!Attach(view, layer))
         return;
     setObjectName("VideoPlay");
+    resize(321, 111);
+    setWindowTitle(tr("VideoPlayWidget"));
     MakeActions(true);
 
     auto* column = new QVBoxLayout(this);
@@ -198,23 +201,24 @@ void VideoPlayWidget::onFrameSliderChanged(int value)
 
 void VideoPlayWidget::OnResetFrameClicked()
 {
+    // The reset works even while the controls write themselves: it takes the
+    // layer's state first, then the movie's default frames shift.
     qvl::Ref<vk::IDataViewLayer> layer = m_layer.Lock();
     if (!layer)
         return;
+    qvl::Ref<vk::IDataViewLayerState> state;
+    qvl::Ref<vk::IVideoDataViewState> video = clippanel::VideoStateOf(layer.Get(), &state);
+    if (!video) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", kFile, kResetLine);
+        return;
+    }
     qvl::Ref<vk::IData> data;
     layer->GetData(data.OutParam());
-    qvl::Ref<vk::IVideoData6> video = qvl::QueryRef<vk::IVideoData6>(data.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(video, kFile, kNoVideoDataLine);
+    qvl::Ref<vk::IVideoData6> movie = qvl::QueryRef<vk::IVideoData6>(data.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(movie, kFile, kNoVideoDataLine);
     int shift = 0;
-    video->GetMonoFramesShift(&shift);
-    // The reset works even while the controls write themselves.
-    const bool updating = m_updating;
-    m_updating = false;
-    ChangeState(
-        [shift](vk::IVideoDataViewState* state) {
-            state->SetBaseFrame(shift, false);
-            state->SetPlay(false);
-        },
-        kResetLine);
-    m_updating = updating;
+    movie->GetMonoFramesShift(&shift);
+    video->SetBaseFrame(shift, false);
+    video->SetPlay(false);
+    layer->SetState(state.Get());
 }

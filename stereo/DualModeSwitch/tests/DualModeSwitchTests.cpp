@@ -6,6 +6,7 @@
 #include <vk/stereo/IStereoModeSetter.h>
 
 #include <QOpenGLFunctions>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,14 @@ protected:
         ASSERT_TRUE(m_class);
         ASSERT_EQ(0, m_class->Create(m_setter.OutParam()));
         ASSERT_TRUE(m_setter);
-        glViewport(0, 0, kWidth, kHeight);
+        PlainDrawing(kWidth, kHeight);
+    }
+
+    // A viewport over the whole window, identity matrices, no blending and no
+    // texture: the fills below cover the viewport in their own colour.
+    static void PlainDrawing(int width, int height)
+    {
+        glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -59,18 +67,19 @@ protected:
         glEnd();
     }
     // One frame: left eye red, right eye green, read back before the swap.
-    std::vector<uint8_t> DrawEyes(bool swap)
+    static std::vector<uint8_t> DrawEyes(IStereoModeSetter* setter, GLWindow* window, bool swap)
     {
-        EXPECT_EQ(0, m_setter->BeginFrame(swap));
-        EXPECT_EQ(0, m_setter->SelectEye(EYE_LEFT));
+        EXPECT_EQ(0, setter->BeginFrame(swap));
+        EXPECT_EQ(0, setter->SelectEye(EYE_LEFT));
         Fill(1, 0, 0);
-        EXPECT_EQ(0, m_setter->SelectEye(EYE_RIGHT));
+        EXPECT_EQ(0, setter->SelectEye(EYE_RIGHT));
         Fill(0, 1, 0);
-        EXPECT_EQ(0, m_setter->EndFrame());
-        std::vector<uint8_t> pixels = s_window->ReadBack();
-        s_window->Swap();
+        EXPECT_EQ(0, setter->EndFrame());
+        std::vector<uint8_t> pixels = window->ReadBack();
+        window->Swap();
         return pixels;
     }
+    std::vector<uint8_t> DrawEyes(bool swap) { return DrawEyes(m_setter.Get(), s_window, swap); }
 
     static GLWindow* s_window;
     static stereotest::PluginLibrary* s_library;
@@ -223,6 +232,37 @@ TEST_F(ModeSetterTest, RowInterlaceFollowsViewportParityAndSwap)
         // Rows below the viewport stay black.
         EXPECT_EQ(RowsOfParity(c.leftParity, c.viewportY), LeftRows(pixels, c.viewportY));
     }
+}
+
+// The row mask covers the viewport it is given, not a screen measured once:
+// a view taller than the primary screen (on a larger second screen, or after
+// the resolution grew) keeps its eyes apart on every row.
+TEST_F(ModeSetterTest, RowInterlaceCoversAViewTallerThanTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const int height = screen->size().height() + 40;
+    const int width = 8;
+    GLWindow tall(width, height);
+    ASSERT_TRUE(tall.Ok());
+    tall.MakeCurrent();
+    qvl::Ref<IStereoModeSetter> setter;
+    ASSERT_EQ(0, m_class->Create(setter.OutParam()));
+    ASSERT_EQ(0, setter->SetMode(2));
+    PlainDrawing(width, height);
+    ASSERT_EQ(0, setter->SetRowParity(0, 0, width, height));
+    const std::vector<uint8_t> pixels = DrawEyes(setter.Get(), &tall, false);
+    // Without swap the top row is the left eye's: rows of the parity of
+    // height - 1 are red, the others green, up to the last one.
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = &pixels[static_cast<size_t>(y) * width * 4];
+        const bool left = ((height - 1 - y) & 1) == 0;
+        wrong += left ? !(p[0] == 255 && p[1] == 0) : !(p[0] == 0 && p[1] == 255);
+    }
+    EXPECT_EQ(0, wrong) << "of " << height << " rows";
+    setter.Reset();
+    s_window->MakeCurrent();
 }
 
 TEST_F(ModeSetterTest, RowMaskLeavesTheRasterPositionAsItFindsIt)

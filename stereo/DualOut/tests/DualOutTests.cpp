@@ -240,6 +240,117 @@ TEST_F(StereoOutTest, LayerRecordValues)
     EXPECT_EQ(static_cast<qvl::IImageBase*>(second.Get()), image.Get());
 }
 
+// A mode setter that takes every mode but 3 and records what it is asked.
+class CRecordingSetter : public stereomodesetter::IStereoModeSetter, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecordingSetter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        using stereomodesetter::IStereoModeSetter;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IStereoModeSetter>(IStereoModeSetter::IID(), this),
+                                    qvl::QueryPart<IStereoModeSetter>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<IStereoModeSetter>(qvl::IObjectBase::IID(), this)});
+    }
+    int IsModeSupported(int mode) override { return mode >= 0 && mode <= 4 && mode != 3 ? 0 : -11; }
+    int SetMode(int mode) override
+    {
+        modes.push_back(mode);
+        const int result = IsModeSupported(mode);
+        if (result == 0)
+            m_mode = mode;
+        return result;
+    }
+    int GetMode(int* out) override
+    {
+        *out = m_mode;
+        return 0;
+    }
+    int SetAnaglyphMasks(int, int) override { return 0; }
+    int SetRowParity(int, int, int, int) override { return 0; }
+    int BeginFrame(bool) override
+    {
+        ++begun;
+        return 0;
+    }
+    int SelectEye(int) override { return 0; }
+    int EndFrame() override
+    {
+        ++ended;
+        return 0;
+    }
+
+    std::vector<int> modes;
+    int begun = 0;
+    int ended = 0;
+
+private:
+    int m_mode = 0;
+};
+
+class CRecordingSetterClass : public stereomodesetter::IStereoModeSetterClass, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecordingSetterClass)
+    int QueryInterface(const char* id, void** out) override
+    {
+        using stereomodesetter::IStereoModeSetterClass;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IStereoModeSetterClass>(IStereoModeSetterClass::IID(), this),
+                                    qvl::QueryPart<IStereoModeSetterClass>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<IStereoModeSetterClass>(qvl::IObjectBase::IID(), this)});
+    }
+    int Create(stereomodesetter::IStereoModeSetter** out) override
+    {
+        made = new CRecordingSetter;
+        *out = qvl::Ref<stereomodesetter::IStereoModeSetter>(made.Get()).Detach();
+        return 0;
+    }
+    qvl::Ref<CRecordingSetter> made;
+};
+
+// What the output asks of its setter: the setter mode of each view mode
+// (quad buffer is the setter's mode 4), nothing for a mode out of range, and
+// a frame that is closed exactly when it was opened.
+TEST_F(StereoOutTest, ViewModesReachTheSetterAndFramesAreClosed)
+{
+    qvl::Ref<CRecordingSetterClass> setters(new CRecordingSetterClass);
+    svctest::SetImport(qvl::QueryRef<qvl::IImportsContainer>(s_rig->outClass.Get()).Get(), "StereoModeSetter",
+                       setters.Get());
+    qvl::Ref<IStereoOut2> out = s_rig->Create();
+    s_rig->Wire();
+    ASSERT_TRUE(out);
+    CRecordingSetter* setter = setters->made.Get();
+    ASSERT_NE(nullptr, setter);
+
+    int mode = -1;
+    ASSERT_EQ(0, out->SetStereoMode(3));
+    ASSERT_EQ(0, out->GetStereoMode(&mode));
+    EXPECT_EQ(3, mode);
+    EXPECT_EQ(-11, out->SetStereoMode(6));
+    EXPECT_EQ(-11, out->SetStereoMode(-1));
+    ASSERT_EQ(0, out->GetStereoMode(&mode));
+    EXPECT_EQ(3, mode) << "a mode out of range leaves the mode";
+    ASSERT_EQ(0, out->SetStereoMode(5));
+    ASSERT_EQ(0, out->GetStereoMode(&mode));
+    EXPECT_EQ(5, mode);
+    ASSERT_EQ(0, out->SetStereoMode(2));
+    ASSERT_EQ(0, out->SetStereoMode(1));
+    EXPECT_EQ(std::vector<int>({4, 0, 2, 1}), setter->modes) << "modes out of range never reach the setter";
+
+    const qvl::Ref<qvl::ICollection> list = StereoPair();
+    ASSERT_EQ(0, out->SetViewPort(0, 0, 0, 0));
+    EXPECT_EQ(-11, out->Render(list.Get(), 4));
+    EXPECT_EQ(0, setter->begun);
+    EXPECT_EQ(0, setter->ended) << "a frame that did not open is not closed";
+    ASSERT_EQ(0, out->SetViewPort(0, 0, kWidth, kHeight));
+    qvl::Ref<ILayerRenderingData1> unplaced = s_rig->recordFactory->CreateRef<ILayerRenderingData1>();
+    unplaced->SetImage(m_left.Get());
+    EXPECT_EQ(-7, out->Render(StereoOutRig::List({{unplaced}}).Get(), 1));
+    EXPECT_EQ(1, setter->begun);
+    EXPECT_EQ(1, setter->ended) << "a list that fails still closes its frame";
+    s_window->Swap();
+}
+
 TEST_F(StereoOutTest, ModesAndArguments)
 {
     int mode = -1;
@@ -536,8 +647,15 @@ TEST_F(StereoOutTest, TexturePairsFollowTheListShape)
     Draw(1, list.Get(), 4);
     const GLuint first = boundTexture();
     ASSERT_NE(0u, first);
+    // A frame that keeps the pairs only replaces their pixels: the unpack
+    // state is the caller's.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     Draw(1, StereoPair().Get(), 4);
     EXPECT_EQ(first, boundTexture()) << "same layer count and sizes keep the textures";
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(4, alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     qvl::Ref<CTestImage> smaller = stereotest::RandomImage(kWidth / 2, kHeight, 3);
     Draw(1, StereoOutRig::List({{s_rig->Centred(m_left.Get()), s_rig->Centred(smaller.Get())}}).Get(), 4);
@@ -708,7 +826,14 @@ TEST_F(StereoOutTest, LinesCirclesAndRectangles)
     ASSERT_EQ(126u, circle.size());
     const float toWindow = kWidth / 200.0f;
     EXPECT_NEAR(kWidth / 2 + 10 * std::cos(6.3f) * toWindow, circle.back()[2], 1e-3);
-    EXPECT_EQ(32u, Segments([&] { renderer->DrawCircle(0, 0, 0); }).size());
+    // The step 1 / (2r) is held within 0.002 and 0.2: a radius of 0 gives 0.2
+    // (32 segments), a negative radius 0.002 (3142).
+    const struct {
+        float radius;
+        size_t segments;
+    } steps[] = {{0.0f, 32}, {-1.0f, 3142}};
+    for (const auto& c : steps)
+        EXPECT_EQ(c.segments, Segments([&] { renderer->DrawCircle(0, 0, c.radius); }).size()) << c.radius;
 
     glEnable(GL_TEXTURE_2D);
     EXPECT_EQ(0, renderer->FillRect(0, 0, 4, 4));
@@ -723,7 +848,9 @@ TEST_F(StereoOutTest, LinesCirclesAndRectangles)
     EXPECT_EQ(4u, Segments([&] { renderer->DrawRect(0, 0, 4, 4); }).size());
 }
 
-TEST_F(StereoOutTest, TextOutsideAsciiDraws)
+// The fonts hold the characters 32 to 127, one display list each; any other
+// byte of a text shows as '?' instead of calling a list beside the font's.
+TEST_F(StereoOutTest, TextOutsideTheFontShowsQuestionMarks)
 {
     qvl::Ref<IBasic2DRenderer> renderer = qvl::QueryRef<IBasic2DRenderer>(m_out.Get());
     glViewport(0, 0, kWidth, kHeight);
@@ -749,15 +876,12 @@ TEST_F(StereoOutTest, TextOutsideAsciiDraws)
     };
     EXPECT_EQ(-4, renderer->DrawText(0, 0, nullptr));
     EXPECT_EQ(0, lit(text("")));
-    const Frame micro = text("\xC2\xB5m");
-    const Frame degree = text("\xC2\xB0");
     const Frame question = text("?");
-    EXPECT_GT(lit(micro), lit(text("m"))) << "the micro sign draws";
-    EXPECT_GT(lit(degree), 0);
-    EXPECT_NE(degree, question);
-    EXPECT_EQ(degree, text("\xB0")) << "a byte that is no UTF-8 reads as Latin-1";
-    EXPECT_EQ(question, text("\x01")) << "what the font lacks shows as '?'";
-    EXPECT_EQ(question, text("\xE2\x82\xAC")) << "beyond Latin-1";
+    EXPECT_GT(lit(question), 0);
+    EXPECT_GT(lit(text("~")), 0) << "the last drawn character of the font";
+    for (const char* outside : {"\xB5", "\x01", "\x80", "\xFF"})
+        EXPECT_EQ(question, text(outside)) << int(static_cast<unsigned char>(outside[0]));
+    EXPECT_EQ(text("??m"), text("\xC2\xB5m")) << "each byte is a character";
 }
 
 TEST_F(StereoOutTest, GLErrorsAreLoggedNotFailed)

@@ -9,6 +9,8 @@
 
 #include <QSliderEx.h>
 
+#include <qvl/utils/Utilities.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -152,6 +154,34 @@ TEST_F(DisplayPanelTest, ARefreshKeepsAFractionalFrameDistance)
     EXPECT_FLOAT_EQ(View()->StereoHorizontalShift(), -1000.0f);
 }
 
+// The anamorphic modes are meant for full screen: with stereo on the panel
+// warns with the format filled for them; anaglyph has no warning and an empty
+// text. Each frame rate the view reports shows in decimal.
+TEST_F(DisplayPanelTest, FullScreenModesWarnAndTheFrameRateShows)
+{
+    DataViewControlPanel panel(View(), true, zooms.Get());
+    for (int mode : {4, 5}) {
+        View()->SetStereoMode(mode);
+        SetStereo(true);
+        EXPECT_FALSE(panel.Warning()->isHidden()) << mode;
+        EXPECT_EQ(panel.Warning()->text(), "You should use this stereo mode only in full-screen mode") << mode;
+        SetStereo(false);
+        EXPECT_TRUE(panel.Warning()->isHidden()) << mode;
+    }
+    View()->SetStereoMode(1);
+    SetStereo(true);
+    EXPECT_TRUE(panel.Warning()->isHidden());
+    EXPECT_EQ(panel.Warning()->text(), "");
+    SetStereo(false);
+
+    qvl::Ref<qvl::IVariant> rate;
+    TheServices().variants->CreateInt(25, rate.OutParam());
+    static_cast<qvl::ObjectImpl*>(view.Get())
+        ->Events()
+        .Fire(vk::IDataView3::IID(), "FPSChanged", static_cast<vk::IDataView3*>(View()), rate.Get());
+    EXPECT_EQ(panel.FpsValue()->text(), "25");
+}
+
 TEST_F(DisplayPanelTest, LockedLayersDisableTheStereoSwapAndMonoSwitches)
 {
     DataViewControlPanel panel(View(), false, zooms.Get());
@@ -271,7 +301,42 @@ TEST_F(DisplayPanelTest, PanelTextsAreTranslatedInTheirOwnContexts)
         auto* button = layers.findChild<QToolButton*>(b.name);
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->text(), b.text);
+        // The shell's icon, named whether or not these tests registered it.
+        EXPECT_FALSE(button->icon().isNull()) << b.name;
     }
+    EXPECT_EQ(display.windowTitle(), "[DataViewControlPanel]DataViewControlPanel");
+    EXPECT_EQ(layers.windowTitle(), "[CLayersPanel]CLayersPanel");
+}
+
+// Every panel asks for the display adapter as it is built: what one question
+// prints (on a machine without display devices, its check line) comes with
+// each panel, not with the first one alone.
+TEST_F(DisplayPanelTest, EachPanelAsksForTheAdapter)
+{
+    testing::internal::CaptureStdout();
+    Utilities::IsNvidiaGeForceGpu();
+    const std::string asked = testing::internal::GetCapturedStdout();
+    for (int i = 0; i < 2; ++i) {
+        testing::internal::CaptureStdout();
+        DataViewControlPanel panel(View(), false, zooms.Get());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(asked), std::string::npos) << i << ": " << printed;
+    }
+}
+
+// A panel given no view has nothing to follow: each of its eleven
+// subscriptions prints its failed connection and is passed over.
+TEST_F(DisplayPanelTest, ALayersPanelWithoutAViewReportsItsSubscriptions)
+{
+    testing::internal::CaptureStdout();
+    CLayersPanel layers(nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t failed = 0;
+    for (size_t at = printed.find("QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:"); at != std::string::npos;
+         at = printed.find("QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:", at + 1))
+        ++failed;
+    EXPECT_EQ(failed, 11u) << printed;
+    EXPECT_EQ(layers.Model()->rowCount(), 0);
 }
 
 // A panel takes every View-menu entry it added with it, its separators too:

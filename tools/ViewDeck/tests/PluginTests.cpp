@@ -2,11 +2,15 @@
 // zoom steps, pan gesture) and the Zoom and Pan tool bar on that view.
 #include "ViewDeckRig.h"
 
+#include "AccordionDouble.h"
 #include "ContextTranslator.h"
+#include "HostDouble.h"
 
+#include "ViewPanInstrument.h"
 #include "ZoomPanToolbarWidget.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QSlider>
 #include <QToolButton>
 
@@ -92,6 +96,69 @@ TEST_F(PluginTest, MiddleDragOrShiftRightDragPansTheActiveView)
     EXPECT_NEAR(Shift().second, -10.0f, 1e-4);
 }
 
+// The middle button pans whatever modifiers are held; Shift with the right
+// button and Ctrl is no pan. A drag end reaches the pan instrument whichever
+// buttons made the drag.
+TEST_F(PluginTest, GesturesCompareButtonsAndModifiersExactly)
+{
+    View()->SetScale(2.0f);
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(140, 100), Qt::ControlModifier);
+    EXPECT_NEAR(Shift().first, 20.0f, 1e-4);
+    Drag(Qt::RightButton, QPoint(100, 100), QPoint(100, 160), Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_NEAR(Shift().second, 0.0f, 1e-4);
+
+    qvl::Ref<CViewPanInstrument> pan;
+    CViewPanInstrument::GetInstance(&pan);
+    ASSERT_EQ(pan->StartPan(View(), 0, 0), 0);
+    const QCursor* cursor = nullptr;
+    pan->GetCurrentCursor(&cursor);
+    ASSERT_EQ(cursor->shape(), Qt::ClosedHandCursor);
+    Drag(Qt::LeftButton, QPoint(100, 100), QPoint(180, 180));
+    pan->GetCurrentCursor(&cursor);
+    EXPECT_EQ(cursor->shape(), Qt::OpenHandCursor);
+}
+
+// The stereo controls hidden before any view is active stay hidden on the
+// first Display panel; a view that is no 3.10 view gets no panels, and the
+// overlay then has no view to zoom or pan.
+class CAccordionHost : public shelltest::CHostDouble {
+public:
+    int GetAccordion(const char*, vk::IAccordion** out) override
+    {
+        *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    }
+    qvl::Ref<toolstest::CAccordion> accordion{new toolstest::CAccordion};
+};
+
+TEST_F(PluginTest, PanelsFollowTheActiveViewAndTheControlsVisibility)
+{
+    qvl::Ref<CAccordionHost> host(new CAccordionHost);
+    plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    plugin->OnViewActivated(none);
+    plugin->SetControlsVisible(false);
+    qvl::NotifyData added{nullptr, nullptr, nullptr, static_cast<vk::IInternalDataView*>(view.Get()), 0};
+    plugin->OnViewActivated(added);
+    ASSERT_NE(plugin->DisplayPanel(), nullptr);
+    EXPECT_FALSE(plugin->DisplayPanel()->StereoAction()->isVisible());
+    EXPECT_FALSE(plugin->DisplayPanel()->SwapAction()->isVisible());
+    plugin->SetControlsVisible(true);
+    EXPECT_TRUE(plugin->DisplayPanel()->StereoAction()->isVisible());
+
+    QPointer<DataViewControlPanel> display = plugin->DisplayPanel();
+    QPointer<CLayersPanel> layers = plugin->LayersPanel();
+    qvl::NotifyData other{nullptr, nullptr, nullptr, layer->AsLayer(), 0};
+    plugin->OnViewActivated(other);
+    EXPECT_TRUE(display.isNull());
+    EXPECT_TRUE(layers.isNull());
+    EXPECT_EQ(plugin->ActiveView().Get(), nullptr);
+    Wheel(120, Qt::ControlModifier);
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(140, 100));
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    EXPECT_EQ(Shift(), std::make_pair(0.0f, 0.0f));
+}
+
 TEST_F(PluginTest, ToolbarLabelFollowsTheViewAndItsButtonsActOnIt)
 {
     CZoomPanToolbarWidget toolbar(nullptr);
@@ -161,6 +228,7 @@ TEST_F(PluginTest, ToolbarTextsAreTranslatedInTheirOwnContext)
     ASSERT_NE(toolbar.PresetsMenu(), nullptr);
     ASSERT_FALSE(toolbar.PresetsMenu()->actions().isEmpty());
     EXPECT_EQ(toolbar.PresetsMenu()->actions().first()->text(), mark + "10%");
+    EXPECT_EQ(toolbar.windowTitle(), mark + "CZoomPanToolbarWidget");
 }
 
 TEST_F(PluginTest, ToolbarWithoutAViewDoesNothing)

@@ -181,6 +181,11 @@ TEST_F(TabTest, ServicesRefuseAMissingTab)
     EXPECT_EQ(lockObjects.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CStandartLockSynchronization:"), 0u) << lockObjects;
     EXPECT_NE(lockObjects.find("QVL_CHECK_PRECOND: [Src/CViewLocker:"), std::string::npos) << lockObjects;
     EXPECT_EQ(events->Count("ViewsLockStateChanged"), 0);
+
+    // The lock object lookup refuses a null out pointer with -4 alone.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->GetOrCreateViewLocker(tab.Get(), nullptr), -4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

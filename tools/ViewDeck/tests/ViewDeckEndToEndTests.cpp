@@ -101,6 +101,7 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
     EXPECT_EQ(Report(r.output, "drag"), "across=33.3333,0 down=33.3333,-33.3333") << r.output;
     EXPECT_EQ(Report(r.output, "lock"), "state=1 other scale=1.5 shift=33.3333,-33.3333") << r.output;
     EXPECT_EQ(Report(r.output, "lockzoom"), "other scale=2 shift=33.3333,-33.3333") << r.output;
+    EXPECT_EQ(Report(r.output, "fullscreen"), "entered=1 escape=1 after=0 entered=1 escape=1 after=1") << r.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "TestApplication.h"
 #include "TestProxy.h"
 #include "TestViews.h"
+#include "ToolsWiring.h"
 #include "VideoDoubles.h"
 #include "VideoPlayToolbar.h"
 #include "VideoPlayWidget.h"
@@ -16,6 +17,8 @@
 #include <VariantFactory.h>
 
 #include <qvl/platform/Platform.h>
+
+#include <QPointer>
 
 #include <QAction>
 #include <QLabel>
@@ -71,6 +74,69 @@ protected:
     Ref<CLayer> layer;
 };
 
+// An accordion that cannot make an item: it takes no panel and hands out no
+// handle.
+class CRefusingAccordion : public vk::IAccordion, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRefusingAccordion)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IAccordion>(vk::IAccordion::IID(), this),
+                                    qvl::QueryPart<vk::IAccordion>(qvl::IObject::IID(), this)});
+    }
+    int AddDialog(const char*, const char*, int, QWidget*, bool, vk::IPanelDialog** out) override
+    {
+        *out = nullptr;
+        ++refused;
+        return -1;
+    }
+    int GetWidget(QWidget** out) override
+    {
+        *out = nullptr;
+        return -7;
+    }
+    int refused = 0;
+};
+
+// Panels that no accordion took stay the plug-in's: the next rebuild deletes
+// them, where they would otherwise live on hidden, each still following the
+// layer's controller, one more pair with every rebuild.
+TEST(VideoControls, PanelsNoAccordionTookGoWithTheNextRebuild)
+{
+    TestApplication();
+    qvl::platform::CreateThreadMessageQueue();
+    toolstest::ToolsWiring wiring;
+    qvl::Ref<CRefusingAccordion> accordion(new CRefusingAccordion);
+    wiring.host->accordion = [&](const char*, vk::IAccordion** out) {
+        *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    };
+    Ref<CVideoPlugin> plugin;
+    CVideoPlugin::GetInstance(&plugin);
+    qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+    ASSERT_EQ(plugin->Initialize(), 0);
+    wiring.AddTab(1);
+    tabstest::CTestView* view = wiring.firstViews.back().Get();
+    Ref<CLayer> movie(new CLayer(Movie(30, 0).Get()));
+    view->AddLayer(movie.Get());
+    toolstest::Pump();
+    ASSERT_EQ(accordion->refused, 2);
+    QPointer<VideoPlayWidget> play = plugin->PlayPanel();
+    QPointer<SettingsWidgetQT> source = plugin->SourcePanel();
+    ASSERT_FALSE(play.isNull());
+    ASSERT_FALSE(source.isNull());
+
+    Ref<tabstest::CTestLayer> picture(new tabstest::CTestLayer("picture"));
+    view->AddLayer(picture.Get());
+    toolstest::Pump();
+    EXPECT_EQ(accordion->refused, 4) << "the controls were rebuilt";
+    EXPECT_TRUE(play.isNull());
+    EXPECT_TRUE(source.isNull());
+    plugin->Uninitialize();
+    plugin->ReleaseImports();
+}
+
 std::vector<std::string> Entries(QMenu* menu)
 {
     std::vector<std::string> texts;
@@ -99,6 +165,15 @@ TEST_F(PlayPanel, VideoMenuStandsBeforeHelpAndGoesWithThePanelThatMadeIt)
               (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward"}));
     play->removeMenuEntries();
     EXPECT_EQ(VideoMenu(), nullptr);
+
+    // Without a "menuHelp" menu the "Video" menu comes last.
+    delete window->menuBar()->findChild<QMenu*>("menuHelp");
+    bool created = false;
+    QMenu* last = CVideoPlugin::GetVideoMenu(&created);
+    EXPECT_TRUE(created);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(window->menuBar()->actions().back()->menu(), last);
+    delete last;
 }
 
 TEST_F(PlayPanel, PanelsRebuiltOnAMenuTheyDidNotMakeLeaveNothingBehind)
@@ -202,6 +277,30 @@ TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
     EXPECT_FALSE(play.IsWired());
     EXPECT_EQ(play.FrameSlider(), nullptr);
     EXPECT_EQ(VideoMenu(), nullptr);
+    // Not even the form's name and title: the form comes after the checks.
+    EXPECT_TRUE(play.objectName().isEmpty());
+    EXPECT_TRUE(play.windowTitle().isEmpty());
+}
+
+// The reset takes the layer's state before it asks the movie for its frames
+// shift: a layer that has neither reports the state, at the reset's line.
+TEST_F(PlayPanel, ResetAsksForTheStateFirst)
+{
+    struct CStatelessLayer : CLayer {
+        using CLayer::CLayer;
+        int GetState(vk::IDataViewLayerState** out) override
+        {
+            *out = nullptr;
+            return -2;
+        }
+    };
+    Ref<CStatelessLayer> stateless(new CStatelessLayer(controller.Get()));
+    VideoPlayWidget play(view->View(), stateless.Get());
+    ASSERT_TRUE(play.IsWired());
+    testing::internal::CaptureStdout();
+    play.OnResetFrameClicked();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoPlayWidget:309]\n");
+    EXPECT_EQ(stateless->applied, 0);
 }
 
 // The play commands' texts belong to the control that shows them.
@@ -225,6 +324,12 @@ TEST_F(PlayPanel, CommandTextsAreTranslatedInTheirControlsContext)
     }
     EXPECT_EQ(toolbar.windowTitle(), "[CVideoPlayToolbar]CVideoPlayToolbar");
     EXPECT_EQ(play.windowTitle(), "[VideoPlayWidget]VideoPlayWidget");
+    // The form's own texts: the label until a frame text comes (this layer
+    // gives none) and the reset button's.
+    ASSERT_NE(toolbar.FrameLabel(), nullptr);
+    EXPECT_EQ(toolbar.FrameLabel()->text(), "[CVideoPlayToolbar]1000000");
+    ASSERT_NE(play.ResetButton(), nullptr);
+    EXPECT_EQ(play.ResetButton()->text(), "[VideoPlayWidget]...");
 }
 
 // The play tool bar and the panel stop at a failed check with its line and
@@ -246,6 +351,7 @@ TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
             if (c.layer == bare.Get()) {
                 EXPECT_FALSE(toolbar.IsWired()) << c.what;
                 EXPECT_EQ(toolbar.FrameLabel(), nullptr) << c.what;
+                EXPECT_TRUE(toolbar.objectName().isEmpty()) << c.what;
             } else {
                 ASSERT_NE(toolbar.FrameLabel(), nullptr) << c.what;
                 EXPECT_EQ(toolbar.FrameLabel()->text(), "1000000") << c.what;

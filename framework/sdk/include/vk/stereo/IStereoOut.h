@@ -45,7 +45,8 @@ struct IBasic2DRenderer : qvl::IObjectBase {
     virtual int DrawRect(float x, float y, float width, float height) = 0;
     // count is the number of floats; every two vertices make one segment.
     virtual int DrawLines(const float* coordinates, unsigned count) = 0;
-    // UTF-8 text (bytes that are no UTF-8 read as Latin-1), bitmap glyphs.
+    // Bitmap glyphs of the characters 32 to 127, one byte each; any other
+    // byte shows as '?'.
     virtual int DrawText(float x, float y, const char* text) = 0;
     virtual int DrawCircle(float cx, float cy, float radius) = 0;
 
