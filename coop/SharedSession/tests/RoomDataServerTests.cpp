@@ -175,11 +175,14 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     ASSERT_EQ(server->IsDataSynchronized(&synchronized), 0);
     EXPECT_TRUE(synchronized) << "a room without files";
 
-    // A group no loader reads, then a good one: the good one still arrives.
+    // A group no loader reads, then a good one: the good one still arrives,
+    // and the walk that passed over the bad one says so.
     Ref<IRoomFile> bad = room.Put("broken.bad", "xx");
     Ref<IRoomFile> good = room.Put("left.jpg", std::string(5000, 'j'));
     ASSERT_TRUE(bad && good);
     ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 1 && events->counts["DataAdded"] == 1; }));
+    EXPECT_LT(server->UpdateDataAndExpectedList(false, nullptr), 0);
+    EXPECT_EQ(server->GetDataCount(), 1);
     ASSERT_TRUE(RunUntil([&] {
         server->IsDataSynchronized(&synchronized);
         return synchronized;
