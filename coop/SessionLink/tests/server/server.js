@@ -103,17 +103,6 @@ app.get('/files/:fileId/:fileName', (req, res) => {
   send();
 });
 
-// Downloads that go wrong: a body shorter than its announced length, and an
-// answer that announces a body and then stays silent.
-app.get('/test/short/:name', (req, res) => {
-  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
-  res.write(Buffer.alloc(100, 7));
-  setTimeout(() => res.socket.destroy(), 50);
-});
-app.get('/test/stall/:name', (req, res) => {
-  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
-  res.write(Buffer.alloc(10, 7));
-});
 app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
 // Every event the clients sent, as the server read it.
 const received = [];
