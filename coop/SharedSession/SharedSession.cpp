@@ -542,7 +542,10 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
     // and has no id yet: kept, it would enter that room for a tab that is
     // gone. The room's data server goes with the link.
     const std::string roomId = RoomIdOf(link.Get());
-    m_links->RemoveLink(link.Get());
+    if (roomId.empty())
+        m_links->RemoveLink(link.Get());
+    else
+        m_links->RemoveLinkByRoomId(roomId.c_str());
     if (m_client && m_client->IsConnected() && !roomId.empty())
         m_client->LeaveRoom(roomId.c_str());
 }
