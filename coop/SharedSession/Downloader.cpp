@@ -212,20 +212,12 @@ bool SameFile(IRoomFile* first, IRoomFile* second)
 }
 
 // The files of the room's list, in its order.
-std::list<qvl::Ref<IRoomFile>> FilesOfRoom(IRoom* room)
+std::vector<qvl::Ref<IRoomFile>> FilesOfRoom(IRoom* room)
 {
-    std::list<qvl::Ref<IRoomFile>> files;
     qvl::Ref<IRoomFileList> list;
-    if (room == nullptr || room->GetFileList(list.OutParam()) < 0 || !list)
-        return files;
-    int count = 0;
-    list->GetCount(&count);
-    for (int f = 0; f < count; ++f) {
-        qvl::Ref<IRoomFile> file;
-        if (list->GetAt(static_cast<unsigned>(f), file.OutParam()) >= 0 && file)
-            files.push_back(file);
-    }
-    return files;
+    if (room == nullptr || room->GetFileList(list.OutParam()) < 0)
+        return {};
+    return FilesOfList(list.Get());
 }
 
 }  // namespace

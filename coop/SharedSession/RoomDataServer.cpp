@@ -1,6 +1,7 @@
 #include "RoomDataServer.h"
 
 #include "CoopShared.h"
+#include "CoopUtils.h"
 #include "OwnerThread.h"
 #include "RoomDataPublishing.h"
 #include "RoomFileLoading.h"
@@ -44,18 +45,10 @@ namespace {
 
 std::vector<qvl::Ref<IRoomFile>> FilesOf(ICombinedRoomFile* group)
 {
-    std::vector<qvl::Ref<IRoomFile>> files;
     qvl::Ref<IRoomFileList> list;
-    if (group == nullptr || group->GetFileList(list.OutParam()) < 0 || !list)
-        return files;
-    int count = 0;
-    list->GetCount(&count);
-    for (int index = 0; index < count; ++index) {
-        qvl::Ref<IRoomFile> file;
-        if (list->GetAt(static_cast<unsigned>(index), file.OutParam()) >= 0 && file)
-            files.push_back(file);
-    }
-    return files;
+    if (group == nullptr || group->GetFileList(list.OutParam()) < 0)
+        return {};
+    return FilesOfList(list.Get());
 }
 
 bool IsInCache(IDownloaderFromCooperativeServer* downloader, IRoomFile* file)

@@ -24,6 +24,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -218,24 +219,6 @@ TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
 
 namespace {
 
-// A room of the owner with these files uploaded and added, in this order.
-std::vector<Ref<IRoomFile>> AddFiles(sstest::Account& owner, const std::string& roomId, const std::string& folder,
-                                     const std::vector<std::string>& names)
-{
-    std::vector<Ref<IRoomFile>> files;
-    for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << "bytes of " << name;
-        Ref<IHTTPResponse> reply;
-        Ref<IRoomFile> file;
-        if (owner.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
-            owner.client->AddFileToRoom(roomId.c_str(), file.Get()) != 0)
-            return {};
-        files.push_back(file);
-    }
-    return files;
-}
-
 std::string IdOf(IRoomFile* file)
 {
     Ref<qvl::IString> id;
@@ -243,32 +226,77 @@ std::string IdOf(IRoomFile* file)
     return sltest::Text(id.Get());
 }
 
+// One user with a room of the test server, and downloaders of the user's
+// client, each into a cache of its own, whose "Downloaded" events are kept.
+class OwnersRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sstest::EnsureApplication();
+        logger = sltest::WireImports();
+        LogTo(logger.Get());
+        SLTEST_START_SERVER(server, "normal");
+        owner = std::make_unique<sstest::Account>(server.Endpoint(), "owner@example.com");
+        ASSERT_TRUE(owner->SignUpAndIn());
+        roomId = sstest::OpenSharedRoom(*owner, nullptr);
+        ASSERT_FALSE(roomId.empty());
+    }
+    void TearDown() override
+    {
+        if (downloader)
+            downloader->Downloaded(events.Get(), 0, false);
+    }
+
+    // Uploads files of these names and adds them to the room, in this order.
+    std::vector<Ref<IRoomFile>> AddFiles(const std::string& room, const std::vector<std::string>& names)
+    {
+        std::vector<Ref<IRoomFile>> files;
+        for (const std::string& name : names) {
+            const std::string path = scratch.String() + "/" + name;
+            std::ofstream(path, std::ios::binary) << "bytes of " << name;
+            Ref<IHTTPResponse> reply;
+            Ref<IRoomFile> file;
+            if (owner->client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+                owner->client->AddFileToRoom(room.c_str(), file.Get()) != 0 ||
+                !owner->events->WaitFor("RoomFileListChanged", ++m_fileListChanges))
+                return {};
+            files.push_back(file);
+        }
+        return files;
+    }
+    void StartDownloader(int stallTimeoutMs = 60000)
+    {
+        downloader =
+            new CDownloader(owner->client.Get(), QString::fromStdString(scratch.String()) + "/cache", stallTimeoutMs);
+        downloader->Downloaded(events.Get(), 0, true);
+    }
+
+    Ref<sltest::CRecordingLogger> logger;
+    sltest::NodeServer server;
+    qvltest::ScratchFolder scratch;
+    std::unique_ptr<sstest::Account> owner;
+    std::string roomId;
+    Ref<CDownloader> downloader;
+    Ref<CDownloadedEvents> events{new CDownloadedEvents};
+
+private:
+    int m_fileListChanges = 0;
+};
+
 }  // namespace
 
 // A file that two rooms list is queued for each of them; its one transfer
 // takes both entries off and raises "Downloaded" once.
-TEST(RoomFiles, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
+TEST_F(OwnersRoom, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
 {
-    sstest::EnsureApplication();
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    qvltest::ScratchFolder scratch;
-    sstest::Account owner(server.Endpoint(), "owner@example.com");
-    ASSERT_TRUE(owner.SignUpAndIn());
-    const std::string first = sstest::OpenSharedRoom(owner, nullptr);
-    const std::string second = sstest::CreateSecondRoom(owner, first);
-    ASSERT_FALSE(first.empty() || second.empty());
-    const std::vector<Ref<IRoomFile>> files = AddFiles(owner, first, scratch.String(), {"shared.jpg"});
+    const std::string second = sstest::CreateSecondRoom(*owner, roomId);
+    ASSERT_FALSE(second.empty());
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"shared.jpg"});
     ASSERT_EQ(files.size(), 1u);
-    ASSERT_EQ(owner.client->AddFileToRoom(second.c_str(), files[0].Get()), 0);
-    ASSERT_TRUE(owner.events->WaitFor("RoomFileListChanged", 2));
+    ASSERT_EQ(owner->client->AddFileToRoom(second.c_str(), files[0].Get()), 0);
+    ASSERT_TRUE(owner->events->WaitFor("RoomFileListChanged", 2));
 
-    LogTo(logger.Get());
-    Ref<CDownloader> downloader(
-        new CDownloader(owner.client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
-    Ref<CDownloadedEvents> events(new CDownloadedEvents);
-    downloader->Downloaded(events.Get(), 0, true);
+    StartDownloader();
     // Listed at the sign-in, before the event loop starts the transfer.
     EXPECT_EQ(downloader->QueuedCount(), 2);
     EXPECT_TRUE(logger->Logged("Main|2|CDownloader::UpdateList|Found 2 room files to download (not in cache)"));
@@ -277,32 +305,18 @@ TEST(RoomFiles, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
     const std::vector<std::pair<std::string, int>> once = {{IdOf(files[0].Get()), 0}};
     EXPECT_EQ(events->ended, once);
     EXPECT_EQ(downloader->QueuedCount(), 0);
-    downloader->Downloaded(events.Get(), 0, false);
 }
 
 // A file whose download the server keeps silent is given up after the stall
 // time, and the files after it come; otherwise the one transfer at a time
 // would wait on it for ever. Fetched again later, it arrives.
-TEST(RoomFiles, AFileTheServerKeepsSilentAboutDoesNotHoldUpTheOthers)
+TEST_F(OwnersRoom, AFileTheServerKeepsSilentAboutDoesNotHoldUpTheOthers)
 {
-    sstest::EnsureApplication();
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    qvltest::ScratchFolder scratch;
-    sstest::Account owner(server.Endpoint(), "owner@example.com");
-    ASSERT_TRUE(owner.SignUpAndIn());
-    const std::string roomId = sstest::OpenSharedRoom(owner, nullptr);
-    ASSERT_FALSE(roomId.empty());
-    const std::vector<Ref<IRoomFile>> files = AddFiles(owner, roomId, scratch.String(), {"silent.jpg", "next.jpg"});
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"silent.jpg", "next.jpg"});
     ASSERT_EQ(files.size(), 2u);
-    ASSERT_TRUE(owner.events->WaitFor("RoomFileListChanged", 2));
     sstest::HoldDownloads(server, files[0].Get());
 
-    Ref<CDownloader> downloader(
-        new CDownloader(owner.client.Get(), QString::fromStdString(scratch.String()) + "/cache", 1500));
-    Ref<CDownloadedEvents> events(new CDownloadedEvents);
-    downloader->Downloaded(events.Get(), 0, true);
+    StartDownloader(1500);
     ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 2; }));
     const std::vector<std::pair<std::string, int>> ended = {{IdOf(files[0].Get()), QNetworkReply::TimeoutError},
                                                             {IdOf(files[1].Get()), 0}};
@@ -315,32 +329,18 @@ TEST(RoomFiles, AFileTheServerKeepsSilentAboutDoesNotHoldUpTheOthers)
     ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 3; }));
     EXPECT_EQ(events->ended.back(), std::make_pair(IdOf(files[0].Get()), 0));
     EXPECT_TRUE(downloader->IsFileDownloaded(files[0].Get()));
-    downloader->Downloaded(events.Get(), 0, false);
 }
 
 // A stop aborts the transfer without a word ("Downloaded" comes only from a
 // transfer that ends by itself), keeps the queue, and the next start fetches
 // the stopped file again: it is the current file no more.
-TEST(RoomFiles, AStopDuringATransferLeavesTheFileForTheNextStart)
+TEST_F(OwnersRoom, AStopDuringATransferLeavesTheFileForTheNextStart)
 {
-    sstest::EnsureApplication();
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    qvltest::ScratchFolder scratch;
-    sstest::Account owner(server.Endpoint(), "owner@example.com");
-    ASSERT_TRUE(owner.SignUpAndIn());
-    const std::string roomId = sstest::OpenSharedRoom(owner, nullptr);
-    ASSERT_FALSE(roomId.empty());
-    const std::vector<Ref<IRoomFile>> files = AddFiles(owner, roomId, scratch.String(), {"held.jpg", "after.jpg"});
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"held.jpg", "after.jpg"});
     ASSERT_EQ(files.size(), 2u);
-    ASSERT_TRUE(owner.events->WaitFor("RoomFileListChanged", 2));
     sstest::HoldDownloads(server, files[0].Get());
 
-    Ref<CDownloader> downloader(
-        new CDownloader(owner.client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
-    Ref<CDownloadedEvents> events(new CDownloadedEvents);
-    downloader->Downloaded(events.Get(), 0, true);
+    StartDownloader();
     ASSERT_TRUE(RunUntil([&] { return downloader->IsTransferring(); }));
     ASSERT_EQ(downloader->Stop(), 0);
     EXPECT_FALSE(downloader->IsTransferring());
@@ -356,5 +356,4 @@ TEST(RoomFiles, AStopDuringATransferLeavesTheFileForTheNextStart)
     ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 2; }));
     const std::vector<std::pair<std::string, int>> ended = {{IdOf(files[0].Get()), 0}, {IdOf(files[1].Get()), 0}};
     EXPECT_EQ(events->ended, ended);
-    downloader->Downloaded(events.Get(), 0, false);
 }
