@@ -113,6 +113,20 @@ QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, co
     return IsPathBelow(QDir(cacheRoot).filePath("coop"), path) ? path : QString();
 }
 
+std::vector<qvl::Ref<IRoomFile>> FilesOfList(IRoomFileList* list)
+{
+    std::vector<qvl::Ref<IRoomFile>> files;
+    int count = 0;
+    if (list == nullptr || list->GetCount(&count) < 0)
+        return files;
+    for (int index = 0; index < count; ++index) {
+        qvl::Ref<IRoomFile> file;
+        if (list->GetAt(static_cast<unsigned>(index), file.OutParam()) >= 0 && file)
+            files.push_back(file);
+    }
+    return files;
+}
+
 qvl::Ref<IRoom> FindRoomById(ICooperativeClient* client, const std::string& roomId)
 {
     qvl::Ref<IRoomList> rooms;

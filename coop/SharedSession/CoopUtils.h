@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace coop {
 
@@ -44,6 +45,10 @@ QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, co
                           const std::string& fileName);
 // True when path, once cleaned, lies strictly below folder.
 bool IsPathBelow(const QString& folder, const QString& path);
+
+// The files of a room's or a group's file list, in its order; none for a
+// null list.
+std::vector<qvl::Ref<IRoomFile>> FilesOfList(IRoomFileList* list);
 
 // The room of that id as the client lists it now; null when it has none.
 qvl::Ref<IRoom> FindRoomById(ICooperativeClient* client, const std::string& roomId);

@@ -9,7 +9,12 @@
 #include <qvl/Result.h>
 #include <qvl/helpers/Logger.h>
 
+#include <qvl/utils/QtDownload.h>
+
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 
 namespace coop {
 
@@ -46,26 +51,37 @@ QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* fi
 }
 
 CDownloader::CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs)
-    : m_client(client), m_cacheRoot(std::move(cacheRoot)), m_transfers(stallTimeoutMs), m_clientEvents(client)
+    : m_transfer(new QtDownload()), m_cacheRoot(std::move(cacheRoot)), m_stallTimeoutMs(stallTimeoutMs)
 {
-    connect(&m_transfers, &CDownloadQueue::downloaded, this, &CDownloader::OnTransferEnded);
-    connect(&m_transfers, &CDownloadQueue::progress, this, [](const QString&, qint64 received, qint64 total) {
-        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::CDownloader",
-                       "progress: " + std::to_string(received) + " / " + std::to_string(total));
-    });
-    if (!m_client)
-        return;
-    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CDownloader::OnSignedIn);
-    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedOut, this, &CDownloader::OnSignedOut);
+    m_transfer->setParent(this);
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &CDownloader::OnStalled);
+    QVL_ASSERT_AND_RETURN_IF_NULL(client);
+    m_client = client;
+    // The client raises these on its network thread; each is handed on to
+    // this object's own thread, whose event loop also runs the transfers.
+    m_client.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CDownloader::OnClientEvent);
+    m_client.Connect(&ICooperativeClient::ThisUserSignedOut, this, &CDownloader::OnClientEvent);
     for (auto event :
          {&ICooperativeClient::RoomAdded, &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomFileListChanged})
-        m_clientEvents.Connect(event, this, &CDownloader::OnRoomsOrFilesChanged);
+        m_client.Connect(event, this, &CDownloader::OnClientEvent);
+    connect(m_transfer, &QtDownload::progress, this, &CDownloader::OnProgress);
+    connect(this, &CDownloader::downloadNextRequested, this, &CDownloader::DownloadNextFile, Qt::QueuedConnection);
     bool signedIn = false;
-    if (m_client->IsSignedIn(&signedIn) >= 0 && signedIn)
-        ListAndStart();
+    if (client->IsSignedIn(&signedIn) >= 0 && signedIn) {
+        qvl::NotifyData none{};
+        OnSignedIn(none);
+    }
 }
 
-CDownloader::~CDownloader() { m_clientEvents.ReleaseConnections(); }
+CDownloader::~CDownloader()
+{
+    m_client.ReleaseConnections();
+    if (m_transfer) {
+        m_transfer->disconnect(this);
+        m_transfer->Abort();
+    }
+}
 
 int CDownloader::QueryInterface(const char* id, void** out)
 {
@@ -76,14 +92,21 @@ int CDownloader::QueryInterface(const char* id, void** out)
          qvl::QueryPart<IDownloaderFromCooperativeServer>(qvl::IObjectBase::IID(), this)});
 }
 
-// The client raises its events on its network thread; the queue and the
-// transfers belong to this object's thread.
-void CDownloader::OnSignedIn(qvl::NotifyData&)
+void CDownloader::OnClientEvent(qvl::NotifyData& data)
 {
-    RunOnOwnerThread(this, [](CDownloader* self) { self->ListAndStart(); });
+    const std::string event = data.eventName != nullptr ? data.eventName : "";
+    RunOnOwnerThread(this, [event](CDownloader* self) {
+        qvl::NotifyData none{};
+        if (event == "ThisUserSignedIn")
+            self->OnSignedIn(none);
+        else if (event == "ThisUserSignedOut")
+            self->OnSignedOut(none);
+        else
+            self->OnRoomsOrFilesChanged(none);
+    });
 }
 
-void CDownloader::ListAndStart()
+void CDownloader::OnSignedIn(qvl::NotifyData&)
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedIn", "CDownloader::OnSignedIn");
     QVL_ASSERT_AND_RETURN_IF_FAILED(ClearList());
@@ -93,22 +116,21 @@ void CDownloader::ListAndStart()
 
 void CDownloader::OnSignedOut(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CDownloader* self) {
-        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedOut", "CDownloader::OnSignedOut");
-        self->Stop();
-        self->ClearList();
-    });
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnSignedOut", "CDownloader::OnSignedOut");
+    QVL_ASSERT_AND_RETURN_IF_FAILED(Stop());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(ClearList());
 }
 
 void CDownloader::OnRoomsOrFilesChanged(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CDownloader* self) { self->UpdateList(); });
+    QVL_ASSERT_AND_RETURN_IF_FAILED(UpdateList());
+    emit downloadNextRequested();
 }
 
-std::string CDownloader::ThisUserEmail()
+std::string CDownloader::ThisUserEmail(ICooperativeClient* client)
 {
     qvl::Ref<IUser> me;
-    if (!m_client || m_client->GetThisUser(me.OutParam()) < 0 || !me)
+    if (client == nullptr || client->GetThisUser(me.OutParam()) < 0 || !me)
         return std::string();
     qvl::Ref<qvl::IString> email;
     me->GetEmail(email.OutParam());
@@ -118,9 +140,10 @@ std::string CDownloader::ThisUserEmail()
 QString CDownloader::CachePathOf(IRoomFile* file)
 {
     RoomFileTexts texts;
-    if (!ReadRoomFile(file, &texts))
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client || !ReadRoomFile(file, &texts))
         return QString();
-    return RoomFileCachePath(m_cacheRoot, ThisUserEmail(), texts.groupId, texts.fileName);
+    return RoomFileCachePath(m_cacheRoot, ThisUserEmail(client.Get()), texts.groupId, texts.fileName);
 }
 
 int CDownloader::GetLocalFilePath(IRoomFile* file, qvl::IString** path)
@@ -180,77 +203,177 @@ int CDownloader::ResetCacheIndex()
     return 0;
 }
 
-bool CDownloader::JobOf(IRoomFile* file, DownloadJob* job)
+namespace {
+
+bool SameFile(IRoomFile* first, IRoomFile* second)
 {
-    RoomFileTexts texts;
-    if (!ReadRoomFile(file, &texts))
-        return false;
-    const QString fileId = QString::fromStdString(texts.fileId);
-    const QString target = CachePathOf(file);
-    if (target.isEmpty()) {
-        emit refused(fileId, kDownloadOutsideCache);
-        return false;
-    }
-    qvl::Ref<qvl::IString> url;
-    m_client->GetFileURL(file, url.OutParam());
-    *job = DownloadJob{fileId, QString::fromStdString(TextOf(url.Get())), target, m_cacheRoot, -1, QString()};
-    m_files[fileId] = qvl::Ref<IRoomFile>(file);
-    return true;
+    bool equal = false;
+    return first != nullptr && second != nullptr && first->IsEqual(second, &equal) >= 0 && equal;
 }
+
+// The files of the room's list, in its order.
+std::vector<qvl::Ref<IRoomFile>> FilesOfRoom(IRoom* room)
+{
+    qvl::Ref<IRoomFileList> list;
+    if (room == nullptr || room->GetFileList(list.OutParam()) < 0)
+        return {};
+    return FilesOfList(list.Get());
+}
+
+}  // namespace
 
 int CDownloader::UpdateList()
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::UpdateList", "CDownloader::UpdateList");
-    if (!m_client)
+    QWriteLocker hold(&m_queueLock);
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client)
         return 0;
     qvl::Ref<IRoomList> rooms;
-    m_client->GetRoomList(rooms.OutParam());
+    client->GetRoomList(rooms.OutParam());
     QVL_RETURN_FAIL_IF_NULL(rooms.Get());
-    std::vector<DownloadJob> missing;
+    // A file that several rooms list is missing once for each of them.
+    std::list<qvl::Ref<IRoomFile>> missing;
     for (int r = 0; r < rooms->GetCount(); ++r) {
         qvl::Ref<IRoom> room;
-        qvl::Ref<IRoomFileList> files;
-        if (rooms->GetAt(static_cast<unsigned>(r), room.OutParam()) < 0 || !room ||
-            room->GetFileList(files.OutParam()) < 0 || !files)
-            continue;
-        int count = 0;
-        files->GetCount(&count);
-        for (int f = 0; f < count; ++f) {
-            qvl::Ref<IRoomFile> file;
-            DownloadJob job;
-            if (files->GetAt(static_cast<unsigned>(f), file.OutParam()) >= 0 && file && !IsFileDownloaded(file.Get()) &&
-                JobOf(file.Get(), &job))
-                missing.push_back(job);
-        }
+        rooms->GetAt(static_cast<unsigned>(r), room.OutParam());
+        for (const qvl::Ref<IRoomFile>& file : FilesOfRoom(room.Get()))
+            // A file without a place in the cache is never fetched.
+            if (!IsFileDownloaded(file.Get()) && !CachePathOf(file.Get()).isEmpty())
+                missing.push_back(file);
     }
-    m_transfers.Replace(missing);
+    // Files already waiting keep their places ahead of the others, the one
+    // in transfer among them.
+    std::list<qvl::Ref<IRoomFile>> queue;
+    for (const qvl::Ref<IRoomFile>& waiting : m_queue) {
+        auto equal = std::find_if(missing.begin(), missing.end(),
+                                  [&](const qvl::Ref<IRoomFile>& file) { return SameFile(file.Get(), waiting.Get()); });
+        if (equal == missing.end())
+            continue;
+        queue.push_back(waiting);
+        missing.erase(equal);
+    }
+    queue.splice(queue.end(), missing);
+    m_queue = std::move(queue);
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::UpdateList",
-                   "Found " + std::to_string(m_transfers.QueuedCount() + (m_transfers.IsTransferring() ? 1 : 0)) +
-                       " room files to download (not in cache)");
+                   "Found " + std::to_string(m_queue.size()) + " room files to download (not in cache)");
     return 0;
 }
 
 int CDownloader::ClearList()
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::ClearList", "CDownloader::ClearList");
-    m_transfers.Clear();
+    QWriteLocker hold(&m_queueLock);
+    m_queue.clear();
     return 0;
+}
+
+int CDownloader::QueuedCount()
+{
+    QReadLocker hold(&m_queueLock);
+    return static_cast<int>(m_queue.size());
 }
 
 int CDownloader::Start()
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::Start", "CDownloader::Start");
-    Stop();
+    QVL_FORWARD_FAILURE(Stop());
     QVL_FORWARD_FAILURE(UpdateList());
-    m_transfers.Start();
+    connect(m_transfer, &QtDownload::finished, this, &CDownloader::OnDownloadFinished, Qt::UniqueConnection);
+    emit downloadNextRequested();
     return 0;
 }
 
 int CDownloader::Stop()
 {
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::Stop", "CDownloader::Stop and abort downloader");
-    m_transfers.Stop();
+    disconnect(m_transfer, &QtDownload::finished, this, &CDownloader::OnDownloadFinished);
+    m_stallTimer.stop();
+    if (m_transfer)
+        m_transfer->Abort();
+    // The aborted transfer's end is not heard: its file is current no
+    // more, so that the next Start fetches it again rather than wait for it
+    // for ever.
+    m_currentFile.Reset();
     return 0;
+}
+
+void CDownloader::DownloadNextFile()
+{
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "CDownloader::DownloadNextFile");
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client)
+        return;
+    {
+        QReadLocker hold(&m_queueLock);
+        if (m_queue.empty()) {
+            LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "Nothing more to download");
+            return;
+        }
+        if (m_currentFile) {
+            LogSessionLine(qvl::LOG_DEBUG, "CDownloader::DownloadNextFile", "downloading file is not null -> return");
+            return;
+        }
+        m_currentFile = m_queue.front();
+    }
+    qvl::Ref<qvl::IString> url;
+    client->GetFileURL(m_currentFile.Get(), url.OutParam());
+    if (!url || url->GetString() == nullptr) {
+        // A file the server gives no address for ends as a failed transfer,
+        // so that the files after it still come.
+        OnDownloadFinished(QNetworkReply::ProtocolUnknownError, false);
+        return;
+    }
+    const QString target = CachePathOf(m_currentFile.Get());
+    LogSessionLine(
+        qvl::LOG_DEBUG, "CDownloader::DownloadNextFile",
+        std::string("Start downloading file from url ") + url->GetString() + " to file " + target.toStdString());
+    m_transfer->SetUrl(QUrl(QString::fromUtf8(url->GetString()), QUrl::TolerantMode));
+    m_transfer->SetTarget(target);
+    m_stalled = false;
+    m_stallTimer.start(m_stallTimeoutMs);
+    m_transfer->doDownload();
+}
+
+void CDownloader::OnProgress(qint64 received, qint64 total)
+{
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::CDownloader",
+                   "progress: " + std::to_string(received) + " / " + std::to_string(total));
+    if (m_stallTimer.isActive())
+        m_stallTimer.start(m_stallTimeoutMs);
+}
+
+void CDownloader::OnStalled()
+{
+    if (!m_currentFile || !m_transfer)
+        return;
+    m_stalled = true;
+    m_transfer->Abort();
+}
+
+void CDownloader::OnDownloadFinished(QNetworkReply::NetworkError in_eError, bool)
+{
+    QVL_ASSERT_AND_RETURN_IF(QThread::currentThread() != QCoreApplication::instance()->thread());
+    m_stallTimer.stop();
+    // A transfer given up for its silence is no cancellation by the user.
+    const int error = m_stalled ? QNetworkReply::TimeoutError : in_eError;
+    m_stalled = false;
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnDownloadFinished",
+                   "CDownloader::OnDownloadFinished: Error = " + std::to_string(error));
+    {
+        QWriteLocker hold(&m_queueLock);
+        m_queue.remove_if([&](const qvl::Ref<IRoomFile>& file) { return SameFile(file.Get(), m_currentFile.Get()); });
+    }
+    RaiseDownloaded(qvl::Ref<IDownloadingResult>(new CDownloadingResult(error, m_currentFile.Get())).Get());
+    m_currentFile.Reset();
+    if (error != QNetworkReply::OperationCanceledError) {
+        emit downloadNextRequested();
+        return;
+    }
+    LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnDownloadFinished", "Download cancelled by user!");
+    QVL_ASSERT_AND_RETURN_IF_FAILED(Stop());
 }
 
 int CDownloader::IncreasePriority(IRoom* room)
@@ -260,39 +383,23 @@ int CDownloader::IncreasePriority(IRoom* room)
     room->GetTitle(title.OutParam());
     LogSessionLine(qvl::LOG_DEBUG, "CDownloader::IncreasePriority",
                    "Increase files downloading priority for room " + TextOf(title.Get()));
-    qvl::Ref<IRoomFileList> files;
-    if (!m_client || room->GetFileList(files.OutParam()) < 0 || !files)
-        return 0;
-    QStringList keys;
-    int count = 0;
-    files->GetCount(&count);
-    for (int f = 0; f < count; ++f) {
-        qvl::Ref<IRoomFile> file;
-        DownloadJob job;
-        if (files->GetAt(static_cast<unsigned>(f), file.OutParam()) < 0 || !file || IsFileDownloaded(file.Get()) ||
-            !JobOf(file.Get(), &job))
-            continue;
-        // A file not queued yet joins the queue, then all go first.
-        m_transfers.Enqueue(job);
-        keys << job.key;
+    {
+        QWriteLocker hold(&m_queueLock);
+        std::list<qvl::Ref<IRoomFile>> front;
+        for (const qvl::Ref<IRoomFile>& file : FilesOfRoom(room)) {
+            if (IsFileDownloaded(file.Get()) || CachePathOf(file.Get()).isEmpty())
+                continue;
+            auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&](const qvl::Ref<IRoomFile>& entry) {
+                return SameFile(entry.Get(), file.Get());
+            });
+            if (queued != m_queue.end())
+                m_queue.erase(queued);
+            front.push_back(file);
+        }
+        m_queue.splice(m_queue.begin(), front);
     }
-    m_transfers.PutFirst(keys);
+    emit downloadNextRequested();
     return 0;
-}
-
-void CDownloader::OnTransferEnded(const QString& fileId, int result)
-{
-    qvl::Ref<IRoomFile> file;
-    if (auto found = m_files.find(fileId); found != m_files.end()) {
-        file = found->second;
-        m_files.erase(found);
-    }
-    RaiseDownloaded(qvl::Ref<IDownloadingResult>(new CDownloadingResult(result, file.Get())).Get());
-    emit downloaded(fileId, result);
-    if (result == QNetworkReply::OperationCanceledError) {
-        LogSessionLine(qvl::LOG_DEBUG, "CDownloader::OnDownloadFinished", "Download cancelled by user!");
-        Stop();
-    }
 }
 
 void CDownloader::RaiseDownloaded(IDownloadingResult* result)

@@ -1,12 +1,12 @@
 // The downloader of the cooperative mode. It follows the client by itself:
 // signing in lists every room file that is not in this user's cache yet and
-// starts fetching them, one at a time; signing out stops it; a change of the
-// rooms or of a room's files lists them again, files already waiting keeping
-// their places. Each transfer that ends raises "Downloaded". A room file
-// whose group id or name would lead outside the cache is refused.
+// starts fetching them, one at a time on the owner thread's event loop;
+// signing out stops it; a change of the rooms or of a room's files lists them
+// again, files already waiting keeping their places. Each transfer that ends
+// raises "Downloaded". A room file whose group id or name would lead outside
+// the cache has no place there and is not fetched.
 #pragma once
 
-#include "DownloadQueue.h"
 #include "IDownloaderFromCooperativeServer.h"
 
 #include <coop/ICooperativeClient.h>
@@ -14,11 +14,18 @@
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QString>
+#include <QTimer>
 
-#include <map>
+#include <list>
 #include <mutex>
 #include <set>
+
+class QtDownload;
 
 namespace coop {
 
@@ -43,6 +50,9 @@ QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* fi
 class CDownloader : public QObject, public IDownloaderFromCooperativeServer, public qvl::ObjectImpl {
     Q_OBJECT
 public:
+    // A transfer that receives nothing for stallTimeoutMs is given up (as
+    // QNetworkReply::TimeoutError), so that one silent server never holds up
+    // the rest of the queue.
     CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs = 60000);
     ~CDownloader() override;
 
@@ -67,34 +77,39 @@ public:
     int UpdateList();
     int ClearList();
 
-    CDownloadQueue& Queue() { return m_transfers; }
+    int QueuedCount();
+    bool IsTransferring() const { return static_cast<bool>(m_currentFile); }
 
 signals:
-    void downloaded(const QString& fileId, int result);
-    // A room file that could not be queued: no address or no safe place.
-    void refused(const QString& fileId, int result);
+    void downloadNextRequested();
+
+private slots:
+    void OnDownloadFinished(QNetworkReply::NetworkError in_eError, bool in_bSuccessfullyWrittenToFile);
+    void DownloadNextFile();
 
 private:
+    void OnClientEvent(qvl::NotifyData& data);
     void OnSignedIn(qvl::NotifyData& data);
     void OnSignedOut(qvl::NotifyData& data);
     void OnRoomsOrFilesChanged(qvl::NotifyData& data);
-    // What a sign-in starts: the list made anew, and the transfers.
-    void ListAndStart();
-    void OnTransferEnded(const QString& fileId, int result);
-    // The job that fetches the file, or none (with `refused` emitted).
-    bool JobOf(IRoomFile* file, DownloadJob* job);
-    std::string ThisUserEmail();
+    void OnProgress(qint64 received, qint64 total);
+    void OnStalled();
+    std::string ThisUserEmail(ICooperativeClient* client);
 
-    qvl::Ref<ICooperativeClient> m_client;
-    QString m_cacheRoot;
-    CDownloadQueue m_transfers;
-    // The room file of each job queued or in transfer, by file id.
-    std::map<QString, qvl::Ref<IRoomFile>> m_files;
+    qvl::NotifyWeakRef<ICooperativeClient> m_client;
+    QReadWriteLock m_queueLock;
+    // The next file first; the file in transfer stays until its end.
+    std::list<qvl::Ref<IRoomFile>> m_queue;
+    QPointer<QtDownload> m_transfer;
+    qvl::Ref<IRoomFile> m_currentFile;
     // Paths of room files found in the cache; the queries are also made
     // from worker threads.
     std::mutex m_indexLock;
     std::set<QString> m_cacheIndex;
-    qvl::NotifyRef<ICooperativeClient> m_clientEvents;
+    QString m_cacheRoot;
+    int m_stallTimeoutMs;
+    QTimer m_stallTimer;
+    bool m_stalled = false;
 };
 
 }  // namespace coop

@@ -172,6 +172,22 @@ int CFileLinkData::GetFileNames(qvl::ICollection** out)
     return 0;
 }
 
+namespace {
+
+// The texts of a collection of strings, in order; an element that is no
+// string fails the whole collection.
+int TextsOf(qvl::ICollection* names, std::vector<std::string>* texts)
+{
+    for (int index = 0; index < names->GetCount(); ++index) {
+        qvl::Ref<qvl::IString> name = names->GetItemRef<qvl::IString>(index);
+        QVL_RETURN_FAIL_IF_NULL(name.Get());
+        texts->push_back(TextOf(name.Get()));
+    }
+    return 0;
+}
+
+}  // namespace
+
 int CFileLinkData::SetSourceData(vk::IFileData* data, const QString& localRoot)
 {
     QVL_CHECK_PRECOND(data != nullptr);
@@ -195,11 +211,7 @@ int CFileLinkData::SetSourceData(vk::IFileData* data, const QString& localRoot)
     m_folderFull.clear();
     m_folderRelative.clear();
     std::vector<std::string> paths;
-    for (int index = 0; index < names->GetCount(); ++index) {
-        qvl::Ref<qvl::IString> name = names->GetItemRef<qvl::IString>(index);
-        QVL_RETURN_FAIL_IF_NULL(name.Get());
-        paths.push_back(TextOf(name.Get()));
-    }
+    QVL_FORWARD_FAILURE(TextsOf(names.Get(), &paths));
     QVL_RETURN_FAIL_IF(paths.empty());
     for (const std::string& path : paths) {
         qvl::Ref<CSeparateFileLinkData> entry(new CSeparateFileLinkData);
@@ -372,7 +384,15 @@ QString GetFolderRelativeTo(const QString& path, const QString& folder)
 
 // Files.
 
-int SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path, IFileLinkData* data)
+int CFileLinkDataLoaderSaver::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+}
+
+int CFileLinkDataLoaderSaver::SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path,
+                                               IFileLinkData* data)
 {
     QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr && data != nullptr);
     qvl::Ref<qvl::ISerializer> serializer;
@@ -381,8 +401,8 @@ int SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path, IFi
     return data->SetFileName(path);
 }
 
-int LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings, const char* path,
-                     IFileLinkData** out)
+int CFileLinkDataLoaderSaver::LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings,
+                                               const char* path, IFileLinkData** out)
 {
     QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr);
     qvl::Ref<qvl::IDeserializer> deserializer;

@@ -150,9 +150,17 @@ QString GetFolderRelativeToDrive(const QString& path);
 // outside; empty unless both exist.
 QString GetFolderRelativeTo(const QString& path, const QString& folder);
 
-// Writing and reading ".qvlfilelinkdata" files through a serializer factory.
-int SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path, IFileLinkData* data);
-int LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings, const char* path,
-                     IFileLinkData** out);
+// Writes and reads ".qvlfilelinkdata" files. It keeps nothing: its two
+// operations are static, given the serializer factory (and string factory)
+// of the station whose file it is.
+class CFileLinkDataLoaderSaver : public qvl::IObject, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CFileLinkDataLoaderSaver)
+public:
+    int QueryInterface(const char* id, void** out) override;
+
+    static int SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path, IFileLinkData* data);
+    static int LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings, const char* path,
+                                IFileLinkData** out);
+};
 
 }  // namespace coop

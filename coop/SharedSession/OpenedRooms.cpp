@@ -148,7 +148,8 @@ int COpenedRooms::FindLinkByObject(qvl::IObject* object, IRoomTabLink** out)
 int COpenedRooms::RemoveLinkByRoomId(const char* roomId)
 {
     QVL_RETURN_FAIL_IF_NULL(roomId);
-    QVL_LOG_DEBUG(CSharedSession) << "RemoveLinkByRoomId: start";
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::COpenedRooms::RemoveLinkByRoomId")
+        << "RemoveLinkByRoomId: start";
     return RemoveFirst([&](IRoomTabLink* link) {
         const char* own = link->GetRoomId();
         return own != nullptr && std::strcmp(own, roomId) == 0;
@@ -185,9 +186,7 @@ int COpenedRooms::RemoveFirst(Match match)
         return 0;
     const char* title = removed.link->GetTitle();
     // Both removals log as the removal by room id always has.
-    ::qvl::internal::LogStream<CSharedSession>("Main", ::qvl::LOG_DEBUG,
-                                               std::string("COpenedRooms::RemoveLinkByRoomId"), __FILE__, __LINE__)
-            .Stream()
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::COpenedRooms::RemoveLinkByRoomId")
         << "Removed room " << (title != nullptr ? title : "");
     // A tab that leaves its room is led by this station again; the entry is
     // still connected, so the registry tells its subscribers, with its lock

@@ -37,7 +37,8 @@ int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const Q
     const QString path = QDir(parts.linkFolder).filePath(name);
     qvl::Ref<CFileLinkData> made(new CFileLinkData);
     QVL_FORWARD_FAILURE(made->SetSourceData(file.Get(), folder));
-    QVL_FORWARD_FAILURE(SaveFileLinkData(parts.serializers.Get(), path.toUtf8().constData(), made.Get()));
+    QVL_FORWARD_FAILURE(
+        CFileLinkDataLoaderSaver::SaveFileLinkData(parts.serializers.Get(), path.toUtf8().constData(), made.Get()));
     *link = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(made.Get()));
     return 0;
 }
@@ -46,8 +47,9 @@ int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploade
                              const std::vector<qvl::Ref<IRoomFile>>& roomFiles)
 {
     QVL_CHECK_PRECOND(uploaded != nullptr && parts.downloader != nullptr);
+    QVL_RETURN_FAIL_IF_NULL(qvl::QueryRef<vk::IFileData>(uploaded).Get());
     std::vector<std::string> paths;
-    QVL_RETURN_FAIL_IF(!FilePathsOf(uploaded, &paths));
+    QVL_RETURN_FAIL_IF_NULL(FilePathsOf(uploaded, &paths));
     QVL_RETURN_FAIL_IF(paths.size() != roomFiles.size());
     for (size_t index = 0; index < paths.size(); ++index) {
         const QString target = CachedPathOf(parts.downloader, roomFiles[index].Get());

@@ -1,6 +1,7 @@
 #include "RoomDataServer.h"
 
 #include "CoopShared.h"
+#include "CoopUtils.h"
 #include "OwnerThread.h"
 #include "RoomDataPublishing.h"
 #include "RoomFileLoading.h"
@@ -44,18 +45,10 @@ namespace {
 
 std::vector<qvl::Ref<IRoomFile>> FilesOf(ICombinedRoomFile* group)
 {
-    std::vector<qvl::Ref<IRoomFile>> files;
     qvl::Ref<IRoomFileList> list;
-    if (group == nullptr || group->GetFileList(list.OutParam()) < 0 || !list)
-        return files;
-    int count = 0;
-    list->GetCount(&count);
-    for (int index = 0; index < count; ++index) {
-        qvl::Ref<IRoomFile> file;
-        if (list->GetAt(static_cast<unsigned>(index), file.OutParam()) >= 0 && file)
-            files.push_back(file);
-    }
-    return files;
+    if (group == nullptr || group->GetFileList(list.OutParam()) < 0)
+        return {};
+    return FilesOfList(list.Get());
 }
 
 bool IsInCache(IDownloaderFromCooperativeServer* downloader, IRoomFile* file)
@@ -323,56 +316,67 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
     qvl::Ref<qvl::ICollection> notFound = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(notFound.Get());
 
-    // One group that cannot be loaded does not keep the others out: it is
-    // reported and the walk goes on, and what was loaded is announced.
+    // A group that no loader reads is reported and passed over: otherwise
+    // it would keep every later group of the room out of this server at
+    // every update, and leave those loaded before it unannounced. Its code
+    // is the result once the walk is done.
     int result = 0;
     std::vector<qvl::Ref<vk::IData>> added;
-    for (const qvl::Ref<ICombinedRoomFile>& group : groups) {
-        const std::string groupId = GroupIdOf(group.Get());
-        {
-            std::shared_lock<std::shared_mutex> hold(m_dataLock);
-            if (groupId.empty() || HasGroupLocked(groupId))
-                continue;
-        }
-        if (!IsGroupInCache(downloader.Get(), group.Get())) {
-            if (!ContainsGroupId(m_expected, groupId))
-                m_expected.push_back(group);
-            continue;
-        }
-        m_expected.erase(std::remove_if(m_expected.begin(), m_expected.end(),
-                                        [&](const qvl::Ref<ICombinedRoomFile>& entry) {
-                                            return entry && GroupIdOf(entry.Get()) == groupId;
-                                        }),
-                         m_expected.end());
-        // A link file is resolved against the local folders only when the
-        // caller asks for it.
-        const bool localFile = IsFileLinkDataFile(group.Get());
-        LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
-                "Load combined file for fileGroupID: " + groupId + ", bLocalFile = " + (localFile ? "1" : "0") +
-                    ", loadFromLocalStorage = " + (loadFromLocalStorage ? "1" : "0"));
-        if (!loadFromLocalStorage && localFile)
-            continue;
-        qvl::Ref<vk::IData> item;
-        qvl::Ref<qvl::ICollection> missing;
-        const int loaded =
-            LoadCombinedRoomFile(group.Get(), client.Get(), item.OutParam(), loadFromLocalStorage, missing.OutParam());
-        if (loaded < 0) {
-            [loaded] { QVL_ASSERT_AND_RETURN_IF_FAILED(loaded); }();
-            result = loaded;
-            continue;
-        }
-        if (loadFromLocalStorage && missing)
-            for (int index = 0; index < missing->GetCount(); ++index)
-                if (qvl::Ref<qvl::IObject> entry = missing->GetItemRef<qvl::IObject>(index))
-                    notFound->Add(entry.Get());
-        if (!item)
-            continue;
-        // Loading ran without the data lock: a group added meanwhile wins.
+    {
         std::unique_lock<std::shared_mutex> hold(m_dataLock);
-        if (HasGroupLocked(groupId))
-            continue;
-        m_data.push_back(item);
-        added.push_back(item);
+        for (const qvl::Ref<ICombinedRoomFile>& group : groups) {
+            const std::string groupId = GroupIdOf(group.Get());
+            if (HasGroupLocked(groupId))
+                continue;
+            if (!IsGroupInCache(downloader.Get(), group.Get())) {
+                if (!ContainsGroupId(m_expected, groupId))
+                    m_expected.push_back(group);
+                continue;
+            }
+            m_expected.erase(std::remove_if(m_expected.begin(), m_expected.end(),
+                                            [&](const qvl::Ref<ICombinedRoomFile>& entry) {
+                                                bool equal = false;
+                                                return entry && entry->IsEqual(group.Get(), &equal) >= 0 && equal;
+                                            }),
+                             m_expected.end());
+            // A link file is resolved against the local folders only when
+            // the caller asks for it.
+            const bool localFile = IsFileLinkDataFile(group.Get());
+            LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
+                    "Load combined file for fileGroupID: " + groupId + ", bLocalFile = " + (localFile ? "1" : "0") +
+                        ", loadFromLocalStorage = " + (loadFromLocalStorage ? "1" : "0"));
+            if (!loadFromLocalStorage && localFile)
+                continue;
+            qvl::Ref<vk::IData> item;
+            qvl::Ref<qvl::ICollection> missing;
+            const int loaded = LoadCombinedRoomFile(group.Get(), client.Get(), item.OutParam(), loadFromLocalStorage,
+                                                    missing.OutParam());
+            if (loaded < 0) {
+                result = [loaded]() -> int {
+                    QVL_FORWARD_FAILURE(loaded);
+                    return 0;
+                }();
+                continue;
+            }
+            if (loadFromLocalStorage) {
+                for (int index = 0; missing && index < missing->GetCount(); ++index) {
+                    qvl::Ref<qvl::IObject> entry = missing->GetItemRef<qvl::IObject>(index);
+                    QVL_RETURN_FAIL_IF_NULL(entry.Get());
+                    notFound->Add(entry.Get());
+                }
+                if (!item)
+                    continue;
+            }
+            if (!item) {
+                result = []() -> int {
+                    QVL_RETURN_FAIL_IF(true);
+                    return 0;
+                }();
+                continue;
+            }
+            m_data.push_back(item);
+            added.push_back(item);
+        }
     }
     for (const qvl::Ref<vk::IData>& item : added)
         Raise("DataAdded", item.Get());
@@ -381,10 +385,10 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
     {
         std::unique_lock<std::shared_mutex> hold(m_dataLock);
         for (auto item = m_data.begin(); item != m_data.end();) {
-            const std::string groupId = GroupIdOf(GetAttachedCombinedRoomFile(item->Get()).Get());
-            // Items added by this station before their group reached the
-            // room carry no group yet, and stay.
-            if (groupId.empty() || ContainsGroupId(groups, groupId)) {
+            const qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(item->Get());
+            QVL_RETURN_FAIL_IF_NULL(group.Get());
+            const std::string groupId = GroupIdOf(group.Get());
+            if (ContainsGroupId(groups, groupId)) {
                 ++item;
                 continue;
             }

@@ -106,7 +106,8 @@ void CRoomTabLink::SetStatus(int status)
     if (m_status.load() == status)
         return;
     m_status = status;
-    QVL_LOG_DEBUG(CSharedSession) << "Changed link status for room " << m_title << " to " << status;
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::CRoomTabLink::SetStatus")
+        << "Changed link status for room " << m_title << " to " << status;
     RaiseStatusChanged(IntegerVariant(status).Get());
 }
 
@@ -115,7 +116,8 @@ void CRoomTabLink::SetRole(int role)
     if (m_role.load() == role)
         return;
     m_role = role;
-    QVL_LOG_DEBUG(CSharedSession) << "Changed cached role for room " << m_title << " to " << role;
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::CRoomTabLink::SetRole")
+        << "Changed cached role for room " << m_title << " to " << role;
     RaiseRoleChanged(IntegerVariant(role).Get());
 }
 

@@ -242,57 +242,44 @@ int CSharedSession::Initialize()
 {
     if (m_initialized)
         return 0;
-    // Once this plug-in is loaded, tabs, views and layers leave the commit of
-    // their state changes to it: the state router follows every tab even
-    // without a client, so that the station behaves as without the
-    // cooperative mode.
     m_cacheFolder = GetCacheFolder();
     qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
-    // A factory that refuses the client is told; the views still leave the
-    // commits of their changes to this plug-in, which goes on routing them.
     if (CreateClient() == kClientRefused)
         ShowMessageBox(vk::MainWindowOf(application.Get()), tr("Error"),
                        tr("Cannot create cooperative client instance"));
-    CreateLocalStorage();
     WatchOpenedRooms();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
-    ReadMouseCursorsSize();
-    if (application && m_client) {
-        m_application = application.Get();
-        m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
-    }
-    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
-    int followed = 0;
-    if (m_tabsArea) {
-        m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
-        m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
-        // Laying a tab out shows dialogs: not inside the tabs area's own
-        // activation.
-        m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CSharedSession::OnTabActivated,
-                           qvl::DELIVERY_OWNER_THREAD);
-        m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CSharedSession::OnViewAdded);
-        m_tabsArea.Connect(&vk::IViewTabsArea::ViewRemoved, this, &CSharedSession::OnViewRemoved);
-        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
-        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
-        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
-        followed = FollowAllTabs();
-        // Views that are there already draw and send cursors from the start,
-        // not only once another tab or view comes.
-        UpdateOverlays();
-        if (m_client)
-            m_tabManager.reset(new CCoopTabManager(m_client.Get(), m_links.Get(), m_tabsArea.Get()));
-    }
-    BindSecondaryDisplay();
     if (!m_client) {
+        // Once this plug-in is loaded, tabs, views and layers leave the
+        // commit of their state changes to it: without a client it still
+        // follows every tab and commits at once, or no view would take a
+        // change of the user's at all.
+        ConnectTabsArea(application.Get());
+        BindSecondaryDisplay();
+        FollowAllTabs();
         m_initialized = true;
         return 0;
     }
-    QVL_FORWARD_FAILURE(followed);
-    // A settings store that cannot be opened fails the start.
-    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory")) {
-        qvl::Ref<config::IConfig1> settings;
-        QVL_RETURN_FAIL_IF_FAILED(configs->GetAppConfig(settings.OutParam()));
+    CreateLocalStorage();
+    m_tabManager.reset(
+        new CCoopTabManager(m_client.Get(), m_links.Get(), vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get()));
+    if (application) {
+        m_application = application.Get();
+        m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
     }
+    ConnectTabsArea(application.Get());
+    BindSecondaryDisplay();
+    QVL_FORWARD_FAILURE(FollowAllTabs());
+    // A settings store that cannot be opened fails the start.
+    m_settings.Reset();
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
+        QVL_RETURN_FAIL_IF_FAILED(configs->GetAppConfig(m_settings.OutParam()));
+    ReadMouseCursorsSize();
+    // Views that are there already (files of the command line, opened before
+    // this plug-in started) draw and send cursors from the start, in the
+    // size just read: a room made for such a tab would otherwise show no
+    // member's cursor until another tab or view comes.
+    UpdateOverlays();
     if (!m_ask)
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
     ShowDockPanel(application.Get());
@@ -300,6 +287,24 @@ int CSharedSession::Initialize()
     StartSession();
     m_initialized = true;
     return 0;
+}
+
+void CSharedSession::ConnectTabsArea(vk::IApplication* application)
+{
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application).Get();
+    if (!m_tabsArea)
+        return;
+    m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
+    m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
+    // Laying a tab out shows dialogs: not inside the tabs area's own
+    // activation.
+    m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CSharedSession::OnTabActivated,
+                       qvl::DELIVERY_OWNER_THREAD);
+    m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CSharedSession::OnViewAdded);
+    m_tabsArea.Connect(&vk::IViewTabsArea::ViewRemoved, this, &CSharedSession::OnViewRemoved);
+    m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
+    m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
+    m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
 }
 
 void CSharedSession::CreateRoomForCurrentTab()
@@ -388,6 +393,7 @@ int CSharedSession::Uninitialize()
     // library does.
     m_localStorage.Reset();
     m_tabsArea = nullptr;
+    m_settings.Reset();
     m_application = nullptr;
     m_clientEvents = nullptr;
     SetClientOfStation(this, nullptr);
@@ -406,11 +412,8 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
 void CSharedSession::ReadMouseCursorsSize()
 {
     m_mouseCursorsSize = 4;
-    qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
-        configs->GetAppConfig(settings.OutParam());
     int size = 0;
-    if (settings && settings->GetInt(kMouseCursorsSizeKey, &size, 0) >= 0)
+    if (m_settings && m_settings->GetInt(kMouseCursorsSizeKey, &size, 0) >= 0)
         m_mouseCursorsSize = size;
 }
 
@@ -539,7 +542,10 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
     // and has no id yet: kept, it would enter that room for a tab that is
     // gone. The room's data server goes with the link.
     const std::string roomId = RoomIdOf(link.Get());
-    m_links->RemoveLink(link.Get());
+    if (roomId.empty())
+        m_links->RemoveLink(link.Get());
+    else
+        m_links->RemoveLinkByRoomId(roomId.c_str());
     if (m_client && m_client->IsConnected() && !roomId.empty())
         m_client->LeaveRoom(roomId.c_str());
 }

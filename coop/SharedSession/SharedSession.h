@@ -165,6 +165,8 @@ private:
     void OnMouseCursorsSizeChanged(int size);
     // The cursor size from "CoopMode\mouseCursorsSize", 4 without one.
     void ReadMouseCursorsSize();
+    // The tabs area of the application, followed by this object's handlers.
+    void ConnectTabsArea(vk::IApplication* application);
     // A tab, view or layer came, went or moved: the state router listens to
     // exactly what the tabs show now, and the room of the view's tab gets
     // the tab's slots when this station leads it.
@@ -249,6 +251,7 @@ private:
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
     qvl::NotifyRef<vk::IApplication> m_application;
     qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
+    qvl::Ref<config::IConfig1> m_settings;
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     // The size of the remote cursors, in pixels.

@@ -28,6 +28,17 @@ int MasterCheck(ICooperativeClient* client, const std::string& roomId)
     return kUploadStopped;
 }
 
+// The items of a collection in order; a null item fails the whole list.
+int ObjectsOf(qvl::ICollection* objects, std::vector<qvl::Ref<qvl::IObject>>* list)
+{
+    for (int index = 0; index < objects->GetCount(); ++index) {
+        qvl::Ref<qvl::IObject> object = objects->GetItemRef<qvl::IObject>(index);
+        QVL_RETURN_FAIL_IF_NULL(object.Get());
+        list->push_back(object);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const std::vector<UploadObject>& objects,
@@ -87,12 +98,12 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
     return 0;
 }
 
-bool FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths)
+std::vector<std::string>* FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths)
 {
     paths->clear();
     qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(object);
     if (!file)
-        return false;
+        return nullptr;
     qvl::Ref<vk::IFileData1> multi = qvl::QueryRef<vk::IFileData1>(object);
     bool isMulti = false;
     if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
@@ -100,12 +111,12 @@ bool FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths)
         if (multi->GetFileNames(names.OutParam()) >= 0 && names)
             for (int index = 0; index < names->GetCount(); ++index)
                 paths->push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
-        return true;
+        return paths;
     }
     qvl::Ref<qvl::IString> name;
     if (file->GetFileName(name.OutParam()) >= 0 && name && !TextOf(name.Get()).empty())
         paths->push_back(TextOf(name.Get()));
-    return true;
+    return paths;
 }
 
 CUploader::CUploader(ICooperativeClient* client, IRoom* room) : m_client(client), m_room(room) {}
@@ -124,11 +135,7 @@ int CUploader::Upload(qvl::ICollection* objects, qvl::ICollection** out)
 {
     QVL_CHECK_PRECOND(objects != nullptr && out != nullptr);
     std::vector<qvl::Ref<qvl::IObject>> list;
-    for (int index = 0; index < objects->GetCount(); ++index) {
-        qvl::Ref<qvl::IObject> object = objects->GetItemRef<qvl::IObject>(index);
-        QVL_RETURN_FAIL_IF_NULL(object.Get());
-        list.push_back(object);
-    }
+    QVL_FORWARD_FAILURE(ObjectsOf(objects, &list));
     return Run(list, out);
 }
 
@@ -163,7 +170,7 @@ int CUploader::Run(const std::vector<qvl::Ref<qvl::IObject>>& objects, qvl::ICol
     std::vector<coop::UploadObject> files;
     for (const qvl::Ref<qvl::IObject>& object : objects) {
         coop::UploadObject entry;
-        QVL_RETURN_FAIL_IF(!FilePathsOf(object.Get(), &entry.paths));
+        QVL_RETURN_FAIL_IF_NULL(FilePathsOf(object.Get(), &entry.paths));
         // A file link is uploaded under the name it is shown by.
         if (qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(object.Get()))
             entry.uploadName = link->GetDefaultFileName().toUtf8().toStdString();

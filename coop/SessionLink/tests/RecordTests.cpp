@@ -65,7 +65,9 @@ TEST_F(Records, CursorEventsNameTheRoomAndTheSlotThatGainedOrLostTheirOnlyCursor
     EXPECT_EQ(events->Count("CursorsChangedInSlot"), 1);
 
     // "tab" of another room is another slot: the first loses its cursor and
-    // the second gains one, each reported with its own room.
+    // the second gains one, each reported with its own room (taken as one
+    // slot, the first room's view would be told of nothing and keep drawing
+    // the cursor that left it).
     update("u", "R2", "tab", 3);
     ASSERT_EQ(events->Count("CursorsChangedInSlot"), 3);
     Ref<ICoopMouseList> r1, r2;

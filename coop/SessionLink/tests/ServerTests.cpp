@@ -334,6 +334,17 @@ TEST_F(AgainstServer, AServerAddressThatAsksForTlsGetsAVerifiedTlsConnection)
         unsetenv("SSL_CERT_FILE");
 }
 
+// A server named by an IPv6 address ("[::1]:port") is reached: the
+// websocket address that the handshake builds keeps the address in its
+// brackets, as a URI must, so that the websocket opens to the same host.
+TEST_F(AgainstServer, AServerNamedByAnIpv6AddressIsReached)
+{
+    SLTEST_START_SERVER(m_server, "ipv6");
+    Station station("[::1]:" + std::to_string(m_server.Port()), "six@example.com");
+    EXPECT_TRUE(station.SignUpAndIn());
+    EXPECT_TRUE(station.client->IsConnected());
+}
+
 TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
 {
     SLTEST_START_SERVER(m_server, "normal");

@@ -1,11 +1,18 @@
 // Room files reach the cache of every member: the master uploads a file and
 // adds it to the room, and the guest's station fetches it into its own cache
 // by itself, announcing each transfer with "Downloaded"; signing out stops
-// the fetching. The room the user looks at has its files fetched first.
+// the fetching. The room the user looks at has its files fetched first, a
+// file two rooms list is fetched once, a server that stays silent about one
+// file does not hold up the others, and a stop during a transfer leaves the
+// file for the next start.
 #include "Downloader.h"
 
 #include "Accounts.h"
 #include "QtApplication.h"
+#include "SharedSession.h"
+#include "WaitSteps.h"
+
+#include <ProxyDouble.h>
 
 #include <qvl/utils/TextEncoding.h>
 
@@ -17,6 +24,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -56,6 +64,14 @@ public:
     std::vector<std::pair<std::string, int>> ended;
 };
 
+// The downloader writes through the plug-in's logger.
+void LogTo(sltest::CRecordingLogger* logger)
+{
+    Ref<CSharedSession> plugin;
+    CSharedSession::GetInstance(&plugin);
+    qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger));
+}
+
 }  // namespace
 
 TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
@@ -73,6 +89,7 @@ TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
     ASSERT_FALSE(roomId.empty());
 
     const QString cache = QString::fromStdString(scratch.String()) + "/cache";
+    LogTo(logger.Get());
     Ref<CDownloader> downloader(new CDownloader(guest.client.Get(), cache));
     Ref<CDownloadedEvents> events(new CDownloadedEvents);
     downloader->Downloaded(events.Get(), 0, true);
@@ -135,8 +152,10 @@ TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
     // Signed out, nothing is fetched any more.
     ASSERT_EQ(guest.client->SignOut(), 0);
     ASSERT_TRUE(guest.events->WaitFor("ThisUserSignedOut"));
-    ASSERT_TRUE(RunUntil([&] { return !downloader->Queue().IsRunning(); }));
-    EXPECT_EQ(downloader->Queue().QueuedCount(), 0);
+    ASSERT_TRUE(RunUntil([&] { return downloader->QueuedCount() == 0; }));
+    EXPECT_FALSE(downloader->IsTransferring());
+    EXPECT_TRUE(logger->Logged("Main|2|CDownloader::Stop|CDownloader::Stop and abort downloader"));
+    EXPECT_TRUE(logger->Logged("Main|2|CDownloader::DownloadNextFile|Nothing more to download"));
     downloader->Downloaded(events.Get(), 0, false);
 }
 
@@ -177,9 +196,8 @@ TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
         const std::string other = putFirst == first ? second : first;
         const QString cache = QString::fromStdString(scratch.String() + "/cache-" + putFirst);
         Ref<CDownloader> downloader(new CDownloader(owner.client.Get(), cache));
-        std::vector<std::string> order;
-        QObject::connect(downloader.Get(), &CDownloader::downloaded,
-                         [&](const QString& id, int) { order.push_back(id.toStdString()); });
+        Ref<CDownloadedEvents> events(new CDownloadedEvents);
+        downloader->Downloaded(events.Get(), 0, true);
         Ref<IRoomList> rooms;
         Ref<IRoom> room;
         owner.client->GetRoomList(rooms.OutParam());
@@ -188,9 +206,154 @@ TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
         // Before the event loop starts the first transfer.
         EXPECT_EQ(downloader->IncreasePriority(room.Get()), 0);
         EXPECT_EQ(downloader->IncreasePriority(nullptr), -7);
-        ASSERT_TRUE(RunUntil([&] { return order.size() == 4; })) << putFirst;
+        ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 4; })) << putFirst;
         std::vector<std::string> expected = fileIds[putFirst];
         expected.insert(expected.end(), fileIds[other].begin(), fileIds[other].end());
+        std::vector<std::string> order;
+        for (const auto& ended : events->ended)
+            order.push_back(ended.first);
         EXPECT_EQ(order, expected) << (putFirst == first ? "first room" : "second room");
+        downloader->Downloaded(events.Get(), 0, false);
     }
+}
+
+namespace {
+
+std::string IdOf(IRoomFile* file)
+{
+    Ref<qvl::IString> id;
+    file->GetFileId(id.OutParam());
+    return sltest::Text(id.Get());
+}
+
+// One user with a room of the test server, and downloaders of the user's
+// client, each into a cache of its own, whose "Downloaded" events are kept.
+class OwnersRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sstest::EnsureApplication();
+        logger = sltest::WireImports();
+        LogTo(logger.Get());
+        SLTEST_START_SERVER(server, "normal");
+        owner = std::make_unique<sstest::Account>(server.Endpoint(), "owner@example.com");
+        ASSERT_TRUE(owner->SignUpAndIn());
+        roomId = sstest::OpenSharedRoom(*owner, nullptr);
+        ASSERT_FALSE(roomId.empty());
+    }
+    void TearDown() override
+    {
+        if (downloader)
+            downloader->Downloaded(events.Get(), 0, false);
+    }
+
+    // Uploads files of these names and adds them to the room, in this order.
+    std::vector<Ref<IRoomFile>> AddFiles(const std::string& room, const std::vector<std::string>& names)
+    {
+        std::vector<Ref<IRoomFile>> files;
+        for (const std::string& name : names) {
+            const std::string path = scratch.String() + "/" + name;
+            std::ofstream(path, std::ios::binary) << "bytes of " << name;
+            Ref<IHTTPResponse> reply;
+            Ref<IRoomFile> file;
+            if (owner->client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+                owner->client->AddFileToRoom(room.c_str(), file.Get()) != 0 ||
+                !owner->events->WaitFor("RoomFileListChanged", ++m_fileListChanges))
+                return {};
+            files.push_back(file);
+        }
+        return files;
+    }
+    void StartDownloader(int stallTimeoutMs = 60000)
+    {
+        downloader =
+            new CDownloader(owner->client.Get(), QString::fromStdString(scratch.String()) + "/cache", stallTimeoutMs);
+        downloader->Downloaded(events.Get(), 0, true);
+    }
+
+    Ref<sltest::CRecordingLogger> logger;
+    sltest::NodeServer server;
+    qvltest::ScratchFolder scratch;
+    std::unique_ptr<sstest::Account> owner;
+    std::string roomId;
+    Ref<CDownloader> downloader;
+    Ref<CDownloadedEvents> events{new CDownloadedEvents};
+
+private:
+    int m_fileListChanges = 0;
+};
+
+}  // namespace
+
+// A file that two rooms list is queued for each of them; its one transfer
+// takes both entries off and raises "Downloaded" once.
+TEST_F(OwnersRoom, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
+{
+    const std::string second = sstest::CreateSecondRoom(*owner, roomId);
+    ASSERT_FALSE(second.empty());
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"shared.jpg"});
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(owner->client->AddFileToRoom(second.c_str(), files[0].Get()), 0);
+    ASSERT_TRUE(owner->events->WaitFor("RoomFileListChanged", 2));
+
+    StartDownloader();
+    // Listed at the sign-in, before the event loop starts the transfer.
+    EXPECT_EQ(downloader->QueuedCount(), 2);
+    EXPECT_TRUE(logger->Logged("Main|2|CDownloader::UpdateList|Found 2 room files to download (not in cache)"));
+    ASSERT_TRUE(RunUntil([&] { return !events->ended.empty() && !downloader->IsTransferring(); }));
+    QCoreApplication::processEvents();
+    const std::vector<std::pair<std::string, int>> once = {{IdOf(files[0].Get()), 0}};
+    EXPECT_EQ(events->ended, once);
+    EXPECT_EQ(downloader->QueuedCount(), 0);
+}
+
+// A file whose download the server keeps silent is given up after the stall
+// time, and the files after it come; otherwise the one transfer at a time
+// would wait on it for ever. Fetched again later, it arrives.
+TEST_F(OwnersRoom, AFileTheServerKeepsSilentAboutDoesNotHoldUpTheOthers)
+{
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"silent.jpg", "next.jpg"});
+    ASSERT_EQ(files.size(), 2u);
+    sstest::HoldDownloads(server, files[0].Get());
+
+    StartDownloader(1500);
+    ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 2; }));
+    const std::vector<std::pair<std::string, int>> ended = {{IdOf(files[0].Get()), QNetworkReply::TimeoutError},
+                                                            {IdOf(files[1].Get()), 0}};
+    EXPECT_EQ(events->ended, ended);
+    EXPECT_FALSE(downloader->IsFileDownloaded(files[0].Get()));
+    EXPECT_TRUE(downloader->IsFileDownloaded(files[1].Get()));
+
+    sstest::HoldDownloads(server, files[0].Get(), false);
+    ASSERT_EQ(downloader->Start(), 0);
+    ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 3; }));
+    EXPECT_EQ(events->ended.back(), std::make_pair(IdOf(files[0].Get()), 0));
+    EXPECT_TRUE(downloader->IsFileDownloaded(files[0].Get()));
+}
+
+// A stop aborts the transfer without a word ("Downloaded" comes only from a
+// transfer that ends by itself), keeps the queue, and the next start fetches
+// the stopped file again: it is the current file no more.
+TEST_F(OwnersRoom, AStopDuringATransferLeavesTheFileForTheNextStart)
+{
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"held.jpg", "after.jpg"});
+    ASSERT_EQ(files.size(), 2u);
+    sstest::HoldDownloads(server, files[0].Get());
+
+    StartDownloader();
+    ASSERT_TRUE(RunUntil([&] { return downloader->IsTransferring(); }));
+    ASSERT_EQ(downloader->Stop(), 0);
+    EXPECT_FALSE(downloader->IsTransferring());
+    EXPECT_EQ(downloader->QueuedCount(), 2);
+    // Stopped, it starts nothing by itself.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(events->ended.empty());
+    EXPECT_FALSE(downloader->IsTransferring());
+
+    sstest::HoldDownloads(server, files[0].Get(), false);
+    ASSERT_EQ(downloader->Start(), 0);
+    ASSERT_TRUE(RunUntil([&] { return events->ended.size() == 2; }));
+    const std::vector<std::pair<std::string, int>> ended = {{IdOf(files[0].Get()), 0}, {IdOf(files[1].Get()), 0}};
+    EXPECT_EQ(events->ended, ended);
 }

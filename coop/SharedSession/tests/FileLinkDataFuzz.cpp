@@ -167,7 +167,8 @@ void WriteSeeds(const fs::path& corpus)
         Ref<CFileLinkData> link(new CFileLinkData);
         const fs::path out = corpus / ("link" + std::to_string(++number) + ".qvlfilelinkdata");
         if (link->SetSourceData(item.Get(), QString::fromStdString(root.string())) < 0 ||
-            SaveFileLinkData(setup.wiring.Serializers(), out.string().c_str(), link.Get()) < 0)
+            CFileLinkDataLoaderSaver::SaveFileLinkData(setup.wiring.Serializers(), out.string().c_str(), link.Get()) <
+                0)
             std::abort();
     }
     Ref<CSeparateFileLinkData> entry(new CSeparateFileLinkData);
@@ -211,8 +212,8 @@ Ref<IFileLinkData> Load(const fs::path& path)
 {
     Setup& setup = TheSetup();
     Ref<IFileLinkData> link;
-    if (LoadFileLinkData(setup.wiring.Serializers(), setup.wiring.strings.Get(), path.string().c_str(),
-                         link.OutParam()) < 0)
+    if (CFileLinkDataLoaderSaver::LoadFileLinkData(setup.wiring.Serializers(), setup.wiring.strings.Get(),
+                                                   path.string().c_str(), link.OutParam()) < 0)
         link.Reset();
     return link;
 }
@@ -254,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!named)
         return 0;
 
-    if (SaveFileLinkData(setup.wiring.Serializers(), saved.string().c_str(), link.Get()) < 0)
+    if (CFileLinkDataLoaderSaver::SaveFileLinkData(setup.wiring.Serializers(), saved.string().c_str(), link.Get()) < 0)
         __builtin_trap();
     link.Reset();
     Ref<IFileLinkData> again = Load(saved);

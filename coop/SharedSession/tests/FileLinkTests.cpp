@@ -57,7 +57,7 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
     EXPECT_EQ(link->GetDefaultFileName().toStdString(), "Stein \xc3\xbc 1 - stone2.qvlfilelinkdata");
 
     const fs::path saved = scratch.Path() / "out.qvlfilelinkdata";
-    ASSERT_EQ(SaveFileLinkData(serializers.Factory(), saved.string().c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), saved.string().c_str(), link.Get()), 0);
     const std::string text = ReadAll(saved);
     for (const std::string& part :
          {std::string(kFileLinkDataFormat), std::string(kSeparateFileLinkDataFormat), Base64(first),
@@ -65,8 +65,9 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 
     Ref<IFileLinkData> read;
-    ASSERT_EQ(
-        LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), saved.string().c_str(), read.OutParam()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
+                                                         saved.string().c_str(), read.OutParam()),
+              0);
     EXPECT_EQ(read->GetFolderFull(), link->GetFolderFull());
     EXPECT_EQ(read->GetFolderRelative(), "2020");
     Ref<qvl::ICollection> files;
@@ -185,8 +186,8 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
         const fs::path path = scratch.Path() / "case.qvlfilelinkdata";
         Write(path, document(c.data));
         Ref<IFileLinkData> link;
-        const int read =
-            LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), path.string().c_str(), link.OutParam());
+        const int read = CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
+                                                                    path.string().c_str(), link.OutParam());
         EXPECT_EQ(read >= 0, c.reads) << c.label << " " << read;
         if (read < 0)
             continue;
@@ -199,8 +200,9 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
         EXPECT_GT(file->GetFileSize(), 0) << c.label;
     }
     Ref<IFileLinkData> none;
-    EXPECT_EQ(LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
-                               (scratch.Path() / "missing.qvlfilelinkdata").string().c_str(), none.OutParam()),
+    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
+                                                         (scratch.Path() / "missing.qvlfilelinkdata").string().c_str(),
+                                                         none.OutParam()),
               -9);
 }
 

@@ -43,6 +43,7 @@ TEST(LocalStorage, LinkedFilesAreFoundByFolderThenByNameInsideTheLocalFolders)
     const QString secret = Write(scratch / "secret/key.txt", "secret");
     Write(scratch / "media/x/star*.mp4", "literal");
     Write(scratch / "media/x/starry.mp4", "literal");
+    const QString bracketed = Write(scratch / "media/y/stone [1].mp4", "stone-1");
     const QStringList roots{QString(), QString::fromStdString((scratch / "missing").string()), media};
 
     const struct {
@@ -66,6 +67,8 @@ TEST(LocalStorage, LinkedFilesAreFoundByFolderThenByNameInsideTheLocalFolders)
         // A name is a name, not a pattern: "*" matches only itself.
         {"", "*.mp4", "movie-A", false, QString()},
         {"", "star?.mp4", "literal", false, QString()},
+        // As a pattern, "[1]" would stand for "1" and never find this file.
+        {"", "stone [1].mp4", "stone-1", true, bracketed},
     };
     for (const auto& c : cases) {
         LinkedFileEntry entry{QString::fromLatin1(c.name), static_cast<int64_t>(c.content.size()),

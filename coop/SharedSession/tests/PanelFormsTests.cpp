@@ -318,7 +318,9 @@ TEST(LocalFolders, AddingComparesWholePathComponents)
         {{"/data/"}, "/data", {"/data/"}, ""},
         {{"/data/", "/other/x/"}, "/", {"/"}, "/"},
         {{"/data/"}, "/Data", {"/data/", "/Data/"}, "/Data/"},
-        // A folder beside a listed one whose name merely begins alike.
+        // A folder beside a listed one whose name merely begins alike (a
+        // listed folder kept without its closing slash): taken as inside it,
+        // it could never be added, nor its files found.
         {{"/data"}, "/data2", {"/data", "/data2/"}, "/data2/"},
         {{"/data/"}, "/data2/", {"/data/", "/data2/"}, "/data2/"},
         {{"/data2/"}, "/data", {"/data/", "/data2/"}, "/data/"},

@@ -175,11 +175,14 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     ASSERT_EQ(server->IsDataSynchronized(&synchronized), 0);
     EXPECT_TRUE(synchronized) << "a room without files";
 
-    // A group no loader reads, then a good one: the good one still arrives.
+    // A group no loader reads, then a good one: the good one still arrives,
+    // and the walk that passed over the bad one says so.
     Ref<IRoomFile> bad = room.Put("broken.bad", "xx");
     Ref<IRoomFile> good = room.Put("left.jpg", std::string(5000, 'j'));
     ASSERT_TRUE(bad && good);
     ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 1 && events->counts["DataAdded"] == 1; }));
+    EXPECT_LT(server->UpdateDataAndExpectedList(false, nullptr), 0);
+    EXPECT_EQ(server->GetDataCount(), 1);
     ASSERT_TRUE(RunUntil([&] {
         server->IsDataSynchronized(&synchronized);
         return synchronized;
@@ -254,7 +257,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<CFileLinkData> link(new CFileLinkData);
     ASSERT_EQ(link->SetSourceData(source.Get(), QString::fromStdString(room.scratch.String() + "/master")), 0);
     const std::string linkPath = room.scratch.String() + "/stone.qvlfilelinkdata";
-    ASSERT_EQ(SaveFileLinkData(serializers.Factory(), linkPath.c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), linkPath.c_str(), link.Get()), 0);
     std::ifstream in(linkPath, std::ios::binary);
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);

@@ -256,8 +256,8 @@ TEST(RoomTabLink, TextsStatusAndRoleOfALinkWithoutItsRoom)
     }
     EXPECT_TRUE(link->IsResyncPending());
     // Only the changes are logged, each once.
-    EXPECT_EQ(plugin.Count("CRoomTabLink::SetStatus", "Changed link status for room Stone 7 to "), 4);
-    EXPECT_EQ(plugin.Count("CRoomTabLink::SetRole", "Changed cached role for room Stone 7 to 2"), 1);
+    EXPECT_EQ(plugin.Count("coop::CRoomTabLink::SetStatus", "Changed link status for room Stone 7 to "), 4);
+    EXPECT_EQ(plugin.Count("coop::CRoomTabLink::SetRole", "Changed cached role for room Stone 7 to 2"), 1);
     Watch(link.Get(), log.Get(), false);
 }
 
@@ -346,9 +346,9 @@ TEST(OpenedRooms, LookUpsFindTheFirstLinkInAddedOrder)
     EXPECT_EQ(rooms->RemoveLink(links[3].Get()), 0);
     EXPECT_FALSE(rooms->FindLinkByObjectRef(tabs[3].Get()));
     EXPECT_EQ(rooms->GetCount(), 3u);
-    EXPECT_EQ(plugin.Count("COpenedRooms::RemoveLinkByRoomId", "RemoveLinkByRoomId: start"), 2);
-    EXPECT_EQ(plugin.Count("COpenedRooms::RemoveLinkByRoomId", "Removed room Stone 7"), 1);
-    EXPECT_EQ(plugin.Count("COpenedRooms::RemoveLinkByRoomId", "Removed room "), 2);
+    EXPECT_EQ(plugin.Count("coop::COpenedRooms::RemoveLinkByRoomId", "RemoveLinkByRoomId: start"), 2);
+    EXPECT_EQ(plugin.Count("coop::COpenedRooms::RemoveLinkByRoomId", "Removed room Stone 7"), 1);
+    EXPECT_EQ(plugin.Count("coop::COpenedRooms::RemoveLinkByRoomId", "Removed room "), 2);
 }
 
 TEST(OpenedRooms, TheLinksEventsComeAgainFromTheRegistry)

@@ -545,6 +545,27 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
 }
 
+// A room the client cannot ask for (no server to reach) leaves the tab free:
+// a link kept "being created" would never get its room, and every later
+// room for the tab would be refused with "Room is creating now".
+TEST(RoomCreation, ARoomTheClientCannotAskForLeavesTheTabWithoutALink)
+{
+    sstest::EnsureApplication();
+    qvl::Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    Station ann("127.0.0.1:1");
+    const qvl::Ref<qvl::IObject> tab = NewTab("tab");
+    ann.session->UseRoomTabs({{}, [&] { return tab; }, [&](const std::string&) { return qvl::Ref<qvl::IObject>(); }});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ann.session->ShowPanelPage(SessionPage::CreateRoom);
+        ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
+        ann.Type("lineEditTitle", "Stone 7");
+        ann.Click("okButton");
+        EXPECT_EQ(ann.TakeMessageBox(), "Connection failed. Please, try again later") << attempt;
+        EXPECT_FALSE(ann.links->FindLinkByObjectRef(tab.Get())) << attempt;
+        EXPECT_EQ(ann.links->GetCount(), 0u) << attempt;
+    }
+}
+
 // Two rooms asked for, for two tabs, before the server has announced the
 // first: each announcement finds the link of its own tab by the room's title
 // and creation time, and each tab enters its room.

@@ -216,8 +216,13 @@ TEST_F(Uploads, TheUploaderObjectHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
         {"no file data", [&] { return uploader->Upload(notFiles.Get(), none.OutParam()); }, -1},
     };
     for (const auto& c : refused) {
+        testing::internal::CaptureStdout();
         EXPECT_EQ(c.call(), c.result) << c.what;
+        const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(none) << c.what;
+        if (c.result == -1) {  // the missing path list, then the run that it fails
+            EXPECT_EQ(printed.find("QVL_RETURN_FAIL_IF_NULL: [Src/Uploader:"), 0u) << printed;
+        }
     }
     EXPECT_EQ(UploadsSeenByServer(), 4);
 

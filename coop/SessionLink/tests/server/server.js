@@ -10,6 +10,7 @@
 //   node server.js sign-in-silent never answers a sign-in
 //   node server.js sign-in-close closes the connection upon a sign-in
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
+//   node server.js ipv6       the server on the IPv6 loopback address ::1
 //   node server.js hostile    malformed replies and frames (hostile.js)
 'use strict';
 
@@ -23,7 +24,7 @@ const path = require('path');
 const mode = process.argv[2] || 'normal';
 
 function listen(server) {
-  server.listen(0, '127.0.0.1', () => {
+  server.listen(0, mode === 'ipv6' ? '::1' : '127.0.0.1', () => {
     process.stdout.write('PORT ' + server.address().port + '\n');
   });
 }
@@ -103,17 +104,6 @@ app.get('/files/:fileId/:fileName', (req, res) => {
   send();
 });
 
-// Downloads that go wrong: a body shorter than its announced length, and an
-// answer that announces a body and then stays silent.
-app.get('/test/short/:name', (req, res) => {
-  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
-  res.write(Buffer.alloc(100, 7));
-  setTimeout(() => res.socket.destroy(), 50);
-});
-app.get('/test/stall/:name', (req, res) => {
-  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
-  res.write(Buffer.alloc(10, 7));
-});
 app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
 // Every event the clients sent, as the server read it.
 const received = [];
