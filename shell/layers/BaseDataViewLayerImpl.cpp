@@ -570,9 +570,7 @@ int CBaseDataViewLayerImpl::GetMicronsInPixel(double* out)
         return NoScale(out);
     if (referenceScale == 0 || referenceZoom == 0)
         return NoScale(out);
-    // The reference is micrometres per pixel at the reference zoom, like the
-    // item's own "MicronsInPixels"; a pixel covers less as the zoom grows.
-    *out = referenceScale * referenceZoom / zoom;
+    *out = referenceZoom / (referenceScale * zoom);
     return qvl::STATUS_OK;
 }
 

@@ -550,31 +550,33 @@ TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
     EXPECT_TRUE(closed);
 }
 
-TEST(OsgLog, RepeatsAreCountedAndTheFileStopsAtItsLimit)
+TEST(OsgLog, MessagesAreWrittenAsTheyCameAndTheFileStopsAtItsLimit)
 {
     qvltest::ScratchFolder scratch("osg-log");
-    const std::string repeated = (scratch / "repeated.log").string();
+    const std::string plain = (scratch / "plain.log").string();
     {
-        // A damaged model makes the scene graph report one failure without end.
-        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(repeated);
-        log->notify(osg::WARN, "Opened the model\n");
-        for (int i = 0; i < 1000000; ++i)
+        // Neither severity nor line end is added; repeats are written as they come.
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(plain);
+        log->notify(osg::WARN, "Opened ");
+        log->notify(osg::INFO, "the model\n");
+        for (int i = 0; i < 3; ++i)
             log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
-        log->notify(osg::WARN, "Closed the model\n");
     }
-    std::ifstream in(repeated);
+    std::ifstream in(plain);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(
-        "Opened the model\nInputStream: Failed to read from stream.\n"
-        "(The message above came 999999 more times.)\nClosed the model\n",
-        text.str());
+    EXPECT_EQ(std::string("Opened the model\n") +
+                  "InputStream: Failed to read from stream.\nInputStream: Failed to read from stream.\n"
+                  "InputStream: Failed to read from stream.\n",
+              text.str());
 
+    // A damaged model makes the scene graph report one failure without end:
+    // the file stops at its limit instead of filling the disk.
     const std::string flooded = (scratch / "flooded.log").string();
     {
         osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(flooded, 4096);
         for (int i = 0; i < 100000; ++i)
-            log->notify(osg::WARN, ("Unmatched property " + std::to_string(i) + "\n").c_str());
+            log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
     }
     const auto size = fs::file_size(flooded);
     EXPECT_LE(size, 4096u + 100u);
