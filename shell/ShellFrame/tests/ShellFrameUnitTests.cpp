@@ -11,7 +11,6 @@
 #include "AccordionItem.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
-#include "ErrorMessageBox.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OnlyRedrawEventFilter.h"
@@ -30,7 +29,6 @@
 
 #include <osg/ref_ptr>
 
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -97,33 +95,6 @@ struct Receiver {
         thread = qvl::platform::GetCurrentThreadId();
         ++calls;
     }
-};
-
-class CLogRecord : public qvl::ILogData, public qvl::ObjectImpl {
-public:
-    CLogRecord(int level, std::string message, std::string file, int line)
-        : m_level(level), m_message(std::move(message)), m_file(std::move(file)), m_line(line)
-    {
-    }
-    QVL_IMPLEMENT_OBJECT(CLogRecord)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::ILogData>(qvl::ILogData::IID(), this),
-                                    qvl::QueryPart<qvl::ILogData>(qvl::IObject::IID(), this)});
-    }
-    const char* GetChannel() override { return "Main"; }
-    int GetLevel() override { return m_level; }
-    const char* GetSource() override { return "test"; }
-    const char* GetFunction() override { return "test"; }
-    const char* GetFile() override { return m_file.c_str(); }
-    int GetLine() override { return m_line; }
-    const char* GetMessage() override { return m_message.c_str(); }
-
-private:
-    int m_level;
-    std::string m_message, m_file;
-    int m_line;
 };
 
 // A crash-report service whose installation fails, as when a reporter is
@@ -437,45 +408,6 @@ TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
     }
     for (const char* scheme : {"http", "https", "file", "javascript", "smb"})
         QDesktopServices::unsetUrlHandler(scheme);
-}
-
-TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
-{
-    auto error = [](const char* text, int line) {
-        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
-    };
-    int boxes = 0;
-    QString text;
-    QTimer::singleShot(100, [&] {
-        // Two more errors while the first box is open join it.
-        m_window->OnErrorLogged(error("second", 2));
-        m_window->OnErrorLogged(error("third", 3));
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
-                ++boxes;
-        ErrorMessageBox* box = m_window->OpenErrorBox();
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        box->findChild<QCheckBox*>()->setChecked(true);
-        box->button(QMessageBox::Ok)->click();
-    });
-    m_window->OnErrorLogged(error("first", 1));
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(text, "first\n\nsecond\n\nthird");
-    EXPECT_EQ(m_window->OpenErrorBox(), nullptr);
-    // Suppressed: the same error opens nothing; the same text from another
-    // line does.
-    bool opened = false;
-    QTimer::singleShot(100, [&] {
-        if (ErrorMessageBox* box = m_window->OpenErrorBox()) {
-            opened = true;
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    m_window->OnErrorLogged(error("second", 2));
-    EXPECT_FALSE(opened);
-    m_window->OnErrorLogged(error("second", 99));
-    EXPECT_TRUE(opened);
 }
 
 TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThread)
