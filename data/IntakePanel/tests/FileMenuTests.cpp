@@ -170,18 +170,32 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
+// The plug-in's logger recorded and a loader of png files: the command
+// line's road as the tests below walk it.
+struct CommandLineRoad {
+    CommandLineRoad()
+    {
+        CDataLoaderPlugin::GetInstance(&instance);
+        svctest::SetImport(instance.Get(), "Logger", logger.Get());
+        hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    }
+    ~CommandLineRoad() { instance->ReleaseImports(); }
+
+    Ref<CDataLoaderPlugin> instance;
+    Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
+    Ref<CTestHubInternal> hub{new CTestHubInternal()};
+    Ref<CTestLoader> images{new CTestLoader(false)};
+};
+
 // A command-line name whose type no loader reads is passed over without a
 // word; one that a loader fails is logged at the error level, each in an
 // entry of its own under the command line's scope, and the next name goes on.
 TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
 {
-    Ref<CDataLoaderPlugin> instance;
-    CDataLoaderPlugin::GetInstance(&instance);
-    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
-    svctest::SetImport(instance.Get(), "Logger", logger.Get());
-    Ref<CTestHubInternal> hub(new CTestHubInternal());
-    Ref<CTestLoader> images(new CTestLoader(false));
-    hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    CommandLineRoad road;
+    Ref<svctest::CRecordingLogger>& logger = road.logger;
+    Ref<CTestHubInternal>& hub = road.hub;
+    Ref<CTestLoader>& images = road.images;
     int opened = 0;
     auto open = [&](vk::IData*) {
         ++opened;
@@ -208,7 +222,6 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
         EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
         EXPECT_EQ(entry.message, "Cannot load file \"/d/broken" + std::to_string(2 * i) + ".png\".");
     }
-    instance->ReleaseImports();
 }
 
 // What a command-line name would take once open, from the file alone: a
@@ -249,13 +262,10 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
 // the list opens, and a later name that would fit is not loaded either.
 TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
 {
-    Ref<CDataLoaderPlugin> instance;
-    CDataLoaderPlugin::GetInstance(&instance);
-    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
-    svctest::SetImport(instance.Get(), "Logger", logger.Get());
-    Ref<CTestHubInternal> hub(new CTestHubInternal());
-    Ref<CTestLoader> images(new CTestLoader(false));
-    hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    CommandLineRoad road;
+    Ref<svctest::CRecordingLogger>& logger = road.logger;
+    Ref<CTestHubInternal>& hub = road.hub;
+    Ref<CTestLoader>& images = road.images;
     auto open = [](vk::IData*) { return 0; };
     auto project = [](const std::string&) { return 0; };
     // Names of no file take a tab each.
@@ -292,7 +302,6 @@ TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
         EXPECT_EQ(logger->entries[0].function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
         EXPECT_EQ(logger->entries[0].message, c.told);
     }
-    instance->ReleaseImports();
 }
 
 TEST_F(FileMenu, SaveRoadsOfTheSelectedData)

@@ -199,6 +199,39 @@ BENCHMARK(BM_LongCommandLineIsOpenedOrRefused)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// The sample scan on screen, then each of the File menu's dialogs, timed
+// from its item to the first paint of the dialog's list of files (the
+// driver's own count of milliseconds). Skipped without the sample.
+void BM_FileDialogOverTheSampleScanListsItsFolder(benchmark::State& state)
+{
+    static const char* const items[] = {"Open...", "Open to layer...", "Open project...", "Save As..."};
+    const char* item = items[state.range(0)];
+    state.SetLabel(item);
+    if (!fs::exists(QVL_SCAN_SAMPLE)) {
+        state.SkipWithError("the sample scan is not built");
+        return;
+    }
+    const fs::path root = Install();
+    const std::string command = RunInside(
+        root,
+        "SHELL_TEST_SCENARIO=dialog-time SHELL_TEST_WATCHDOG=120 SHELL_TEST_DIALOG_ITEM='" + std::string(item) + "'",
+        "'" QVL_SCAN_SAMPLE "'");
+    for (auto _ : state) {
+        double seconds = -1;
+        const std::string line = LineOf(command, "REPORT dialog-listed ms=", &seconds);
+        if (seconds < 0) {
+            state.SkipWithError("the dialog listed nothing");
+            return;
+        }
+        state.SetIterationTime(std::atof(line.c_str() + std::string("REPORT dialog-listed ms=").size()) / 1000);
+    }
+}
+BENCHMARK(BM_FileDialogOverTheSampleScanListsItsFolder)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 QApplication& App()
 {
     static int argc = 1;
