@@ -201,21 +201,26 @@ BENCHMARK(BM_LongCommandLineIsOpenedOrRefused)
 
 // The sample scan on screen, then each of the File menu's dialogs, timed
 // from its item to the first paint of the dialog's list of files (the
-// driver's own count of milliseconds). Skipped without the sample.
+// driver's own count of milliseconds); the last case has the scan's image
+// set shown in another view of the tab, and active, first. Skipped without
+// the sample.
 void BM_FileDialogOverTheSampleScanListsItsFolder(benchmark::State& state)
 {
-    static const char* const items[] = {"Open...", "Open to layer...", "Open project...", "Save As..."};
+    static const char* const items[] = {"Open...", "Open to layer...", "Open project...", "Save As...", "Open..."};
     const char* item = items[state.range(0)];
-    state.SetLabel(item);
+    const bool withSet = state.range(0) == 4;
+    state.SetLabel(std::string(item) + (withSet ? " beside the set" : ""));
     if (!fs::exists(QVL_SCAN_SAMPLE)) {
         state.SkipWithError("the sample scan is not built");
         return;
     }
     const fs::path root = Install();
-    const std::string command = RunInside(
-        root,
-        "SHELL_TEST_SCENARIO=dialog-time SHELL_TEST_WATCHDOG=120 SHELL_TEST_DIALOG_ITEM='" + std::string(item) + "'",
-        "'" QVL_SCAN_SAMPLE "'");
+    const fs::path set = fs::path(QVL_SCAN_SAMPLE).parent_path() / "slices" / "scan_MONO_0001.png";
+    std::string env =
+        "SHELL_TEST_SCENARIO=dialog-time SHELL_TEST_WATCHDOG=120 SHELL_TEST_DIALOG_ITEM='" + std::string(item) + "'";
+    if (withSet)
+        env += " SHELL_TEST_DIALOG_SET='" + set.string() + "'";
+    const std::string command = RunInside(root, env, "'" QVL_SCAN_SAMPLE "'");
     for (auto _ : state) {
         double seconds = -1;
         const std::string line = LineOf(command, "REPORT dialog-listed ms=", &seconds);
@@ -227,7 +232,7 @@ void BM_FileDialogOverTheSampleScanListsItsFolder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FileDialogOverTheSampleScanListsItsFolder)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
