@@ -180,7 +180,11 @@ int CCaseFile::GetLinksWith(vk::IData* item, ICollection** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
     QVL_RETURN_FAIL_IF_NULL(m_links.Get());
-    Ref<ICollection2> found = CCaseFileFactory::NewCollection();
+    Ref<ICollectionFactory> collections = CCaseFileFactory::Collections();
+    QVL_RETURN_FAIL_IF_NULL(collections);
+    Ref<ICollection> created;
+    QVL_FORWARD_FAILURE(collections->CreateCollection(created.OutParam()));
+    Ref<ICollection2> found = QueryRef<ICollection2>(created.Get());
     QVL_RETURN_FAIL_IF_NULL(found);
     for (int i = 0; i < m_links->GetCount(); ++i) {
         Ref<vk::IDataLink> link = m_links->GetItemRef<vk::IDataLink>(i);

@@ -1,5 +1,6 @@
 #include "DataLoaderPlugin.h"
 
+#include "CommandLineBudget.h"
 #include "FileDialogText.h"
 #include "ViewUtils.h"
 
@@ -90,7 +91,6 @@ int CDataLoaderPlugin::Initialize()
 
 int CDataLoaderPlugin::Uninitialize()
 {
-    // Names not yet opened stay so: the window that would show them goes.
     m_storageHosts.ReleaseConnections();
     m_storageHosts = nullptr;
     m_savers.clear();
@@ -208,10 +208,7 @@ void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
     qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
     if (!hub || !dialog)
         return;
-    // A name typed with its folder leaves the dialog where it was: the
-    // folder used is the chosen file's.
-    const QStringList chosen = dialog->selectedFiles();
-    QString folder = chosen.isEmpty() ? dialog->directory().path() : QFileInfo(chosen.first()).absolutePath();
+    QString folder = dialog->directory().path();
     if (!folder.endsWith('/'))
         folder += '/';
     hub->SetLastFolder(Utf8(folder).c_str());
@@ -511,10 +508,11 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
         return;
     qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
     QVL_ASSERT_AND_RETURN_IF_NULL(hub.Get());
+    // A failure to register or to show loaded data stops the list, and is
+    // told once, here.
     auto openData = [server, application, parameters](vk::IData* data) -> int {
-        QVL_RETURN_FAIL_IF_NULL(server.Get());
-        QVL_FORWARD_FAILURE(server->AddData(data));
-        return application->OpenData(data, parameters.Get());
+        const int added = server ? server->AddData(data) : qvl::STATUS_FAIL;
+        return added < 0 ? added : application->OpenData(data, parameters.Get());
     };
     auto openProject = [this](const std::string& path) { return LoadProject(path); };
     QVL_ASSERT_AND_RETURN_IF_FAILED(LoadPaths(paths, hub.Get(), parameters.Get(), openData, openProject));
@@ -522,12 +520,25 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,
                                  qvl::IObject* options, const std::function<int(vk::IData*)>& openData,
-                                 const std::function<int(const std::string&)>& openProject)
+                                 const std::function<int(const std::string&)>& openProject, uint64_t budget)
 {
     static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
+    uint64_t taken = 0;
+    const size_t within = CCommandLineBudget::NamesWithin(paths, budget, &taken);
+    if (within < paths.size()) {
+        const size_t left = paths.size() - within;
+        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
+            << "The files named on the command line would take more memory than the "
+            << CCommandLineBudget::Size(budget) << " that FacetDesk gives them: "
+            << (within == 1 ? std::string("only the first name") : "the first " + std::to_string(within) + " names")
+            << " (about " << CCommandLineBudget::Size(taken) << (within == 1 ? ") is" : ") are") << " opened, and "
+            << left << " of the " << paths.size() << (left == 1 ? " names was left, \"" : " names were left, from \"")
+            << paths[within] << (left == 1 ? "\"." : "\" on.");
+    }
     int opened = 0;
-    for (const std::string& path : paths) {
+    for (size_t i = 0; i < within; ++i) {
+        const std::string& path = paths[i];
         const std::string extension = CFileDialogText::GetFileExtension(path);
         if (extension == "qvlprj") {
             openProject(path);
@@ -558,7 +569,9 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
             QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << "Cannot load file \"" << path << "\".";
             continue;
         }
-        QVL_FORWARD_FAILURE(openData(data.Get()));
+        const int shown = openData(data.Get());
+        if (shown < 0)
+            return shown;
         ++opened;
     }
     return opened;

@@ -323,20 +323,14 @@ int CStorageHosts::SelectDataKeepingProject(vk::IData* data, bool keepProject)
     m_selectedData = data;
     if (!keepProject) {
         Ref<vk::ICaseFile> project;
-        if (data != nullptr) {
-            Ref<vk::IDataServer> server;
-            if (FindData(data, server.OutParam(), project.OutParam()) < 0)
-                project.Reset();
-        }
+        if (data != nullptr && GetProjectOfData(data, project.OutParam()) < 0)
+            project.Reset();
         if (project.Get() != m_selectedProject.Get())
             QVL_FORWARD_FAILURE(SelectProject(project.Get()));
     }
-    if (data != nullptr) {
-        Ref<vk::IDataServer> server;
-        Ref<vk::ICaseFile> ignored;
-        if (FindData(data, server.OutParam(), ignored.OutParam()) >= 0 && server)
-            ActivateServerObj(server.Get());
-    }
+    Ref<vk::IDataServer> server;
+    if (GetServerOfData(data, server.OutParam()) >= 0 && server)
+        ActivateServerObj(server.Get());
     RaiseNewDataSelected(m_selectedData.Get());
     return STATUS_OK;
 }
@@ -350,11 +344,8 @@ int CStorageHosts::SelectProject(vk::ICaseFile* project)
     m_selectedProject = project;
     Ref<vk::IData> selected = m_selectedData;
     Ref<vk::IDataServer> dataServer;
-    if (selected) {
-        Ref<vk::ICaseFile> ignored;
-        if (FindData(selected.Get(), dataServer.OutParam(), ignored.OutParam()) < 0)
-            dataServer.Reset();
-    }
+    if (GetServerOfData(selected.Get(), dataServer.OutParam()) < 0)
+        dataServer.Reset();
     bool inProject = false;
     if (project != nullptr && selected && project->ContainsData(selected.Get(), &inProject, false) >= 0 && inProject) {
         Ref<vk::IDataServer> server;
@@ -607,12 +598,7 @@ int CStorageHosts::MoveDataAt(vk::IData* data, vk::IDataFolder* target, int inde
     source->GetData(sourceItems.OutParam());
     QVL_RETURN_FAIL_IF_NULL(sourceItems);
     QVL_FORWARD_FAILURE(targetItems->InsertAt(index, data));
-    const int removed = sourceItems->Remove(data);
-    if (removed < 0) {
-        // Never left in two places: the copy in the target goes again.
-        targetItems->Remove(data);
-        QVL_FORWARD_FAILURE(removed);
-    }
+    QVL_FORWARD_FAILURE(sourceItems->Remove(data));
     if (data == m_selectedData.Get())
         return SelectProjectAfterMove(data, target);
     return STATUS_OK;
@@ -652,16 +638,10 @@ int CStorageHosts::MoveFolderAt(vk::IDataFolder* folder, vk::IDataFolder* target
     Ref<ICollection2> parentFolders;
     parent->GetSubFolders(parentFolders.OutParam());
     QVL_RETURN_FAIL_IF_NULL(parentFolders);
-    int oldIndex = -1;
-    parentFolders->IndexOf(folder, &oldIndex);
+    // Held: the parent's reference may be its last until the target has it.
     Ref<vk::IDataFolder> held(folder);
     QVL_FORWARD_FAILURE(parentFolders->Remove(folder));
-    const int inserted = targetFolders->InsertAt(index, folder);
-    if (inserted < 0) {
-        // Never lost: the folder goes back where it stood.
-        parentFolders->InsertAt(oldIndex < 0 ? parentFolders->GetCount() : oldIndex, folder);
-        QVL_FORWARD_FAILURE(inserted);
-    }
+    QVL_FORWARD_FAILURE(targetFolders->InsertAt(index, folder));
     bool holdsSelected = false;
     if (m_selectedData && target->ContainsData(m_selectedData.Get(), &holdsSelected, false) >= 0 && holdsSelected)
         return SelectProjectAfterMove(m_selectedData.Get(), target);

@@ -162,7 +162,10 @@ bool CApplication::Run(int argc, char** argv)
     auto pump = std::make_unique<CThreadMessagePump>();
     auto nativeFilter = std::make_unique<CNativeQVLFilter>();
     application->installNativeEventFilter(nativeFilter.get());
-    application->installEventFilter(new QVLMessageFilter(application.get()));
+    // Lives, with no parent, until the process ends: the posted notifications
+    // reach their subscribers as long as any Qt application runs.
+    static QVLMessageFilter* const messageFilter = new QVLMessageFilter();
+    application->installEventFilter(messageFilter);
     Q_INIT_RESOURCE(ShellFrame);
 
     LoadConfig();

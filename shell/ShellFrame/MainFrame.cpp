@@ -12,8 +12,12 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 VKServerMainFrame* g_mainWindow = nullptr;
@@ -222,8 +226,9 @@ void VKServerMainFrame::closeEvent(QCloseEvent* event)
     m_closing = true;
     // An error box left open would keep its nested event loop running
     // beneath the rest of the close.
-    if (m_errorBox)
-        m_errorBox->reject();
+    for (auto box = m_errorBoxes.rbegin(); box != m_errorBoxes.rend(); ++box)
+        if (*box)
+            (*box)->reject();
     CApplication::GetInstanceRef()->FireApplicationGUIClosing(nullptr);
     if (m_tabsArea)
         m_tabsArea->RemoveAllTabs();
@@ -248,9 +253,17 @@ void VKServerMainFrame::RestoreGeometry()
     if (!settings.GetInt(kWidth, &width) || !settings.GetInt(kHeight, &height) || !settings.GetInt(kPosX, &x) ||
         !settings.GetInt(kPosY, &y) || !settings.GetInt(kState, &state))
         return;
-    // The settings file is the user's to edit: a stored size far beyond the
-    // screen would have every start paint a window of that size.
-    const QRect placed = QtUtils::FitToScreenAt(x, y, width, height);
+    // The settings file is the user's to edit: a size beyond the screen would
+    // have every start ask for a window surface of that size, and a place
+    // that no screen shows would leave the window out of reach. Any other
+    // stored geometry is taken as it stands.
+    const QRect fitted = QtUtils::FitToScreenAt(x, y, width, height);
+    QRect placed(x, y, std::min(width, fitted.width()), std::min(height, fitted.height()));
+    const QRect covered(placed.topLeft(), placed.size().expandedTo(QSize(1, 1)));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::none_of(screens.begin(), screens.end(),
+                     [&](const QScreen* screen) { return screen->availableGeometry().intersects(covered); }))
+        placed = fitted;
     move(placed.topLeft());
     resize(placed.size());
     setWindowState(Qt::WindowStates(state));
@@ -295,27 +308,20 @@ void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> record)
     const ErrorKey key = ErrorKeyOf(record.Get());
     if (m_suppressedErrors.count(key) != 0)
         return;
-    const QString text = QString::fromUtf8(std::get<0>(key).c_str());
-    // One box collects a burst of errors: an error that arrives while the
-    // box is open joins it instead of stacking another modal box in a
-    // nested event loop.
-    if (m_errorBox) {
-        m_errorBox->AddError(text);
-        m_errorBoxKeys.push_back(key);
+    if (m_errorBoxes.size() >= kMaxOpenErrorBoxes)
         return;
-    }
-    m_errorBoxKeys.assign(1, key);
     QPointer<VKServerMainFrame> self(this);
-    QPointer<ErrorMessageBox> box = new ErrorMessageBox(text, this);
-    m_errorBox = box;
+    QPointer<ErrorMessageBox> box = new ErrorMessageBox(QString::fromUtf8(std::get<0>(key).c_str()), this);
+    m_errorBoxes.push_back(box);
     box->exec();
     // The window (and the box, its child) may have been closed and deleted
     // in the box's event loop.
     if (!self)
         return;
+    // A box returns only once those opened above it have.
+    m_errorBoxes.pop_back();
     if (box && box->IsSuppressChecked())
-        m_suppressedErrors.insert(m_errorBoxKeys.begin(), m_errorBoxKeys.end());
-    m_errorBoxKeys.clear();
+        m_suppressedErrors.insert(key);
     delete box.data();
 }
 

@@ -40,8 +40,15 @@ public:
     void RestoreGeometry();
     void SaveGeometry();
     CColorTabWidget* TabWidget() const { return m_tabWidget.data(); }
-    // The error box currently open, if any.
-    ErrorMessageBox* OpenErrorBox() const { return m_errorBox.data(); }
+    // Every error opens a box of its own, on top of those already open, each
+    // in an event loop nested in the one below: past this many open boxes a
+    // burst of errors (a long list of files that do not open, a damaged file
+    // that fails frame after frame) would stack boxes and loops until the
+    // stack runs out, so the errors past them are left to the log.
+    static constexpr size_t kMaxOpenErrorBoxes = 10;
+    // The error box on top, if any is open, and how many are.
+    ErrorMessageBox* OpenErrorBox() const { return m_errorBoxes.empty() ? nullptr : m_errorBoxes.back().data(); }
+    size_t OpenErrorBoxCount() const { return m_errorBoxes.size(); }
 
 signals:
     void PluginsInit();
@@ -54,9 +61,9 @@ public slots:
     void PluginsInitializeLegacy();
     void PluginsInitializeNew();
     void InitializeAppEventsListenerPlugins();
-    // Shows the error in a modal box, or adds it to the box already open.
-    // The window may be closed and deleted while the box waits; then it
-    // returns without touching itself. Once closing, it opens no box.
+    // Shows the error in a modal box of its own. The window may be closed
+    // and deleted while the box waits; then it returns without touching
+    // itself. Once closing, it opens no box.
     void OnErrorLogged(qvl::Ref<qvl::ILogData> record);
     void OnPanelsDisplayToggle();
     void OnTabCloseRequested(int index);
@@ -96,8 +103,8 @@ private:
     std::vector<qvl::Ref<qvl::IApplicationEventsListenerPlugin>> m_listeners;
     qvl::NotifyRef<qvl::ILogger> m_logger;
     std::set<ErrorKey> m_suppressedErrors;
-    QPointer<ErrorMessageBox> m_errorBox;
-    std::vector<ErrorKey> m_errorBoxKeys;
+    // The open error boxes, the last on top.
+    std::vector<QPointer<ErrorMessageBox>> m_errorBoxes;
     QString m_helpLink;
     QIcon m_tabMarkFilled;
     QIcon m_tabMarkEmpty;

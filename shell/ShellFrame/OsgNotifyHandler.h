@@ -1,9 +1,8 @@
 // Sends OpenSceneGraph's diagnostic messages, unchanged, to the OSG log file.
 // A relative path names a file in the log folder, never in the folder the
 // program was started from. A damaged model can make OpenSceneGraph report
-// the same failure millions of times a second: a message that repeats the
-// one before is counted instead of written, and the file stops growing at
-// its limit, so that no input can fill the disk.
+// the same failure millions of times a second: the file stops growing at
+// its limit, with a line that says so, so that no input can fill the disk.
 #pragma once
 
 #include <osg/Notify>
@@ -30,14 +29,9 @@ protected:
     ~OsgNotifyHandler() override;
 
 private:
-    void Write(const std::string& text);
-    void WriteRepeats();
-
     std::FILE* m_file = nullptr;
     size_t m_maxBytes;
     size_t m_written = 0;
     bool m_full = false;
-    std::string m_last;
-    size_t m_repeats = 0;
     std::mutex m_mutex;
 };

@@ -299,8 +299,9 @@ int CBaseDataViewLayerImpl::GetCurrentFrame(vk::server::IConstFramePile** out)
         return qvl::STATUS_OK;
     }
     // The render core hands back the pass pictures, which stay the view's
-    // own images: whoever asks for the frame gets read-only copies of them,
-    // made once for each rendered frame and only when asked for.
+    // own images and are drawn again by its next frame: whoever asks for the
+    // frame gets read-only copies of them, made once for each rendered frame
+    // and only when asked for.
     qvl::Ref<vk::server::IFramePile> pile = qvl::QueryRef<vk::server::IFramePile>(current.Get());
     QVL_RETURN_FAIL_IF_NULL(pile.Get());
     const int count = pile->GetCount();
@@ -570,9 +571,7 @@ int CBaseDataViewLayerImpl::GetMicronsInPixel(double* out)
         return NoScale(out);
     if (referenceScale == 0 || referenceZoom == 0)
         return NoScale(out);
-    // The reference is micrometres per pixel at the reference zoom, like the
-    // item's own "MicronsInPixels"; a pixel covers less as the zoom grows.
-    *out = referenceScale * referenceZoom / zoom;
+    *out = referenceZoom / (referenceScale * zoom);
     return qvl::STATUS_OK;
 }
 

@@ -309,4 +309,23 @@ TEST_F(FolderTest, LinksAndAutoUnlink)
     DataOf(sub.Get())->Remove(b->Data());
     EXPECT_EQ(2, links->GetCount());
     EXPECT_EQ("bc", linked(0));
+
+    // The links holding an item come in a collection of the factory's, whose
+    // own failure is passed on as it is.
+    Ref<ICollection> holding;
+    ASSERT_EQ(0, project->GetLinksWith(c->Data(), holding.OutParam()));
+    EXPECT_EQ(2, holding->GetCount());
+    struct CFailingCollections : ICollectionFactory, ObjectImpl {
+        QVL_IMPLEMENT_OBJECT(CFailingCollections)
+        int QueryInterface(const char* id, void** out) override
+        {
+            return QueryFromTable(id, out, {QueryPart<ICollectionFactory>(ICollectionFactory::IID(), this)});
+        }
+        int CreateCollection(ICollection**) override { return STATUS_OUT_OF_MEMORY; }
+    };
+    Ref<CFailingCollections> failing(new CFailingCollections());
+    Import<CCaseFileFactory>("CollectionFactory", static_cast<ICollectionFactory*>(failing.Get()));
+    EXPECT_EQ(STATUS_OUT_OF_MEMORY, project->GetLinksWith(c->Data(), holding.OutParam()));
+    Import<CCaseFileFactory>("CollectionFactory",
+                             static_cast<ICollectionFactory*>(Instance<CollectionFactory>().Get()));
 }

@@ -72,6 +72,8 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
     EXPECT_EQ(opened[0], "title=Select project file to open folder=" + install.Projects().string()) << out;
     EXPECT_EQ(opened[1], "listed=stone.qvlprj") << out;
     EXPECT_EQ(out.find("Error loading project"), std::string::npos) << out;
+    // A file named with its folder leaves the dialog's folder the last used.
+    EXPECT_EQ(Report(out, "open-after"), "title=Select project file to open folder=" + install.Root().string()) << out;
 
     // The refusal names the file and points to the log.
     const std::string box = Report(out, "errorbox");

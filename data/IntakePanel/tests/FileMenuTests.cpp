@@ -1,5 +1,15 @@
 #include "FileMenuFixture.h"
 
+#include <QImage>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 TEST_F(FileMenu, ItemsHeadTheFileMenuInOrderWithShortcuts)
@@ -160,19 +170,32 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
+// The plug-in's logger recorded and a loader of png files: the command
+// line's road as the tests below walk it.
+struct CommandLineRoad {
+    CommandLineRoad()
+    {
+        CDataLoaderPlugin::GetInstance(&instance);
+        svctest::SetImport(instance.Get(), "Logger", logger.Get());
+        hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    }
+    ~CommandLineRoad() { instance->ReleaseImports(); }
+
+    Ref<CDataLoaderPlugin> instance;
+    Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
+    Ref<CTestHubInternal> hub{new CTestHubInternal()};
+    Ref<CTestLoader> images{new CTestLoader(false)};
+};
+
 // A command-line name whose type no loader reads is passed over without a
 // word; one that a loader fails is logged at the error level, each in an
-// entry of its own under the command line's scope; every name is loaded,
-// however long the list.
-TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOneAndEveryNameIsLoaded)
+// entry of its own under the command line's scope, and the next name goes on.
+TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
 {
-    Ref<CDataLoaderPlugin> instance;
-    CDataLoaderPlugin::GetInstance(&instance);
-    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
-    svctest::SetImport(instance.Get(), "Logger", logger.Get());
-    Ref<CTestHubInternal> hub(new CTestHubInternal());
-    Ref<CTestLoader> images(new CTestLoader(false));
-    hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    CommandLineRoad road;
+    Ref<svctest::CRecordingLogger>& logger = road.logger;
+    Ref<CTestHubInternal>& hub = road.hub;
+    Ref<CTestLoader>& images = road.images;
     int opened = 0;
     auto open = [&](vk::IData*) {
         ++opened;
@@ -189,7 +212,7 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOneAndEveryNameIsLoaded)
         names.push_back("/d/" + std::string(i % 2 == 0 ? "broken" : "p") + std::to_string(i) + ".png");
     opened = 0;
     images->calls.clear();
-    EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project), 50);
+    EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project, UINT64_MAX), 50);
     EXPECT_EQ(opened, 50);
     EXPECT_EQ(images->calls.size(), 100u);
     ASSERT_EQ(logger->entries.size(), 50u);
@@ -199,7 +222,86 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOneAndEveryNameIsLoaded)
         EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
         EXPECT_EQ(entry.message, "Cannot load file \"/d/broken" + std::to_string(2 * i) + ".png\".");
     }
-    instance->ReleaseImports();
+}
+
+// What a command-line name would take once open, from the file alone: a
+// tab, and a picture's pixels from its header, else the file's size.
+TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / "intakepanel-estimates";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    QImage picture(1000, 500, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / "eight.png").string())));
+    QImage deep(1000, 500, QImage::Format_RGBA64);
+    deep.fill(Qt::darkCyan);
+    ASSERT_TRUE(deep.save(QString::fromStdString((folder / "sixteen.png").string())));
+    std::ofstream(folder / "model.stl") << std::string(5000, 'x');
+    std::ofstream(folder / "damaged.png") << "not a picture";
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    constexpr uint64_t tab = CCommandLineBudget::kTabBytes;
+    const struct {
+        const char* name;
+        uint64_t bytes;
+    } cases[] = {
+        {"eight.png", tab + 1000 * 500 * 20},
+        {"sixteen.png", tab + 1000 * 500 * 26},
+        {"model.stl", tab + 5000},
+        {"damaged.png", tab + 13},
+        {"pipe.png", tab},  // never opened, so never waited on
+        {"missing.png", tab},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCommandLineBudget::EstimateBytes((folder / c.name).string()), c.bytes) << c.name;
+    fs::remove_all(folder);
+}
+
+// Only the names that fit the memory bound together, from the first, are
+// loaded, the first whatever it takes; the rest are told in one error before
+// the list opens, and a later name that would fit is not loaded either.
+TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
+{
+    CommandLineRoad road;
+    Ref<svctest::CRecordingLogger>& logger = road.logger;
+    Ref<CTestHubInternal>& hub = road.hub;
+    Ref<CTestLoader>& images = road.images;
+    auto open = [](vk::IData*) { return 0; };
+    auto project = [](const std::string&) { return 0; };
+    // Names of no file take a tab each.
+    constexpr uint64_t tab = CCommandLineBudget::kTabBytes;
+    const std::vector<std::string> names = {"/d/a.png", "/d/b.png", "/d/c.png", "/d/d.png", "/d/e.png"};
+    const struct {
+        uint64_t budget;
+        size_t loaded;
+        const char* told;
+    } cases[] = {
+        {5 * tab, 5, nullptr},
+        {3 * tab, 3,
+         "The files named on the command line would take more memory than the 39 MB that FacetDesk gives them: the "
+         "first 3 names (about 39 MB) are opened, and 2 of the 5 names were left, from \"/d/d.png\" on."},
+        {4 * tab + tab / 4, 4,
+         "The files named on the command line would take more memory than the 55 MB that FacetDesk gives them: the "
+         "first 4 names (about 52 MB) are opened, and 1 of the 5 names was left, \"/d/e.png\"."},
+        {1, 1,
+         "The files named on the command line would take more memory than the 0 MB that FacetDesk gives them: only "
+         "the first name (about 13 MB) is opened, and 4 of the 5 names were left, from \"/d/b.png\" on."},
+    };
+    for (const auto& c : cases) {
+        images->calls.clear();
+        logger->entries.clear();
+        EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project, c.budget), static_cast<int>(c.loaded));
+        ASSERT_EQ(images->calls.size(), c.loaded) << c.budget;
+        EXPECT_EQ(images->calls.back().first, names[c.loaded - 1]);
+        if (c.told == nullptr) {
+            EXPECT_TRUE(logger->entries.empty());
+            continue;
+        }
+        ASSERT_EQ(logger->entries.size(), 1u) << c.budget;
+        EXPECT_EQ(logger->entries[0].level, qvl::LOG_ERROR);
+        EXPECT_EQ(logger->entries[0].function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
+        EXPECT_EQ(logger->entries[0].message, c.told);
+    }
 }
 
 TEST_F(FileMenu, SaveRoadsOfTheSelectedData)

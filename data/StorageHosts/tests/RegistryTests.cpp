@@ -326,6 +326,14 @@ TEST_F(RegistryTest, ItemsOfServersWithoutProjects)
     EXPECT_EQ(0, ItemsOf(target.Get())->GetCount());
     Ref<CTestData> stranger = Item("nowhere");
     EXPECT_EQ(-1, hosts->FindData(stranger->Data(), holder.OutParam(), project.OutParam()));
+
+    // Selecting an item looks up its project and its server through the
+    // registry's own lookups, which say on the console where they failed.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, hosts->SelectData(item->Data()));
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_NE(lines.find("QVL_RETURN_FAIL_IF_NULL: [data/StorageHosts/StorageHosts.cpp:"), std::string::npos) << lines;
+    EXPECT_EQ(0, hosts->SelectData(nullptr));
     hosts->RemoveServer(server->Server());
 }
 

@@ -1,16 +1,21 @@
-// Logged errors on their way to the error box: the values taken from a
-// logger's record, and a window that goes away while its box is open.
+// Logged errors on their way to the error boxes: the values taken from a
+// logger's record, a box for each error, a burst of errors, and a window
+// that goes away while its box is open.
 #include "MainFrame.h"
 #include "TestApplication.h"
 
 #include <LogData.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,47 +47,105 @@ TEST(LoggedErrors, TheKeyOfARecordHasItsValuesAndAbsentTextsAreEmpty)
     EXPECT_EQ(VKServerMainFrame::ErrorKeyOf(nullptr), VKServerMainFrame::ErrorKey());
 }
 
-// A burst of errors into an open box: it names the first ten and counts the
-// others, its text made once per pass of the event loop, not once per error.
-TEST(LoggedErrors, ABurstOfErrorsNamesTheFirstTenAndCountsTheRest)
+bool AnErrorBoxIsOpen();
+
+// Clicks OK on the box on top, ticking its check box first where asked.
+void Answer(VKServerMainFrame* window, bool tick)
 {
-    TestApplication();
-    ErrorMessageBox box("error 0", nullptr);
-    for (int i = 1; i < 10; ++i)
-        box.AddError(QString("error %1").arg(i));
-    EXPECT_EQ(box.text().count("error "), 10) << "the first ten are named at once";
-    EXPECT_FALSE(box.text().contains("more"));
-    for (int i = 10; i < 10000; ++i)
-        box.AddError(QString("error %1").arg(i));
-    EXPECT_EQ(box.ErrorCount(), 10000);
-    ASSERT_TRUE(ProcessUntil([&] { return box.text().contains("more"); }));
-    const QString text = box.text();
-    EXPECT_EQ(text.count("error "), 10) << text.toStdString();
-    EXPECT_TRUE(text.startsWith("error 0\n\nerror 1\n\n")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("error 9\n\nand 9990 more; the log holds every one.")) << text.toStdString();
+    ErrorMessageBox* box = window->OpenErrorBox();
+    ASSERT_NE(box, nullptr);
+    if (tick)
+        box->findChild<QCheckBox*>()->setChecked(true);
+    box->button(QMessageBox::Ok)->click();
 }
 
-// Errors that come one per pass of the event loop, as the names of a long
-// command line that open nothing do: the box lays its text out a few times a
-// second, not once per error, and ends with the full count.
-TEST(LoggedErrors, ErrorsOnePerPassOfTheEventLoopAreCountedWithoutALayoutEach)
+// Each error has a box of its own: one written while a box is open opens on
+// top of it, the same error too, and a tick hides only the error of its box.
+TEST(LoggedErrors, AnErrorWhileABoxIsOpenOpensItsOwnBoxOnTop)
 {
     TestApplication();
-    ErrorMessageBox box("error 0", nullptr);
-    box.show();
-    constexpr int kErrors = 3000;
-    int added = 1;
-    std::function<void()> next = [&] {
-        box.AddError(QString("error %1").arg(added));
-        if (++added < kErrors)
-            QTimer::singleShot(0, next);
+    QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+    std::vector<std::string> seen;
+    auto record = [&] {
+        seen.push_back(window->OpenErrorBox()->text().toStdString() + " over " +
+                       std::to_string(window->OpenErrorBoxCount() - 1));
     };
-    QTimer::singleShot(0, next);
-    const QString end = QString("and %1 more; the log holds every one.").arg(kErrors - 10);
-    ASSERT_TRUE(ProcessUntil([&] { return added == kErrors && box.text().endsWith(end); })) << box.text().toStdString();
-    // Ten named errors, then a count now and then.
-    EXPECT_LT(box.TextUpdates(), 10 + kErrors / 10) << box.TextUpdates();
-    EXPECT_EQ(box.text().count("error "), 10);
+    // The first box shows; the same error comes again, then another one.
+    QTimer::singleShot(0, [&] {
+        record();
+        emit window->ErrorLogged(ErrorRecord("disk full", "save.cpp", 10));
+        emit window->ErrorLogged(ErrorRecord("camera lost", "cam.cpp", 20));
+    });
+    // Answered from the top as each box returns: the top one ticked.
+    int stage = 0;
+    bool done = false;
+    QObject timers;
+    std::function<void()> step = [&] {
+        if (window->OpenErrorBoxCount() == static_cast<size_t>(3 - stage)) {
+            record();
+            Answer(window, stage == 0);
+            done = ++stage == 3;
+        }
+        if (!done)
+            QTimer::singleShot(10, &timers, step);
+    };
+    QTimer::singleShot(0, &timers, step);
+    window->OnErrorLogged(ErrorRecord("disk full", "save.cpp", 10));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(seen, (std::vector<std::string>{"disk full over 0", "camera lost over 2", "disk full over 1",
+                                              "disk full over 0"}));
+    EXPECT_EQ(window->OpenErrorBoxCount(), 0u);
+
+    // The ticked error opens no box any more; the one closed without a tick
+    // and the same message from another line still do.
+    int boxes = 0;
+    std::function<void()> count = [&] {
+        if (ErrorMessageBox* box = window->OpenErrorBox()) {
+            ++boxes;
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    for (auto* line : {"camera lost|cam.cpp|20", "disk full|save.cpp|10", "disk full|save.cpp|11"}) {
+        const QStringList parts = QString(line).split('|');
+        QTimer::singleShot(0, &timers, count);
+        window->OnErrorLogged(
+            ErrorRecord(parts[0].toUtf8().constData(), parts[1].toUtf8().constData(), parts[2].toInt()));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(boxes, 2);
+    delete window.data();
+}
+
+// A burst of thousands of errors, as a damaged file that fails frame after
+// frame writes them: each would stack another box in another nested event
+// loop. At most a few boxes are open at once; the rest of the burst is left
+// to the log, and once those boxes are closed no more come.
+TEST(LoggedErrors, ABurstOfErrorsOpensNoMoreThanTheBoundOfBoxes)
+{
+    TestApplication();
+    QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+    constexpr int kErrors = 5000;
+    for (int i = 0; i < kErrors; ++i)
+        emit window->ErrorLogged(ErrorRecord(("frame " + std::to_string(i) + " is damaged").c_str(), "read.cpp", 7));
+    // Queued behind the errors: runs once every one of them was delivered.
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    auto settled = [&] { return delivered && window->OpenErrorBoxCount() == 0 && !AnErrorBoxIsOpen(); };
+    size_t most = 0;
+    // Takes the timers still waiting with it at the end of the test.
+    QObject timers;
+    std::function<void()> close = [&] {
+        most = std::max(most, window->OpenErrorBoxCount());
+        if (ErrorMessageBox* box = window->OpenErrorBox())
+            box->button(QMessageBox::Ok)->click();
+        if (!settled())
+            QTimer::singleShot(0, &timers, close);
+    };
+    QTimer::singleShot(0, &timers, close);
+    ASSERT_TRUE(ProcessUntil(settled));
+    EXPECT_EQ(most, VKServerMainFrame::kMaxOpenErrorBoxes);
+    delete window.data();
 }
 
 bool AnErrorBoxIsOpen()

@@ -4,6 +4,7 @@
 // without a display is refused plainly.
 #include "EndToEnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,10 +29,10 @@ void MakeMovie(const fs::path& path, const std::string& lavfi)
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
 }
 
-// Runs the program on these files of the installation's folder until its
-// error box ends with `last`: the names open one after the other.
-CommandResult RunUntilTheBoxEnds(const Installation& install, const std::vector<std::string>& names,
-                                 const std::string& last)
+// Runs the program on these files of the installation's folder until one of
+// its error boxes ends with `last`: the names open one after the other.
+CommandResult RunUntilABoxEnds(const Installation& install, const std::vector<std::string>& names,
+                               const std::string& last)
 {
     std::string args;
     for (const std::string& name : names)
@@ -40,10 +41,19 @@ CommandResult RunUntilTheBoxEnds(const Installation& install, const std::vector<
                        kLoadedMachineSeconds);
 }
 
+// The texts of the error boxes a run reported, one for each box.
+std::vector<std::string> BoxTexts(const std::string& output)
+{
+    std::vector<std::string> texts;
+    for (const std::string& box : Reports(output, "errorbox"))
+        texts.push_back(box.substr(std::string("title=Error text=").size()));
+    return texts;
+}
+
 // Names of a type that a loader reads but that fail to load are told, each
-// in its own line of the one message box; a name whose type no loader reads
-// (a folder, a name without extension, an unknown type) is passed over.
-TEST(FirstUse, NamesThatFailToLoadAreToldInOneMessageBoxAndOthersPassedOver)
+// in a box of its own; a name whose type no loader reads (a folder, a name
+// without extension, an unknown type) is passed over.
+TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 {
     Installation install("unopenable");
     const fs::path root = install.Root();
@@ -63,70 +73,65 @@ TEST(FirstUse, NamesThatFailToLoadAreToldInOneMessageBoxAndOthersPassedOver)
     std::vector<std::string> names;
     for (const Case& c : cases)
         names.push_back(c.name);
-    // The box once it holds the last name's line. A loaded machine gets more
-    // than the usual time.
-    CommandResult r =
-        RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
+    // Once the last name's box is open, every box before it is.
+    CommandResult r = RunUntilABoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
-    // The box's lines are joined by "|".
-    const std::string box = "|" + Report(r.output, "errorbox").substr(std::string("title=Error text=").size()) + "|";
+    const std::vector<std::string> boxes = BoxTexts(r.output);
     for (const Case& c : cases) {
-        const std::string line = "|Cannot load file \"" + (root / c.name).string() + "\".|";
-        EXPECT_EQ(box.find(line) != std::string::npos, c.told) << c.name << "\n" << box;
-        if (!c.told)
-            EXPECT_EQ(box.find((root / c.name).string() + "\""), std::string::npos) << c.name << "\n" << box;
+        const std::string told = "Cannot load file \"" + (root / c.name).string() + "\".";
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), c.told ? 1 : 0) << c.name << "\n" << r.output;
+        for (const std::string& box : boxes)
+            if (!c.told)
+                EXPECT_EQ(box.find((root / c.name).string() + "\""), std::string::npos) << c.name << "\n" << box;
     }
 }
 
-// Many damaged files named at once: each failure is an error of its own, and
-// the one box that collects them names the first ten and counts the others,
-// rather than growing by a line per file. A damaged frame file is told by the
-// File menu alone; a damaged picture also by the picture reader first.
-TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
+// Many damaged files named at once: the command line opens no more of them
+// than its memory bound lets it, and says so in one error; each name tried
+// fails with an error of its own; of the burst, no more boxes are open at
+// once than the window's bound, and the log names every name tried. A
+// damaged frame file is told by the File menu alone; a damaged picture also
+// by the picture reader first.
+TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
 {
-    struct Case {
-        const char* extension;
-        int perFile;          // errors for each file
-        const char* first;    // what the box's first line holds
-        const char* counted;  // the box's last words
-    } cases[] = {
-        {"flm", 1, "Cannot load file \"", "and 290 more; the log holds every one."},
-        {"jpg", 2, "Cannot read image from \"", "and 590 more; the log holds every one."},
-    };
-    for (const Case& c : cases) {
-        Installation install(std::string("many-damaged-") + c.extension);
+    for (const char* extension : {"flm", "jpg"}) {
+        Installation install(std::string("many-damaged-") + extension);
         install.AddAllLibraries();
         const fs::path folder = install.Root() / "damaged";
         fs::create_directories(folder);
         for (int i = 0; i < 300; ++i) {
             char name[32];
-            std::snprintf(name, sizeof name, "clip%03d.%s", i, c.extension);
+            std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
             std::ofstream(folder / name) << "damaged " << i << "\n";
         }
-        CommandResult r =
-            install.Run("error-box", std::string("SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='") + c.counted + "'",
-                        "'" + folder.string() + "'/*." + c.extension, kLoadedMachineSeconds);
-        ASSERT_EQ(r.exitCode, 0) << c.extension << "\n" << r.output;
-        EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.extension << "\n" << r.output;
-        // The box's lines are joined by "|".
-        const std::string box = Report(r.output, "errorbox");
-        ASSERT_EQ(box.rfind("title=Error text=", 0), 0u) << box;
-        EXPECT_NE(box.substr(0, box.find("||")).find(c.first), std::string::npos) << box;
-        size_t named = 0;
-        for (size_t at = box.find("Cannot load file \""); at != std::string::npos;
-             at = box.find("Cannot load file \"", at + 1))
-            ++named;
-        EXPECT_EQ(named, static_cast<size_t>(10 / c.perFile)) << box;
-        char lastNamed[32], firstCounted[32];
-        std::snprintf(lastNamed, sizeof lastNamed, "clip%03d.%s\"", 10 / c.perFile - 1, c.extension);
-        std::snprintf(firstCounted, sizeof firstCounted, "clip%03d.%s\"", 10 / c.perFile, c.extension);
-        EXPECT_NE(box.find((folder / lastNamed).string()), std::string::npos) << box;
-        EXPECT_EQ(box.find((folder / firstCounted).string()), std::string::npos) << box;
-        EXPECT_EQ(box.size() - box.rfind(c.counted), std::string(c.counted).size()) << box;
-        EXPECT_NE(r.output.find("Cannot load file \"" + (folder / "clip299.").string() + c.extension + "\"."),
+        CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOXES=10",
+                                      "'" + folder.string() + "'/*." + extension, kLoadedMachineSeconds);
+        ASSERT_EQ(r.exitCode, 0) << extension << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorboxes"), "10") << extension << "\n" << r.output;
+        const std::vector<std::string> boxes = BoxTexts(r.output);
+        const auto bound = std::find_if(boxes.begin(), boxes.end(), [](const std::string& box) {
+            return box.rfind("The files named on the command line would take more memory than ", 0) == 0;
+        });
+        ASSERT_NE(bound, boxes.end()) << r.output;
+        // "... the first N names (about ...) are opened, and L of the 300 names
+        // were left, from "<first left>" on."
+        const size_t firstAt = bound->find("the first ");
+        ASSERT_NE(firstAt, std::string::npos) << *bound;
+        const int tried = std::atoi(bound->c_str() + firstAt + std::string("the first ").size());
+        ASSERT_GT(tried, 0) << *bound;
+        ASSERT_LT(tried, 300) << *bound;
+        char firstLeft[32];
+        std::snprintf(firstLeft, sizeof firstLeft, "clip%03d.%s", tried, extension);
+        EXPECT_NE(bound->find(std::to_string(300 - tried) + " of the 300 names were left, from \"" +
+                              (folder / firstLeft).string() + "\" on."),
                   std::string::npos)
-            << "the log names every file";
+            << *bound;
+        for (int i = 0; i < 300; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
+            const std::string told = "Cannot load file \"" + (folder / name).string() + "\".";
+            EXPECT_EQ(r.output.find(told) != std::string::npos, i < tried) << name << "\n" << r.output;
+        }
     }
 }
 
@@ -149,26 +154,50 @@ TEST(FirstUse, AProjectReadsThePixelsOfThePictureAViewShowsAndNoOthers)
     EXPECT_EQ(lines[1].rfind("shown pictures=4 read=1 ", 0), 0u) << lines[1];
 }
 
-// A long list of pictures opens every one of them, each in a tab of its
-// own; a damaged picture named last is told in the one box that follows.
-TEST(FirstUse, ALongListOfPicturesOpensEveryName)
+// A list of pictures opens every one of them, each in a tab of its own, as
+// long as what they would take fits the command line's memory bound; a
+// damaged picture named last is told in a box. A longer list opens the
+// names that fit, from the first, and one error tells how many were left.
+TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
 {
-    Installation install("many-pictures");
-    install.AddAllLibraries();
-    const fs::path folder = install.Root() / "pictures";
-    fs::create_directories(folder);
-    const std::string make =
-        "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    std::ofstream(folder / "zzz.jpg") << "damaged\n";
-    CommandResult r =
-        install.Run("open-many", "SHELL_TEST_WATCHDOG=400", "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Report(r.output, "tabs"), "45") << r.output;
-    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
-    EXPECT_NE(Report(r.output, "errorbox").find("Cannot load file \"" + (folder / "zzz.jpg").string() + "\"."),
-              std::string::npos)
-        << r.output;
+    struct Case {
+        const char* label;
+        int pictures;
+        bool damagedLast;
+    } cases[] = {{"short", 10, true}, {"long", 60, false}};
+    for (const Case& c : cases) {
+        Installation install(std::string("many-pictures-") + c.label);
+        install.AddAllLibraries();
+        const fs::path folder = install.Root() / "pictures";
+        fs::create_directories(folder);
+        const std::string make = "convert -size 32x24 gradient:red-blue -duplicate " + std::to_string(c.pictures - 1) +
+                                 " +adjoin '" + folder.string() + "/p%03d.jpg'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        if (c.damagedLast)
+            std::ofstream(folder / "zzz.jpg") << "damaged\n";
+        const std::string last =
+            c.damagedLast ? "Cannot load file \"" + (folder / "zzz.jpg").string() + "\"." : std::string(" on.");
+        CommandResult r = install.Run("open-many", "SHELL_TEST_WATCHDOG=400 SHELL_TEST_BOX_ENDS='" + last + "'",
+                                      "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
+        ASSERT_EQ(r.exitCode, 0) << c.label << "\n" << r.output;
+        const std::vector<std::string> boxes = BoxTexts(r.output);
+        const int tabs = std::atoi(Report(r.output, "tabs").c_str());
+        if (c.damagedLast) {
+            EXPECT_EQ(tabs, c.pictures) << r.output;
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), last), 1) << r.output;
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u) << r.output;
+        ASSERT_GT(tabs, 1) << r.output;
+        ASSERT_LT(tabs, c.pictures) << r.output;
+        char firstLeft[16];
+        std::snprintf(firstLeft, sizeof firstLeft, "p%03d.jpg", tabs);
+        EXPECT_NE(boxes[0].find("the first " + std::to_string(tabs) + " names (about "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(", and " + std::to_string(c.pictures - tabs) + " of the " + std::to_string(c.pictures) +
+                                " names were left, from \"" + (folder / firstLeft).string() + "\" on."),
+                  std::string::npos)
+            << boxes[0];
+    }
 }
 
 // An FLM frame file whose header promises more than its records hold: the
@@ -223,10 +252,10 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
 }
 
 // Model files that once crashed the program, froze its window or filled its
-// memory, named on the command line together: the program stays up, and one
-// box tells of each (its loader refuses it with a check line, the File menu
-// names it).
-TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInOneBox)
+// memory, named on the command line together: the program stays up, and a
+// box of its own tells of each (its loader refuses it with a check line, the
+// File menu names it).
+TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInABox)
 {
     Installation install("hostile-models");
     install.AddAllLibraries();
@@ -247,14 +276,14 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInOneBox)
     deep.close();
     const std::vector<std::string> names = {"pipe.obj", "pipe.mme",   "zero.stl", "zero.osgb",
                                             "past.obj", "corner.stl", "deep.osgt"};
-    CommandResult r = RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "deep.osgt").string() + "\".");
+    // Once the last name's box is open, every box before it is.
+    CommandResult r = RunUntilABoxEnds(install, names, "Cannot load file \"" + (root / "deep.osgt").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
-    // The box's lines are joined by "|".
-    const std::string box = "|" + Report(r.output, "errorbox").substr(std::string("title=Error text=").size()) + "|";
-    for (const std::string& name : names)
-        EXPECT_NE(box.find("|Cannot load file \"" + (root / name).string() + "\".|"), std::string::npos) << name << "\n"
-                                                                                                         << box;
+    const std::vector<std::string> boxes = BoxTexts(r.output);
+    for (const std::string& name : names) {
+        const std::string told = "Cannot load file \"" + (root / name).string() + "\".";
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), 1) << name << "\n" << r.output;
+    }
 }
 
 TEST(FirstUse, ANameWithDashAndSpacesOpensAsGivenThroughItsFolder)
@@ -286,17 +315,23 @@ TEST(FirstUse, ANameWithDashAndSpacesOpensAsGivenThroughItsFolder)
     }
 }
 
+// The stored geometry is the window's, as it stands, where a screen shows
+// it; a size larger than the screen is shrunk to it, and a window that no
+// screen would show is brought onto the screen.
 TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
 {
     struct Case {
         const char* label;
         int x, y, width, height;
+        bool asStored;
     } cases[] = {
-        {"huge", 50, 40, 100000, 100000},
-        {"far off", 90000, -90000, 1200, 700},
+        {"inside", 100, 80, 1200, 700, true},
+        {"partly off", 1300, 200, 1200, 700, true},
+        {"huge", 50, 40, 100000, 100000, false},
+        {"far off", 90000, -90000, 1200, 700, false},
     };
     for (const Case& c : cases) {
-        Installation install(std::string("huge-geometry-") + (c.width > 10000 ? "size" : "place"));
+        Installation install(std::string("saved-geometry-") + c.label);
         auto key = [](const char* name, int value) {
             return std::string("<key name=\"") + name + "\" value=\"" + std::to_string(value) + "\" />";
         };
@@ -314,12 +349,19 @@ TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
         geometry >> x >> y >> w >> h;
         screen >> sx >> sy >> sw >> sh;
         ASSERT_GT(sw, 0) << r.output;
+        if (c.asStored) {
+            EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({c.x, c.y, c.width, c.height}))
+                << c.label << "\n"
+                << r.output;
+            continue;
+        }
         EXPECT_LE(w, sw) << c.label << "\n" << r.output;
         EXPECT_LE(h, sh) << c.label << "\n" << r.output;
-        EXPECT_GE(x, sx) << c.label << "\n" << r.output;
-        EXPECT_GE(y, sy) << c.label << "\n" << r.output;
-        EXPECT_LE(x + w, sx + sw) << c.label << "\n" << r.output;
-        EXPECT_LE(y + h, sy + sh) << c.label << "\n" << r.output;
+        // On the screen's free area, if not wholly.
+        EXPECT_LT(x, sx + sw) << c.label << "\n" << r.output;
+        EXPECT_LT(y, sy + sh) << c.label << "\n" << r.output;
+        EXPECT_GT(x + w, sx) << c.label << "\n" << r.output;
+        EXPECT_GT(y + h, sy) << c.label << "\n" << r.output;
     }
 }
 

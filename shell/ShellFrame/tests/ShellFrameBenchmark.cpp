@@ -1,8 +1,7 @@
 // Start-up of the real program to its first painted main window, the same
 // program reading a project of many large pictures (with the memory it then
-// holds) and telling of ten thousand damaged files named on its command
-// line, and the latency of a worker thread's notification to the GUI thread
-// beside a Qt queued call in the same run.
+// holds) and opening or refusing long command lines, and the latency of a worker thread's notification to the GUI
+// thread beside a Qt queued call in the same run.
 #include "ExecTiming.h"
 #include "Installation.h"
 #include "NativeQVLFilter.h"
@@ -119,27 +118,124 @@ void BM_ProjectOfSixtyLargePicturesIsRead(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectOfSixtyLargePicturesIsRead)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Ten thousand empty files named like pictures on the command line, timed
-// to the error box that names the first ten with their reasons and counts
-// the others (each file's reader error and the File menu's summary).
-void BM_TenThousandDamagedPicturesAreToldInOneBox(benchmark::State& state)
+// Long command lines, each a folder of files named with a wildcard: 200
+// pictures of 64 x 64, 10,000 of 8 x 8 and 10,000 empty files named like
+// pictures. Timed to the error boxes that end the list (the names left past
+// the memory bound, or the damaged files), with the most memory the program
+// held by then (peak_MiB) and the seconds from the window's close to the
+// end of the process (exit_s).
+void BM_LongCommandLineIsOpenedOrRefused(benchmark::State& state)
 {
+    struct Case {
+        const char* folder;
+        int files;
+        const char* make;  // ImageMagick's arguments before the file pattern; none for empty files
+        const char* extension;
+    };
+    static const Case cases[] = {
+        {"cmdline-200", 200, "-size 64x64 gradient:red-blue -duplicate 199 +adjoin", "png"},
+        {"cmdline-10000", 10000, "-size 8x8 gradient:red-blue -duplicate 9999 +adjoin", "png"},
+        {"cmdline-damaged", 10000, nullptr, "jpg"},
+    };
+    const Case& c = cases[state.range(0)];
+    state.SetLabel(std::to_string(c.files) + (c.make != nullptr ? " pictures" : " damaged files"));
     const fs::path root = Install();
-    const fs::path folder = root / "damaged";
-    fs::create_directories(folder);
-    constexpr int kFiles = 10000;
-    for (int i = 0; i < kFiles; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%05d.jpg", i);
-        std::ofstream(folder / name).flush();
+    const fs::path folder = root / c.folder;
+    if (!fs::exists(folder)) {
+        fs::create_directories(folder);
+        if (c.make != nullptr) {
+            const std::string make =
+                std::string("convert ") + c.make + " '" + folder.string() + "/f%05d." + c.extension + "'";
+            if (std::system(make.c_str()) != 0) {
+                state.SkipWithError("the pictures could not be made");
+                return;
+            }
+        } else {
+            for (int i = 0; i < c.files; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "f%05d.%s", i, c.extension);
+                std::ofstream(folder / name).flush();
+            }
+        }
     }
-    const std::string ends = "and " + std::to_string(kFiles + 1 - 10) + " more; the log holds every one.";
-    const std::string command =
-        RunInside(root, "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=500 SHELL_TEST_BOX_ENDS='" + ends + "'",
-                  "'" + folder.string() + "'/*.jpg");
-    exectiming::Measure(state, command, "REPORT errorbox ");
+    const std::string until = c.make != nullptr ? "SHELL_TEST_BOX_ENDS=' on.'" : "SHELL_TEST_BOXES=10";
+    const std::string command = RunInside(root, "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=500 " + until,
+                                          "'" + folder.string() + "'/*." + c.extension);
+    double peak = 0, exit = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        double told = -1, closing = -1;
+        char line[8192];
+        while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+            const std::string text = line;
+            const double now = std::chrono::duration<double>(Clock::now() - start).count();
+            if (told < 0 && text.rfind("REPORT errorboxes ", 0) == 0)
+                told = now;
+            if (text.rfind("REPORT peak-kib ", 0) == 0)
+                peak = std::max(peak, std::atof(text.c_str() + 16) / 1024);
+            if (closing < 0 && text.rfind("REPORT closing", 0) == 0)
+                closing = now;
+        }
+        ::pclose(pipe);
+        const double end = std::chrono::duration<double>(Clock::now() - start).count();
+        if (told < 0 || closing < 0) {
+            state.SkipWithError("the list was not told");
+            return;
+        }
+        exit = std::max(exit, end - closing);
+        state.SetIterationTime(told);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["exit_s"] = exit;
 }
-BENCHMARK(BM_TenThousandDamagedPicturesAreToldInOneBox)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCommandLineIsOpenedOrRefused)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The sample scan on screen, then each of the File menu's dialogs, timed
+// from its item to the first paint of the dialog's list of files (the
+// driver's own count of milliseconds); the last case has the scan's image
+// set shown in another view of the tab, and active, first. Skipped without
+// the sample.
+void BM_FileDialogOverTheSampleScanListsItsFolder(benchmark::State& state)
+{
+    static const char* const items[] = {"Open...", "Open to layer...", "Open project...", "Save As...", "Open..."};
+    const char* item = items[state.range(0)];
+    const bool withSet = state.range(0) == 4;
+    state.SetLabel(std::string(item) + (withSet ? " beside the set" : ""));
+    if (!fs::exists(QVL_SCAN_SAMPLE)) {
+        state.SkipWithError("the sample scan is not built");
+        return;
+    }
+    const fs::path root = Install();
+    const fs::path set = fs::path(QVL_SCAN_SAMPLE).parent_path() / "slices" / "scan_MONO_0001.png";
+    std::string env =
+        "SHELL_TEST_SCENARIO=dialog-time SHELL_TEST_WATCHDOG=120 SHELL_TEST_DIALOG_ITEM='" + std::string(item) + "'";
+    if (withSet)
+        env += " SHELL_TEST_DIALOG_SET='" + set.string() + "'";
+    const std::string command = RunInside(root, env, "'" QVL_SCAN_SAMPLE "'");
+    for (auto _ : state) {
+        double seconds = -1;
+        const std::string line = LineOf(command, "REPORT dialog-listed ms=", &seconds);
+        if (seconds < 0) {
+            state.SkipWithError("the dialog listed nothing");
+            return;
+        }
+        state.SetIterationTime(std::atof(line.c_str() + std::string("REPORT dialog-listed ms=").size()) / 1000);
+    }
+}
+BENCHMARK(BM_FileDialogOverTheSampleScanListsItsFolder)
+    ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 QApplication& App()
 {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,20 +96,20 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     EXPECT_LT(background.lightness(), 80) << "the dark style is applied";
 }
 
-TEST(ShellFrameEndToEnd, FailingPluginGivesOneErrorBoxThatCollectsTheBurst)
+TEST(ShellFrameEndToEnd, FailingPluginGivesAnErrorBoxForEachOfItsErrors)
 {
     Installation install("errors");
     install.AddFixture("ShellFailingPlugin");
     CommandResult r = install.Run("errors");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
-    const std::string box = Report(r.output, "errorbox");
-    EXPECT_EQ(box.rfind("title=Error text=", 0), 0u) << box;
-    EXPECT_NE(box.find("Camera 1 is not connected|"), std::string::npos) << box;
-    EXPECT_NE(box.find("Camera 3 is not connected|"), std::string::npos) << box;
-    EXPECT_NE(box.find("Plugin initialization failed! Class id: \"com.velquor.test.ShellFailingPlugin/1.0\"."),
-              std::string::npos)
-        << box;
+    std::vector<std::string> boxes = qvltest::Reports(r.output, "errorbox");
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"title=Error text=Camera 1 is not connected",
+                                               "title=Error text=Camera 2 is not connected",
+                                               "title=Error text=Camera 3 is not connected",
+                                               "title=Error text=Plugin initialization failed! Class id: "
+                                               "\"com.velquor.test.ShellFailingPlugin/1.0\"."}))
+        << r.output;
     // A plug-in that failed to start is never uninitialised.
     EXPECT_EQ(r.output.find("FAILING PLUGIN UNINITIALIZED"), std::string::npos) << r.output;
 }

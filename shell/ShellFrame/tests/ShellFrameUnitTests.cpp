@@ -11,7 +11,6 @@
 #include "AccordionItem.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
-#include "ErrorMessageBox.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OnlyRedrawEventFilter.h"
@@ -30,7 +29,6 @@
 
 #include <osg/ref_ptr>
 
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -97,33 +95,6 @@ struct Receiver {
         thread = qvl::platform::GetCurrentThreadId();
         ++calls;
     }
-};
-
-class CLogRecord : public qvl::ILogData, public qvl::ObjectImpl {
-public:
-    CLogRecord(int level, std::string message, std::string file, int line)
-        : m_level(level), m_message(std::move(message)), m_file(std::move(file)), m_line(line)
-    {
-    }
-    QVL_IMPLEMENT_OBJECT(CLogRecord)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::ILogData>(qvl::ILogData::IID(), this),
-                                    qvl::QueryPart<qvl::ILogData>(qvl::IObject::IID(), this)});
-    }
-    const char* GetChannel() override { return "Main"; }
-    int GetLevel() override { return m_level; }
-    const char* GetSource() override { return "test"; }
-    const char* GetFunction() override { return "test"; }
-    const char* GetFile() override { return m_file.c_str(); }
-    int GetLine() override { return m_line; }
-    const char* GetMessage() override { return m_message.c_str(); }
-
-private:
-    int m_level;
-    std::string m_message, m_file;
-    int m_line;
 };
 
 // A crash-report service whose installation fails, as when a reporter is
@@ -439,45 +410,6 @@ TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
-{
-    auto error = [](const char* text, int line) {
-        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
-    };
-    int boxes = 0;
-    QString text;
-    QTimer::singleShot(100, [&] {
-        // Two more errors while the first box is open join it.
-        m_window->OnErrorLogged(error("second", 2));
-        m_window->OnErrorLogged(error("third", 3));
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
-                ++boxes;
-        ErrorMessageBox* box = m_window->OpenErrorBox();
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        box->findChild<QCheckBox*>()->setChecked(true);
-        box->button(QMessageBox::Ok)->click();
-    });
-    m_window->OnErrorLogged(error("first", 1));
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(text, "first\n\nsecond\n\nthird");
-    EXPECT_EQ(m_window->OpenErrorBox(), nullptr);
-    // Suppressed: the same error opens nothing; the same text from another
-    // line does.
-    bool opened = false;
-    QTimer::singleShot(100, [&] {
-        if (ErrorMessageBox* box = m_window->OpenErrorBox()) {
-            opened = true;
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    m_window->OnErrorLogged(error("second", 2));
-    EXPECT_FALSE(opened);
-    m_window->OnErrorLogged(error("second", 99));
-    EXPECT_TRUE(opened);
-}
-
 TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThread)
 {
     QApplication* app = TestApplication();
@@ -550,31 +482,33 @@ TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
     EXPECT_TRUE(closed);
 }
 
-TEST(OsgLog, RepeatsAreCountedAndTheFileStopsAtItsLimit)
+TEST(OsgLog, MessagesAreWrittenAsTheyCameAndTheFileStopsAtItsLimit)
 {
     qvltest::ScratchFolder scratch("osg-log");
-    const std::string repeated = (scratch / "repeated.log").string();
+    const std::string plain = (scratch / "plain.log").string();
     {
-        // A damaged model makes the scene graph report one failure without end.
-        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(repeated);
-        log->notify(osg::WARN, "Opened the model\n");
-        for (int i = 0; i < 1000000; ++i)
+        // Neither severity nor line end is added; repeats are written as they come.
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(plain);
+        log->notify(osg::WARN, "Opened ");
+        log->notify(osg::INFO, "the model\n");
+        for (int i = 0; i < 3; ++i)
             log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
-        log->notify(osg::WARN, "Closed the model\n");
     }
-    std::ifstream in(repeated);
+    std::ifstream in(plain);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(
-        "Opened the model\nInputStream: Failed to read from stream.\n"
-        "(The message above came 999999 more times.)\nClosed the model\n",
-        text.str());
+    EXPECT_EQ(std::string("Opened the model\n") +
+                  "InputStream: Failed to read from stream.\nInputStream: Failed to read from stream.\n"
+                  "InputStream: Failed to read from stream.\n",
+              text.str());
 
+    // A damaged model makes the scene graph report one failure without end:
+    // the file stops at its limit instead of filling the disk.
     const std::string flooded = (scratch / "flooded.log").string();
     {
         osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(flooded, 4096);
         for (int i = 0; i < 100000; ++i)
-            log->notify(osg::WARN, ("Unmatched property " + std::to_string(i) + "\n").c_str());
+            log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
     }
     const auto size = fs::file_size(flooded);
     EXPECT_LE(size, 4096u + 100u);

@@ -453,7 +453,8 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
     // Scale from the frames' zoom against the camera's calibration.
     stream->metadata->SetDouble("Hardware\\MicronsInPixelReference", 2.0);
     stream->metadata->SetDouble("Hardware\\ReferenceZoom", 4.0);
-    const double zooms[] = {4.0, 4.0 / 1.0000025, 4.0 / 1.00001};
+    // Reference zoom over reference scale times zoom: 2.0, 2.000005, 2.00002.
+    const double zooms[] = {1.0, 1.0 / 1.0000025, 1.0 / 1.00001};
     size_t expected = 0;
     for (double zoom : zooms) {
         Ref<qvl::IObject> mapObject;
@@ -477,7 +478,6 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
               events);
     for (uint32_t thread : recorder->threads)
         EXPECT_EQ(qvl::platform::GetCurrentThreadId(), thread);
-    // Micrometres per pixel at the reference zoom, scaled by the zoom ratio.
     EXPECT_NEAR(2.0, recorder->DoubleAt(2), 1e-9);
     EXPECT_NEAR(2.00002, recorder->DoubleAt(7), 1e-9);
 
@@ -509,17 +509,18 @@ TEST_F(LayerTest, MicronsPerPixelComeFromTheItemThenTheFrame)
          -1,
          -1.0},
         {"frame scale", {}, {{"CommonSettings/1.0\\Image\\MicronsInPixels", 3}}, 0, 3},
+        // Reference zoom over reference scale times zoom: 4 / (2 x 1).
         {"calibration",
          {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}},
          {{"Zoom", 1}},
          0,
-         8},
+         2},
         {"calibration, long keys",
          {{"VK/1.0\\Hardware\\Calibration\\MicronsInPixelReference", 1.5},
           {"VK/1.0\\Hardware\\Calibration\\ReferenceZoom", 2}},
          {{"VK/1.0\\Optics\\Zoom", 6}},
          0,
-         0.5},
+         2.0 / 9.0},
         {"no zoom", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {}, -1, -1.0},
         {"zero zoom",
          {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}},

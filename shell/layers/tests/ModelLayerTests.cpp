@@ -203,8 +203,9 @@ TEST_F(ModelLayerTest, ModelRendersInsideTheClipRectInEachStyle)
 }
 
 // The render core hands the layer back the pictures of a frame as they are,
-// the view's own images; whoever asks for the layer's frame (the headset,
-// the frame metadata panel) gets read-only copies of them, made once.
+// the view's own images, which its next frame draws again; whoever asks for
+// the layer's frame (the headset, the frame metadata panel) gets read-only
+// copies of them, made once.
 TEST_F(ModelLayerTest, RenderedFrameIsHandedOutReadOnly)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
@@ -242,6 +243,14 @@ TEST_F(ModelLayerTest, RenderedFrameIsHandedOutReadOnly)
     Ref<vk::server::IConstFramePile> again;
     ASSERT_EQ(0, stream->GetCurrentFrame(again.OutParam()));
     EXPECT_EQ(frame.Get(), again.Get());
+    // The view draws its next frame into the same pictures: the frame handed
+    // out keeps the pixels it had.
+    for (int eye = 0; eye < 2; ++eye) {
+        pictures[eye]->LockForWrite();
+        std::memset(pictures[eye]->GetData(), 0x11, 4 * 2 * 4);
+        pictures[eye]->Unlock();
+        EXPECT_EQ(eye == 0 ? 0x40 : 0xc0, static_cast<const uint8_t*>(frame->GetConstImage(eye)->GetData())[5]) << eye;
+    }
 }
 
 // A pass of no pixels, or a zoom of nothing, shows no canvas: the renderer
