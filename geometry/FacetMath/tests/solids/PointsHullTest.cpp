@@ -144,9 +144,8 @@ TEST(PolyhedronDistanceTest, PointsOnASlantedEdge)
 // not taken, so the point is outside.
 TEST(PolyhedronDistanceTest, AnEdgeOfNoLengthDoesNotDecideTheSign)
 {
-    const VelPolyhedron p = solidtest::makeSolid(
-        {{0, 0, -3}, {0, 0, -3}, {1, 0, 0}, {0, 5, 0}, {-1, -1, 0}},
-        {{2, 3, 4}, {0, 3, 2}, {0, 4, 3}, {1, 2, 4}, {0, 2, 1}, {4, 0, 1}});
+    const VelPolyhedron p = solidtest::makeSolid({{0, 0, -3}, {0, 0, -3}, {1, 0, 0}, {0, 5, 0}, {-1, -1, 0}},
+                                                 {{2, 3, 4}, {0, 3, 2}, {0, 4, 3}, {1, 2, 4}, {0, 2, 1}, {4, 0, 1}});
     ASSERT_GT(p.volume(), 0);
     ASSERT_EQ(p.edges[0].vertex0, 0u);
     ASSERT_EQ(p.edges[0].vertex1, 1u);
@@ -170,7 +169,8 @@ TEST(Intersect3Test, PlanesLinesSegmentsSpheres)
     // A line without a direction, or a plane without a normal, meets nothing: the
     // parameter would be a division by zero and the point not a number.
     EXPECT_FALSE(intersectPlaneLine(z3, Line3(Vector3(0, 0, 0), Vector3(0, 0, 1))).isDefined());
-    EXPECT_FALSE(intersectPlaneLine(Plane3(Vector3(0, 0, 0), 1), Line3(Vector3(0, 0, 1), Vector3(0, 0, 0))).isDefined());
+    EXPECT_FALSE(
+        intersectPlaneLine(Plane3(Vector3(0, 0, 0), 1), Line3(Vector3(0, 0, 1), Vector3(0, 0, 0))).isDefined());
     EXPECT_EQ(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 5))).value, Vector3(0, 0, 3));
     EXPECT_FALSE(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 3))).isDefined());
     const Plane3 z0(Vector3(0, 0, 1), 0);
