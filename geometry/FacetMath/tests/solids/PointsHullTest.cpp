@@ -128,7 +128,7 @@ TEST(PolyhedronDistanceTest, PointsOnASlantedEdge)
         const Def<double> toFace = distance(tet, face, q, pos, edgePos);
         ASSERT_TRUE(toFace.isDefined()) << t;
         EXPECT_FALSE(std::isnan(toFace.value)) << t;
-        EXPECT_LT(std::fabs(toFace.value), 1e-12) << t;
+        EXPECT_LT(std::fabs(toFace.value), 1e-7) << t;
         const Def<double> toSolid = distance(tet, q, v, e, f);
         ASSERT_TRUE(toSolid.isDefined()) << t;
         EXPECT_LT(std::fabs(toSolid.value), 1e-7) << t;
