@@ -316,9 +316,11 @@ TEST(CutTest, FailuresLeaveTheResultUntouched)
     // A buffer whose flags hold garbage fails once and works from then on.
     CutBuffer buffer;
     buffer.flags = 0x1234;
+    index = 7;
     EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
     EXPECT_EQ(buffer.flags, 100u);
     EXPECT_EQ(out.nFaces, 4u);
+    EXPECT_EQ(index, 7u);  // nothing but the flags
     EXPECT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
     EXPECT_EQ(buffer.flags, 0x80000064u);
     EXPECT_NEAR(out.volume(), 0.5, 1e-12);
