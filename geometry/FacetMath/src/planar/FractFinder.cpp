@@ -1,6 +1,7 @@
 #include "FacetMath/planar/FractFinder.h"
 
 #include "FacetMath/VelPolygon.h"
+#include "FacetMath/fitting/Moments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,28 +125,15 @@ std::vector<int> CFractFinder::segmentRuns(double limit2) const
 
 bool CFractFinder::momentLine(int from, int to, const double* w, FractLine& l) const
 {
-    double sw = 0;
-    Vector2 o(0, 0);
-    for (int i = from; i <= to; ++i) {
-        const double wi = w ? w[i - from] : 1;
-        sw += wi;
-        o += P(i) * wi;
-    }
-    if (!(sw > 0))
+    // The principal moments of the run: the normal is the axis of least extent.
+    const unsigned k = unsigned(to - from + 1);
+    const Vector2* run = &points_[std::size_t(from)];
+    const Def<Moment2> m = w ? momentAboutCenter2(run, const_cast<double*>(w), k) : momentAboutCenter2(run, k);
+    if (!m)
         return false;
-    o /= sw;
-    double sxx = 0, sxy = 0, syy = 0;
-    for (int i = from; i <= to; ++i) {
-        const double wi = w ? w[i - from] : 1;
-        const Vector2 d = P(i) - o;
-        sxx += wi * d.x * d.x;
-        sxy += wi * d.x * d.y;
-        syy += wi * d.y * d.y;
-    }
-    const Vector2 normal = minorAxis(sxx, sxy, syy);
-    l.a = normal.x;
-    l.b = normal.y;
-    l.c = -(normal * o);
+    l.a = m.value.axis2.x;
+    l.b = m.value.axis2.y;
+    l.c = -(m.value.axis2 * m.value.o);
     if (l.c < 0) {
         l.a = -l.a;
         l.b = -l.b;

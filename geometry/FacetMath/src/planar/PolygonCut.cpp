@@ -45,19 +45,19 @@ void appendIfNew(std::vector<Vector2>& piece, const Vector2& p)
         piece.push_back(p);
 }
 
-// The negative run of the loop from a down crossing to an up crossing.
+// The negative run of the loop from a down crossing to an up crossing. The up crossing's
+// point is left out where it closes the piece on its first point.
 void appendRun(std::vector<Vector2>& piece, const Vector2* p, unsigned n, const Crossing& d, const Crossing& u)
 {
     appendIfNew(piece, d.point);
     for (unsigned v = d.index % n; v != u.index % n; v = v + 1 == n ? 0 : v + 1)
         appendIfNew(piece, p[v]);
-    appendIfNew(piece, u.point);
+    if (u.point != piece.front())
+        appendIfNew(piece, u.point);
 }
 
 void closePiece(std::vector<Vector2>& piece, std::vector<std::vector<Vector2>>& pieces)
 {
-    if (piece.size() > 1 && piece.back() == piece.front())
-        piece.pop_back();
     if (piece.size() >= 3)
         pieces.push_back(std::move(piece));
     piece.clear();

@@ -363,8 +363,6 @@ std::vector<Vector2> withoutRepeats(const PolygonRef& p)
     return r;
 }
 
-void appendCopy(const Loop& L, VelPolygonArray& result) { result.inc().copyFrom(L.p, L.n); }
-
 }  // namespace
 
 bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray& result)
@@ -386,6 +384,10 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
         }
     }
     const bool aLarger = std::fabs(areaA) >= std::fabs(areaB);
+    // A point that repeats its predecessor leaves an edge without a direction, and the
+    // rules at vertexes and the cleaning, which look at the neighbours of a crossing's
+    // vertex, would see it instead of the true neighbour; the crossings are found on the
+    // loops without such points.
     const std::vector<Vector2> pa = withoutRepeats(aLarger ? a : b), qa = withoutRepeats(aLarger ? b : a);
     const Loop P{pa.data(), unsigned(pa.size())};
     const Loop Q{qa.data(), unsigned(qa.size())};
@@ -406,10 +408,11 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
         const Def<Circle2> circle = maxCircleInPolygon(PolygonRef(inside.data(), unsigned(inside.size())));
         if (!circle)
             return false;
+        // The polygons themselves, as they were given.
         if (isInsidePolygon(PolygonRef(P.p, P.n), circle.value.o) == (areaQ > 0))
-            appendCopy(Q, result);
+            result.inc().copyFrom(aLarger ? b.points : a.points, aLarger ? b.count : a.count);
         if (areaP < 0)
-            appendCopy(P, result);
+            result.inc().copyFrom(aLarger ? a.points : b.points, aLarger ? a.count : b.count);
         return true;
     }
 

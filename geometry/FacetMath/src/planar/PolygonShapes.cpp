@@ -5,6 +5,7 @@
 #include "FacetMath/planar/Hull2.h"
 #include "FacetMath/planar/Intersect2.h"
 #include "FacetMath/planar/Triangulation.h"
+#include "planar/RandomGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,19 +154,7 @@ VelPolygon& makeRandomConvexPolygon(VelPolygon& polygon, unsigned n)
     // forty corners take a few million draws, fifty over a hundred million. When a
     // whole period of the generator falls inside the hull, the same points come
     // again and none ever falls outside: the polygon is then drawn on a circle.
-    unsigned long long missed = 0;
-    while (polygon.count < n && missed < cGeneratorPeriod) {
-        const Vector2 p = gen();
-        if (isInsidePolygon(polygon, p)) {
-            ++missed;
-            continue;
-        }
-        missed = 0;
-        polygon.resize(polygon.count + 1, true);
-        polygon[polygon.count - 1] = p;
-        convexHull_MN(polygon);
-    }
-    if (polygon.count == n)
+    if (detail::growConvexPolygon(polygon, n, gen, cGeneratorPeriod))
         return polygon;
     std::vector<Vector2> pts;
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -190,24 +179,11 @@ VelPolygon& makeRandomPolygon(VelPolygon& polygon, unsigned n)
     // has states, those states repeat and no loop ever succeeds: the points are
     // then joined around their centroid instead.
     Vector2* P = polygon.data();
-    auto crossing = [P](unsigned a, unsigned b, unsigned j) {
-        return isIntersected(Segment2(P[j], P[j + 1]), Segment2(P[a], P[b]));
-    };
-    for (unsigned long long loops = 0; loops < cGeneratorPeriod; ++loops) {
-        bool simple = true;
-        for (unsigned i = 0; i < n && simple; ++i) {
-            P[i] = gen();
-            for (unsigned j = 0; i >= 3 && j + 3 <= i && simple; ++j)
-                simple = !crossing(i - 1, i, j);
-        }
-        for (unsigned j = 1; j + 3 <= n && simple; ++j)
-            simple = !crossing(n - 1, 0, j);
-        if (simple) {
-            if (doubleSignedArea(P, n) < 0)
-                for (Vector2& p : polygon)
-                    p.x = -p.x;
-            return polygon;
-        }
+    if (detail::drawSimpleLoop(P, n, gen, cGeneratorPeriod)) {
+        if (doubleSignedArea(P, n) < 0)
+            for (Vector2& p : polygon)
+                p.x = -p.x;
+        return polygon;
     }
     std::vector<Vector2> pts(n), loop(n);
     std::vector<unsigned> order(n);

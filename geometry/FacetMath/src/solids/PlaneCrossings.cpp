@@ -1,6 +1,8 @@
 // Crossings of a plane with face loops, and the chaining of section segments.
 #include "solids/PlaneCrossings.h"
 
+#include "FacetMath/PolyhedronTopology.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -58,17 +60,57 @@ CrossingTable::CrossingTable(const VelPolyhedron& p, const ScaledPlane& plane)
         values_[i] = plane.value(p.vertexes[i]);
 }
 
-unsigned CrossingTable::edgeCrossing(unsigned p, unsigned q)
+namespace {
+
+std::uint64_t recordKey(unsigned f, unsigned j) { return (std::uint64_t(f) << 32) | j; }
+
+// The loop position of the edge a-b (either way round) in the face: the closing position
+// first, then from the start; cNoIndex when the loop does not hold it.
+unsigned edgePosition(const Face& face, unsigned a, unsigned b)
 {
-    const unsigned lo = std::min(p, q), hi = std::max(p, q);
-    const std::uint64_t key = (std::uint64_t(lo) << 32) | hi;
-    auto found = byEdge_.find(key);
-    if (found != byEdge_.end())
-        return n_ + found->second;
-    const unsigned r = unsigned(points_.size());
-    points_.push_back(plane_.crossing(p_.vertexes[lo], values_[lo], p_.vertexes[hi], values_[hi]));
-    byEdge_.emplace(key, r);
-    return n_ + r;
+    const unsigned k = face.count;
+    const auto is = [a, b](unsigned x, unsigned y) { return (x == a && y == b) || (x == b && y == a); };
+    if (k > 0 && is(face.index[k - 1], face.index[0]))
+        return k - 1;
+    for (unsigned i = 0; i + 1 < k; ++i)
+        if (is(face.index[i], face.index[i + 1]))
+            return i;
+    return cNoIndex;
+}
+
+}  // namespace
+
+unsigned CrossingTable::across(unsigned f, unsigned j) const
+{
+    const unsigned e = findEdge(p_, f, j);
+    if (e >= p_.nEdges)
+        return cNoIndex;
+    const Edge& edge = p_.edges[e];
+    if (edge.face0 == f)
+        return edge.face1;
+    if (edge.face1 == f)
+        return edge.face0;
+    return cNoIndex;
+}
+
+bool CrossingTable::edgeCrossing(unsigned f, unsigned j, unsigned p, unsigned q, unsigned& id)
+{
+    const unsigned g = across(f, j);
+    if (g == cNoIndex || g >= f) {
+        id = n_ + unsigned(points_.size());
+        keys_.push_back(recordKey(f, j));
+        points_.push_back(plane_.crossing(p_.vertexes[p], values_[p], p_.vertexes[q], values_[q]));
+        return true;
+    }
+    const unsigned d = g < p_.nFaces ? edgePosition(p_.faces[g], p, q) : cNoIndex;
+    if (d == cNoIndex)
+        return false;
+    const std::uint64_t wanted = recordKey(g, d);
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), wanted);
+    if (found == keys_.end() || *found != wanted)
+        return false;
+    id = n_ + unsigned(found - keys_.begin());
+    return true;
 }
 
 bool CrossingTable::faceCrossings(unsigned f, std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down)
@@ -88,7 +130,9 @@ bool CrossingTable::faceCrossings(unsigned f, std::vector<FaceCrossing>& up, std
         if (prod > 0)
             continue;
         if (prod < 0) {
-            const unsigned id = edgeCrossing(p, q);
+            unsigned id = 0;
+            if (!edgeCrossing(f, j, p, q, id))
+                return false;
             (sp < 0 ? up : down).push_back({0.0, j, id});
         } else if (sp == 0 && sq < 0) {
             const unsigned before = face.index[(j + k - 1) % k];

@@ -3,16 +3,16 @@
 //
 // A crossing is named by an identity that does not depend on which face finds it:
 // a crossing at a vertex by the vertex index, a crossing inside an edge by N + r,
-// r being the record of that edge (N the vertex count). Both faces of an edge thus
-// name its crossing alike and the point is computed the same way from either side,
-// so the result does not depend on the order of the faces.
+// r being its record (N the vertex count). The record is made by the face that meets
+// the edge first, under the key (face, loop position of the edge); the face across the
+// edge, as the edge table tells, finds it through that key. The point is computed the
+// same way from either side of the edge.
 #pragma once
 
 #include "FacetMath/Sets.h"
 #include "FacetMath/VelPolyhedron.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -51,22 +51,27 @@ public:
     const std::vector<Vector3>& points() const { return points_; }  // of the edge records
     Vector3 point(unsigned id) const { return id < n_ ? p_.vertexes[id] : points_[id - n_]; }
 
-    // The up and down crossings of face f in loop order; false when they do not pair up
-    // (only for values that are not numbers).
+    // The up and down crossings of face f in loop order; false when the face across an
+    // edge met it first but holds no record for it (a stale edge table), or when the
+    // crossings do not pair up (only for values that are not numbers). Faces are taken
+    // in index order.
     bool faceCrossings(unsigned f, std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down);
     // Orders the crossings of a face cut more than once along the cut line and appends
     // its segments (k-th down to k-th up); false when the direction is exactly zero.
     bool pairCrossings(std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down, std::vector<Segment>& segments);
 
 private:
-    unsigned edgeCrossing(unsigned p, unsigned q);
+    // The identity of the crossing inside the edge of face f at loop position j, from p to q.
+    bool edgeCrossing(unsigned f, unsigned j, unsigned p, unsigned q, unsigned& id);
+    // The face on the other side of the edge at loop position j of face f; cNoIndex for none.
+    unsigned across(unsigned f, unsigned j) const;
 
     const VelPolyhedron& p_;
     const ScaledPlane& plane_;
     unsigned n_;
     std::vector<double> values_;
     std::vector<Vector3> points_;
-    std::unordered_map<std::uint64_t, unsigned> byEdge_;
+    std::vector<std::uint64_t> keys_;  // of the records, ascending as faces come in order
 };
 
 // Joins segments (b of one = a of the next) into closed contours, in the order of the

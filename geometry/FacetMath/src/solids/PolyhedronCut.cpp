@@ -445,9 +445,7 @@ bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsi
 bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, unsigned& index, bool,
                    CutBuffer* buffer)
 {
-    index = cNoIndex;
-    if (&polyhedron == &result)
-        return false;
+    // A buffer without its tag is only marked for initialisation, nothing else changes.
     CutScratch local;
     CutScratch* scratch = &local;
     if (buffer) {
@@ -458,6 +456,9 @@ bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPoly
         buffer->init();
         scratch = buffer->scratch;
     }
+    index = cNoIndex;
+    if (&polyhedron == &result)
+        return false;
     unsigned cap = cNoIndex;
     if (!cutInto(polyhedron, plane, result, cap, *scratch))
         return false;

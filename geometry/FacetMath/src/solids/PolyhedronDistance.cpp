@@ -57,6 +57,8 @@ unsigned perpendicularEdge(const VelPolyhedron& P, unsigned v, const Vector3& q)
             continue;
         const Vector3 d = P.vertexes[u] - pv;
         const double L = d * d;
+        // An edge of no length has no direction to compare; taken, it would decide the
+        // sign by the faces of a degenerate sliver.
         if (L == 0)
             continue;
         const double t = (q - pv) * d;
@@ -111,7 +113,7 @@ FeatureKind nearestFeature(const VelPolyhedron& P, const Vector3& q, double& d2,
         } else if (t >= L) {
             k = NearestVertex, idx = e.vertex1, s = (q - b).qmod();
         } else {
-            k = NearestEdge, idx = i, s = std::max(0.0, (q - a).qmod() - t * t / L);
+            k = NearestEdge, idx = i, s = (q - a).qmod() - t * t / L;
         }
         if (s == 0) {
             d2 = 0;
@@ -196,6 +198,8 @@ Def<double> distance(const VelPolyhedron& P, unsigned f, const Vector3& q, unsig
         else if (t >= L)
             vertexPos = (j + 1) % k, s = (q - b).qmod();
         else
+            // The difference rounds below 0 for points on a slanted edge; its root would
+            // be a distance that is not a number.
             edgeStart = j, s = std::max(0.0, (q - a).qmod() - t * t / L);
         if (s == 0) {
             pos = vertexPos;
@@ -217,7 +221,7 @@ Def<double> distance(const VelPolyhedron& P, unsigned f, const Vector3& q, unsig
             std::vector<Vector2> buffer;
             if (solids::insideFace(P, f, q, buffer)) {
                 pos = edgePos = cNoIndex;
-                return Def<double>(v == 0 ? 0.0 : v);
+                return Def<double>(v * v == 0 ? 0.0 : v);
             }
         }
     }

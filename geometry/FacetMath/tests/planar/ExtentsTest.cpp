@@ -136,6 +136,15 @@ TEST(Extents, ConvexPolyhedronWidth)
     EXPECT_NEAR(std::fabs(dir.y), 1, 1e-12);
     VelPolyhedron empty;
     EXPECT_FALSE(minConvexPolyhedronDiameter(empty, dir, lo, hi));
+    // An edge record with both vertexes unset ends the search with false when its turn as
+    // the first edge of a pair comes; as the second edge of the pairs before, it has no
+    // vertex to measure from and is passed over.
+    VelPolyhedron broken = box;
+    broken.resizeEdges(box.nEdges + 1, true);
+    for (unsigned e = box.nEdges; e > 1; --e)
+        broken.edges[e] = broken.edges[e - 1];
+    broken.edges[1] = Edge(cNoIndex, cNoIndex, 0, 2);
+    EXPECT_FALSE(minConvexPolyhedronDiameter(broken, dir, lo, hi));
 }
 
 TEST(Extents, PolygonTests)

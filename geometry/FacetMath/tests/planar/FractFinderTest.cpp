@@ -80,3 +80,14 @@ TEST(FractFinder, OpenPolyline)
     simplifyPolygonQDR(PolygonRef(line.data(), unsigned(line.size())), false, 0.003, out);
     expectCorners(out, {{0, 0}, {1, 1}}, 1e-9);
 }
+
+// The lines are those of the points' principal moments: the normal is the axis of least
+// extent, and where no axis has less extent than another (four points at the corners of
+// a diamond) it is the x axis, so the one line through the diamond is the line x = 0.
+TEST(FractFinder, LinesFollowThePrincipalMoments)
+{
+    const Points diamond = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    VelPolygon out;
+    simplifyPolygonQDR(PolygonRef(diamond.data(), 4), false, 10, out);
+    EXPECT_EQ(planar_test::points(out), (Points{{0, 0}, {0, -1}}));
+}

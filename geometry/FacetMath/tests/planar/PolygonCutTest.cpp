@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vel;
 using planar_test::Points;
 using planar_test::points;
@@ -65,6 +67,20 @@ TEST(PolygonCut, CutSquare)
     cutPolygon(view(u), Line2(Vector2(0, -1), 2), pieces);
     ASSERT_EQ(pieces.count, 2u);
     EXPECT_DOUBLE_EQ(totalArea(pieces), 2);
+}
+
+// A corner that is not a number crosses nothing: the crossing it would pair with is not
+// there, and a chord or piece is made only of crossings that pair up.
+TEST(PolygonCut, ACornerThatIsNotANumberPairsWithNothing)
+{
+    Points sq = planar_test::square(2);
+    sq[0].y = std::nan("");
+    VelArray<Segment2> segs;
+    ASSERT_TRUE(intersectPolygonLine(view(sq), Line2(Vector2(0, 1), -1), segs));
+    EXPECT_EQ(segs.count, 0u);
+    VelPolygonArray pieces;
+    cutPolygon(view(sq), Line2(Vector2(0, 1), -1), pieces);
+    EXPECT_EQ(pieces.count, 0u);
 }
 
 TEST(PolygonCut, ConvexClipping)

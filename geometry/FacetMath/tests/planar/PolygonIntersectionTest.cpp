@@ -62,6 +62,13 @@ TEST(PolygonIntersection, KnownCases)
     EXPECT_DOUBLE_EQ(result[0].area(), 1);
     ASSERT_TRUE(intersectPolygons(view(small), view(bigL), result));
     ASSERT_EQ(result.count, 1u);
+    // Nested outlines, neither convex: the inner one comes back as it was given, a
+    // repeated corner and all.
+    const Points smallL = moved(planar_test::lShape(), 2, 2);
+    const Points repeated = {smallL[0], smallL[1], smallL[1], smallL[2], smallL[3], smallL[4], smallL[5]};
+    ASSERT_TRUE(intersectPolygons(view(bigL), view(repeated), result));
+    ASSERT_EQ(result.count, 1u);
+    EXPECT_EQ(planar_test::points(result[0]), repeated);
 
     const Points farL = moved(planar_test::lShape(), 30, 0);
     ASSERT_TRUE(intersectPolygons(view(bigL), view(farL), result));

@@ -2,6 +2,7 @@
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/planar/PolygonShapes.h"
 #include "GeosReference.h"
+#include "planar/RandomGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ void expectNear(const Points& got, const Points& want, double tol = 1e-12)
         EXPECT_NEAR(got[i].y, want[i].y, tol) << i;
     }
 }
+
+// A point generator that repeats a short list of points.
+struct Cycle {
+    Points points;
+    size_t next = 0;
+    Vector2 operator()() { return points[next++ % points.size()]; }
+};
 
 }  // namespace
 
@@ -123,4 +131,29 @@ TEST(PolygonShapes, GeneratorsShareOneSequence)
         ASSERT_EQ(second.size(), 6u);
         EXPECT_NE(first, second) << convex;
     }
+}
+
+// The drawing loops of the random polygons depend only on where the generator stands in
+// its sequence. Once a whole period has gone by without success the same draws come
+// again and the loop could never end: it gives up there. A generator of period 2 whose
+// points lie inside the triangle never grows it; one of period 4 that always draws a bow
+// tie never gives a simple loop; a generator that reaches outside does grow the polygon.
+TEST(PolygonShapes, DrawingGivesUpAfterAWholePeriodInVain)
+{
+    VelPolygon triangle(Points{{-1, -1}, {1, -1}, {0, 1}}.data(), 3);
+    Cycle inside{{{0, 0}, {0.1, 0}}};
+    EXPECT_FALSE(detail::growConvexPolygon(triangle, 4, inside, 2));
+    EXPECT_EQ(triangle.count, 3u);
+    EXPECT_EQ(inside.next, 2u);
+    Cycle outside{{{0, 0}, {0, -2}}};
+    EXPECT_TRUE(detail::growConvexPolygon(triangle, 4, outside, 2));
+    EXPECT_EQ(triangle.count, 4u);
+
+    Points loop(4);
+    Cycle bowTie{planar_test::bowTie()};
+    EXPECT_FALSE(detail::drawSimpleLoop(loop.data(), 4, bowTie, 3));
+    EXPECT_EQ(bowTie.next, 12u);
+    Cycle square{planar_test::square()};
+    EXPECT_TRUE(detail::drawSimpleLoop(loop.data(), 4, square, 3));
+    EXPECT_EQ(loop, planar_test::square());
 }

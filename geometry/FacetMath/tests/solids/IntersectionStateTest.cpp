@@ -24,6 +24,7 @@ using vel::VelPolyhedron;
 using vel::intersection::Gran;
 using vel::intersection::IntersectionState;
 using vel::intersection::intersectionStep;
+using vel::intersection::PointWeld;
 
 VelPolyhedron octahedron(const Vector3& centre, double r)
 {
@@ -232,6 +233,21 @@ TEST(IntersectionState, WritingAFaceWeldsItsPointsAndDropsRepeats)
     ASSERT_EQ(s.vertexes.size(), 4u);
     EXPECT_EQ(s.vertexes[3], p3);
     EXPECT_EQ(intersectionStep(s), 1);
+}
+
+// The weld of the written faces keeps its vertexes sorted by x, a newcomer before the
+// vertexes of its x: of two vertexes that both lie within 1e-9 of a point, at one x, the
+// later one is taken. A vertex 1e-9 or more below in x is passed over, even exactly 1e-9.
+TEST(IntersectionState, TheWeldTakesTheLatestVertexOfOneX)
+{
+    PointWeld weld(true);
+    EXPECT_EQ(weld.find(Vector3(0, 0, 0)), 0u);
+    EXPECT_EQ(weld.find(Vector3(0, 1.5e-9, 0)), 1u);
+    EXPECT_EQ(weld.find(Vector3(0, 0.75e-9, 0)), 1u);
+    EXPECT_EQ(weld.find(Vector3(0, -0.75e-9, 0)), 0u);
+    EXPECT_EQ(weld.find(Vector3(1e-9, 0, 0)), 2u);
+    EXPECT_EQ(weld.find(Vector3(0.5e-9, 0, 0)), 0u);
+    EXPECT_EQ(weld.points.size(), 3u);
 }
 
 // Phase 6 pairs each face's half-edges as the face is written: the closed box leaves none

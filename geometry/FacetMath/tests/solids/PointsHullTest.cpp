@@ -1,5 +1,6 @@
 // Point distances, 3D intersections, builders, the split into parts and the 3D hull
 // (against qconvex of qhull-bin).
+#include "FacetMath/PolyhedronTopology.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/Intersect3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
@@ -103,6 +104,58 @@ TEST(PolyhedronDistanceTest, FaceDistanceOnAnOpenSurface)
     EXPECT_EQ(edgePos, cNoIndex);
 }
 
+// Points on a slanted edge, where |q - a|^2 - t^2 / L rounds below 0 for about one point
+// in eight: the distance to a face of the edge is 0 to within rounding, never the root of
+// a negative number, and so is the distance to the solid.
+TEST(PolyhedronDistanceTest, PointsOnASlantedEdge)
+{
+    const Vector3 a(0, 0, 0), b(1, 0.3, 0.7);
+    const VelPolyhedron tet =
+        solidtest::makeSolid({a, b, {0, 1, 0}, {0.2, 0.1, -1}}, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
+    ASSERT_GT(tet.volume(), 0);
+    unsigned face = cNoIndex;
+    for (unsigned f = 0; f < tet.nFaces && face == cNoIndex; ++f)
+        if (edgeIndex(tet.faces[f], 0, 1) != cNoIndex)
+            face = f;
+    ASSERT_NE(face, cNoIndex);
+    unsigned rounded = 0;
+    for (int i = 1; i < 1000; ++i) {
+        const double t = i / 1000.0;
+        const Vector3 q = a + (b - a) * t;
+        const Vector3 d = b - a;
+        rounded += (q - a).qmod() - ((q - a) * d) * ((q - a) * d) / (d * d) < 0;
+        unsigned pos, edgePos, v, e, f;
+        const Def<double> toFace = distance(tet, face, q, pos, edgePos);
+        ASSERT_TRUE(toFace.isDefined()) << t;
+        EXPECT_FALSE(std::isnan(toFace.value)) << t;
+        EXPECT_LT(std::fabs(toFace.value), 1e-7) << t;
+        const Def<double> toSolid = distance(tet, q, v, e, f);
+        ASSERT_TRUE(toSolid.isDefined()) << t;
+        EXPECT_LT(std::fabs(toSolid.value), 1e-7) << t;
+    }
+    EXPECT_GT(rounded, 0u);
+}
+
+// A tetrahedron whose apex is stored twice: one side face names the copy, and two slivers
+// of no area close the surface along the zero-length edge between the apex and its copy.
+// From a point beyond the apex the nearest feature is the apex, and the edge most nearly
+// perpendicular to the offset decides the sign, here the long edge to (0, 5, 0) between two
+// true faces: the edge of no length comes first in the table but has no direction and is
+// not taken, so the point is outside.
+TEST(PolyhedronDistanceTest, AnEdgeOfNoLengthDoesNotDecideTheSign)
+{
+    const VelPolyhedron p = solidtest::makeSolid({{0, 0, -3}, {0, 0, -3}, {1, 0, 0}, {0, 5, 0}, {-1, -1, 0}},
+                                                 {{2, 3, 4}, {0, 3, 2}, {0, 4, 3}, {1, 2, 4}, {0, 2, 1}, {4, 0, 1}});
+    ASSERT_GT(p.volume(), 0);
+    ASSERT_EQ(p.edges[0].vertex0, 0u);
+    ASSERT_EQ(p.edges[0].vertex1, 1u);
+    unsigned v, e, f;
+    const Def<double> d = distance(p, Vector3(0, 0, -4), v, e, f);
+    ASSERT_TRUE(d.isDefined());
+    EXPECT_NEAR(d.value, 1.0, 1e-12);
+    EXPECT_EQ(v, 0u);
+}
+
 TEST(Intersect3Test, PlanesLinesSegmentsSpheres)
 {
     const Def<Line3> line = intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(1, 0, 0), 0));
@@ -113,6 +166,11 @@ TEST(Intersect3Test, PlanesLinesSegmentsSpheres)
     EXPECT_EQ(intersectPlanes(x1, y2, z3).value, Vector3(1, 2, 3));
     EXPECT_EQ(intersectPlanes(x1, y2, Plane3(Vector3(2, 0, 0), 0)).status, DefEmpty);
     EXPECT_FALSE(intersectPlaneLine(z3, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0))).isDefined());
+    // A line without a direction, or a plane without a normal, meets nothing: the
+    // parameter would be a division by zero and the point not a number.
+    EXPECT_FALSE(intersectPlaneLine(z3, Line3(Vector3(0, 0, 0), Vector3(0, 0, 1))).isDefined());
+    EXPECT_FALSE(
+        intersectPlaneLine(Plane3(Vector3(0, 0, 0), 1), Line3(Vector3(0, 0, 1), Vector3(0, 0, 0))).isDefined());
     EXPECT_EQ(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 5))).value, Vector3(0, 0, 3));
     EXPECT_FALSE(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 3))).isDefined());
     const Plane3 z0(Vector3(0, 0, 1), 0);

@@ -19,6 +19,24 @@ namespace {
 
 std::vector<Vector3> points(const VelPolygon3& c) { return std::vector<Vector3>(c.begin(), c.end()); }
 
+// Every edge has a face on either side.
+bool closed(const VelPolyhedron& p)
+{
+    for (unsigned e = 0; e < p.nEdges; ++e)
+        if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces)
+            return false;
+    return true;
+}
+
+// The fewest loop entries of any face (0 without faces).
+unsigned shortestLoop(const VelPolyhedron& p)
+{
+    unsigned least = p.nFaces ? ~0u : 0u;
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        least = std::min(least, p.faces[f].count);
+    return least;
+}
+
 TEST(SectionTest, UnitCubeByAxisPlanes)
 {
     const VelPolyhedron cube = unitCube();
@@ -204,6 +222,63 @@ TEST(CutTest, WholeOrNothingAndTouching)
     EXPECT_NEAR(out.volume(), 1.0, 1e-12);
 }
 
+// Crossings inside edges are shared through the edge table, as in the section: without
+// one every face records its own crossings, no chain of segments closes and the cut has
+// no cap; an edge whose record names a face that does not hold it fails the cut.
+TEST(CutTest, CrossingsAreSharedThroughTheEdgeTable)
+{
+    VelPolyhedron cube = unitCube();
+    cube.resizeEdges(0, false);
+    VelPolyhedron out;
+    unsigned index = 0;
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    EXPECT_EQ(out.nVertexes, 4u + 8u);  // the bottom corners, each side edge's point twice
+    EXPECT_EQ(out.nFaces, 5u);          // the bottom and the four sides, no cap
+    EXPECT_EQ(index, cNoIndex);
+
+    VelPolyhedron stale = unitCube();
+    for (unsigned e = 0; e < stale.nEdges; ++e)
+        if (stale.edges[e].vertex0 == 1 && stale.edges[e].vertex1 == 5)
+            stale.edges[e].face0 = 0;  // the bottom face, which does not hold the edge
+    EXPECT_FALSE(cutPolyhedron(stale, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    EXPECT_EQ(index, cNoIndex);
+}
+
+// Vertexes on the plane between two kept neighbours. A U-shaped prism whose inner edge
+// has a notch reaching the plane y = 1.5: its top and bottom faces are cut twice and the
+// notch's apex lies in the kept run of each; the apex edge lies in the plane with both
+// its faces kept. Roof ridges that touch the plane from below: their faces are cut at
+// the ridge and nothing is cut away. Every face keeps its whole kept run, a ridge gives
+// no cap of its own, and each result is closed.
+TEST(CutTest, VertexesOnThePlaneBetweenKeptNeighbours)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> outline;
+        Plane3 plane;
+        double volume;
+        unsigned caps;
+    };
+    const std::vector<Case> cases = {
+        {"notched U",
+         {{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1.5, 1.5}, {1, 1}, {1, 2}, {0, 2}},
+         Plane3(Vector3(0, 1, 0), -1.5),
+         4.25,
+         2},
+        {"two ridges", {{0, 0}, {4, 0}, {4, 1}, {3, 2}, {2, 1}, {1, 2}, {0, 1}}, Plane3(Vector3(0, 1, 0), -2), 6, 0},
+    };
+    for (const Case& c : cases) {
+        const VelPolyhedron solid = solidtest::prism(c.outline, 1.0);
+        VelPolyhedron out;
+        unsigned index = 0;
+        ASSERT_TRUE(cutPolyhedron(solid, c.plane, out, index, false)) << c.name;
+        EXPECT_NEAR(out.volume(), c.volume, 1e-12) << c.name;
+        EXPECT_TRUE(closed(out)) << c.name;
+        EXPECT_GE(shortestLoop(out), 3u) << c.name;
+        EXPECT_EQ(index == cNoIndex ? 0u : out.nFaces - index, c.caps) << c.name;
+    }
+}
+
 // Cuts into one result reuse its vertex array while the vertex count holds, so a
 // sequence of cuts allocates little after the first.
 TEST(CutTest, TheResultKeepsItsVertexArrayWhileItsSizeHolds)
@@ -241,9 +316,11 @@ TEST(CutTest, FailuresLeaveTheResultUntouched)
     // A buffer whose flags hold garbage fails once and works from then on.
     CutBuffer buffer;
     buffer.flags = 0x1234;
+    index = 7;
     EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
     EXPECT_EQ(buffer.flags, 100u);
     EXPECT_EQ(out.nFaces, 4u);
+    EXPECT_EQ(index, 7u);  // nothing but the flags
     EXPECT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
     EXPECT_EQ(buffer.flags, 0x80000064u);
     EXPECT_NEAR(out.volume(), 0.5, 1e-12);
@@ -407,14 +484,6 @@ vel::VelPolyhedron box(double x0, double y0, double z0, double x1, double y1, do
     makeParallelepiped(p, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2);
     translate(p, Vector3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
     return p;
-}
-
-bool closed(const VelPolyhedron& p)
-{
-    for (unsigned e = 0; e < p.nEdges; ++e)
-        if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces)
-            return false;
-    return true;
 }
 
 TEST(PolyhedronIntersectionTest, Boxes)
