@@ -107,9 +107,24 @@ bash scripts/install-coop-test-server.sh build/coop-test-server
 [ "$sanitize" = 1 ] || exit 0
 
 await_build "$asan_build" build-asan-all/build.log
+# Every program under AddressSanitizer runs with the runtime's hook of
+# __tls_get_addr off. GCC 12's hook takes a thread's new dynamic TLS block
+# that starts 16 bytes into a page for one from glibc 2.19's own allocator,
+# with a header in the 16 bytes before it giving the block's start and size,
+# and records that range for LeakSanitizer to scan. This glibc allocates
+# those blocks with plain malloc, so the header it reads is the sanitizer's
+# own allocation header: a "start" made of a thread number and a stack number,
+# never mapped, at which LeakSanitizer's tracer dies at exit ("Tracer caught
+# signal 11", a fatal error, status 1), the more often the more libraries
+# with TLS a program loads. For every other block the hook records an empty
+# range, so turning it off takes nothing from the leak check: the dynamic
+# TLS blocks, and what they point at, are still reached through each
+# thread's TLS vector and through the dynamic loader's allocations, which
+# LeakSanitizer counts as roots.
+asan_options=intercept_tls_get_addr=0
 # The framework's tests; those of them that start the program run with the
 # program's tests below.
-(cd build-asan-all/framework && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+(cd build-asan-all/framework && ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L framework -LE program)
 # Every test that starts the program, against every area and plug-in built
 # under AddressSanitizer+UBSan. Programs under it unload the build's own
@@ -124,42 +139,12 @@ await_build "$asan_build" build-asan-all/build.log
 ln -sfn ../build/coop-test-server build-asan-all/coop-test-server
 run_program_tests() {
   (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
-    LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=verify_asan_link_order=0 \
+    LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=$asan_options:verify_asan_link_order=0 \
     LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
     ctest --output-on-failure --test-output-size-failed 1000000000 -j"$jobs" -L program "$@")
 }
-# LeakSanitizer checks at exit from a tracer thread that stops every other
-# thread and reads their stacks, registers and TLS. Where it reads memory
-# that is not mapped (a thread whose stack pointer is outside its recorded
-# stack, on a signal stack for one, has the whole recorded stack read,
-# holes and all) the tracer dies with "Tracer caught signal 11", and the
-# process exits with LeakSanitizer's fatal error, status 1, which fails the
-# test whatever the test found. No option changes how the tracer stops and
-# reads the threads; leaving stacks or registers out of the scan
-# (use_stacks=0, use_registers=0) reports every object that only a live
-# thread's stack holds as a leak. A test that failed only that way, with no
-# failed test case of its own, runs once more; any other failure fails the
-# stage.
-if ! run_program_tests -E '^ClipJoinEndToEndTests$' --output-junit Testing/program-tests.xml; then
-  retry=$(python3 - build-asan-all/Testing/program-tests.xml <<'PY'
-import re, sys, xml.etree.ElementTree as ET
-names = []
-for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
-    if case.get("status") != "fail":
-        continue
-    out = "".join(case.itertext())
-    if ("Tracer caught signal" not in out or "LeakSanitizer has encountered a fatal error" not in out
-            or "[  FAILED  ]" in out):
-        sys.exit(1)
-    names.append(re.escape(case.get("name")))
-print("|".join(names))
-PY
-  ) || exit 1
-  [ -n "$retry" ] || exit 1
-  echo "LeakSanitizer's tracer died in: $retry; running them once more"
-  run_program_tests -R "^($retry)\$"
-fi
+run_program_tests -E '^ClipJoinEndToEndTests$'
 
 await_build "$tsan_build" build-tsan/build.log
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)

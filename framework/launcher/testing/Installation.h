@@ -6,6 +6,7 @@
 
 #include "ShellAndFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,26 @@
 #include <vector>
 
 namespace qvltest {
+
+// Runs a shell command that starts the program, catching what it prints on
+// both streams (the command says 2>&1). Where the run ends with another
+// status than `expected`, that output goes to this test's standard error as
+// well: a test that asserts only on what the program reported, or on its
+// status, would otherwise show nothing of why the program ended that way (a
+// sanitizer's report, a crash, its time limit).
+inline CommandResult RunProgram(const std::string& command, int expected = 0)
+{
+    CommandResult result = RunCommand(command);
+    if (result.exitCode != expected) {
+        std::fprintf(stderr,
+                     "FacetDesk ended with status %d where %d was expected (wait status %d) in\n  %s\n"
+                     "--- what it printed ---\n%s%s--- end of what it printed ---\n",
+                     result.exitCode, expected, result.status, command.c_str(), result.output.c_str(),
+                     result.output.empty() || result.output.back() == '\n' ? "" : "\n");
+        std::fflush(stderr);
+    }
+    return result;
+}
 
 class Installation {
 public:
@@ -110,17 +131,18 @@ public:
             command += " '" + a + "'";
         return command + " 2>&1";
     }
-    CommandResult Run(const std::vector<std::string>& args = {}, const std::string& from = "/") const
+    CommandResult Run(const std::vector<std::string>& args = {}, const std::string& from = "/", int expected = 0) const
     {
-        return RunCommand(Command(args, from));
+        return RunProgram(Command(args, from), expected);
     }
     // Runs the program from the installation's folder as an end-to-end test
     // does: its settings in config/ and its temporary files in tmp/ below
     // the installation, never the user's; `env` (NAME='value' words) added
     // to its environment, `args` as they stand (quoted by the caller), and
     // ended after `seconds` (times FACETDESK_TEST_TIME_SCALE, which a sanitized
-    // build's test run sets) so that a run that hangs cannot stall the tests.
-    CommandResult RunInside(const std::string& env, const std::string& args, int seconds) const
+    // build's test run sets) so that a run that hangs cannot stall the tests;
+    // `expected` is the status the test expects it to end with.
+    CommandResult RunInside(const std::string& env, const std::string& args, int seconds, int expected = 0) const
     {
         const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE");
         if (scale != nullptr && std::atoi(scale) > 1)
@@ -128,8 +150,9 @@ public:
         std::filesystem::create_directories(m_root / "config");
         std::filesystem::create_directories(m_root / "tmp");
         const std::string root = m_root.string();
-        return RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root + "/tmp' " +
-                          env + " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1");
+        return RunProgram("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root + "/tmp' " +
+                              env + " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1",
+                          expected);
     }
 
 private:

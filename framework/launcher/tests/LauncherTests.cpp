@@ -135,7 +135,7 @@ TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
             install.Write("qvlconfig.xml", c.wiring);
         if (std::string(c.name) == "not-a-plugin")
             install.Write("plugins/x.qvllib", "just text\n");
-        CommandResult r = install.Run(c.args);
+        CommandResult r = install.Run(c.args, "/", c.exitCode);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << "\n" << r.output;
         // Where the application runs and fails, it was handed no greeter.
@@ -159,7 +159,7 @@ TEST(Launcher, SearchStaysBesideTheRealProgramAndFollowsNoFolderLinks)
     fs::remove_all(elsewhere);
     fs::create_directories(elsewhere);
     fs::create_symlink(install.Root() / "FacetDesk", elsewhere / "FacetDesk");
-    const CommandResult run = qvltest::RunCommand("cd / && '" + (elsewhere / "FacetDesk").string() + "' 2>&1");
+    const CommandResult run = qvltest::RunProgram("cd / && '" + (elsewhere / "FacetDesk").string() + "' 2>&1");
     const std::string& out = run.output;
     fs::remove_all(elsewhere);
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << out;

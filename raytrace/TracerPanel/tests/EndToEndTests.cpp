@@ -43,7 +43,7 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     const fs::path shot = install.Root() / "tracer-stone.png";
     const std::string root = install.Root().string();
     const qvltest::CommandResult r =
-        qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TRACER_SCREENSHOT='" +
+        qvltest::RunProgram("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TRACER_SCREENSHOT='" +
                             shot.string() + "' timeout -k 5 300 ./FacetDesk '" + model.string() + "' 2>&1");
     std::ofstream(fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.txt") << r.output;
     EXPECT_EQ(0, r.exitCode) << r.output;

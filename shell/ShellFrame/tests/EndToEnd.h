@@ -46,9 +46,9 @@ public:
     void AddFixture(const std::string& name) { qvltest::Installation::AddFixture(QVL_FIXTURE_DIR, name); }
 
     CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "",
-                      int seconds = 120) const
+                      int seconds = 120, int expected = 0) const
     {
-        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, seconds);
+        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, seconds, expected);
     }
 };
 

@@ -371,8 +371,10 @@ TEST(FirstUse, WithoutADisplayTheStartIsRefusedWithoutACrashReport)
     const fs::path cache = install.Root() / "cache";
     fs::create_directories(cache);
     // A second env takes the display away: no xvfb, no X11 at all.
-    CommandResult r = install.Run("structure", "env -u DISPLAY -u QT_QPA_PLATFORM HOME='" + install.Root().string() +
-                                                   "' XDG_CACHE_HOME='" + cache.string() + "'");
+    CommandResult r = install.Run("structure",
+                                  "env -u DISPLAY -u QT_QPA_PLATFORM HOME='" + install.Root().string() +
+                                      "' XDG_CACHE_HOME='" + cache.string() + "'",
+                                  "", 120, 255);
     EXPECT_NE(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("FacetDesk cannot open the display: DISPLAY is not set."), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;

@@ -298,7 +298,7 @@ TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingItsCon
                        std::string("  <Link>\n    <contract>") + c.contract + "</contract>\n    <id>" + c.id +
                            "</id>\n  </Link>\n</qvlconfig>\n");
         install.Write("FacetDesk.qvlconfig.xml", wiring);
-        CommandResult r = install.Run("structure");
+        CommandResult r = install.Run("structure", "", "", 120, 255);
         EXPECT_EQ(r.exitCode, 255) << c.label << "\n" << r.output;
         EXPECT_NE(r.output.find(std::string("Error! Import restricted, but referenced implementation not found for "
                                             "contract \"") +

@@ -95,7 +95,7 @@ protected:
     // user's cache folder and $QVL_LOG_DIR are never set: the log folder is
     // the default one.
     CommandResult Run(const std::string& configHome, const std::vector<std::string>& args = {},
-                      const std::string& extraEnv = "") const
+                      const std::string& extraEnv = "", int expected = 0) const
     {
         std::string command = "cd '" + Start().string() +
                               "' && env -u XDG_CACHE_HOME -u QVL_LOG_DIR -u XDG_CONFIG_HOME HOME='" + Home().string() +
@@ -107,7 +107,7 @@ protected:
         command += " " + extraEnv + " timeout -k 5 300 '" + install.Program().string() + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
-        return qvltest::RunCommand(command + " 2>&1");
+        return qvltest::RunProgram(command + " 2>&1", expected);
     }
 
     // A small picture made by ffmpeg; empty when it cannot be made.
@@ -289,7 +289,7 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
             ::chmod(settings.c_str(), 0444);
         }
 
-        const CommandResult r = Run(configHome.string(), c.args);
+        const CommandResult r = Run(configHome.string(), c.args, "", c.starts ? 0 : 255);
         EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
         if (!c.starts) {
             EXPECT_EQ(r.exitCode, 255) << r.output;

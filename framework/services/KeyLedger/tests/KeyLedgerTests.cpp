@@ -1292,19 +1292,21 @@ TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
 </qvlconfig>
 )");
     const std::string run = install.Command({"b.gem", " a.gem ", "--title=R&D <\"1\">", "-x", "b.gem"}, root + "/work");
-    int status = -1;
-    std::string out = Shell(run, &status);
-    EXPECT_EQ(status, 0) << out;
+    qvltest::CommandResult desk = qvltest::RunProgram(run);
+    std::string out = desk.output;
+    EXPECT_EQ(desk.status, 0) << out;
     EXPECT_NE(out.find("crash reporting installed: 0"), std::string::npos) << out;
     EXPECT_NE(out.find("load: -1"), std::string::npos) << out;
     EXPECT_NE(out.find("save: 0"), std::string::npos) << out;
-    out = Shell(run, &status);
-    EXPECT_EQ(status, 0) << out;
+    desk = qvltest::RunProgram(run);
+    out = desk.output;
+    EXPECT_EQ(desk.status, 0) << out;
     EXPECT_NE(out.find("load: 0"), std::string::npos) << out;
     EXPECT_NE(out.find("runs: 2"), std::string::npos) << out;
 
     const std::string settings = root + "/settings/config.xml";
     EXPECT_FALSE(Exists(root + "/work/config.xml"));
+    int status = -1;
     Shell("xmllint --noout '" + settings + "' 2>&1", &status);
     EXPECT_EQ(status, 0);
     const std::string dumped = Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + settings + "'");
