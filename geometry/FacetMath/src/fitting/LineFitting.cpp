@@ -219,10 +219,7 @@ Def<Plane3> approximatePlaneNormInf(const Vector3* p, unsigned n)
     }
     if (far < tol)
         return Def<Plane3>();
-    Plane3 plane(p[e], p[f], p[g]);
-    if (plane.dist == cUnset)
-        return Def<Plane3>();
-    return Def<Plane3>(plane);
+    return Def<Plane3>(Plane3(p[e], p[f], p[g]));
 }
 
 }  // namespace

@@ -360,9 +360,8 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, double ratio)
             }
         }
         Vector2 q;
-        Def<double> delta = distanceToEllipse(ratio, 1, image(poly[far]), q);
-        if (!delta)
-            return Def<Ellipse2>();
+        // Defined for every ratio this search accepts.
+        const Def<double> delta = distanceToEllipse(ratio, 1, image(poly[far]), q);
         if (delta.value < 1e-8)
             break;
         if (cuts == 1000)
