@@ -1,5 +1,6 @@
 #include "FacetMath/fitting/InscribedPolygons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,12 +14,9 @@ namespace {
 
 using Polytope6 = VertexPolytope<6>;
 
-// Best value over a polytope; the point is six map coordinates (a, b, c, d, e, f).
-class Objective {
-public:
-    virtual ~Objective() = default;
-    virtual bool run(const Polytope6& P, double* best) const = 0;
-};
+// An objective: the best value over the polytope, its point (six map coordinates
+// a, b, c, d, e, f) into best; false when no positive value was found.
+using Objective = bool (*)(const Polytope6& P, double* best);
 
 // Walks every edge once (from its lower id) with q the start and r the end.
 template <class F>
@@ -39,94 +37,89 @@ void along(const double* q, const double* r, double s, double* out)
 }
 
 // Parallelogram: the area factor a e - d b.
-class MaxDeterminant : public Objective {
-public:
-    bool run(const Polytope6& P, double* best) const override
-    {
-        double top = 0;
-        auto test = [&](const double* x) {
-            double v = x[0] * x[4] - x[3] * x[1];
-            if (v > top) {
-                top = v;
-                std::copy(x, x + 6, best);
-            }
-        };
-        for (int u : P.order())
-            test(P.at(u).coor);
-        forEachEdge(P, [&](const double* q, const double* r) {
-            double da = r[0] - q[0], db = r[1] - q[1], dd = r[3] - q[3], de = r[4] - q[4];
-            double g = de * da - dd * db;
-            if (g == 0)
-                return;
-            double s = (q[1] * dd + q[3] * db - q[4] * da - q[0] * de) / (2 * g);
-            if (s < 0 || s > 1)
-                return;
-            double x[6];
-            along(q, r, s, x);
-            test(x);
-        });
-        return top > 0;
-    }
-};
+bool maxDeterminantOnPolytope(const Polytope6& P, double* best)
+{
+    double top = 0;
+    auto test = [&](const double* x) {
+        double v = x[0] * x[4] - x[3] * x[1];
+        if (v > top) {
+            top = v;
+            std::copy(x, x + 6, best);
+        }
+    };
+    for (int u : P.order())
+        test(P.at(u).coor);
+    forEachEdge(P, [&](const double* q, const double* r) {
+        double da = r[0] - q[0], db = r[1] - q[1], dd = r[3] - q[3], de = r[4] - q[4];
+        double g = de * da - dd * db;
+        if (g == 0)
+            return;
+        double s = (q[1] * dd + q[3] * db - q[4] * da - q[0] * de) / (2 * g);
+        if (s < 0 || s > 1)
+            return;
+        double x[6];
+        along(q, r, s, x);
+        test(x);
+    });
+    return top > 0;
+}
 
 // Rectangle and rhombus: points where the columns (a, d) and (b, e) are orthogonal,
 // rated by the product or the sum of their squared lengths.
-class MaxOrthogonal : public Objective {
-public:
-    explicit MaxOrthogonal(bool bySum) : bySum_(bySum) {}
-    bool run(const Polytope6& P, double* best) const override
-    {
-        double top = 0;
-        auto test = [&](const double* q, const double* r, double s) {
-            if (s < 0 || s > 1)
-                return;
-            double x[6];
-            along(q, r, s, x);
-            double c1 = x[0] * x[0] + x[3] * x[3], c2 = x[1] * x[1] + x[4] * x[4];
-            double v = bySum_ ? c1 + c2 : c1 * c2;
-            if (v > top) {
-                top = v;
-                std::copy(x, x + 6, best);
+template <bool BySum>
+bool maxOrthogonalOnPolytope(const Polytope6& P, double* best)
+{
+    double top = 0;
+    auto test = [&](const double* q, const double* r, double s) {
+        if (s < 0 || s > 1)
+            return;
+        double x[6];
+        along(q, r, s, x);
+        double c1 = x[0] * x[0] + x[3] * x[3], c2 = x[1] * x[1] + x[4] * x[4];
+        double v = BySum ? c1 + c2 : c1 * c2;
+        if (v > top) {
+            top = v;
+            std::copy(x, x + 6, best);
+        }
+    };
+    forEachEdge(P, [&](const double* q, const double* r) {
+        double da = r[0] - q[0], db = r[1] - q[1], dd = r[3] - q[3], de = r[4] - q[4];
+        double a = q[0], b = q[1], d = q[3], e = q[4];
+        double m = de * dd + db * da, o = b * da + a * db + d * de + e * dd, t = e * d + b * a;
+        if (std::fabs(m) > 1e-8 * std::fabs(o)) {
+            double tp = t / m, op = o / m;
+            if (tp != 0) {
+                double h = -op / 2, disc = h * h - tp;
+                if (disc < 0)
+                    return;
+                double s1 = h > 0 ? h + std::sqrt(disc) : h - std::sqrt(disc);
+                test(q, r, s1);
+                test(q, r, tp / s1);
+            } else {
+                test(q, r, -op);
+                test(q, r, 0);
             }
-        };
-        forEachEdge(P, [&](const double* q, const double* r) {
-            double da = r[0] - q[0], db = r[1] - q[1], dd = r[3] - q[3], de = r[4] - q[4];
-            double a = q[0], b = q[1], d = q[3], e = q[4];
-            double m = de * dd + db * da, o = b * da + a * db + d * de + e * dd, t = e * d + b * a;
-            if (std::fabs(m) > 1e-8 * std::fabs(o)) {
-                double tp = t / m, op = o / m;
-                if (tp != 0) {
-                    double h = -op / 2, disc = h * h - tp;
-                    if (disc < 0)
-                        return;
-                    double s1 = h > 0 ? h + std::sqrt(disc) : h - std::sqrt(disc);
-                    test(q, r, s1);
-                    test(q, r, tp / s1);
-                } else {
-                    test(q, r, -op);
-                    test(q, r, 0);
-                }
-            } else if (o != 0) {
-                test(q, r, -t / o);
-            }
-        });
-        return top > 0;
-    }
+        } else if (o != 0) {
+            test(q, r, -t / o);
+        }
+    });
+    return top > 0;
+}
 
-private:
-    bool bySum_;
-};
+bool maxOrthogonalByProduct(const Polytope6& P, double* best) { return maxOrthogonalOnPolytope<false>(P, best); }
+
+bool maxOrthogonalBySum(const Polytope6& P, double* best) { return maxOrthogonalOnPolytope<true>(P, best); }
 
 // Cutting-plane search for the affine map that keeps the figure inside the polygon.
-bool maxAffineFigure(const Vector2* figure, unsigned count, const PolygonRef& poly, Polytope6& P,
-                     const Objective& objective, double* map)
+bool maxAffineFigureInConvexPolygon(const Vector2* figure, unsigned count, const PolygonRef& poly, Polytope6& P,
+                                    double* map, Objective objective)
 {
     UnitBox box;
     if (!unitBoxEdgeLines(poly, box))
         return false;
     double m[6];
     for (unsigned cuts = 0;; ++cuts) {
-        if (!objective.run(P, m))
+        if (!objective(P, m))
             return false;
         if (count == 0)
             break;
@@ -163,8 +156,7 @@ bool maxAffineFigure(const Vector2* figure, unsigned count, const PolygonRef& po
     return true;
 }
 
-bool affineFigure(const PolygonRef& poly, Vector2* out, const Vector2* unit, bool orthogonalCut,
-                  const Objective& objective)
+bool affineFigure(const PolygonRef& poly, Vector2* out, const Vector2* unit, bool orthogonalCut, Objective objective)
 {
     for (int k = 0; k < 4; ++k)
         out[k] = unit[k];
@@ -178,7 +170,7 @@ bool affineFigure(const PolygonRef& poly, Vector2* out, const Vector2* unit, boo
         P.cut(row, 0);
     }
     double map[6];
-    if (!maxAffineFigure(out, 4, poly, P, objective, map))
+    if (!maxAffineFigureInConvexPolygon(out, 4, poly, P, map, objective))
         return false;
     for (int k = 0; k < 4; ++k) {
         Vector2 p = out[k];
@@ -191,27 +183,41 @@ const Vector2 cUnitRectangle[4] = {{0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.5, 
 const Vector2 cUnitRhombus[4] = {{0.5, 0}, {0, 0.5}, {-0.5, 0}, {0, -0.5}};
 const Vector2 cUnitParallelogram[4] = {{0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}};
 
+// The rhombus's columns are its diagonals: area |col1| |col2| / 2, perimeter
+// 2 sqrt(|col1|^2 + |col2|^2).
+bool maxRhombusByArea(const PolygonRef& poly, Vector2* out)
+{
+    return affineFigure(poly, out, cUnitRhombus, true, maxOrthogonalByProduct);
+}
+
+bool maxRhombusByPerimeter(const PolygonRef& poly, Vector2* out)
+{
+    return affineFigure(poly, out, cUnitRhombus, true, maxOrthogonalBySum);
+}
+
 }  // namespace
 
 bool maxRectangleInConvexPolygon(const PolygonRef& poly, Vector2* out, FigureProperty prop)
 {
     if (prop != Area)
         return false;
-    return affineFigure(poly, out, cUnitRectangle, true, MaxOrthogonal(false));
+    return affineFigure(poly, out, cUnitRectangle, true, maxOrthogonalByProduct);
 }
 
 bool maxRhombusInConvexPolygon(const PolygonRef& poly, Vector2* out, FigureProperty prop)
 {
-    if (prop != Area && prop != Perimeter)
-        return false;
-    return affineFigure(poly, out, cUnitRhombus, true, MaxOrthogonal(prop == Perimeter));
+    if (prop == Perimeter)
+        return maxRhombusByPerimeter(poly, out);
+    if (prop == Area)
+        return maxRhombusByArea(poly, out);
+    return false;
 }
 
 bool maxParallelogramInConvexPolygon(const PolygonRef& poly, Vector2* out, FigureProperty prop)
 {
     if (prop != Area)
         return false;
-    return affineFigure(poly, out, cUnitParallelogram, false, MaxDeterminant());
+    return affineFigure(poly, out, cUnitParallelogram, false, maxDeterminantOnPolytope);
 }
 
 bool maxTriangleInConvexPolygon(const PolygonRef& poly, Vector2* out, FigureProperty prop)

@@ -1,9 +1,9 @@
 // Lines and planes under L1, L2 and the maximum norm.
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
+#include "FacetMath/CmbArray.h"
+#include "FacetMath/Sets.h"
 #include "FacetMath/fitting/Fitting.h"
 #include "FacetMath/fitting/Moments.h"
 #include "FacetMath/planar/Extents.h"
@@ -40,8 +40,10 @@ Def<Line2> approximateLineNorm1(const Vector2* p, const double* w, unsigned n)
     unsigned c = 0, q = n;
     double best = cUnset;  // objective (exhaustive) or its square (sweep)
     Def<Line2> result;
-    std::vector<Vector2> v;
-    std::vector<std::pair<double, unsigned>> keys;
+    // Per-point directions and the sweep's (key, point) records; up to 64 points they
+    // stay in the arrays' own storage.
+    CmbArray<Vector2, 64> v;
+    CmbArray<SortItem<double, unsigned>, 64> keys;
     for (unsigned pass = 0; pass <= n; ++pass) {
         unsigned b = n;
         if (n < 20) {
@@ -62,7 +64,7 @@ Def<Line2> approximateLineNorm1(const Vector2* p, const double* w, unsigned n)
                 }
             }
         } else {
-            v.assign(n, Vector2(0, 0));
+            v.resize(n);
             keys.resize(n);
             Vector2 S(0, 0);
             for (unsigned i = 0; i < n; ++i) {
@@ -77,12 +79,11 @@ Def<Line2> approximateLineNorm1(const Vector2* p, const double* w, unsigned n)
                 keys[i] = {vi.y == 0 ? cUnset : vi.x / vi.y, i};
                 S += vi;
             }
-            std::stable_sort(keys.begin(), keys.end(),
-                             [](const std::pair<double, unsigned>& a, const std::pair<double, unsigned>& b) {
-                                 return a.first < b.first;
-                             });
+            std::stable_sort(
+                keys.data(), keys.data() + n,
+                [](const SortItem<double, unsigned>& a, const SortItem<double, unsigned>& b) { return a.key < b.key; });
             for (unsigned s = 0; s < n; ++s) {
-                unsigned k = keys[s].second;
+                unsigned k = keys[s].value;
                 if (k == c)
                     continue;
                 const Vector2& vk = v[k];
@@ -218,10 +219,7 @@ Def<Plane3> approximatePlaneNormInf(const Vector3* p, unsigned n)
     }
     if (far < tol)
         return Def<Plane3>();
-    Plane3 plane(p[e], p[f], p[g]);
-    if (plane.dist == cUnset)
-        return Def<Plane3>();
-    return Def<Plane3>(plane);
+    return Def<Plane3>(Plane3(p[e], p[f], p[g]));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct EllipseForm {
     double det() const { return xx * yy - xy * xy; }
 };
 
-struct Edge {
+struct IndexedEdge {
     Line2 line;
     unsigned prev, next;
     unsigned pos;  // place in the pre-reduction heap
@@ -164,7 +164,7 @@ Def<EllipseForm> inellipseOf3Lines(const Line2& l1, const Line2& l2, const Line2
 }
 
 // Normals turning counter-clockwise round the polygon in index order.
-bool turnsRound(const std::vector<Edge>& ed, const std::vector<unsigned>& basis)
+bool turnsRound(const std::vector<IndexedEdge>& ed, const std::vector<unsigned>& basis)
 {
     for (size_t i = 0; i < basis.size(); ++i) {
         const Vector2 &p = ed[basis[i]].line.norm, &q = ed[basis[(i + 1) % basis.size()]].line.norm;
@@ -174,7 +174,7 @@ bool turnsRound(const std::vector<Edge>& ed, const std::vector<unsigned>& basis)
     return true;
 }
 
-double pseudoAngle(const std::vector<Edge>& ed, unsigned i)
+double pseudoAngle(const std::vector<IndexedEdge>& ed, unsigned i)
 {
     const Vector2 &p = ed[ed[i].prev].line.norm, &q = ed[ed[i].next].line.norm;
     double x = cross(p, q), y = p * q;
@@ -185,7 +185,7 @@ double pseudoAngle(const std::vector<Edge>& ed, unsigned i)
 
 // Dual active-set search: the largest ellipse inside a few of the lines, shrunk by
 // swapping in the line it crosses most until it crosses none.
-Def<EllipseForm> maxInellipseOfLines(std::vector<Edge>& ed)
+Def<EllipseForm> maxInellipseOfLines(std::vector<IndexedEdge>& ed)
 {
     const unsigned n = static_cast<unsigned>(ed.size());
     if (n == 3)
@@ -351,7 +351,7 @@ Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, FigurePropert
     const unsigned n = polygon.count;
     if (n <= 2)
         return Def<Ellipse2>(none, DefUndefined);
-    std::vector<Edge> ed(n);
+    std::vector<IndexedEdge> ed(n);
     for (unsigned i = 0; i < n; ++i) {
         const Vector2 &p = polygon[i], &q = polygon[i + 1 == n ? 0 : i + 1];
         Vector2 d = q - p;
@@ -359,7 +359,7 @@ Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, FigurePropert
         if (!(len > 0))
             return Def<Ellipse2>(none, DefUndefined);
         Vector2 nrm(d.y / len, -d.x / len);
-        ed[i] = Edge{Line2(nrm, -(nrm * p)), i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1, i};
+        ed[i] = IndexedEdge{Line2(nrm, -(nrm * p)), i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1, i};
     }
     Def<EllipseForm> E = maxInellipseOfLines(ed);
     if (!E)

@@ -107,10 +107,10 @@ bool unitNormals(const PolygonRef& p, std::vector<Vector2>& out)
     for (unsigned i = 0; i < p.count; ++i) {
         const Vector2 &a = p[i], &b = p[i + 1 == p.count ? 0 : i + 1];
         Vector2 n(b.y - a.y, a.x - b.x);
-        double len = n.length();
-        if (!(len > 0))
+        // A normal that normalize cannot scale belongs to a zero edge.
+        if (!(n.qmod() > 0))
             return false;
-        out[i] = n / len;
+        out[i] = n.normalize();
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include "FacetMath/fitting/EnclosingEllipses.h"
 #include "FacetMath/numeric/Func1Search.h"
 #include "FacetMath/numeric/GaussJordan.h"
-#include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
 #include "FacetMath/planar/Extents.h"
 #include "fitting/VertexPolytope.h"
@@ -96,34 +95,45 @@ private:
     double k1, k2, k3, k4, k5, k6;
 };
 
+// Determinant of the 3x3 matrix with the columns a, b and c.
+double det3(const double* a, const double* b, const double* c)
+{
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
 Conic fourPointEllipse(const Vector2& P1, const Vector2& P2, const Vector2& P3, const Vector2& P4)
 {
     Vector2 v[3] = {P1 - P4, P2 - P4, P3 - P4};
-    double r[3], xy[3];
+    double r[3], xy[3], xs[3], ys[3], rhs0[3];
     for (int i = 0; i < 3; ++i) {
         r[i] = (v[i].x * v[i].x - v[i].y * v[i].y) / 2;
         xy[i] = v[i].x * v[i].y;
+        xs[i] = v[i].x;
+        ys[i] = v[i].y;
+        rhs0[i] = -v[i].y * v[i].y / 2;
     }
     double e = v[1].x * v[2].y - v[2].x * v[1].y, f = v[2].x * v[0].y - v[0].x * v[2].y,
            l = v[0].x * v[1].y - v[1].x * v[0].y;
     double kA = f * r[1] + e * r[0] + l * r[2];
     double kB = f * xy[1] + e * xy[0] + l * xy[2];
+    double k0 = -(f * v[1].y * v[1].y + e * v[0].y * v[0].y + l * v[2].y * v[2].y) / 2;
     bool byA = std::fabs(kB) > std::fabs(kA);
     if (!byA && kA == 0)
         return Conic();
-    // Unknowns (other coefficient, p, q) as linear functions of the parameter.
-    auto solve = [&](const double* col, const double* rhs, double* out) {
-        SLU3S m{col[0], v[0].x, v[0].y, rhs[0], col[1], v[1].x, v[1].y, rhs[1], col[2], v[2].x, v[2].y, rhs[2]};
-        return m.gauss(out[0], out[1], out[2]);
-    };
+    // For a given parameter the other coefficient, p and q solve the three point
+    // equations; by Cramer's rule, with the determinant kB (unknowns B, p, q) or kA
+    // (unknowns A, p, q), each is a linear function of the parameter:
+    // k[0] + k[3] x (the other coefficient), k[1] + k[4] x (p), k[2] + k[5] x (q).
     const double* other = byA ? xy : r;
     const double* param = byA ? r : xy;
-    double rhs0[3] = {-v[0].y * v[0].y / 2, -v[1].y * v[1].y / 2, -v[2].y * v[2].y / 2};
-    double rhs1[3] = {-param[0], -param[1], -param[2]};
-    double s0[3], s1[3];
-    if (!solve(other, rhs0, s0) || !solve(other, rhs1, s1))
-        return Conic();
-    double k[6] = {s0[0], s0[1], s0[2], s1[0], s1[1], s1[2]};
+    const double det = byA ? kB : kA;
+    double slope[3] = {-param[0], -param[1], -param[2]};
+    double k[6] = {k0 / det,
+                   det3(other, rhs0, ys) / det,
+                   det3(other, xs, rhs0) / det,
+                   -(byA ? kA : kB) / det,
+                   det3(other, slope, ys) / det,
+                   det3(other, xs, slope) / det};
     double L, lo, hi;
     if (byA) {
         double b0 = k[0], b1 = k[3];
@@ -142,7 +152,7 @@ Conic fourPointEllipse(const Vector2& P1, const Vector2& P2, const Vector2& P3, 
     }
     lo += 1e-9;
     hi -= 1e-9;
-    if (!(lo < hi))
+    if (!(lo <= hi))
         return Conic();
     double x = 0;
     bool found = byA ? Func1::zeroOnInterval(lo, hi, EA4PA(k), 0, x) : Func1::zeroOnInterval(lo, hi, EA4PB(k), 0, x);
@@ -350,9 +360,8 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, double ratio)
             }
         }
         Vector2 q;
-        Def<double> delta = distanceToEllipse(ratio, 1, image(poly[far]), q);
-        if (!delta)
-            return Def<Ellipse2>();
+        // Defined for every ratio this search accepts.
+        const Def<double> delta = distanceToEllipse(ratio, 1, image(poly[far]), q);
         if (delta.value < 1e-8)
             break;
         if (cuts == 1000)

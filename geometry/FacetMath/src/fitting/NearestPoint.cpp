@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "FacetMath/CmbArray.h"
 #include "FacetMath/VelArray.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/fitting/EnclosingSpheres.h"
@@ -41,7 +41,7 @@ Def<Vector2> nearestPointNorm2(const Line2* lines, unsigned n)
     if (n < 2)
         return Def<Vector2>();
     HMatrix<double> a(n, 2);
-    std::vector<double> b(n);
+    CmbArray<double, 80> b(n);
     for (unsigned i = 0; i < n; ++i) {
         a[i][0] = lines[i].norm.x;
         a[i][1] = lines[i].norm.y;
@@ -58,7 +58,7 @@ Def<Vector3> nearestPointNorm2(const Plane3* planes, unsigned n)
     if (n < 3)
         return Def<Vector3>();
     HMatrix<double> a(n, 3);
-    std::vector<double> b(n);
+    CmbArray<double, 80> b(n);
     for (unsigned i = 0; i < n; ++i) {
         a[i][0] = planes[i].norm.x;
         a[i][1] = planes[i].norm.y;
@@ -76,7 +76,7 @@ Def<Vector3> nearestPointNorm2(const Line3* lines, unsigned n)
     if (n < 2)
         return Def<Vector3>();
     HMatrix<double> a(3 * n, 3);
-    std::vector<double> b(3 * n);
+    CmbArray<double, 80> b(3 * n);
     for (unsigned i = 0; i < n; ++i) {
         const Vector3 &u = lines[i].dir, &o = lines[i].origin;
         double* r0 = a[3 * i];
@@ -114,10 +114,13 @@ Def<Vector2> nearestPointNorm1(const Line2* lines, unsigned n, unsigned& first, 
     }
     if (big == 0)
         return Def<Vector2>();
-    std::vector<bool> visited(n, false);
+    CmbArray<bool, 80> visited(n);
+    std::fill(visited.data(), visited.data() + n, false);
     Def<Vector2> result;
     if (n >= 19) {
-        std::vector<double> t(n), w(n);
+        // Crossing parameters, then weights.
+        CmbArray<double, 80> tw(2 * n);
+        double *t = tw.data(), *w = t + n;
         for (unsigned step = 0; step <= n; ++step) {
             visited[c] = true;
             const Line2& L = lines[c];
@@ -137,7 +140,7 @@ Def<Vector2> nearestPointNorm1(const Line2* lines, unsigned n, unsigned& first, 
                 w[j] = std::fabs(s);
                 t[j] = s != 0 ? -r / s : 0;
             }
-            Def<unsigned> k = orderStatistic(t.data(), w.data(), n, 0.5);
+            Def<unsigned> k = orderStatistic(t, w, n, 0.5);
             if (!k)
                 return Def<Vector2>();
             if (visited[k.value]) {
@@ -250,9 +253,12 @@ Def<Vector3> nearestPointNorm1(const Plane3* planes, unsigned n, unsigned& oi, u
     }
     if (big == 0)
         return Def<Vector3>();
-    std::vector<bool> visited(n, false);
-    std::vector<Line2> lines(n);
-    std::vector<double> t(n), w(n);
+    CmbArray<bool, 80> visited(n);
+    std::fill(visited.data(), visited.data() + n, false);
+    CmbArray<Line2, 40> lines(n);
+    // Parameters along the line of two planes, then weights.
+    CmbArray<double, 80> tw(2 * n);
+    double *t = tw.data(), *w = t + n;
     for (unsigned step = 0; step <= n; ++step) {
         visited[a] = true;
         const Vector3& na = planes[a].norm;
@@ -282,7 +288,7 @@ Def<Vector3> nearestPointNorm1(const Plane3* planes, unsigned n, unsigned& oi, u
             w[j] = std::fabs(s);
             t[j] = s != 0 ? (planes[j].norm * o + planes[j].dist) / s : 0;
         }
-        Def<unsigned> k = orderStatistic(t.data(), w.data(), n, 0.5);
+        Def<unsigned> k = orderStatistic(t, w, n, 0.5);
         if (!k)
             return Def<Vector3>();
         if (visited[k.value]) {

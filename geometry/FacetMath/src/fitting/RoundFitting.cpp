@@ -1,8 +1,8 @@
 // Circles and spheres by least squares, the L1 circle, and round figures of areas
 // and solids.
 #include <cmath>
-#include <vector>
 
+#include "FacetMath/CmbArray.h"
 #include "FacetMath/VelArray.h"
 #include "FacetMath/fitting/Fitting.h"
 #include "FacetMath/fitting/Moments.h"
@@ -62,7 +62,7 @@ Round<V> algebraicFit(const V* p, unsigned n)
     mean /= double(n);
     s /= n;
     HMatrix<double> a(n, D);
-    std::vector<double> b(n);
+    CmbArray<double, 80> b(n);
     for (unsigned i = 0; i < n; ++i) {
         for (unsigned k = 0; k < D; ++k)
             a[i][k] = at(p[i], k) - at(mean, k);
@@ -70,6 +70,7 @@ Round<V> algebraicFit(const V* p, unsigned n)
     }
     double x[3];
     VelArray<double> work;
+    work.reserve(80, false);
     if (!leastSquaresOrtho(a, b.data(), n, x, work))
         return out;
     for (unsigned k = 0; k < D; ++k)
@@ -88,8 +89,9 @@ Round<V> geometricFit(const V* p, unsigned n)
     if (!cur.ok || cur.r == 0)
         return cur;
     HMatrix<double> a(n, D + 1);
-    std::vector<double> b(n);
+    CmbArray<double, 80> b(n);
     VelArray<double> work;
+    work.reserve(80, false);
     for (unsigned step = 0; step < 15; ++step) {
         for (unsigned i = 0; i < n; ++i) {
             V u = cur.o - p[i];

@@ -831,11 +831,9 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
                 D = d, q = i;
         }
         if (D < cur.R * 1.000000000001 || inSupport(S, q)) {
-            // The circle of four projected points need not hold all four, so a support
-            // point can lie outside the cylinder built on it: the radius is then that
-            // point's distance, so that the cylinder reported holds every point.
-            double r = std::sqrt(D < cur.R * 1.000000000001 ? cur.R : D);
-            // Where the search ends with a result, that result is made the thinnest.
+            double r = std::sqrt(cur.R);
+            // Where the search ends with a result, that result is made the thinnest;
+            // the polished axis reports the distance of its farthest point.
             const std::vector<Vector3> corners = hullCorners(P, n, P[c], P[b], P[a]);
             Line3 axis = cur.axis;
             if (CylinderPolish(corners).thinner(axis,

@@ -126,6 +126,48 @@ TEST(LineFit, EdgeCasesAndRefusedNorms)
     EXPECT_EQ(approximateLine(two, 2, NormType(7)).status, DefNotOffered);
 }
 
+// Lines and planes of a few points: the line through two points passes their midpoint
+// across their difference, collinear points give their own line under L1 and the
+// maximum norm, three points give their plane, four coplanar points a plane of width
+// 0, and the least-squares plane of points at z = 5 is z = 5.
+TEST(LineFit, FewPointsGiveTheirOwnLinesAndPlanes)
+{
+    const Vector2 two[2] = {{1, 1}, {3, 2}};
+    const auto l = approximateLine(two, 2, Norm1);
+    ASSERT_EQ(l.status, 0);
+    EXPECT_NEAR(l.value.value(Vector2(2, 1.5)), 0, 1e-15);
+    EXPECT_NEAR(l.value.norm * (two[1] - two[0]), 0, 1e-15);
+    EXPECT_NEAR(l.value.norm.length(), 1, 1e-15);
+    EXPECT_EQ(approximateLine(two, 0, Norm2).status, DefUndefined);
+    const Vector2 collinear[3] = {{0, 0}, {1, 2}, {2, 4}};
+    for (NormType t : {Norm1, NormInf}) {
+        const auto c = approximateLine(collinear, 3, t);
+        ASSERT_EQ(c.status, 0) << t;
+        for (const Vector2& p : collinear)
+            EXPECT_NEAR(c.value.value(p), 0, 1e-15) << t;
+    }
+    const Vector3 three[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+    const auto p3 = approximatePlane(three, 3, NormInf);
+    ASSERT_EQ(p3.status, 0);
+    for (const Vector3& p : three)
+        EXPECT_NEAR(p3.value.value(p), 0, 1e-15);
+    const Vector3 square[4] = {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
+    const auto p4 = approximatePlane(square, 4, NormInf);
+    ASSERT_EQ(p4.status, 0);
+    for (const Vector3& p : square)
+        EXPECT_EQ(p4.value.value(p), 0);
+    const Vector3 high[4] = {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {3, 2, 5}};
+    const auto p5 = approximatePlane(high, 4, Norm2);
+    ASSERT_EQ(p5.status, 0);
+    EXPECT_NEAR(std::fabs(p5.value.norm.z), 1, 1e-15);
+    EXPECT_NEAR(p5.value.dist, -5 * p5.value.norm.z, 1e-14);
+    const Segment2 s(two[0], two[1]);
+    const auto refused = approximateLine(&s, 1, NormInf);
+    EXPECT_EQ(refused.status, DefNotOffered);
+    EXPECT_EQ(refused.value.norm.x, cUnset);
+    EXPECT_EQ(refused.value.dist, cUnset);
+}
+
 TEST(PlaneFit, LeastSquaresAndSlabs)
 {
     std::vector<Vector3> flat;

@@ -106,6 +106,23 @@ TEST(VertexPolytope, CutsMatchBruteForceAndStaySimple)
     P.cut(x0, -5);
     EXPECT_EQ(P.order().size(), 8u);
     EXPECT_EQ(P.nextFace(), 6u);
+    // A vertex within 1e-10 of the plane counts as on it and goes; the vertexes that
+    // replace it sit where it was, each with four distinct, mutual neighbours.
+    VertexPolytope<4> Q;
+    Q.initSimplex(10);
+    Q.cut(x0, -10 - 1e-11);
+    EXPECT_EQ(Q.order().size(), 8u);
+    unsigned atCorner = 0;
+    for (int id : Q.order()) {
+        const auto& v = Q.at(id);
+        atCorner += v.coor[0] == 10 && v.coor[1] == 0 && v.coor[2] == 0 && v.coor[3] == 0;
+        for (int s = 0; s < 4; ++s) {
+            for (int t = s + 1; t < 4; ++t)
+                EXPECT_NE(v.nb[s], v.nb[t]);
+            EXPECT_EQ(std::count(Q.at(v.nb[s]).nb, Q.at(v.nb[s]).nb + 4, id), 1);
+        }
+    }
+    EXPECT_EQ(atCorner, 4u);
     const double none[4] = {0, 0, 0, 0};
     P.cut(none, -1);
     EXPECT_EQ(P.order().size(), 8u);

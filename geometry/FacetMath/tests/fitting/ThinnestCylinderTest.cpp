@@ -98,8 +98,8 @@ TEST(ThinnestCylinder, ARebuildThatDoesNotThickenEndsUndefined)
 
 // Five points where the search stops because the farthest point is one of its own
 // support points, which the direction search's circle of four projected points left
-// outside: the radius reported still reaches every point (the support set's own
-// radius would miss that point by about a tenth).
+// outside (the support set's own radius misses that point by about a tenth): the
+// result is polished, and the polished axis reports a radius that reaches every point.
 TEST(ThinnestCylinder, TheReportedRadiusReachesEveryPoint)
 {
     const std::vector<Vector3> p = {{-9, 3, 8}, {-2, -4, -1}, {4, 5, -5}, {-7, 9, 6}, {-7, 0, -9}};

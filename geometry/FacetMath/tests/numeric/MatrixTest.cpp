@@ -89,6 +89,28 @@ TEST(Matrix, BadlyScaledMatricesAreJudgedByTheirConditionAsGiven)
     EXPECT_TRUE(vel::inverse(even, inv));
 }
 
+// The product of the pivots is formed without leaving the range of doubles on the
+// way: a regular, well-conditioned diagonal whose first half multiplies up to 1e350
+// (or down to 1e-350) before the second half brings it back has determinant 1, not an
+// infinite one (or 0). Only a determinant that itself leaves the range does.
+TEST(Matrix, DeterminantWhosePartialProductsLeaveTheRangeOfDoubles)
+{
+    const int n = 100;
+    for (const double first : {1e7, 1e-7}) {
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+        for (int i = 0; i < n; ++i)
+            a(i, i) = i < n / 2 ? first : 1 / first;
+        HMatrix<double> h = toHMatrix(a);
+        double det = 0;
+        ASSERT_TRUE(vel::determinant(h, det));
+        EXPECT_NEAR(det, 1, 1e-12) << first;
+    }
+    HMatrix<double> huge = toHMatrix(Eigen::Vector2d(1e200, 1e200).asDiagonal().toDenseMatrix());
+    double det = 0;
+    ASSERT_TRUE(vel::determinant(huge, det));
+    EXPECT_EQ(det, INFINITY);
+}
+
 TEST(Matrix, SingularMatricesHaveDeterminantZeroAndNoInverse)
 {
     double det = 42;
