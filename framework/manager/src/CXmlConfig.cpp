@@ -48,8 +48,17 @@ bool CXmlConfig::Text(const char* key, int attribute, std::string& out)
 
 int CXmlConfig::GetString(const char* key, qvl::IString** out, int attribute)
 {
-    if (attribute < 0 || attribute > 3)
+    // The key is looked up first: an absent one fails whatever is asked of
+    // it, while a present one asked for a selector outside the four gives
+    // nothing.
+    if (attribute < 0 || attribute > 3) {
+        const std::string path = key != nullptr ? key : "";
+        if (m_keys.count(path) == 0) {
+            m_lastError = qvl::configkeys::MissingKey(path);
+            return qvl::STATUS_FAIL;
+        }
         return qvl::STATUS_OK;
+    }
     std::string text;
     if (!Text(key, attribute, text))
         return qvl::STATUS_FAIL;

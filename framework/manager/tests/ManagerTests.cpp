@@ -61,6 +61,7 @@ TEST(Manifest, ExportsContractsMetadataAndImports)
         <id>com.a.X/1.0</id>
         <metadata><id>other</id><name>first</name><name>second</name><comment/></metadata>
         <import><property>P</property><contract>com.a.C/1.0</contract><many>True</many><optional>true</optional></import>
+        <import><property>Q</property><contract>com.a.D/1.0</contract><many> true</many><optional>true </optional></import>
       </export>
       <export><id>com.a.Y/1.0.0.0</id></export>
       <export><contract>com.a.A/1.0</contract><id>com.a.Z/1</id><proxy>bad proxy</proxy></export>
@@ -72,9 +73,14 @@ TEST(Manifest, ExportsContractsMetadataAndImports)
     EXPECT_EQ(p.exports[0]->metadata.at("id"), "com.a.X/1.0");
     EXPECT_EQ(p.exports[0]->metadata.at("name"), "second");
     EXPECT_EQ(p.exports[0]->metadata.at("comment"), "");
-    ASSERT_EQ(p.exports[0]->imports.size(), 1u);
+    ASSERT_EQ(p.exports[0]->imports.size(), 2u);
     EXPECT_FALSE(p.exports[0]->imports[0]->many);
     EXPECT_TRUE(p.exports[0]->imports[0]->optional);
+    // Only the text "true" itself is true: a blank beside it makes it false.
+    EXPECT_FALSE(p.exports[0]->imports[1]->many);
+    EXPECT_FALSE(p.exports[0]->imports[1]->optional);
+    // What the rest of the process parses is trimmed as before.
+    EXPECT_TRUE(TiXmlBase::IsWhiteSpaceCondensed());
     EXPECT_EQ(p.exports[2]->id, "com.a.Z/1");
     EXPECT_EQ(p.exports[2]->proxy, "");
     EXPECT_EQ(p.warnings, (std::vector<std::string>{"String \"bad\" is not a proper id!",
@@ -149,6 +155,16 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
               "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:339]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
+    // A selector outside the four: nothing for a key that is there, the
+    // key-absent failure for one that is not.
+    text.Reset();
+    EXPECT_EQ(config->GetString("Flag", text.OutParam(), 4), 0);
+    EXPECT_FALSE(text);
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
+    EXPECT_EQ(config->GetString("Missing", text.OutParam(), 4), -1);
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Missing\" is not presented in config.");
 
     qvl::Ref<CXmlConfig> broken(new CXmlConfig);
     testing::internal::CaptureStdout();

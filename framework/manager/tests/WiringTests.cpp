@@ -4,6 +4,8 @@
 #include "ManagerTestSupport.h"
 #include "ModuleHubBench.h"
 
+#include <qvl/interfaces/IString.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,4 +212,54 @@ TEST(ModuleHubWiring, TwoProxyExportsLeaveTheFirstImporterUnsetAndLaterOnesTheFi
                                        "GreeterProxy OnImportsLoaded",
                                    }));
     EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}
+
+// An export proxy tells its export's metadata without loading its module; the
+// first request for the object loads and wires the module, and every request
+// gets the same object.
+TEST(ModuleHubProxies, MetadataWithoutLoadingAndOneObjectOnceLoaded)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("greeters");
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    qvl::ICollection* proxies = manager->GetExportProxy(kGreeting, false);
+    ASSERT_NE(proxies, nullptr);
+    ASSERT_EQ(proxies->GetCount(), 2);
+    qvl::Ref<qvl::IExportProxy> x = proxies->GetItemRef<qvl::IExportProxy>(0);
+    qvl::Ref<qvl::IExportProxy> y = proxies->GetItemRef<qvl::IExportProxy>(1);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(std::string(x->GetId()), FixtureId("GreeterX"));
+    EXPECT_STREQ(x->GetName(), "Greeter X");
+    EXPECT_STREQ(x->GetComment(), "The first");
+    EXPECT_EQ(std::string(y->GetId()), FixtureId("GreeterY"));
+    EXPECT_EQ(y->GetComment(), nullptr);
+    EXPECT_EQ(y->GetMetadataValue("version"), nullptr);
+    qvl::Ref<qvl::ICollection> keys;
+    ASSERT_EQ(x->GetMetadataKeys(keys.OutParam()), 0);
+    Lines names;
+    for (int i = 0; i < keys->GetCount(); ++i)
+        names.push_back(keys->GetItemRef<qvl::IString>(i)->GetString());
+    EXPECT_EQ(names, (Lines{"comment", "id", "name", "version"}));
+    EXPECT_FALSE(x->IsObjectCreated());
+    EXPECT_EQ(bench.TakeJournal(), Lines{});
+
+    qvl::Ref<qvl::IObject> first;
+    qvl::Ref<qvl::IObject> second;
+    ASSERT_EQ(x->GetObject(first.OutParam()), 0);
+    ASSERT_EQ(x->GetObject(second.OutParam()), 0);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_TRUE(x->IsObjectCreated());
+    EXPECT_FALSE(y->IsObjectCreated());
+    EXPECT_EQ(bench.TakeJournal(), (Lines{"GreeterX SetMetadata", "GreeterX OnImportsLoaded", "GreeterY SetMetadata",
+                                          "GreeterY OnImportsLoaded"}));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(x->GetObject(nullptr), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(x->GetMetadataKeys(nullptr), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:100]\n"
+              "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:83]\n");
 }

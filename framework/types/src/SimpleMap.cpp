@@ -82,7 +82,9 @@ double SimpleMap::ParseDouble(const char* text)
     bool negative = false;
     if (*text == '+' || *text == '-')
         negative = *text++ == '-';
-    if (*text == '+' || *text == '-')
+    // A number begins with a digit or a decimal point: "inf" and "nan" are
+    // texts of letters, read as 0 like any other.
+    if (!(*text >= '0' && *text <= '9') && *text != '.')
         return 0;
     const char* end = text;
     while (*end != '\0')
@@ -231,11 +233,10 @@ int SimpleMap::GetObject(const char* key, IObject** out)
     QVL_FORWARD_FAILURE_AT(factory->CreateDeserializer(deserializer.OutParam()), kFile, 58);
     Ref<IStringDeserializer> document = QueryRef<IStringDeserializer>(deserializer.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(document, kFile, 60);
-    // An absent key leaves the reader without a document: the read fails.
-    if (text) {
-        document->SetString(text.Get());
-        document->Load();
-    }
+    // The reader gets the text and parses it, whatever either says: an
+    // absent key leaves it without a document, and the read below fails.
+    document->SetString(text.Get());
+    document->Load();
     Ref<IObject> read;
     QVL_FORWARD_FAILURE_AT(deserializer->ReadObject("Object", read.OutParam()), kFile, 65);
     document->Reset();
