@@ -4,6 +4,8 @@
 
 #include <String.h>
 
+#include <qvl/utils/StringUtils.h>
+
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -90,7 +92,7 @@ int CXmlConfig::GetInt(const char* key, int* out, int attribute)
 int CXmlConfig::GetDouble(const char* key, double* out, int attribute)
 {
     return ReadAs(key, attribute, out, 339, [](const std::string& text, double* value) {
-        *value = std::atof(text.c_str());
+        *value = qvl::utils::ReadDoubleInCLocale(text.c_str());
         return true;
     });
 }
@@ -149,9 +151,7 @@ int CXmlConfig::SetInt(const char* key, int value)
 
 int CXmlConfig::SetDouble(const char* key, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*g", 16, value);
-    return SetString(key, text);
+    return SetString(key, qvl::utils::FormatInCLocale("%.16g", value).c_str());
 }
 
 int CXmlConfig::SetBool(const char* key, bool value) { return SetString(key, value ? "true" : "false"); }

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <qvl/ScopeGuard.h>
+
 #include <sys/stat.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -175,6 +179,47 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
     EXPECT_EQ(broken->Parse("<v"), -1);
     broken->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Cannot read config");
+}
+
+// Qt sets the user's own locale on Unix: numbers of an export's
+// configuration and of its metadata still read and write with a decimal
+// point under a locale whose decimal separator is a comma.
+TEST(XmlConfig, NumbersKeepTheDecimalPointUnderAUsersLocale)
+{
+    qvltest::ScratchFolder scratch("modulehub-locale");
+    const std::string locales = (scratch / "locales").string();
+    ASSERT_EQ(std::system(("mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
+                           "/de_DE.UTF-8' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    qvl::ScopeGuard restore([] {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    });
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    qvl::Ref<CXmlConfig> config(new CXmlConfig);
+    ASSERT_EQ(config->Parse(R"(<values><key name="Scale" value="1.5" min="0.25" max="2.75"/></values>)"), 0);
+    double scale = 0;
+    EXPECT_EQ(config->GetDouble("Scale", &scale, 0), 0);
+    EXPECT_EQ(scale, 1.5);
+    double value = 3.5;
+    EXPECT_EQ(config->ClampDouble("Scale", &value), 0);
+    EXPECT_EQ(value, 2.75);
+    config->SetDouble("Written", 0.125);
+    qvl::Ref<qvl::IString> text;
+    ASSERT_EQ(config->GetString("Written", text.OutParam(), 0), 0);
+    EXPECT_STREQ(text->GetString(), "0.125");
+
+    qvl::Ref<CMetadataMap> map(new CMetadataMap);
+    map->SetDouble("d", 2.5);
+    ASSERT_EQ(map->GetString("d", text.OutParam()), qvl::STATUS_KEY_FOUND);
+    EXPECT_STREQ(text->GetString(), "2.5");
+    double d = 0;
+    EXPECT_EQ(map->GetDouble("d", &d), 0);
+    EXPECT_EQ(d, 2.5);
 }
 
 TEST(MetadataMap, TextsNumbersSubMapsAndIterators)
