@@ -4,10 +4,15 @@
 #include "ManagerTestSupport.h"
 #include "ModuleHubBench.h"
 
+#include <libmanager/XMLConfigurator.h>
+
+#include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/IString.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -262,4 +267,85 @@ TEST(ModuleHubProxies, MetadataWithoutLoadingAndOneObjectOnceLoaded)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:100]\n"
               "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:83]\n");
+}
+
+// The wiring file's links and configurations as the configurator hands them
+// to the manager: element names of any letter case, a later link of a
+// contract adding to the earlier one, an empty configuration printed whole,
+// and the elements that lack a required part reported and left out.
+TEST(ModuleHubWiring, WiringFileLinksAddUpAndIncompleteElementsAreLeftOut)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("consumer");
+    bench.AddPlugin("greeters");
+    const std::string wiring = (bench.Modules().parent_path() / "wiring.xml").string();
+    std::ofstream(wiring) << "<qvlconfig version=\"1\">\n"
+                             "  <LINK><contract>" +
+                                 kGreeting + "</contract><id>" + FixtureId("GreeterY") +
+                                 "</id></LINK>\n"
+                                 "  <link><contract>" +
+                                 kGreeting +
+                                 "</contract><filename>greeters.qvllib</filename></link>\n"
+                                 "  <Link><Contract>com.velquor.test.manager.Other/1.0</Contract></Link>\n"
+                                 "  <config><id>com.velquor.test.manager.Empty/1.0</id><values/></config>\n"
+                                 "  <Config><id>com.velquor.test.manager.NoValues/1.0</id></Config>\n"
+                                 "  <Config><values/></Config>\n"
+                                 "  <Other/>\n"
+                                 "</qvlconfig>\n";
+    const char* previous = std::getenv("APPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    qvl::ScopeGuard restore([previous, saved] {
+        if (previous != nullptr)
+            ::setenv("APPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("APPDIR");
+    });
+    auto manager = bench.Manager();
+    std::string arguments[] = {"FacetDesk", "-c", wiring};
+    char* argv[] = {&arguments[0][0], &arguments[1][0], &arguments[2][0], nullptr};
+    libmanager::CXMLConfigurator configurator;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(configurator.Configure(3, argv, *manager), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:143]\n"
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:122]\n"
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:117]\n");
+    std::string text;
+    EXPECT_EQ(manager->FindConfigForExport("com.velquor.test.manager.Empty/1.0", text), 102);
+    EXPECT_EQ(text, "<values />\n");
+    EXPECT_EQ(manager->FindConfigForExport("com.velquor.test.manager.NoValues/1.0", text), 103);
+
+    // The link names GreeterY and its file: the single import gets GreeterY.
+    manager->SetModulesPath(bench.Modules().string());
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+    EXPECT_EQ(bench.TakeJournal(),
+              (Lines{"Consumer SetImport Greeting GreeterY", "Consumer SetMetadata", "Consumer OnImportsLoaded"}));
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}
+
+// Two exports of one module, the first importing what only the second
+// exports: asked during its own wiring, the proxy hands over the second's
+// object at once, before that object has been wired itself.
+TEST(ModuleHubWiring, ProxyAskedDuringItsModulesWiringGivesTheObjectBeforeItIsWired)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("pair");
+    ::setenv(managerprobe::kAskVariable, "Consumer", 1);
+    qvl::ScopeGuard forget([] { ::unsetenv(managerprobe::kAskVariable); });
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+    EXPECT_EQ(bench.TakeJournal(), (Lines{
+                                       "Consumer SetImport Greeting GreeterX",
+                                       "Consumer GetObject Greeting 0 GreeterX",
+                                       "Consumer SetMetadata",
+                                       "Consumer OnImportsLoaded",
+                                       "GreeterX SetMetadata",
+                                       "GreeterX OnImportsLoaded",
+                                   }));
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
 }
