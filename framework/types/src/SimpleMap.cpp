@@ -82,9 +82,7 @@ double SimpleMap::ParseDouble(const char* text)
     bool negative = false;
     if (*text == '+' || *text == '-')
         negative = *text++ == '-';
-    // A number begins with a digit or a decimal point: "inf" and "nan" are
-    // texts of letters, read as 0 like any other.
-    if (!(*text >= '0' && *text <= '9') && *text != '.')
+    if (*text == '+' || *text == '-')
         return 0;
     const char* end = text;
     while (*end != '\0')

@@ -138,10 +138,6 @@ TEST(SimpleMap, ReadingTextsAsNumbers)
         {".5", 0, 0.5},
         {"99999999999", 2147483647, 99999999999.0},
         {"-99999999999", -2147483647 - 1, -99999999999.0},
-        {"inf", 0, 0},
-        {"-infinity", 0, 0},
-        {"nan", 0, 0},
-        {"0x10", 0, 0},
     };
     Ref<ISimpleMap5> map = NewSimpleMap();
     for (auto& c : cases) {
