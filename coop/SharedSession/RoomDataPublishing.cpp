@@ -30,7 +30,10 @@ int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const Q
 {
     qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data);
     QVL_RETURN_FAIL_IF_NULL(file.Get());
-    QVL_RETURN_FAIL_IF(parts.linkFolder.isEmpty() || !QDir().mkpath(parts.linkFolder));
+    // Never the working folder; a folder that cannot be made shows as the
+    // link file that cannot be written.
+    QVL_RETURN_FAIL_IF(parts.linkFolder.isEmpty());
+    QDir().mkpath(parts.linkFolder);
     // The time and a random part, so that two links of one second differ.
     const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd, HH-mm-ss") + " " +
                          QString::fromStdString(GenerateRandomString(4)) + ".qvlfilelinkdata";
@@ -89,9 +92,14 @@ int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* s
     qvl::Ref<qvl::ICollection> toUpload = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(toUpload.Get());
     for (int index = 0; index < items->GetCount(); ++index) {
-        qvl::Ref<vk::IData> item = items->GetItemRef<vk::IData>(index);
-        if (!item)
+        const qvl::Ref<qvl::IObject> element = items->GetItemRef<qvl::IObject>(index);
+        qvl::Ref<vk::IData> item = qvl::QueryRef<vk::IData>(element.Get());
+        // An element that is no data item goes to the uploader as it is,
+        // which refuses it.
+        if (!item) {
+            toUpload->Add(element.Get());
             continue;
+        }
         if (qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(item.Get())) {
             bool held = false;
             server->ContainsCombinedFile(group.Get(), &held);

@@ -49,18 +49,27 @@ qvl::Ref<ICombinedRoomFile> GetAttachedCombinedRoomFile(qvl::IObject* data);
 std::string GroupIdOf(ICombinedRoomFile* group);
 bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId);
 
+}  // namespace coop
+
+// Qt's meta-object system knows the server, and the interfaces it casts to,
+// by the names they have always had.
+using vk::IDataServer1;
+using vk::IGenericDataServer;
+using vk::IServicesListItem;
+
 class CSimpleRoomDataServer : public QObject,
-                              public vk::IDataServer1,
-                              public vk::IGenericDataServer,
-                              public ICoopDataServer,
-                              public vk::IServicesListItem,
+                              public IDataServer1,
+                              public IGenericDataServer,
+                              public coop::ICoopDataServer,
+                              public IServicesListItem,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
     // The groups are loaded and this station's data published with the
     // imports, local storage and cache of the plug-in object that made the
     // client.
-    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, IDownloaderFromCooperativeServer* downloader);
+    CSimpleRoomDataServer(coop::ICooperativeClient* client, coop::IRoom* room,
+                          coop::IDownloaderFromCooperativeServer* downloader);
     ~CSimpleRoomDataServer() override;
     QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
     QVL_IMPLEMENT_EVENT(vk::IDataServer, DataAdded, "DataAdded")
@@ -80,7 +89,7 @@ public:
 
     int AddData(qvl::IObject* data, bool publish) override;
     int AddDataCollection(qvl::ICollection* items, bool publish) override;
-    int ContainsCombinedFile(ICombinedRoomFile* file, bool* found) override;
+    int ContainsCombinedFile(coop::ICombinedRoomFile* file, bool* found) override;
     int FindDataByGroupId(const char* groupId, vk::IData** out) override;
     int IsDataSynchronized(bool* synchronized) override;
     int GetSyncProgresses(int* downloaded, int* total) override;
@@ -97,26 +106,28 @@ public:
 
 private:
     void Raise(const char* event, vk::IData* data);
-    bool IsThisUserMaster(ICooperativeClient* client);
+    bool IsThisUserMaster(coop::ICooperativeClient* client);
     bool HasGroupLocked(const std::string& groupId);
     // One file whose cached copy is a ".qvlfilelinkdata" document.
-    bool IsFileLinkDataFile(ICombinedRoomFile* group);
+    bool IsFileLinkDataFile(coop::ICombinedRoomFile* group);
     void OnRoomFileListChanged(qvl::NotifyData& data);
     // The downloader's "Downloaded": the last part of an expected group
     // brings the lists up to date.
     void OnFileDownloaded(qvl::NotifyData& data);
-    std::vector<qvl::Ref<ICombinedRoomFile>> RoomGroups();
+    std::vector<qvl::Ref<coop::ICombinedRoomFile>> RoomGroups();
 
-    qvl::NotifyWeakRef<ICooperativeClient> m_client;
-    qvl::NotifyRef<IRoom> m_room;
+    qvl::NotifyWeakRef<coop::ICooperativeClient> m_client;
+    qvl::NotifyRef<coop::IRoom> m_room;
     // Not kept alive by the server.
-    qvl::NotifyWeakRef<IDownloaderFromCooperativeServer> m_downloader;
+    qvl::NotifyWeakRef<coop::IDownloaderFromCooperativeServer> m_downloader;
     std::shared_mutex m_dataLock;
     std::vector<qvl::Ref<vk::IData>> m_data;
     // Taken before the data lock, never after it.
     std::shared_mutex m_expectedLock;
-    std::vector<qvl::Ref<ICombinedRoomFile>> m_expected;
+    std::vector<qvl::Ref<coop::ICombinedRoomFile>> m_expected;
     bool m_detached = false;
 };
 
+namespace coop {
+using ::CSimpleRoomDataServer;
 }  // namespace coop
