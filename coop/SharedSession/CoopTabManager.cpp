@@ -71,23 +71,6 @@ CCoopTabManager::~CCoopTabManager()
     m_client.ReleaseConnections();
 }
 
-int32_t CCoopTabManager::AddRef() { return m_refCount.fetch_add(1) + 1; }
-
-int32_t CCoopTabManager::Release()
-{
-    const int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-int CCoopTabManager::QueryInterface(const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
-}
-
 void CCoopTabManager::OnEvent(qvl::NotifyData&) { UpdateTabNames(); }
 
 void CCoopTabManager::UpdateTabNames()

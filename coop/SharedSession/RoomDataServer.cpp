@@ -4,7 +4,6 @@
 #include "SharedSession.h"
 #include "CoopUtils.h"
 #include "OwnerThread.h"
-#include "RoomDataPublishing.h"
 #include "RoomFileLoading.h"
 
 #include <qvl/Result.h>
@@ -199,8 +198,7 @@ int CSimpleRoomDataServer::AddDataCollection(qvl::ICollection* items, bool publi
         const qvl::Ref<ICooperativeClient> client = m_client.Lock();
         if (!client)
             return 0;
-        QVL_FORWARD_FAILURE(PublishRoomItems(client.Get(), m_room.Get(), this,
-                                             PublishingOfStation(client.Get(), m_downloader.Lock().Get()), items));
+        QVL_FORWARD_FAILURE(PublishItems(items));
     }
     {
         std::unique_lock<std::shared_mutex> hold(m_dataLock);

@@ -23,7 +23,11 @@
 
 #include "IDownloaderFromCooperativeServer.h"
 
+#include <QString>
+
 namespace coop {
+
+struct IFileLinkData;
 
 struct ICoopDataServer : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.cooplib.ICoopDataServer/1.0")
@@ -115,6 +119,18 @@ private:
     // brings the lists up to date.
     void OnFileDownloaded(qvl::NotifyData& data);
     std::vector<qvl::Ref<coop::ICombinedRoomFile>> RoomGroups();
+    // The publishing step of AddDataCollection: brings the items into the
+    // room, uploaded by a new uploader of the client and the room. 0 when
+    // done, negative on a failure (the uploader's code when it was
+    // cancelled).
+    int PublishItems(qvl::ICollection* items);
+    // Writes a link file of the data's files, relative to the local folder.
+    int CreateFileLinkForData(qvl::IObject* data, const QString& folder, coop::IFileLinkData** link);
+    // Copies the files of an uploaded object to the cache paths of the room
+    // files made of them; a file already there stays as it is.
+    int CopyFilesToDownloadCache(qvl::IObject* uploaded, qvl::ICollection* roomFiles);
+    // The local time now, as link files are named.
+    static QString GetCurrentTimeString();
 
     qvl::NotifyWeakRef<coop::ICooperativeClient> m_client;
     qvl::NotifyRef<coop::IRoom> m_room;

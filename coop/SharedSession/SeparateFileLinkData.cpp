@@ -73,7 +73,6 @@ int CSeparateFileLinkData::GetFormatId(qvl::IString** out)
     return deserializer->GetFormatId(out);
 }
 
-
 int CSeparateFileLinkDataDeserializer::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,

@@ -125,25 +125,6 @@ CoopPanel::~CoopPanel()
     m_client.ReleaseConnections();
 }
 
-int32_t CoopPanel::AddRef() { return m_refCount.fetch_add(1) + 1; }
-
-int32_t CoopPanel::Release()
-{
-    const int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-int CoopPanel::QueryInterface(const char* id, void** out)
-{
-    if (out == nullptr)
-        return -3;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
-}
-
 void CoopPanel::BuildForm()
 {
     setObjectName(QStringLiteral("ConnectedUserPanel"));

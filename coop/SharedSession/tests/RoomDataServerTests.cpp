@@ -498,7 +498,11 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     EXPECT_EQ(master->GetDataCount(), 2);
     // An object that is no data item goes to the uploader, which refuses it
     // before anything is sent: nothing is added.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<IRoomTabLink*>(masterLink.Get())), true), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [Src/SimpleRoomDataServer:"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("RoomDataPublishing"), std::string::npos) << printed;
     EXPECT_EQ(master->GetDataCount(), 2);
     // Each item is bound to its group, whose files are in the master's own
     // cache without being fetched back.
