@@ -261,8 +261,7 @@ int CSharedSession::Initialize()
         return 0;
     }
     CreateLocalStorage();
-    m_tabManager.reset(
-        new CCoopTabManager(m_client.Get(), m_links.Get(), vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get()));
+    m_tabManager = qvl::Ref<CCoopTabManager>(new CCoopTabManager(m_client.Get(), m_links.Get()));
     if (application) {
         m_application = application.Get();
         m_application.Connect(&vk::IApplication::ApplicationGUIClosing, this, &CSharedSession::OnApplicationGUIClosing);
@@ -384,7 +383,7 @@ int CSharedSession::Uninitialize()
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
     m_panel.Reset();
-    m_tabManager.reset();
+    m_tabManager.Reset();
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
     m_downloader.Reset();

@@ -261,7 +261,7 @@ private:
     // Told the link of the active tab and of each room entered; made at each
     // sign-in, released at the sign-out.
     qvl::NotifyRef<CTabSynchronizer> m_synchronizer;
-    std::unique_ptr<CCoopTabManager> m_tabManager;
+    qvl::Ref<CCoopTabManager> m_tabManager;
     // The slots last sent for each room this station leads, to tell which
     // tab a removed view left.
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
