@@ -184,12 +184,13 @@ unsigned ModeForWriting(const std::string& path)
 
 bool DeleteTree(const char* directory)
 {
+    // No name would make the search start at the root.
     if (directory == nullptr || directory[0] == '\0')
         return true;
-    struct stat status;
-    if (lstat(directory, &status) != 0)
-        return true;  // nothing there: nothing to delete
-    return qvl::internal::RemoveTree(directory, false, true) == qvl::internal::TreeResult::Ok;
+    // A folder whose listing cannot start (none there, a file, a link, which
+    // is never followed) holds nothing to delete.
+    const qvl::internal::TreeResult result = qvl::internal::RemoveTree(directory, false, true);
+    return result == qvl::internal::TreeResult::Ok || result == qvl::internal::TreeResult::ListFailed;
 }
 
 bool CreateDirectories(const std::string& path)

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -438,7 +439,7 @@ TEST_F(Scratch, CreateDirectoryRecursive)
     EXPECT_EQ(errno, EEXIST);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Utilities::CreateDirectoryRecursive(""));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FALSE_IF: ["), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FALSE_IF: [Utilities:", 0), 0u);
 }
 
 TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
@@ -466,11 +467,24 @@ TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
 
+    // A link to a folder ends a flat removal as the folder itself would,
+    // after the files listed before it.
     Folder("flat");
     Touch("flat/a");
     Link(Path("outside"), "flat/b");
-    EXPECT_TRUE(Utilities::RemoveFlatDirectory(Path("flat")));
+    Touch("flat/c");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Utilities::RemoveFlatDirectory(Path("flat")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FALSE_IF: [Utilities:", 0), 0u);
+    EXPECT_FALSE(Scratch::Exists(Path("flat/a")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat/b")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat/c")));
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+    Touch("flat2");
+    ASSERT_EQ(unlink(Path("flat/b").c_str()), 0);
+    Link(Path("flat2"), "flat/b");  // a link to a file goes as a file
+    EXPECT_TRUE(Utilities::RemoveFlatDirectory(Path("flat")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat2")));
     Folder("nested");
     Folder("nested/sub");
     testing::internal::CaptureStdout();
@@ -485,6 +499,43 @@ TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
     EXPECT_FALSE(Scratch::Exists(Path("deep")));
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
     EXPECT_TRUE(FileSystem::DeleteTree(Path("never-there").c_str()));
+    // Nothing to list, nothing to delete: a file or a link in the folder's
+    // place stays, and so does what the link points to.
+    Touch("plain");
+    Link(Path("outside"), "folder-link");
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("plain").c_str()));
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("folder-link").c_str()));
+    EXPECT_TRUE(Scratch::Exists(Path("plain")));
+    EXPECT_TRUE(Scratch::Exists(Path("folder-link")));
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+}
+
+// Each level of a recursive removal that fails tells so on its way out:
+// the level where a file could not be deleted, then every folder above it.
+TEST_F(Scratch, ARecursiveRemovalThatFailsNamesEveryLevel)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes from folders without write permission";
+    Folder("tree");
+    Folder("tree/a");
+    Folder("tree/a/b");
+    Touch("tree/a/b/kept");
+    Touch("tree/z");
+    ASSERT_EQ(chmod(Path("tree/a/b").c_str(), 0555), 0);
+    testing::internal::CaptureStdout();
+    const bool removed = Utilities::RemoveDirectoryRecursive(Path("tree"), true);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    chmod(Path("tree/a/b").c_str(), 0755);
+    EXPECT_FALSE(removed);
+    std::istringstream lines(printed);
+    std::vector<std::string> macros;
+    for (std::string line; std::getline(lines, line);)
+        macros.push_back(line.substr(0, line.find(": [Utilities:")));
+    EXPECT_EQ(macros, (std::vector<std::string>{"QVL_RETURN_FALSE_IF", "QVL_RETURN_FALSE_IF_FALSE",
+                                                "QVL_RETURN_FALSE_IF_FALSE"}))
+        << printed;
+    EXPECT_TRUE(Scratch::Exists(Path("tree/a/b/kept")));
+    EXPECT_TRUE(Scratch::Exists(Path("tree/z"))) << "the work stops at the first failure";
 }
 
 TEST(Utilities, SingleInstanceSeesASecondProcess)
