@@ -222,7 +222,10 @@ bool MakeFullPath(std::string& path, const std::string& base)
     if (folder.empty()) {
         if (!GetCurrentDirectory(folder))
             return false;
-    } else if (!IsDirectory(folder)) {
+    } else if (!IsDirectory(folder) || access(folder.c_str(), X_OK) != 0) {
+        // A base that could not be made the current folder is refused; the
+        // process's own current folder is never changed for it, as that would
+        // move every other thread's relative paths meanwhile.
         return false;
     }
     const std::string joined = !path.empty() && path[0] == '/' ? path : folder + "/" + path;

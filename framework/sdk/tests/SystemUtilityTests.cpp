@@ -18,6 +18,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -511,21 +512,35 @@ TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
 }
 
 // Each level of a recursive removal that fails tells so on its way out:
-// the level where a file could not be deleted, then every folder above it.
+// the level that could not be worked on, then every folder above it. The
+// process may open only three more files: one open folder and its listing
+// per level, so the third level cannot be listed.
 TEST_F(Scratch, ARecursiveRemovalThatFailsNamesEveryLevel)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes from folders without write permission";
     Folder("tree");
     Folder("tree/a");
     Folder("tree/a/b");
     Touch("tree/a/b/kept");
     Touch("tree/z");
-    ASSERT_EQ(chmod(Path("tree/a/b").c_str(), 0555), 0);
     testing::internal::CaptureStdout();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    ASSERT_GE(fillers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        close(fillers.back());
+        fillers.pop_back();
+    }
     const bool removed = Utilities::RemoveDirectoryRecursive(Path("tree"), true);
+    for (int fd : fillers)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
     const std::string printed = testing::internal::GetCapturedStdout();
-    chmod(Path("tree/a/b").c_str(), 0755);
     EXPECT_FALSE(removed);
     std::istringstream lines(printed);
     std::vector<std::string> macros;
