@@ -187,7 +187,8 @@ int CApplication::GetGeneralRightAccordion(QWidget** out)
     qvl::Ref<CAccordionWrapper> wrapper = qvl::QueryRef<CAccordionWrapper>(accordion.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(wrapper, kSource, __LINE__);
     QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
-    return wrapper->GetAccordionWidget(out);
+    QVL_FORWARD_FAILURE_AT(wrapper->GetAccordionWidget(out), kSource, __LINE__);
+    return qvl::STATUS_OK;
 }
 
 int CApplication::GetGeneralLeftAccordion(QWidget** out)
@@ -197,7 +198,8 @@ int CApplication::GetGeneralLeftAccordion(QWidget** out)
     qvl::Ref<CAccordionWrapper> wrapper = qvl::QueryRef<CAccordionWrapper>(accordion.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(wrapper, kSource, __LINE__);
     QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
-    return wrapper->GetAccordionWidget(out);
+    QVL_FORWARD_FAILURE_AT(wrapper->GetAccordionWidget(out), kSource, __LINE__);
+    return qvl::STATUS_OK;
 }
 
 int CApplication::SetPanelVisible(const char* panelId, bool visible)

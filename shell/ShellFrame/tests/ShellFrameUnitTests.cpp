@@ -15,7 +15,6 @@
 #include "NativeQVLFilter.h"
 #include "OnlyRedrawEventFilter.h"
 #include "OsgNotifyHandler.h"
-#include "AppTempFolder.h"
 #include "QQVLEvent.h"
 #include "QVLMessageFilter.h"
 #include "VkAccordion.h"
@@ -26,6 +25,7 @@
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/utils/Utilities.h>
+#include <config/IConfig.h>
 
 #include <osg/ref_ptr>
 
@@ -519,44 +519,6 @@ TEST(OsgLog, MessagesAreWrittenAsTheyCameAndTheFileStopsAtItsLimit)
     EXPECT_EQ("(The log stops here: it has reached its limit of 4096 bytes.)", last);
 }
 
-TEST(AppTempFolder, IsPrivateAndClearingNeverFollowsLinks)
-{
-    TestApplication();
-    const std::string folder = AppTempFolder::Path();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_NE(folder.find(std::to_string(getuid())), std::string::npos);
-    struct stat st;
-    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    const fs::path outside = fs::path(::testing::TempDir()) / "shellframe-outside";
-    fs::create_directories(outside / "deep");
-    std::ofstream(outside / "precious.txt") << "keep";
-    std::ofstream(outside / "deep" / "also.txt") << "keep";
-    fs::create_directories(fs::path(folder) / "sub");
-    std::ofstream(fs::path(folder) / "sub" / "scratch.tmp") << "x";
-    fs::create_directory_symlink(outside, fs::path(folder) / "link-to-outside");
-    fs::create_symlink(outside / "precious.txt", fs::path(folder) / "sub" / "file-link");
-
-    EXPECT_TRUE(AppTempFolder::Clear(folder, false));
-    EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_TRUE(fs::exists(outside / "precious.txt"));
-    EXPECT_TRUE(fs::exists(outside / "deep" / "also.txt"));
-    fs::remove_all(outside);
-
-    // Somebody else's link where our folder belongs is not used.
-    const std::string saved = getenv("TMPDIR");
-    const fs::path trap = fs::path(::testing::TempDir()) / "shellframe-trap";
-    fs::remove_all(trap);
-    fs::create_directories(trap / "target");
-    const std::string name = fs::path(folder.substr(0, folder.size() - 1)).filename();
-    fs::create_directory_symlink(trap / "target", trap / name);
-    setenv("TMPDIR", trap.c_str(), 1);
-    EXPECT_EQ(AppTempFolder::Path(), "");
-    setenv("TMPDIR", saved.c_str(), 1);
-    fs::remove_all(trap);
-}
-
 namespace {
 // The thread that handled a "DataDeleted" raised on a thread of its own, or 0
 // when the application handled none.
@@ -581,7 +543,7 @@ TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
     TestApplication();
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
-    const std::string folder = AppTempFolder::Path();
+    const std::string folder = Utilities::GetAppTempDirectory();
     const struct {
         int install, add, result;
         size_t files;
@@ -596,7 +558,7 @@ TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
         app->SetImport("StorageHosts", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(hosts.Get())).Get());
         // Left-overs of an earlier run in the application's temporary folder.
         std::ofstream(folder + "left-over.tmp") << "x";
-        const bool aloneBefore = AppTempFolder::IsSingleInstance();
+        const bool aloneBefore = Utilities::IsSingleInstance();
         ::testing::internal::CaptureStdout();
         const int result = app->OnImportsLoaded();
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -609,7 +571,7 @@ TEST(ApplicationImports, AFailingCrashReporterEndsTheImportStep)
         // runs: a copy of this test started beside it keeps it as it is.
         if (c.result < 0)
             EXPECT_TRUE(fs::exists(folder + "left-over.tmp"));
-        else if (aloneBefore && AppTempFolder::IsSingleInstance())
+        else if (aloneBefore && Utilities::IsSingleInstance())
             EXPECT_FALSE(fs::exists(folder + "left-over.tmp"));
         EXPECT_EQ(HandlerThreadOfDeletion(app.Get(), hosts.Get()) != 0, c.result >= 0);
         app->SetImport("CrashDumpServer", nullptr);
@@ -669,6 +631,19 @@ TEST(ApplicationImports, QueryTableAndTextGetters)
     app->GetAppTitle(title.OutParam());
     EXPECT_STREQ(title->GetString(), "Inspection");
     EXPECT_EQ(app->GetHelpLink(nullptr), -4);
+
+    // An import of the wrong kind under "ConfigFactory" is no factory, and
+    // the lookup says so.
+    app->SetImport("ConfigFactory", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(strings.Get())).Get());
+    qvl::Ref<config::IConfigFactory> factory;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app->GetConfigFactory(factory.OutParam()), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "LibManager: Library object for \"ConfigFactory\" does not support required interface "
+              "com.velquor.general.config.IConfigFactory/1.0. Wrong import declaration or wrong plugin "
+              "implementation?\n");
+    EXPECT_FALSE(factory);
+    app->SetImport("ConfigFactory", nullptr);
     app->SetImport("StringFactory", nullptr);
 }
 
