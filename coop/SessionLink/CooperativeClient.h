@@ -152,8 +152,7 @@ private:
     Session CurrentSession();
     // The handshake, then the websocket until it opens: 0, or -1 on failure,
     // at the deadline or when Disconnect gives the attempt up.
-    int OpenSession(Session session, const socketio::ServerEndpoint& server,
-                    std::chrono::steady_clock::time_point deadline);
+    int OpenSession(Session session, const std::string& server, std::chrono::steady_clock::time_point deadline);
     void NetworkLoop(Session session);
     void EndPreviousConnection();
     // Closes the session and stops its loop once what was sent before has

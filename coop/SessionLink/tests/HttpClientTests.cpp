@@ -5,6 +5,7 @@
 // the user has configured, and one that gets no answer is tried three times.
 #include "HttpUtils.h"
 #include "WinHttpClient.h"
+#include "socket_io_client.h"
 
 #include "TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <cstdlib>
@@ -50,10 +52,12 @@ int Listen(int* port)
 }
 
 // Answers every request with one fixed answer and keeps the request lines
-// it was sent, until it is destroyed.
+// it was sent, until it is destroyed. With a rest, the answer goes in two
+// writes, the rest a moment after the first part, as a slow server sends it.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string answer) : m_answer(std::move(answer))
+    explicit LoopbackServer(std::string answer, std::string rest = std::string())
+        : m_answer(std::move(answer)), m_rest(std::move(rest))
     {
         m_socket = Listen(&m_port);
         m_thread = std::thread([this] { Serve(); });
@@ -96,11 +100,16 @@ private:
             m_requests.push_back(request);
             if (!m_answer.empty())
                 send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+            if (!m_rest.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                send(peer, m_rest.data(), m_rest.size(), MSG_NOSIGNAL);
+            }
             close(peer);
         }
     }
 
     std::string m_answer;
+    std::string m_rest;
     int m_socket = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -442,5 +451,56 @@ TEST(HttpClient, ThreeAttemptsWithoutAnswerAndLongRepliesKept)
         EXPECT_EQ(content.size(), s.kept);
         EXPECT_EQ(content.compare(0, record.size(), record), 0);
         EXPECT_EQ(server.RequestLines().size(), 1u);
+    }
+}
+
+// The socket.io handshake, over loopback: the request, the reply's status
+// and body read as they come, the body read whole also when it comes after
+// the header block in a write of its own (taking only what came with the
+// headers, the websocket would be asked for a session without its id).
+TEST(HttpClient, TheSocketIoHandshakeReadsTheWholeReply)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const struct {
+        std::string answer;
+        std::string rest;
+        std::string session;  // the session id of the websocket address
+        std::string failure;  // the failure's message, "" for none
+        std::string printed;  // on standard error
+    } cases[] = {
+        {ok + "abc123:60:60:websocket,xhr-polling", "", "abc123", "", ""},
+        {ok, "abc123:60:60:websocket,xhr-polling", "abc123", "", ""},
+        {ok, "", "", "", ""},
+        {"HTTP/1.1 503 Service Unavailable\r\n\r\n", "", "",
+         "Socket.IO Handshake: Server rejected connection with code 503", "Server rejected client connection"},
+        {"HTTP/1.1 302 Found\r\n\r\n", "", "", "Socket.IO Handshake: Server responded with unknown code 302",
+         "Server returned unknown status code: 302"},
+        {ok + "s1:60:60:xhr-polling,jsonp-polling", "", "",
+         "Socket.IO Handshake: Server does not support websocket transport",
+         "Server does not support websocket transport: xhr-polling,jsonp-polling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer + c.rest);
+        LoopbackServer server(c.answer, c.rest);
+        const std::string endpoint = "127.0.0.1:" + std::to_string(server.Port());
+        socketio::socketio_client_handler handler(false, nullptr, nullptr);
+        std::string address, failure;
+        testing::internal::CaptureStderr();
+        try {
+            address = handler.run_handshake(endpoint, "/socket.io", std::chrono::seconds(30));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        if (c.failure.empty()) {
+            EXPECT_EQ(address, "ws://" + endpoint + "/socket.io/1/websocket/" + c.session);
+            EXPECT_EQ(handler.handshake().heartbeatTimeout, c.session.empty() ? 0u : 60u);
+        }
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0],
+                  "POST /socket.io/1/ HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+                  "Connection: close\r\n\r\n");
     }
 }
