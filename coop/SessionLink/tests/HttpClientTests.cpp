@@ -504,3 +504,51 @@ TEST(HttpClient, TheSocketIoHandshakeReadsTheWholeReply)
                   "Connection: close\r\n\r\n");
     }
 }
+
+// An upload's answer: 201 is a success and gives the file's record, any
+// text included; 304 and 500 are answers that are no success; a success
+// that no record can be handed to is -4 with the answer kept.
+TEST(HttpClient, AnUploadsAnswerDecidesItsRecord)
+{
+    sltest::WireImports();
+    PostedFile posted;
+    const std::string path = (posted.Folder() / "a.json").string();
+    const struct {
+        std::string status;
+        std::string body;
+        bool success;
+        const char* record;  // file id, name and group; null: none handed out
+    } cases[] = {{"201 Created", "{\"fileId\":\"f\",\"fileName\":\"a.json\",\"groupId\":\"g\"}", true, "f/a.json/g"},
+                 {"201 Created", "not json", true, "//"},
+                 {"304 Not Modified", "", false, nullptr},
+                 {"500 Internal Server Error", "{\"fileId\":\"f\"}", false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackServer server("HTTP/1.1 " + c.status + "\r\nContent-Length: " + std::to_string(c.body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + c.body);
+        Ref<coop::ICooperativeClient> client = sltest::MakeClient("127.0.0.1:" + std::to_string(server.Port()));
+        Ref<coop::IHTTPResponse> reply;
+        Ref<coop::IRoomFile> file;
+        ASSERT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), 0);
+        bool success = !c.success;
+        ASSERT_TRUE(reply);
+        reply->IsSuccess(&success);
+        EXPECT_EQ(success, c.success);
+        if (c.record == nullptr) {
+            EXPECT_FALSE(file);
+            continue;
+        }
+        ASSERT_TRUE(file);
+        Ref<qvl::IString> id, name, group;
+        file->GetFileId(id.OutParam());
+        file->GetFileName(name.OutParam());
+        file->GetGroupId(group.OutParam());
+        EXPECT_EQ(sltest::Text(id.Get()) + "/" + sltest::Text(name.Get()) + "/" + sltest::Text(group.Get()), c.record);
+
+        Ref<coop::IHTTPResponse> kept;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, kept.OutParam(), nullptr), -4);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_FORWARD_FAILURE"), std::string::npos);
+        EXPECT_TRUE(kept);
+    }
+}
