@@ -850,6 +850,12 @@ void CServerSession::OnAllUsersChanged(qvl::NotifyData&)
     });
 }
 
+void CServerSession::SelectRoomInPanel(const std::string& roomId)
+{
+    if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
+        panel->SelectRoomById(roomId.c_str());
+}
+
 void CServerSession::OnRoomAdded(qvl::NotifyData& data)
 {
     qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);

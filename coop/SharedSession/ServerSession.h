@@ -177,6 +177,8 @@ public:
     // A room for the active tab with the creation page's title and colour;
     // without the page only the rooms panel is shown.
     void CreateRoomForCurrentTab();
+    // The room's row is selected when the rooms panel is shown.
+    void SelectRoomInPanel(const std::string& roomId);
 
 signals:
     void mouseCursorsSizeChanged(int size);

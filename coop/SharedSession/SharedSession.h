@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -194,8 +195,10 @@ private:
     // This user is now present in the room of the link: a room this station
     // created for a tab it leads gets the tab's data and its slots at once;
     // the link of any other room is marked, and the tab synchronizer that is
-    // handed it lays the tab out from the room's slots.
-    void OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me);
+    // handed it lays the tab out from the room's slots. The links' roles are
+    // read again (updateRoles) before either. -1 when the room cannot take
+    // the tab's data and is left.
+    int OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me, const std::function<void()>& updateRoles);
     // The view shown on the secondary display: its state and its layers'
     // changes are committed through the state router, though it has no slot.
     void BindSecondaryDisplay();
@@ -220,12 +223,19 @@ private:
     // command line at the first; and what goes at the sign-out.
     void OnSignInSteps();
     void OnSignOutSteps();
-    void OnRoomChanged(qvl::NotifyData& data);
+    // This user's presence in a room changed: its link follows (connected
+    // once this user is inside, removed once out of it), then the links'
+    // roles are read again.
+    void OnRoomUserPresenceChanged(qvl::NotifyData& data);
+    void ServerSlot_OnRoomUserPresenceChanged(IRoom* room);
+    void OnRoomUserRoleChanged(qvl::NotifyData& data);
+    // The room is no longer this user's: its link goes, its tab stays.
+    void OnRoomRemoved(qvl::NotifyData& data);
+    void RemoveLinkOfRoom(IRoom* room);
     // The main window closes, its tabs still there: every room a tab shows
     // is left while the client is connected, and every link goes with its
     // room's data server.
     void OnApplicationGUIClosing(qvl::NotifyData& data);
-    void UpdateLinks();
     // Subscribes to the registry's role changes and cancels.
     void WatchOpenedRooms();
     void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
