@@ -701,9 +701,19 @@ void CServerSession::InviteUser(const std::string& roomId, const std::string& em
 
 int CServerSession::ConnectToRoom(const std::string& roomId)
 {
-    if (roomId.empty() || !m_client)
+    // The result goes back to the room link of the command line.
+    if (roomId.empty() || !m_client) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
         return -7;
-    if (!FindRoomById(m_client.Get(), roomId)) {
+    }
+    qvl::Ref<IRoomList> rooms;
+    if (m_client->GetRoomList(rooms.OutParam()) < 0 || !rooms) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
+        return -1;
+    }
+    qvl::Ref<IRoom> room;
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    if (!room) {
         LogSessionLine(qvl::LOG_ERROR, "CSharedSession::ConnectToRoom",
                        "Room does not exist or is not available to you");
         return -1;
@@ -721,7 +731,11 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
         return 0;
     }
     qvl::Ref<IUserInRoom> me;
-    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered()) {
+    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
+        return -1;
+    }
+    if (me->IsEntered()) {
         ShowMessageBox(MessageParent(), tr("Info"), tr("You are already entered to this room"));
         return 1;
     }

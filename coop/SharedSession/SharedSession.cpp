@@ -139,9 +139,10 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
 
 int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 {
+    QVL_CHECK_PRECOND(config != nullptr);
     qvl::Ref<qvl::IString> url;
-    if (config->GetString("serverURL", url.OutParam(), 0) >= 0)
-        m_serverUrl = TextOf(url.Get());
+    if (config->GetString("serverURL", url.OutParam(), 0) >= 0 && url && url->GetString() != nullptr)
+        m_serverUrl = url->GetString();
     bool logging = false;
     if (config->GetBool("logging", &logging, 0) >= 0)
         m_logging = logging;
@@ -452,14 +453,14 @@ int CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScop
 
 void CSharedSession::OnTabAdded(qvl::NotifyData& data)
 {
-    FollowTab(data.argument);
     UpdateOverlays();
+    FollowTab(data.argument);
 }
 
 void CSharedSession::OnViewAdded(qvl::NotifyData& data)
 {
-    FollowAllTabs();
     UpdateOverlays();
+    FollowAllTabs();
     RefreshRoomSlotsForView(data.argument);
 }
 
