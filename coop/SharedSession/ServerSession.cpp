@@ -620,15 +620,12 @@ void CServerSession::Reconnect(unsigned ended)
 {
     // Only a connection lost while signed in is made again; a sign-in still
     // under way reports its own failure.
-    // Once per lost connection: a server that takes the connection and
-    // drops it again is not asked over and over.
     // A connection lost while the sign-in's answer is awaited ends the wait.
     if (m_awaitingAnswer && ended > m_disconnectsAtSend->load())
         return SignInFailed();
     bool signedIn = false;
-    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn() || m_reconnecting)
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn())
         return;
-    m_reconnecting = true;
     if (m_links)
         m_links->Clear();
     auto connect = [](ICooperativeClient* client) { return client->Connect(); };
@@ -798,7 +795,6 @@ void CServerSession::OnSignedIn(qvl::NotifyData&)
 void CServerSession::OnThisUserSignedIn()
 {
     EndSignInWait();
-    m_reconnecting = false;
     m_storedLogin = m_login;
     if (m_storeLogin)
         m_storeLogin(m_login);

@@ -254,7 +254,6 @@ private:
     int m_answerTimeoutMs = 20000;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
-    bool m_reconnecting = false;  // after a lost connection, until signed in again
     std::function<void(const std::string&)> m_storeLogin;
     std::string m_login;
     SessionPassword m_password;
