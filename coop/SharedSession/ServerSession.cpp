@@ -561,8 +561,10 @@ void CServerSession::OnSignInSent(int result)
         ShowSigningIn(SigningIn());
         return;
     }
-    // The connection that carried the request ended before the wait began.
-    if (result >= 0 && m_disconnects->load() > m_disconnectsAtSend->load())
+    // The connection that carried the request ended before the wait began:
+    // counted since the request went, or gone already while the request
+    // was still returning.
+    if (result >= 0 && (m_disconnects->load() > m_disconnectsAtSend->load() || !m_client || !m_client->IsConnected()))
         return SignInFailed();
     if (result >= 0) {
         // The answer comes as an event: signed in, or refused.
