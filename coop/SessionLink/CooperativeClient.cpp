@@ -1152,8 +1152,10 @@ std::string CooperativeServer::HttpBase() const
 {
     socketio::ServerEndpoint server;
     std::string error;
-    if (!socketio::ParseServerEndpoint(m_serverAddress.Read(), &server, &error))
-        return std::string();
+    const std::string endpoint = m_serverAddress.Read();
+    // An address that cannot be read is no server's: the requests to it fail.
+    if (!socketio::ParseServerEndpoint(endpoint, &server, &error))
+        return "http://" + endpoint;
     const std::string host = server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
     return std::string(server.tls ? "https://" : "http://") + host + ":" + std::to_string(server.port);
 }
@@ -1163,7 +1165,6 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
 {
     QVL_RETURN_EPOINTER_IF_NULL(filePath);
     const std::string base = HttpBase();
-    QVL_RETURN_FAIL_IF(base.empty());
     // Without a name given, the file's own: only "/" separates folders here.
     const std::string name = fileName != nullptr ? std::string(fileName) : FileSystem::GetFileName(filePath);
     std::map<std::string, std::string> fields;
@@ -1189,7 +1190,6 @@ int CooperativeServer::GetFileURL(IRoomFile* file, IString** url)
     RoomFileTexts texts;
     QVL_CHECK_PRECOND(url != nullptr && ReadRoomFile(file, &texts));
     const std::string base = HttpBase();
-    QVL_RETURN_FAIL_IF(base.empty());
     StoreString(base + "/files/" + texts.fileId + "/" + texts.fileName, url);
     return 0;
 }

@@ -143,7 +143,8 @@ public:
     // How long Connect waits, handshake and websocket together.
     void SetConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
     // The HTTP base of file transfer: "http://" or "https://" and the
-    // server's host and port; "" when the endpoint cannot be read.
+    // server's host and port; "http://" and the endpoint as it stands when it
+    // cannot be read.
     std::string HttpBase() const;
 
 private:

@@ -4,6 +4,7 @@
 // without one), a post that cannot reach the server goes through the proxy
 // the user has configured, and one that gets no answer is tried three times.
 #include "HttpUtils.h"
+#include "RoomFile.h"
 #include "WinHttpClient.h"
 #include "socket_io_client.h"
 
@@ -551,4 +552,20 @@ TEST(HttpClient, AnUploadsAnswerDecidesItsRecord)
         EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_FORWARD_FAILURE"), std::string::npos);
         EXPECT_TRUE(kept);
     }
+
+    // A client of no server: the request client cannot send, as each unit
+    // says; the file's address is formed all the same.
+    Ref<coop::ICooperativeClient> nowhere = sltest::MakeClient("");
+    Ref<coop::IHTTPResponse> reply;
+    Ref<coop::IRoomFile> file;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nowhere->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF: [Src/HttpUtils:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [Src/CooperativeClient:"), std::string::npos) << printed;
+    EXPECT_FALSE(reply);
+    Ref<coop::IRoomFile> stored(new coop::CRoomFile("f", "n", "g"));
+    Ref<qvl::IString> url;
+    EXPECT_EQ(nowhere->GetFileURL(stored.Get(), url.OutParam()), 0);
+    EXPECT_EQ(sltest::Text(url.Get()), "http:///files/f/n");
 }
