@@ -95,15 +95,20 @@ TEST_F(ClientEvents, BeforeSignInNothingWaitsForThisUsersId)
 
 TEST_F(ClientEvents, AConnectAfterAFailedHandshakeFirstClosesTheUnusedSession)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(m_client->Connect(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), std::string::npos);
-    EXPECT_FALSE(m_client->IsConnected());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(m_client->Connect(), -1);
-    const std::string second = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
-    EXPECT_FALSE(m_client->IsConnected());
+    // A server that does not answer, and an address that cannot be read.
+    for (const char* endpoint : {"127.0.0.1:9", "no host:80x"}) {
+        SCOPED_TRACE(endpoint);
+        Ref<ICooperativeClient> client = sltest::MakeClient(endpoint);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(client->Connect(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), std::string::npos);
+        EXPECT_FALSE(client->IsConnected());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(client->Connect(), -1);
+        const std::string second = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
+        EXPECT_FALSE(client->IsConnected());
+    }
 }
 
 TEST_F(ClientEvents, TheSessionsCallbackNeitherKeepsTheClientNorOutlivesItHarmfully)

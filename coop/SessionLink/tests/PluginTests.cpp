@@ -76,11 +76,6 @@ TEST_F(SessionLinkPlugin, TheClientFactoryMakesClientsForEveryServerType)
     ASSERT_EQ(factory->CreateClient(false, 7, "ignored:1", client.OutParam()), 0);
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->Connect(), -1);  // no endpoint: no connection, and at once
-    // The failed attempt's session is closed by the next one, which fails the
-    // same way.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(client->Connect(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), 0u);
     bool signedIn = true;
     client->IsSignedIn(&signedIn);
     EXPECT_FALSE(signedIn);
