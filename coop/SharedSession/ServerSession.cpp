@@ -170,11 +170,7 @@ CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, 
                                std::unique_ptr<CSecretStore> secrets)
     : m_client(client), m_tabsArea(tabsArea), m_secrets(std::move(secrets)), m_links(links)
 {
-    m_content = new QWidget();
-    m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
-    m_content->setWindowTitle(tr("Cooperative mode"));
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    NewContent();
     setParent(m_content);
     m_signIn = new CRequestWorker(this);
     // Below the page while a sign-in connects: the server may be slow.
@@ -258,12 +254,44 @@ void CServerSession::FollowSignInThroughOwner(std::function<void()> signedIn, st
     m_signInThroughOwner = true;
 }
 
+void CServerSession::NewContent()
+{
+    m_content = new QWidget();
+    m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
+    m_content->setWindowTitle(tr("Cooperative mode"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CServerSession::ShowPagesThrough(PageHost host)
+{
+    m_pageHost = std::move(host);
+    // The content goes with the page it shows: the session lives on.
+    setParent(nullptr);
+    if (m_pageHost)
+        m_pageHost(m_content);
+}
+
 void CServerSession::ShowPanelPage(SessionPage page)
 {
     if (m_pageWidget) {
-        // The page may be in the middle of one of its own signals.
+        // The page may be in the middle of one of its own signals: it leaves
+        // the content that shows it, which may go at once, and goes later.
         m_pageWidget->hide();
+        if (m_pageHost)
+            m_pageWidget->setParent(nullptr);
         m_pageWidget->deleteLater();
+    }
+    if (m_pageHost) {
+        // Each page is a panel of its own, with the sign-in's progress and
+        // notice below it.
+        const bool noticeShown = !m_passwordNotice->isHidden();
+        NewContent();
+        m_signInProgress->setParent(m_content);
+        m_layout->addWidget(m_signInProgress);
+        m_passwordNotice->setParent(m_content);
+        m_layout->addWidget(m_passwordNotice);
+        m_passwordNotice->setVisible(noticeShown);
     }
     m_page = page;
     switch (page) {
@@ -286,11 +314,13 @@ void CServerSession::ShowPanelPage(SessionPage page)
         BuildPasswordRestorePage();
         break;
     }
-    if (!m_pageWidget)
-        return ShowSigningIn(SigningIn());
-    m_layout->insertWidget(0, m_pageWidget);
-    m_pageWidget->show();
+    if (m_pageWidget) {
+        m_layout->insertWidget(0, m_pageWidget);
+        m_pageWidget->show();
+    }
     ShowSigningIn(SigningIn());
+    if (m_pageHost)
+        m_pageHost(m_content);
 }
 
 void CServerSession::BuildStartPage()

@@ -106,10 +106,17 @@ public:
                    std::unique_ptr<CSecretStore> secrets);
     ~CServerSession() override;
 
+    // The content that shows the current page.
     QWidget* Content() const { return m_content; }
     SessionPage CurrentPage() const { return m_page; }
     QWidget* CurrentPageWidget() const { return m_pageWidget; }
     void ShowPanelPage(SessionPage page);
+    // Each page shown from now on, the current one first, comes in a content
+    // of its own that host takes in place of the last one; the session is no
+    // longer the content's then, and its owner deletes it.
+    using PageHost = std::function<void(QWidget* content)>;
+    void ShowPagesThrough(PageHost host);
+    bool HostsItsPages() const { return bool(m_pageHost); }
 
     // The e-mail address of the last sign-in, kept by the caller between
     // runs; the remembered password comes only from the secret store.
@@ -184,6 +191,7 @@ signals:
     void mouseCursorsSizeChanged(int size);
 
 private:
+    void NewContent();
     void BuildStartPage();
     void BuildSignInPage();
     void BuildSignUpPage();
@@ -236,6 +244,7 @@ private:
     std::unique_ptr<CSecretStore> m_secrets;
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
+    PageHost m_pageHost;
     QPointer<QWidget> m_pageWidget;
     // The rooms asked for where no tabs are (title, creation time), shown in
     // the rooms panel as they come.

@@ -386,7 +386,12 @@ int CSharedSession::Uninitialize()
     m_sentSlots.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
+    // The session that shows its pages in the accordion is this object's;
+    // it goes before the page it shows.
+    if (m_session && m_session->HostsItsPages())
+        delete m_session.data();
     m_panel.Reset();
+    m_unshownContent.reset();
     m_tabManager.reset();
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
@@ -833,9 +838,28 @@ void CSharedSession::ShowDockPanel(vk::IApplication* application)
     if (!application2 ||
         application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion)
         return;
+    CreateDockPanel();
+    // Each page of the panel goes to the accordion in place of the one shown
+    // so far, the first page at once.
+    m_session->ShowPagesThrough([this](QWidget* content) { ShowPanelContent(content); });
+}
+
+void CSharedSession::ShowPanelContent(QWidget* content)
+{
+    // The page shown so far goes with its content.
     m_panel.Reset();
-    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, CreateDockPanel(),
-                         true, m_panel.OutParam());
+    m_unshownContent.reset();
+    qvl::Ref<vk::IApplication2> application2 =
+        qvl::QueryRef<vk::IApplication2>(Import<vk::IApplication>("Application"));
+    qvl::Ref<vk::IAccordion> accordion;
+    if (!application2 ||
+        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion) {
+        m_unshownContent.reset(content);
+        return;
+    }
+    m_panel.Reset();
+    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, content, true,
+                         m_panel.OutParam());
 }
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)

@@ -120,7 +120,8 @@ public:
     // The content of the "Cooperative mode" dock panel: the server
     // session's pages over this plug-in's client; the caller owns it.
     QWidget* CreateDockPanel();
-    // Adds the panel to the services dock of the application, when it has one.
+    // Adds the panel to the services dock of the application, when it has
+    // one, each page of it in turn.
     void ShowDockPanel(vk::IApplication* application);
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
@@ -247,6 +248,9 @@ private:
     void CloseTabOfLink(qvl::IObject* argument);
 
     qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
+    // The accordion of the services dock shows the content of a page in
+    // place of the last one.
+    void ShowPanelContent(QWidget* content);
 
     // The imports as the manager handed them to this object.
     mutable std::mutex m_importsLock;
@@ -277,8 +281,11 @@ private:
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
     qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;
     qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;
-    // The "Cooperative mode" panel's place in the services dock.
+    // The "Cooperative mode" panel's place in the services dock: the page
+    // shown now.
     qvl::Ref<vk::IPanelDialog> m_panel;
+    // A page's content when no accordion took it.
+    std::unique_ptr<QWidget> m_unshownContent;
     qvl::Ref<vk::IOpenRoomAction> m_pendingRoomAction;
     RoomLinkQuestion m_ask;
     // The server session of the dock panel, which owns it.

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,9 +73,17 @@ public:
     }
     int Port() const { return m_port; }
     // The request lines received so far; read after the post has returned.
-    std::vector<std::string> RequestLines() const { return m_lines; }
+    std::vector<std::string> RequestLines() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines;
+    }
     // The whole requests, header block and body.
-    std::vector<std::string> Requests() const { return m_requests; }
+    std::vector<std::string> Requests() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_requests;
+    }
 
 private:
     void Serve()
@@ -97,8 +106,11 @@ private:
                     length = at < bodyStart ? std::strtoul(request.c_str() + at + 16, nullptr, 10) : 0;
                 }
             }
-            m_lines.push_back(request.substr(0, request.find("\r\n")));
-            m_requests.push_back(request);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_lines.push_back(request.substr(0, request.find("\r\n")));
+                m_requests.push_back(request);
+            }
             if (!m_answer.empty())
                 send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
             if (!m_rest.empty()) {
@@ -114,6 +126,7 @@ private:
     int m_socket = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_requests;
     std::thread m_thread;
