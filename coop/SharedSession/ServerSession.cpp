@@ -272,8 +272,9 @@ void CServerSession::ShowPagesThrough(PageHost host)
         m_pageHost(m_content);
 }
 
-void CServerSession::ShowPanelPage(SessionPage page)
+void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
 {
+    m_pageEmail = email;
     if (m_pageWidget) {
         // The page may be in the middle of one of its own signals: it leaves
         // the content that shows it, which may go at once, and goes later.
@@ -347,7 +348,8 @@ void CServerSession::BuildSignInPage()
 {
     auto* page = new signindialog();
     page->setWindowFlags(Qt::Widget);
-    const std::string login = m_login.empty() ? m_storedLogin : m_login;
+    // The e-mail the page is shown for, else the remembered one.
+    const std::string login = !m_pageEmail.empty() ? m_pageEmail : m_storedLogin;
     page->SetEmail(login);
     // A remembered password comes from the desktop's secret store only, and
     // only for the remembered login: it never goes out under another one.
@@ -366,6 +368,8 @@ void CServerSession::BuildSignUpPage()
 {
     auto* page = new signUpDialog();
     page->setWindowFlags(Qt::Widget);
+    if (!m_pageEmail.empty())
+        page->SetEmail(m_pageEmail);
     connect(page, &QDialog::accepted, this, [this, page] {
         m_login = page->GetEmail();
         m_password.Keep(page->GetPassword());
@@ -514,10 +518,7 @@ void CServerSession::ShowPageForRoomLink(const std::string& email, bool register
 {
     if (email.empty())
         return;
-    m_login = email;
-    ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp);
-    if (auto* signUp = qobject_cast<signUpDialog*>(m_pageWidget.data()))
-        signUp->SetEmail(email);
+    ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp, email);
 }
 
 void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const std::string& login)

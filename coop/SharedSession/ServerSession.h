@@ -110,7 +110,9 @@ public:
     QWidget* Content() const { return m_content; }
     SessionPage CurrentPage() const { return m_page; }
     QWidget* CurrentPageWidget() const { return m_pageWidget; }
-    void ShowPanelPage(SessionPage page);
+    // Shows the page; the sign-in and sign-up pages are filled in with the
+    // e-mail given.
+    void ShowPanelPage(SessionPage page, const std::string& email = std::string());
     // Each page shown from now on, the current one first, comes in a content
     // of its own that host takes in place of the last one; the session is no
     // longer the content's then, and its owner deletes it.
@@ -263,6 +265,8 @@ private:
     int m_answerTimeoutMs = 20000;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
+    // The e-mail of the page being shown.
+    std::string m_pageEmail;
     std::function<void(const std::string&)> m_storeLogin;
     std::string m_login;
     SessionPassword m_password;
