@@ -91,22 +91,23 @@ std::vector<std::string> CRecordingLogger::Messages()
     return m_messages;
 }
 
-bool CRecordingLogger::LoggedFrom(const std::string& source, const std::string& part)
+bool CRecordingLogger::LoggedWith(const std::vector<std::string>& keys, const std::string& key, const std::string& part)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     for (size_t i = 0; i < m_messages.size(); ++i)
-        if (m_sources[i] == source && m_messages[i].find(part) != std::string::npos)
+        if (keys[i] == key && m_messages[i].find(part) != std::string::npos)
             return true;
     return false;
 }
 
+bool CRecordingLogger::LoggedFrom(const std::string& source, const std::string& part)
+{
+    return LoggedWith(m_sources, source, part);
+}
+
 bool CRecordingLogger::LoggedIn(const std::string& file, const std::string& part)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (size_t i = 0; i < m_messages.size(); ++i)
-        if (m_files[i] == file && m_messages[i].find(part) != std::string::npos)
-            return true;
-    return false;
+    return LoggedWith(m_files, file, part);
 }
 
 bool CRecordingLogger::Logged(const std::string& part)

@@ -37,6 +37,10 @@ public:
     void Clear();
 
 private:
+    // A line holding the part whose entry in keys (the sources or the files)
+    // is key.
+    bool LoggedWith(const std::vector<std::string>& keys, const std::string& key, const std::string& part);
+
     std::mutex m_lock;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_sources;
