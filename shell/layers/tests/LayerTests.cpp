@@ -3,6 +3,7 @@
 #include "LayerTestFixture.h"
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -721,28 +722,66 @@ TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
 
 TEST_F(LayerTest, VideoSeeksTheShortWayRoundAndAnnouncesOnlyTheEnd)
 {
+    struct Case {
+        int from, to, expected;
+        // The last step announces the end; a state naming a frame past the
+        // end is announced once more when the controller takes it.
+        size_t events;
+    };
+    const struct {
+        bool round;
+        std::vector<Case> cases;
+    } videos[] = {
+        // A looping video goes the short way across its ends: 2 -> 98 is
+        // 4 steps back; 10 -> 60 is 50 forward; a frame past the end of a
+        // shorter movie lands where the walk would, after at most two rounds.
+        {true,
+         {{0, 2, 2, 1},
+          {2, 98, 98, 1},
+          {98, 10, 10, 1},
+          {10, 60, 60, 1},
+          {60, 5000, 0, 2},
+          {0, std::numeric_limits<int>::max(), 47, 2}}},
+        // Another one stops at its ends, so it walks straight to the frame.
+        {false, {{0, 98, 98, 1}, {98, 2, 2, 1}, {2, 5000, 99, 2}}},
+    };
+    for (const auto& v : videos) {
+        Ref<CVideo> video(new CVideo(images.Get(), 100));
+        video->round = v.round;
+        Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+        Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
+        ASSERT_TRUE(controller);
+        Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+        controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
+        for (const Case& c : v.cases) {
+            ASSERT_EQ(c.from, controller->GetFrameIndex()) << v.round;
+            recorder->Clear();
+            Apply(layer.Get(), false, 25, c.to);
+            EXPECT_EQ(c.expected, controller->GetFrameIndex()) << v.round << " " << c.to;
+            EXPECT_EQ(c.events, recorder->events.size()) << v.round << " " << c.to;
+            bool manual = true;
+            controller->GetManualMode(&manual);
+            EXPECT_FALSE(manual);
+            EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << v.round << " " << c.to;
+        }
+        controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+    }
+}
+
+// A state read back that names no frame (a base frame of -1 written by a
+// state bound to no controller) leaves the view on its frame.
+TEST_F(LayerTest, VideoStateNamingNoFrameDoesNotSeek)
+{
     Ref<CVideo> video(new CVideo(images.Get(), 100));
     video->round = true;
     Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
-    Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
-    ASSERT_TRUE(controller);
-    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
-    controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
-    struct Case {
-        int from, to, expected;
-    } cases[] = {{0, 2, 2}, {2, 98, 98}, {98, 10, 10}, {10, 60, 60}, {60, 5000, 99}};
-    for (const Case& c : cases) {
-        ASSERT_EQ(c.from, controller->GetFrameIndex());
-        recorder->Clear();
-        Apply(layer.Get(), false, 25, c.to);
-        EXPECT_EQ(c.expected, controller->GetFrameIndex()) << c.to;
-        EXPECT_EQ(1u, recorder->events.size()) << c.to;
-        bool manual = true;
-        controller->GetManualMode(&manual);
-        EXPECT_FALSE(manual);
-        EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << c.to;
-    }
-    controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+    Apply(layer.Get(), false, 25, 10);
+    std::string text = Serialized(ControllerState(layer.Get()).Get());
+    text = std::regex_replace(text, std::regex("\"baseFrame\"\\s*:\\s*[-0-9]+"), "\"baseFrame\":-1");
+    Ref<vk::IDataViewLayerState1> stored = Deserialized(text);
+    ASSERT_TRUE(stored) << text;
+    ASSERT_EQ(0, layer->ApplyState(stored.Get()));
+    EXPECT_EQ(10, ControllerOf(layer.Get())->GetFrameIndex());
 }
 
 TEST_F(LayerTest, VideoBouncesAtTheEndsUnlessItLoops)
