@@ -225,6 +225,15 @@ TEST_F(FolderTest, MenuDeletesTheTargetLaterFromTheQueue)
     EXPECT_EQ(-1, command->Execute(nullptr));
     EXPECT_EQ(-1, command->Execute(Item("not a folder")->Data()));
 
+    // The target alone decides: the project's own entry deletes a folder.
+    Ref<vk::IDataFolder> spare = NewFolder("spare");
+    SubFoldersOf(project.Get())->Add(spare.Get());
+    Ref<IObject> projectCommand;
+    projectItem->GetCommand(projectCommand.OutParam());
+    EXPECT_EQ(0, QueryRef<ICommand>(projectCommand.Get())->Execute(spare.Get()));
+    PumpNotificationMessages();
+    EXPECT_EQ(1, SubFoldersOf(project.Get())->GetCount());
+
     wiring.logger->entries.clear();
     EXPECT_EQ(0, command->Execute(sub.Get()));
     EXPECT_EQ(1, SubFoldersOf(project.Get())->GetCount());
@@ -254,6 +263,10 @@ TEST(FolderMenu, EmptyWithoutTheMenuItemFactory)
     Ref<IString> text;
     QueryRef<vk::IMenu>(folder.Get())->GetText(text.OutParam());
     EXPECT_EQ("", Text(text.Get()));
+    QueryRef<vk::IMenu>(folder.Get())->GetName(text.OutParam());
+    EXPECT_EQ("", Text(text.Get()));
+    QueryRef<vk::IMenu>(folder.Get())->GetSubMenus(items.OutParam());
+    EXPECT_EQ(0, items->GetCount());
 }
 
 TEST_F(FolderTest, LinksAndAutoUnlink)
