@@ -1,8 +1,10 @@
 // Logged errors on their way to the error boxes: the values taken from a
 // logger's record, a box for each error, a burst of errors, and a window
 // that goes away while its box is open.
+#include "Application.h"
 #include "MainFrame.h"
 #include "TestApplication.h"
+#include "TestProxy.h"
 
 #include <LogData.h>
 
@@ -10,11 +12,13 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -181,6 +185,80 @@ TEST(LoggedErrors, AWindowClosedOrDeletedWhileItsBoxIsOpenIsLeftAlone)
         EXPECT_TRUE(ProcessUntil([&] { return window.isNull(); })) << c.label;
         EXPECT_FALSE(AnErrorBoxIsOpen()) << c.label;
     }
+}
+
+// A logger that reports every entry it is given to its "MessageLogged"
+// listeners, on the thread that writes it, as the system logger does.
+class CReportingLogger : public qvl::ILogger, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CReportingLogger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
+    }
+    int Log(const char* channel, int level, const char* source, const char* function, const char* file, int line,
+            const char* message) override
+    {
+        qvl::Ref<qvl::ILogData> record(new qvl::CLogData(channel, level, source, function, file, line, message));
+        m_events.Fire(qvl::ILogger::IID(), "MessageLogged", this, record.Get());
+        return 0;
+    }
+    int SetMinLevel(const char*, int) override { return 0; }
+    int GetMinLevel(const char*, int* out) override
+    {
+        *out = 0;
+        return 0;
+    }
+    void SubscribeMessageLogged(qvl::INotifiable3* receiver, uintptr_t cookie, bool subscribe) override
+    {
+        if (subscribe)
+            m_events.Subscribe(qvl::ILogger::IID(), "MessageLogged", receiver, cookie);
+        else
+            m_events.Unsubscribe(qvl::ILogger::IID(), "MessageLogged", receiver);
+    }
+};
+
+// The window listens to the logger from its construction: entries of level
+// ERROR and FATAL open a box each, on the GUI thread also when a worker
+// thread writes them; INFO and WARN open none.
+TEST(LoggedErrors, ErrorAndFatalEntriesOfAnyThreadOpenABoxAndLowerLevelsNone)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<CReportingLogger> logger(new CReportingLogger);
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+    const struct {
+        int level;
+        const char* message;
+    } entries[] = {{qvl::LOG_INFO, "info"}, {qvl::LOG_WARN, "warn"}, {qvl::LOG_ERROR, "error"},
+                   {qvl::LOG_FATAL, "fatal"}};
+    for (const auto& e : entries)
+        logger->Log("Main", e.level, "src", "fn", "f.cpp", e.level, e.message);
+    std::thread([&] { logger->Log("Main", qvl::LOG_ERROR, "src", "fn", "w.cpp", 9, "from a worker"); }).join();
+
+    std::vector<std::string> shown;
+    QObject timers;
+    std::function<void()> answer = [&] {
+        if (ErrorMessageBox* box = window ? window->OpenErrorBox() : nullptr) {
+            shown.push_back(box->text().toStdString() +
+                            (QThread::currentThread() == qApp->thread() ? " on the GUI thread" : " elsewhere"));
+            box->button(QMessageBox::Ok)->click();
+        }
+        QTimer::singleShot(10, &timers, answer);
+    };
+    QTimer::singleShot(0, &timers, answer);
+    ProcessUntil([&] { return shown.size() >= 3; });
+    ProcessUntil([] { return false; }, 100);
+    // Each box opens on top of the one before: the last error is answered
+    // first.
+    EXPECT_EQ(shown, (std::vector<std::string>{"from a worker on the GUI thread", "fatal on the GUI thread",
+                                               "error on the GUI thread"}));
+    delete window.data();
+    app->SetImport("Logger", nullptr);
 }
 
 TEST(LoggedErrors, AClosedWindowOpensNoBox)
