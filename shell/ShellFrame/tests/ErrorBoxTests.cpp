@@ -234,8 +234,8 @@ TEST(LoggedErrors, ErrorAndFatalEntriesOfAnyThreadOpenABoxAndLowerLevelsNone)
     const struct {
         int level;
         const char* message;
-    } entries[] = {{qvl::LOG_INFO, "info"}, {qvl::LOG_WARN, "warn"}, {qvl::LOG_ERROR, "error"},
-                   {qvl::LOG_FATAL, "fatal"}};
+    } entries[] = {
+        {qvl::LOG_INFO, "info"}, {qvl::LOG_WARN, "warn"}, {qvl::LOG_ERROR, "error"}, {qvl::LOG_FATAL, "fatal"}};
     for (const auto& e : entries)
         logger->Log("Main", e.level, "src", "fn", "f.cpp", e.level, e.message);
     std::thread([&] { logger->Log("Main", qvl::LOG_ERROR, "src", "fn", "w.cpp", 9, "from a worker"); }).join();

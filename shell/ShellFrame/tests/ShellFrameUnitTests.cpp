@@ -9,6 +9,7 @@
 
 #include "Accordion.h"
 #include "AccordionItem.h"
+#include "AccordionPanelHeader.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
 #include "MainFrame.h"
@@ -37,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -810,7 +813,7 @@ TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
                  {"p.new", true, true, true},
                  {"p.odd", false, false, true},
                  {"", true, true, false}};
-    auto* accordion = new CVkAccordion(nullptr, 0, "com.velquor.test.tab/1.0");
+    auto* accordion = new CVkAccordion(settings.Get(), nullptr, 0, "com.velquor.test.tab/1.0");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStdout();
@@ -842,7 +845,8 @@ TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
     AccordionWiring wiring;
     const qvl::Ref<shelltest::CRecordingLogger>& logger = wiring.logger;
     {
-        qvl::Ref<CAccordionWrapper> accordion(new CAccordionWrapper(new CVkAccordion(nullptr, 0, "com.velquor.t/1.0")));
+        qvl::Ref<CAccordionWrapper> accordion(
+            new CAccordionWrapper(new CVkAccordion(wiring.settings.Get(), nullptr, 0, "com.velquor.t/1.0")));
         qvl::Ref<vk::IPanelDialog> panel;
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 0,
@@ -862,6 +866,118 @@ TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
         EXPECT_EQ(record.channel, "Main");
         EXPECT_EQ(record.level, qvl::LOG_DEBUG);
     }
+}
+
+// A tool box turned into an accordion: every page a closed panel under its
+// own text, in page order, marked for the panel background; the tool box
+// keeps its items and stays where it was, and its widget properties but the
+// style sheet pass to the accordion.
+TEST(AccordionPanels, AToolBoxBecomesAnAccordionOfItsPagesAndIsLeftAsItWas)
+{
+    TestApplication();
+    QWidget owner;
+    auto* box = new QToolBox(&owner);
+    box->setObjectName("legacyPanels");
+    box->setStyleSheet("QToolBox { color: red; }");
+    for (const char* title : {"Lens", "Lighting"}) {
+        auto* page = new QWidget;
+        new QVBoxLayout(page);
+        page->layout()->addWidget(new QLabel(title));
+        box->addItem(page, title);
+    }
+    QWidget* first = box->widget(0);
+    Accordion* accordion = Accordion::FromToolBox(box, 7);
+    ASSERT_NE(accordion, nullptr);
+    EXPECT_EQ(accordion->parentWidget(), &owner);
+    EXPECT_EQ(accordion->objectName(), "legacyPanels");
+    EXPECT_TRUE(accordion->styleSheet().isEmpty());
+    ASSERT_EQ(accordion->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem* item = accordion->topLevelItem(i);
+        auto* header = qobject_cast<AccordionPanelHeader*>(accordion->itemWidget(item, 0));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->text(), i == 0 ? "Lens" : "Lighting");
+        EXPECT_FALSE(item->isExpanded());
+        EXPECT_EQ(item->data(0, CAccordionItem::kOrderRole).toInt(), 7);
+    }
+    EXPECT_EQ(accordion->itemWidget(accordion->topLevelItem(0)->child(0), 0), first);
+    EXPECT_TRUE(first->property("accordionPanel").toBool());
+    EXPECT_EQ(first->styleSheet(), "*[accordionPanel=\"true\"] { background: palette(window); }");
+    EXPECT_EQ(box->count(), 2) << "the tool box keeps its items";
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(Accordion::FromToolBox(nullptr, 0), nullptr);
+}
+
+// Panels of a dock tab's accordion: ordered by their order, a widget without
+// a layout framed and never lower than its children, a header whose panel
+// is gone pressed without effect, one stored state per name whose first row
+// the visibility acts on, nothing stored for a panel without a name or an
+// accordion without a configuration, and "empty" once for the last removal.
+TEST(AccordionPanels, PanelsSortByOrderShareTheirNamesStateAndTheLastRemovalEmpties)
+{
+    AccordionWiring wiring;
+    svctest::CTestSettings* settings = wiring.settings.Get();
+    const int32_t references = settings->GetRefCount();
+    auto* accordion = new CVkAccordion(settings, nullptr, 0, "com.velquor.test.tab/1.0");
+    EXPECT_EQ(settings->GetRefCount(), references + 1) << "the accordion holds its configuration";
+    QSignalSpy empty(accordion, &CVkAccordion::empty);
+    ::testing::internal::CaptureStdout();
+    CAccordionItem* later = accordion->AddNamedPanel("Later", "p.same", 2, new QLabel("later"), false);
+    auto* bare = new QWidget;
+    new QLabel("a", bare);
+    (new QLabel("b", bare))->setGeometry(0, 40, 50, 30);
+    CAccordionItem* earlier = accordion->AddNamedPanel("Earlier", "p.same", 1, bare, false);
+    CAccordionItem* unnamed = accordion->AddNamedPanel("Unnamed", "", 3, new QLabel("u"), false);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(accordion->topLevelItemCount(), 3);
+    EXPECT_EQ(accordion->topLevelItem(0), earlier) << "order 1 before order 2, though added later";
+    EXPECT_EQ(accordion->topLevelItem(1), later);
+    QWidget* content = accordion->itemWidget(earlier->child(0), 0);
+    EXPECT_NE(qobject_cast<QFrame*>(content), nullptr);
+    EXPECT_EQ(bare->parentWidget(), content);
+    EXPECT_EQ(bare->minimumHeight(), 70) << "the union of its children from (0, 0, 1, 1)";
+
+    earlier->setExpanded(true);
+    EXPECT_EQ(settings->values["GUI\\Rollout\\p.same\\Expanded"], "true");
+    unnamed->setExpanded(true);
+    for (const auto& value : settings->values)
+        EXPECT_EQ(value.first.find("GUI\\Rollout\\\\"), std::string::npos) << value.first;
+    EXPECT_EQ(accordion->SetPanelVisible("p.same", false), 0);
+    EXPECT_TRUE(earlier->isHidden());
+    EXPECT_FALSE(later->isHidden()) << "the first row of the name";
+    bool visible = true;
+    EXPECT_EQ(accordion->IsPanelVisible("p.same", &visible), 0);
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(accordion->SetPanelVisible("p.none", true), -1);
+
+    // The state stored under the name opens a panel of the same name added
+    // now, whatever it asks for.
+    CAccordionItem* again = accordion->AddNamedPanel("Again", "p.same", 4, new QLabel("again"), false);
+    EXPECT_TRUE(again->isExpanded());
+
+    auto* header = qobject_cast<AccordionPanelHeader*>(accordion->itemWidget(again, 0));
+    ASSERT_NE(header, nullptr);
+    delete again;
+    EXPECT_EQ(empty.count(), 0);
+    header->OnPressed();
+    delete later;
+    delete earlier;
+    EXPECT_EQ(empty.count(), 0) << "one panel remains";
+    delete unnamed;
+    EXPECT_EQ(empty.count(), 1);
+    delete accordion;
+    EXPECT_EQ(settings->GetRefCount(), references);
+
+    // Without a configuration nothing is read (the caller's flag stands and
+    // the failed read is reported) and nothing is written.
+    CVkAccordion alone(nullptr, nullptr, 0, "com.velquor.test.alone/1.0");
+    ::testing::internal::CaptureStdout();
+    CAccordionItem* item = alone.AddNamedPanel("Alone", "p.alone", 0, new QLabel("x"), true);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(item->isExpanded());
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    item->setExpanded(false);
+    EXPECT_EQ(settings->values.count("GUI\\Rollout\\p.alone\\Expanded"), 0u);
 }
 
 #include "ShellFrameUnitTests.moc"

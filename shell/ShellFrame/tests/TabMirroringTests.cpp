@@ -316,12 +316,11 @@ TEST(TabMirroring, TheWindowDeclaresItsSignalsAndSlotsInTheirOrder)
     std::vector<std::string> methods;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         methods.push_back(meta.method(i).methodSignature().toStdString());
-    EXPECT_EQ(methods, (std::vector<std::string>{"PluginsInit()", "ErrorLogged(qvl::Ref<qvl::ILogData>)",
-                                                 "on_action_Full_Screen_triggered()",
-                                                 "on_actionOnline_help_triggered()", "PluginsInitialize()",
-                                                 "PluginsInitializeLegacy()", "PluginsInitializeNew()",
-                                                 "InitializeAppEventsListenerPlugins()",
-                                                 "OnErrorLogged(qvl::Ref<qvl::ILogData>)", "OnPanelsDisplayToggle()"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{
+                           "PluginsInit()", "ErrorLogged(qvl::Ref<qvl::ILogData>)", "on_action_Full_Screen_triggered()",
+                           "on_actionOnline_help_triggered()", "PluginsInitialize()", "PluginsInitializeLegacy()",
+                           "PluginsInitializeNew()", "InitializeAppEventsListenerPlugins()",
+                           "OnErrorLogged(qvl::Ref<qvl::ILogData>)", "OnPanelsDisplayToggle()"}));
     const QMetaMethod logged = meta.method(meta.indexOfSignal("ErrorLogged(qvl::Ref<qvl::ILogData>)"));
     EXPECT_EQ(logged.parameterNames(), QList<QByteArray>({"in_refLogData"}));
 }
