@@ -23,16 +23,15 @@ TEST(ShellFrameModule, HandsOutItsThirteenExportsAndNothingElse)
     auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
     ASSERT_NE(getExport, nullptr);
 
-    for (const char* id : {"com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0",
-                           "com.velquor.vk.server.CApplicationClass/1.3", "com.velquor.vk.COSGRendererFactory/1.0",
-                           "com.velquor.vk.COSGRendererGUI/1.0", "com.velquor.vk.client.COSGRendererStateFactory/1.0",
-                           "com.velquor.vk.client.CViewTabStateFactory/1.0",
-                           "com.velquor.vk.client.CDataViewStateFactory/1.0", "com.velquor.vk.CDragDropDataFactory/1.0",
-                           "com.velquor.vk.CLinkedDataViewBuilder/1.0",
-                           "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0",
-                           "com.velquor.vk.client.CMicroscopeDataViewLayerStateFactory/1.0",
-                           "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0",
-                           "com.velquor.vk.client.ViewTabsArea/1.4"}) {
+    for (const char* id :
+         {"com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0", "com.velquor.vk.server.CApplicationClass/1.3",
+          "com.velquor.vk.COSGRendererFactory/1.0", "com.velquor.vk.COSGRendererGUI/1.0",
+          "com.velquor.vk.client.COSGRendererStateFactory/1.0", "com.velquor.vk.client.CViewTabStateFactory/1.0",
+          "com.velquor.vk.client.CDataViewStateFactory/1.0", "com.velquor.vk.CDragDropDataFactory/1.0",
+          "com.velquor.vk.CLinkedDataViewBuilder/1.0", "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0",
+          "com.velquor.vk.client.CMicroscopeDataViewLayerStateFactory/1.0",
+          "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0",
+          "com.velquor.vk.client.ViewTabsArea/1.4"}) {
         qvl::IObject* first = nullptr;
         qvl::IObject* second = nullptr;
         ASSERT_EQ(getExport(id, &first), 0) << id;
