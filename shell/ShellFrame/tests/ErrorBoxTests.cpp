@@ -6,6 +6,7 @@
 #include "TestApplication.h"
 #include "TestProxy.h"
 
+#include <ConsoleLoggerPlug.h>
 #include <LogData.h>
 
 #include <QAbstractButton>
@@ -187,40 +188,6 @@ TEST(LoggedErrors, AWindowClosedOrDeletedWhileItsBoxIsOpenIsLeftAlone)
     }
 }
 
-// A logger that reports every entry it is given to its "MessageLogged"
-// listeners, on the thread that writes it, as the system logger does.
-class CReportingLogger : public qvl::ILogger, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CReportingLogger)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
-                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
-    }
-    int Log(const char* channel, int level, const char* source, const char* function, const char* file, int line,
-            const char* message) override
-    {
-        qvl::Ref<qvl::ILogData> record(new qvl::CLogData(channel, level, source, function, file, line, message));
-        m_events.Fire(qvl::ILogger::IID(), "MessageLogged", this, record.Get());
-        return 0;
-    }
-    int SetMinLevel(const char*, int) override { return 0; }
-    int GetMinLevel(const char*, int* out) override
-    {
-        *out = 0;
-        return 0;
-    }
-    void SubscribeMessageLogged(qvl::INotifiable3* receiver, uintptr_t cookie, bool subscribe) override
-    {
-        if (subscribe)
-            m_events.Subscribe(qvl::ILogger::IID(), "MessageLogged", receiver, cookie);
-        else
-            m_events.Unsubscribe(qvl::ILogger::IID(), "MessageLogged", receiver);
-    }
-};
-
 // The window listens to the logger from its construction: entries of level
 // ERROR and FATAL open a box each, on the GUI thread also when a worker
 // thread writes them; INFO and WARN open none.
@@ -228,8 +195,10 @@ TEST(LoggedErrors, ErrorAndFatalEntriesOfAnyThreadOpenABoxAndLowerLevelsNone)
 {
     TestApplication();
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<CReportingLogger> logger(new CReportingLogger);
-    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    // The system logger, which reports every entry to its listeners.
+    qvl::Ref<qvl::CBasicLogger> logger(new qvl::CBasicLogger);
+    app->SetImport("Logger",
+                   qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::ILogger*>(logger.Get()))).Get());
     QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
     const struct {
         int level;

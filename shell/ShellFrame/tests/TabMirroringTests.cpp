@@ -194,16 +194,34 @@ public:
 
 }  // namespace shelltest
 
+namespace {
+// A main window over a fake tabs area, the area taken back at the end.
+struct MirroredWindow {
+    MirroredWindow() : messages(TestApplication())
+    {
+        app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
+        window = new VKServerMainFrame(nullptr);
+        tabs = window->TabWidget();
+    }
+    ~MirroredWindow()
+    {
+        delete window;
+        app->SetImport("ViewTabsArea", nullptr);
+    }
+    GuiMessages messages;
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFakeTabsArea> area{new shelltest::CFakeTabsArea};
+    VKServerMainFrame* window = nullptr;
+    CColorTabWidget* tabs = nullptr;
+};
+}  // namespace
+
 TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
 {
-    QApplication* qt = TestApplication();
-    GuiMessages messages(qt);
-
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<shelltest::CFakeTabsArea> area(new shelltest::CFakeTabsArea);
-    app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
-    auto* window = new VKServerMainFrame(nullptr);
-    CColorTabWidget* tabs = window->TabWidget();
+    MirroredWindow mirrored;
+    shelltest::CFakeTabsArea* area = mirrored.area.Get();
+    VKServerMainFrame* window = mirrored.window;
+    CColorTabWidget* tabs = mirrored.tabs;
     int currentChanges = 0;
     QObject::connect(tabs, &QTabWidget::currentChanged, [&] { ++currentChanges; });
 
@@ -274,22 +292,15 @@ TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
     EXPECT_EQ(area->activated.size(), 1u) << "closing a page that was not current activates nothing";
     EXPECT_NE(a->Widget(), nullptr) << "the tab's widget outlives its page";
     EXPECT_EQ(widgetOfA->parent(), nullptr);
-
-    delete window;
-    app->SetImport("ViewTabsArea", nullptr);
 }
 
 // Closing the current page moves the tabs area to the tab whose page became
 // current, and to no tab once the last page is gone.
 TEST(TabMirroring, ClosingTheCurrentPageActivatesThePageThatBecameCurrent)
 {
-    QApplication* qt = TestApplication();
-    GuiMessages messages(qt);
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<shelltest::CFakeTabsArea> area(new shelltest::CFakeTabsArea);
-    app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
-    auto* window = new VKServerMainFrame(nullptr);
-    CColorTabWidget* tabs = window->TabWidget();
+    MirroredWindow mirrored;
+    shelltest::CFakeTabsArea* area = mirrored.area.Get();
+    CColorTabWidget* tabs = mirrored.tabs;
     qvl::Ref<shelltest::CFakeTab> a(new shelltest::CFakeTab("Stone A", true));
     qvl::Ref<shelltest::CFakeTab> b(new shelltest::CFakeTab("Stone B", true));
     area->Raise(vk::IViewTabsArea::IID(), "TabAdded", a.Get());
@@ -303,9 +314,6 @@ TEST(TabMirroring, ClosingTheCurrentPageActivatesThePageThatBecameCurrent)
     ASSERT_EQ(area->activated.size(), 2u);
     EXPECT_EQ(area->activated[1], nullptr) << "no page left";
     EXPECT_EQ(tabs->count(), 0);
-
-    delete window;
-    app->SetImport("ViewTabsArea", nullptr);
 }
 
 // The window's own signals and slots as plug-ins and the form bind to them:
