@@ -21,6 +21,7 @@
 #include "QVLMessageFilter.h"
 #include "VkAccordion.h"
 
+#include <Collection.h>
 #include <SettingsDouble.h>
 #include <String.h>
 
@@ -978,6 +979,118 @@ TEST(AccordionPanels, PanelsSortByOrderShareTheirNamesStateAndTheLastRemovalEmpt
     EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
     item->setExpanded(false);
     EXPECT_EQ(settings->values.count("GUI\\Rollout\\p.alone\\Expanded"), 0u);
+}
+
+namespace {
+
+class CGuiPlugin : public vk::client::IGUIPlugin, public qvl::ObjectImpl {
+public:
+    explicit CGuiPlugin(int result) : result(result) {}
+    QVL_IMPLEMENT_OBJECT(CGuiPlugin)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                    qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this)});
+    }
+    int Initialize() override
+    {
+        ++initialized;
+        return result;
+    }
+    // Its result is not looked at.
+    int Uninitialize() override
+    {
+        ++uninitialized;
+        return -1;
+    }
+    int result;
+    int initialized = 0;
+    int uninitialized = 0;
+};
+
+class CClosingListener : public qvl::IApplicationEventsListenerPlugin, public qvl::ObjectImpl {
+public:
+    explicit CClosingListener(int result) : result(result) {}
+    QVL_IMPLEMENT_OBJECT(CClosingListener)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<qvl::IApplicationEventsListenerPlugin>(qvl::IApplicationEventsListenerPlugin::IID(), this),
+             qvl::QueryPart<qvl::IApplicationEventsListenerPlugin>(qvl::IObject::IID(), this)});
+    }
+    int OnApplicationClosing() override
+    {
+        ++asked;
+        return result;
+    }
+    int result;
+    int asked = 0;
+};
+
+// A "many" import as the component manager hands it: a collection of the
+// proxies of its providers, each with its class id.
+qvl::Ref<qvl::IObject> Providers(std::initializer_list<std::pair<qvl::IObject*, const char*>> providers)
+{
+    qvl::Ref<qvl::Collection> list(new qvl::Collection);
+    for (const auto& provider : providers)
+        list->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(provider.first, {{"id", provider.second}})).Get());
+    return qvl::Ref<qvl::IObject>(static_cast<qvl::ICollection2*>(list.Get()));
+}
+
+}  // namespace
+
+// The GUI plug-ins start once, each told in the log; one that fails or that
+// is no GUI plug-in is left out and never stopped. Listeners are asked in
+// order before a close, the first refusal keeps the window open untouched
+// and the listeners after it are not asked.
+TEST(PluginStart, GuiPluginsStartOnceAndListenersMayKeepTheWindowOpen)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
+    qvl::Ref<CGuiPlugin> good(new CGuiPlugin(0)), failing(new CGuiPlugin(-1));
+    qvl::Ref<qvl::Collection> stranger(new qvl::Collection);
+    qvl::Ref<CClosingListener> first(new CClosingListener(-1)), second(new CClosingListener(0));
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    app->SetImport("PluginsNew",
+                   Providers({{good.Get(), "com.velquor.test.Good/1.0"},
+                              {static_cast<qvl::ICollection2*>(stranger.Get()), "com.velquor.test.Stranger/1.0"},
+                              {failing.Get(), "com.velquor.test.Failing/1.0"}})
+                       .Get());
+    app->SetImport(
+        "ApplicationEventsListenerPlugins",
+        Providers({{first.Get(), "com.velquor.test.First/1.0"}, {second.Get(), "com.velquor.test.Second/1.0"}}).Get());
+    auto* window = new VKServerMainFrame(nullptr);
+    window->PluginsInitialize();
+    window->PluginsInitialize();
+    EXPECT_EQ(good->initialized, 1);
+    EXPECT_EQ(failing->initialized, 1);
+    std::vector<std::string> lines;
+    for (const auto& record : logger->records)
+        if (record.function == "VKServerMainFrame::PluginsInitializeNew")
+            lines.push_back(std::to_string(record.level) + " " + record.message);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "3 Initializing com.velquor.test.Good/1.0",
+                  "5 A plugin does not export IGUIPlugin interface! Class id: \"com.velquor.test.Stranger/1.0\".",
+                  "3 Initializing com.velquor.test.Failing/1.0",
+                  "5 Plugin initialization failed! Class id: \"com.velquor.test.Failing/1.0\"."}));
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(first->asked, 1);
+    EXPECT_EQ(second->asked, 0) << "the listener after a refusal is not asked";
+    EXPECT_EQ(good->uninitialized, 0) << "a refused close takes nothing down";
+    first->result = 0;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(first->asked, 2);
+    EXPECT_EQ(second->asked, 1);
+    EXPECT_EQ(good->uninitialized, 1);
+    EXPECT_EQ(failing->uninitialized, 0) << "a plug-in that failed to start is never stopped";
+    delete window;
+    for (const char* property : {"Logger", "PluginsNew", "ApplicationEventsListenerPlugins"})
+        app->SetImport(property, nullptr);
 }
 
 #include "ShellFrameUnitTests.moc"
