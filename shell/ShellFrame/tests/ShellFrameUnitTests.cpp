@@ -1093,4 +1093,25 @@ TEST(PluginStart, GuiPluginsStartOnceAndListenersMayKeepTheWindowOpen)
         app->SetImport(property, nullptr);
 }
 
+// The window takes its stored size, place and state only when all five keys
+// read; with any one missing it keeps the form's 1200 x 700.
+TEST(WindowGeometry, AMissingKeyLeavesTheWindowAsTheFormBuiltIt)
+{
+    AccordionWiring wiring;
+    const std::pair<const char*, const char*> keys[] = {{"GUI\\Geometry\\Size\\Width", "900"},
+                                                        {"GUI\\Geometry\\Size\\Height", "600"},
+                                                        {"GUI\\Geometry\\Pos\\X", "40"},
+                                                        {"GUI\\Geometry\\Pos\\Y", "50"},
+                                                        {"GUI\\Geometry\\State", "0"}};
+    for (int missing = -1; missing < 5; ++missing) {
+        wiring.settings->values.clear();
+        for (int k = 0; k < 5; ++k)
+            if (k != missing)
+                wiring.settings->values[keys[k].first] = keys[k].second;
+        auto* window = new VKServerMainFrame(nullptr);
+        EXPECT_EQ(window->size(), missing < 0 ? QSize(900, 600) : QSize(1200, 700)) << missing;
+        delete window;
+    }
+}
+
 #include "ShellFrameUnitTests.moc"
