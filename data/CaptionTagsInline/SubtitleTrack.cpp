@@ -314,8 +314,8 @@ bool CountStreams(const std::string& moviePath, StreamCounts* counts)
     return true;
 }
 
-PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine,
-                             std::string* error)
+PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile,
+                             const std::function<void(const std::string& commandLine)>& beforeRun, std::string* error)
 {
     const std::filesystem::path movie(moviePath);
     StreamCounts before;
@@ -355,8 +355,8 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "copy",
                                                 "-y",
                                                 "file:" + copy};
-    if (commandLine != nullptr)
-        *commandLine = Joined(arguments);
+    if (beforeRun)
+        beforeRun(Joined(arguments));
     const qvl::ProgramResult run = qvl::RunProgram(arguments, PackTimeLimit());
     StreamCounts after;
     const bool good = run.Succeeded() && FileSize(copy) > 0 && CountStreams(copy, &after) &&

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace CaptionTagsInline {
@@ -89,8 +90,9 @@ enum class PackResult { Replaced, NoOutput, FileSystemError };
 // the side file as its one mov_text subtitle track (the movie's former
 // subtitle tracks are not carried over), next to the movie, checks it, and
 // renames it over the movie. The movie is untouched unless the result is
-// Replaced. error receives the file-system error's text.
-PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine,
-                             std::string* error);
+// Replaced. beforeRun is given the command line just before ffmpeg starts;
+// error receives the file-system error's text.
+PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile,
+                             const std::function<void(const std::string& commandLine)>& beforeRun, std::string* error);
 
 }  // namespace CaptionTagsInline
