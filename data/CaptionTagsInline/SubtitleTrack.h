@@ -62,13 +62,15 @@ struct TrackExtraction {
     std::string cut;
 };
 
+// The command line of the extraction below, as it is logged.
+std::string ExtractCommandLine(const std::string& moviePath);
+
 // Has ffmpeg copy the movie's first subtitle stream as SRT through a pipe
 // into `into`, a new file open for writing; with -1 the extraction ends at
 // the track's first bytes, which tell only that there is one. The limits,
 // or *cancel turning true, end it: the text is then cut after its last whole
 // entry. Nothing else is written anywhere.
-TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
-                                     std::string* commandLine);
+TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel);
 
 // The movie's frame rate rounded to whole frames per second; 0 when the
 // movie cannot be read or has no video.

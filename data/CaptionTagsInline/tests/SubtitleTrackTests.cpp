@@ -464,9 +464,9 @@ private:
 
 }  // namespace
 
-// The packing's command line is in the log before ffmpeg starts, and a
+// Each command line is in the log before ffmpeg starts with it, and a
 // second Close after a packed movie does nothing and logs nothing.
-TEST_F(SubtitleTracks, ThePackingIsLoggedBeforeItRunsAndASecondCloseIsQuiet)
+TEST_F(SubtitleTracks, CommandLinesAreLoggedBeforeFfmpegRunsAndASecondCloseIsQuiet)
 {
     const std::string movie = MakeMovie("order.mp4");
     const std::string started = (m_folder / "ffmpeg-started").string();
@@ -498,6 +498,23 @@ TEST_F(SubtitleTracks, ThePackingIsLoggedBeforeItRunsAndASecondCloseIsQuiet)
     watching->lines.clear();
     EXPECT_EQ(writer->Close(), 0);
     EXPECT_TRUE(watching->lines.empty());
+
+    // The extraction, asked whether there is a track and read.
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(::unlink(started.c_str()), 0);
+        watching->lines.clear();
+        if (read == 0) {
+            bool found = false;
+            EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+            EXPECT_TRUE(found);
+        } else {
+            EXPECT_EQ(Read(movie).first, kMovie);
+        }
+        EXPECT_TRUE(qvltest::Exists(started)) << read;
+        ASSERT_FALSE(watching->lines.empty()) << read;
+        EXPECT_EQ(watching->lines.front().first.rfind("Extract subtitles with command line: ", 0), 0u) << read;
+        EXPECT_FALSE(watching->lines.front().second) << read;
+    }
 }
 
 // A copy written over the movie that fails half-way (the disk fills, here
