@@ -374,6 +374,24 @@ TEST_F(SubtitleTracks, ReaderWithoutTrackAnswersAsClosed)
     EXPECT_EQ(TemporaryEntries(), 0u);
 }
 
+// Closed, a reader keeps what it read: the movie metadata and the frames
+// read so far.
+TEST_F(SubtitleTracks, AClosedReaderKeepsWhatItRead)
+{
+    const std::string movie = MakeMovie("closed.mp4");
+    Write(movie, kMovie, kFrames);
+    qvl::Ref<vk::IMetadataReader1> reader;
+    ASSERT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
+    ASSERT_EQ(reader->Open(), 0);
+    EXPECT_EQ(reader->Close(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+    EXPECT_EQ(Entries(map.Get()), kMovie);
+    EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[0]);
+}
+
 TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
 {
     const std::string movie = MakeMovie("kept.mp4");
@@ -391,6 +409,14 @@ TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
     Write(movie, kMovie, {});
     EXPECT_TRUE(Logged("No metadata is written"));
     EXPECT_EQ(qvltest::ReadFile(movie), before);
+    // A movie whose name has no extension gives a copy without one, which
+    // ffmpeg cannot name a format for.
+    const std::string bare = (m_folder / "bare").string();
+    ASSERT_EQ(::rename(movie.c_str(), bare.c_str()), 0);
+    m_logger->entries.clear();
+    Write(bare, kMovie, kFrames);
+    EXPECT_EQ(qvltest::ReadFile(bare), before);
+    EXPECT_TRUE(LoggedExactly("Can't embed metadata, error creating temp video file (disk is full?)"));
 }
 
 // An ffmpeg that never ends used to hold the writer's Close for ever: it is
