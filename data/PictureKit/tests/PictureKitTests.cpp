@@ -1,5 +1,6 @@
 #include "PictureKit.h"
 #include "PictureKitSuite.h"
+#include "QvlException.h"
 #include "TransformsMap.h"
 
 #include <CvReference.h>
@@ -16,6 +17,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -532,4 +535,46 @@ TEST_F(PictureKitTest, AnImageThatCannotBeMadeIsToldByItsCall)
         EXPECT_EQ(told.substr(0, told.size() - 1), logger->entries[0].message);
     }
     s_kit->SetImport("Logger", nullptr);
+}
+
+// What the work of a wrapped operation throws becomes its result: the
+// failure's own code, -5 for memory, -1 for any other error; each is written
+// to the standard error stream, and logged when it is negative.
+TEST_F(PictureKitTest, TheWrapperTurnsWhatTheWorkThrowsIntoItsResult)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", Ref<qvl::IObject>(new FixedProxy(logger.Get())).Get());
+    const struct {
+        std::function<void()> work;
+        int result;
+        const char* told;
+        bool logged;
+    } cases[] = {
+        {[] { throw PictureKit::CQvlException(-50, "src/CPictureKit", 7, "Failed precondition \"x\"."); }, -50,
+         "Error (QVL status = -50) in file \"src/CPictureKit\" at line 7. Failed precondition \"x\".", true},
+        {[] { throw PictureKit::CQvlException(3, "src/CPictureKit", 9, "Failed call \"y\"."); }, 3,
+         "Error (QVL status = 3) in file \"src/CPictureKit\" at line 9. Failed call \"y\".", false},
+        {[] { throw std::bad_alloc(); }, qvl::STATUS_OUT_OF_MEMORY, "std::bad_alloc", true},
+        {[] { throw std::runtime_error("outside"); }, qvl::STATUS_FAIL, "outside", true},
+        {[] {}, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        logger->entries.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, s_kit->RunInternalFunction(c.work)) << c.told;
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(*c.told != '\0' ? std::string(c.told) + "\n" : std::string(), written);
+        ASSERT_EQ(c.logged ? 1u : 0u, logger->entries.size()) << c.told;
+        if (c.logged) {
+            EXPECT_EQ(qvl::LOG_ERROR, logger->entries[0].level);
+            EXPECT_EQ("Main", logger->entries[0].channel);
+            EXPECT_EQ(c.told, logger->entries[0].message);
+        }
+    }
+    s_kit->SetImport("Logger", nullptr);
+
+    // An image that does not fit, without an out pointer, is a conversion
+    // without one.
+    Ref<qvl::IImage> bgr = ImageOf(Truth(2, 2, 1, 1), qvl::IF_BGR, qvl::IO_TOPLEFT);
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, s_kit->GetConstImageInFormat(nullptr, bgr.Get(), qvl::IF_RGB, nullptr));
 }
