@@ -495,9 +495,16 @@ TEST_F(PictureDataTest, RawImageConvertsOnlyWhenItsConverterChanges)
     image->GetRawConverter(held.OutParam());
     EXPECT_EQ(static_cast<vk::IRawConverterAlgorithm*>(second.Get()), held.Get());
 
-    // Without a converter the last display image stays.
+    // Without a converter the last display image stays; the connection and
+    // the conversion each say why they did not happen.
     image->GetImage(shown.OutParam());
+    testing::internal::CaptureStdout();
     EXPECT_EQ(0, image->SetRawConverter(nullptr));
+    const std::string told = testing::internal::GetCapturedStdout();
+    const size_t pointer = told.find("QVL_RETURN_EPOINTER_IF_NULL: [");
+    const size_t failed = told.find("QVL_RETURN_FAIL_IF_FAILED: [");
+    const size_t precondition = told.find("QVL_CHECK_PRECOND: [");
+    EXPECT_TRUE(pointer < failed && failed < precondition && precondition != std::string::npos) << told;
     image->GetImage(again.OutParam());
     EXPECT_EQ(shown.Get(), again.Get());
     EXPECT_EQ(qvl::STATUS_NOT_IMPLEMENTED, image->SetEnhancer(nullptr));
