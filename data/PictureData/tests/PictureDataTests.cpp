@@ -381,6 +381,15 @@ public:
     std::vector<std::string> notes;
 };
 
+// The singleton of an export's class.
+template <class T>
+Ref<T> Instance()
+{
+    Ref<T> instance;
+    T::GetInstance(&instance);
+    return instance;
+}
+
 int CountOf(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -417,14 +426,9 @@ struct KindImports {
     }
     std::vector<qvl::IImportsContainer*> Factories()
     {
-        Ref<vk::CBasicImageFactory> plain;
-        vk::CBasicImageFactory::GetInstance(&plain);
-        Ref<vk::CBasicRAWImageFactory> raw;
-        vk::CBasicRAWImageFactory::GetInstance(&raw);
-        Ref<vk::CBasicStereoImageFactory> stereo;
-        vk::CBasicStereoImageFactory::GetInstance(&stereo);
         // The singletons outlive these references.
-        return {plain.Get(), raw.Get(), stereo.Get()};
+        return {Instance<vk::CBasicImageFactory>().Get(), Instance<vk::CBasicRAWImageFactory>().Get(),
+                Instance<vk::CBasicStereoImageFactory>().Get()};
     }
     Ref<svctest::CNotingStrings> strings{new svctest::CNotingStrings()};
     Ref<qvl::CSimpleMapFactory> maps;
@@ -552,13 +556,7 @@ TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
 // Pictures are shown as they are: no kind of them has a controller.
 TEST_F(PictureDataTest, NoPictureKindHasAController)
 {
-    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
-    Ref<qvl::IConstImage> eight, sixteen;
-    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
-        Ref<qvl::IImage> made;
-        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
-        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
-    }
+    const Ref<qvl::IConstImage> eight = ConstImage(2, qvl::IR_8U), sixteen = ConstImage(2, qvl::IR_16U);
     Ref<CHalvingConverter> converter(new CHalvingConverter);
     Ref<vk::server::CFramePileFactory2> stacks;
     vk::server::CFramePileFactory2::GetInstance(&stacks);
@@ -588,21 +586,11 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
 // "String" import of the factory of its kind, also when a loader made it.
 TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
 {
-    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
-    Ref<qvl::IConstImage> eight, sixteen;
-    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
-        Ref<qvl::IImage> made;
-        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
-        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
-    }
-    Ref<vk::CBasicImageFactory> plain;
-    vk::CBasicImageFactory::GetInstance(&plain);
-    Ref<vk::CBasicRAWImageFactory> raw;
-    vk::CBasicRAWImageFactory::GetInstance(&raw);
-    Ref<vk::CBasicStereoImageFactory> stereo;
-    vk::CBasicStereoImageFactory::GetInstance(&stereo);
-    Ref<vk::CBasicRAWStereoImageFactory> rawStereo;
-    vk::CBasicRAWStereoImageFactory::GetInstance(&rawStereo);
+    const Ref<qvl::IConstImage> eight = ConstImage(2, qvl::IR_8U), sixteen = ConstImage(2, qvl::IR_16U);
+    const Ref<vk::CBasicImageFactory> plain = Instance<vk::CBasicImageFactory>();
+    const Ref<vk::CBasicRAWImageFactory> raw = Instance<vk::CBasicRAWImageFactory>();
+    const Ref<vk::CBasicStereoImageFactory> stereo = Instance<vk::CBasicStereoImageFactory>();
+    const Ref<vk::CBasicRAWStereoImageFactory> rawStereo = Instance<vk::CBasicRAWStereoImageFactory>();
     Ref<vk::server::CFramePileFactory2> stacks;
     vk::server::CFramePileFactory2::GetInstance(&stacks);
     Ref<CHalvingConverter> converter(new CHalvingConverter);
@@ -1077,14 +1065,10 @@ TEST_F(PictureDataTest, EachRoadAsksTheImageUtilitiesForItsOwnVersion)
     Ref<CFirstVersionKit> first(new CFirstVersionKit(static_cast<PictureKit::IPictureKit3*>(kit.Get())));
     const Ref<qvl::IObject> firstProxy = ProxyOf(static_cast<PictureKit::IPictureKit*>(first.Get()));
     const Ref<qvl::IObject> realProxy = ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get()));
-    Ref<vk::CStereoImageLoader> stereo;
-    vk::CStereoImageLoader::GetInstance(&stereo);
-    Ref<vk::CStereoImage16BitSaver> stereo16;
-    vk::CStereoImage16BitSaver::GetInstance(&stereo16);
-    Ref<vk::CImageLoader> pictures;
-    vk::CImageLoader::GetInstance(&pictures);
-    Ref<vk::CImageSaver> saver;
-    vk::CImageSaver::GetInstance(&saver);
+    const Ref<vk::CStereoImageLoader> stereo = Instance<vk::CStereoImageLoader>();
+    const Ref<vk::CStereoImage16BitSaver> stereo16 = Instance<vk::CStereoImage16BitSaver>();
+    const Ref<vk::CImageLoader> pictures = Instance<vk::CImageLoader>();
+    const Ref<vk::CImageSaver> saver = Instance<vk::CImageSaver>();
     const std::vector<qvl::IImportsContainer*> users = {stereo.Get(), stereo16.Get(), pictures.Get(), saver.Get()};
     // The real utilities come back whatever the test finds.
     struct Restore {
