@@ -394,7 +394,7 @@ void CRecentFilesPlugin::OnRecentFileClicked()
                  std::string("Cannot load file or files \"") +
                      (name && name->GetString() != nullptr ? name->GetString() : "") + "\".");
         if (UpdateMenu() < 0)
-            QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", __FILE__, __LINE__);
+            QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", kCheckSource, __LINE__);
         return;
     }
     QVL_ASSERT_AND_RETURN_IF_NULL_AT(data, kCheckSource, __LINE__);

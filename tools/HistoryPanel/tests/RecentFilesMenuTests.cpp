@@ -11,6 +11,7 @@
 
 #include <qvl/Delivery.h>
 
+#include <QAction>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,28 @@ TEST_F(RecentFilesMenu, AnEntryWhoseFileIsGoneIsLoggedAndDropped)
     EXPECT_EQ(entry.source, "com.velquor.vk.CRecentFilesPlugin/1.0");
     EXPECT_EQ(entry.function, "CRecentFilesPlugin::OnRecentFileClicked");
     EXPECT_EQ(entry.message, "Cannot load file or files \"" + gone + "\".");
+}
+
+// The menu rebuilt after a failed reload cannot be rebuilt once the submenu
+// is gone: its check line names the plug-in's source as every other does.
+TEST_F(RecentFilesMenu, AFailedRebuildAfterAFailedReloadNamesThePluginsSource)
+{
+    ASSERT_EQ(0, plugin->Initialize());
+    const std::string gone = File("gone.mov");
+    Load(gone);
+    std::filesystem::remove(gone);
+    QAction* entry = Submenu()->actions().at(0);
+    Submenu()->removeAction(entry);
+    entry->setParent(&window);
+    delete Submenu();
+
+    ::testing::internal::CaptureStdout();
+    entry->trigger();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src/RecentFilesPlugin:"), std::string::npos) << printed;
+    bool empty = false;
+    List()->IsEmpty(&empty);
+    EXPECT_TRUE(empty);
 }
 
 TEST_F(RecentFilesMenu, ASetOfFilesIsOneEntryAndIsReloadedAsASet)
