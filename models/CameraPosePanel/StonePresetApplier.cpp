@@ -9,6 +9,12 @@
 
 namespace stoneview {
 
+namespace {
+// Applying a preset is the plug-in's own work: its check lines name the
+// plug-in's source.
+const char* const kCheckSource = "CStoneViewPresetsPlugin";
+}  // namespace
+
 const char* RendererClassId(int index)
 {
     switch (index) {
@@ -29,9 +35,9 @@ int SwitchRenderer(vk::I3DModelDataViewLayer2* layer, const char* classId, qvl::
 {
     const int switched = layer->SetRendererByClassId(classId);
     if (checkSwitch)
-        QVL_FORWARD_FAILURE(switched);
-    QVL_FORWARD_FAILURE(layer->GetRenderer(out->OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(out->Get());
+        QVL_FORWARD_FAILURE_AT(switched, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(layer->GetRenderer(out->OutParam()), kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(out->Get(), kCheckSource, __LINE__);
     return 0;
 }
 
@@ -39,8 +45,9 @@ int SwitchRenderer(vk::I3DModelDataViewLayer2* layer, const char* classId, qvl::
 int SetNodesVisible(vk::I3DRenderer1* renderer, unsigned int first, bool firstVisible, unsigned int second,
                     bool secondVisible)
 {
-    QVL_FORWARD_FAILURE(renderer->SetNodeVisible(static_cast<int32_t>(first), firstVisible));
-    QVL_FORWARD_FAILURE(renderer->SetNodeVisible(static_cast<int32_t>(second), secondVisible));
+    QVL_FORWARD_FAILURE_AT(renderer->SetNodeVisible(static_cast<int32_t>(first), firstVisible), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(renderer->SetNodeVisible(static_cast<int32_t>(second), secondVisible), kCheckSource,
+                           __LINE__);
     return 0;
 }
 
@@ -48,18 +55,18 @@ int SetNodesVisible(vk::I3DRenderer1* renderer, unsigned int first, bool firstVi
 
 int ApplyPresetToView(vk::IApplication2* application, int preset, vk::ITriModel* model, vk::IDataView2* view)
 {
-    QVL_CHECK_PRECOND(model != nullptr && view != nullptr);
-    QVL_RETURN_FAIL_IF_NULL(application);
+    QVL_CHECK_PRECOND_AT(model != nullptr && view != nullptr, kCheckSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kCheckSource, __LINE__);
     qvl::Ref<vk::IData> data = qvl::QueryRef<vk::IData>(model);
 
     std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
-    QVL_FORWARD_FAILURE(GetStoneModelLayers(view, model, &layers));
+    QVL_FORWARD_FAILURE_AT(GetStoneModelLayers(view, model, &layers), kCheckSource, __LINE__);
     layers.resize(2);
     for (auto& layer : layers) {
         if (layer)
             continue;
-        QVL_FORWARD_FAILURE(application->CreateDataViewLayer(data.Get(), layer.OutParam()));
-        QVL_FORWARD_FAILURE(view->AddLayer(layer.Get()));
+        QVL_FORWARD_FAILURE_AT(application->CreateDataViewLayer(data.Get(), layer.OutParam()), kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(view->AddLayer(layer.Get()), kCheckSource, __LINE__);
     }
 
     const char* fast = RendererClassId(0);
@@ -68,26 +75,27 @@ int ApplyPresetToView(vk::IApplication2* application, int preset, vk::ITriModel*
     const unsigned int roughId = FindRoughNodeId(model);
 
     qvl::Ref<vk::I3DModelDataViewLayer2> stone = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[0].Get());
-    QVL_RETURN_FAIL_IF_NULL(stone.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(stone.Get(), kCheckSource, __LINE__);
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_FORWARD_FAILURE(SwitchRenderer(stone.Get(), fast, &renderer));
-    QVL_FORWARD_FAILURE(SetNodesVisible(renderer.Get(), inclusionsId, false, roughId, true));
+    QVL_FORWARD_FAILURE_AT(SwitchRenderer(stone.Get(), fast, &renderer), kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(SetNodesVisible(renderer.Get(), inclusionsId, false, roughId, true), kCheckSource, __LINE__);
     view->SetLayerVisible(layers[0].Get(), true);
 
     qvl::Ref<vk::I3DModelDataViewLayer2> inclusions = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[1].Get());
-    QVL_RETURN_FAIL_IF_NULL(inclusions.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(inclusions.Get(), kCheckSource, __LINE__);
     switch (preset) {
     case OnlyModel:
         view->SetLayerVisible(layers[1].Get(), false);
         break;
     case ModelPreciseInclusions:
-        QVL_FORWARD_FAILURE(SwitchRenderer(inclusions.Get(), precise, &renderer));
+        QVL_FORWARD_FAILURE_AT(SwitchRenderer(inclusions.Get(), precise, &renderer), kCheckSource, __LINE__);
         view->SetLayerVisible(layers[1].Get(), true);
         break;
     case ModelInclusionsFast:
         // Only the renderer the layer ends up with counts: it is checked next.
-        QVL_FORWARD_FAILURE(SwitchRenderer(inclusions.Get(), fast, &renderer, false));
-        QVL_FORWARD_FAILURE(SetNodesVisible(renderer.Get(), inclusionsId, true, roughId, false));
+        QVL_FORWARD_FAILURE_AT(SwitchRenderer(inclusions.Get(), fast, &renderer, false), kCheckSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(SetNodesVisible(renderer.Get(), inclusionsId, true, roughId, false), kCheckSource,
+                               __LINE__);
         view->SetLayerVisible(layers[1].Get(), true);
         break;
     default:

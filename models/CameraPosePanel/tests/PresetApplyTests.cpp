@@ -94,7 +94,11 @@ TEST_F(PresetApplyTest, APreciseViewWithoutTheRayTracerFails)
 
 TEST_F(PresetApplyTest, RefusesAMissingModelViewOrApplication)
 {
+    // Applying a preset is the plug-in's work: its check lines name the plug-in.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(-7, stoneview::ApplyPresetToView(Application(), 0, nullptr, View(0)));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, printed.find("QVL_CHECK_PRECOND: [CStoneViewPresetsPlugin:")) << printed;
     EXPECT_EQ(-7, stoneview::ApplyPresetToView(Application(), 0, stone.Get(), nullptr));
     EXPECT_EQ(-1, stoneview::ApplyPresetToView(nullptr, 0, stone.Get(), View(0)));
     EXPECT_TRUE(Layers(0).empty());
