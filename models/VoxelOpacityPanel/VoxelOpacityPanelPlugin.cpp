@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// The check lines name the plug-in's source with the lines they have always had.
+const char* const kSource = "VoxelOpacityPanel";
 
 const char* const kDataDockTab = "com.velquor.vk.client.view.data/1.0";
 const char* const kPanelId = "com.velquor.vk.client.panel.volumecontrol/1.0";
@@ -114,7 +116,7 @@ void CVoxelOpacityPanelPlugin::OnViewLayerSelected(qvl::NotifyData& data)
     if (!dataLayer)
         return;
     qvl::Ref<vk::IData> layerData;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(dataLayer->GetData(layerData.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(dataLayer->GetData(layerData.OutParam()), kSource, 215);
     SelectLayer(layer.Get(), layerData.Get(), view.Get());
 }
 
@@ -181,7 +183,7 @@ void CVoxelOpacityPanelPlugin::OnTrackballModeChanged(qvl::NotifyData& data)
     if (group == nullptr)
         return;
     qvl::Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(variant.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(variant.Get(), kSource, 662);
     int mode = 0;
     variant->GetInt(&mode);
     group->setEnabled(mode == vk::I3DSpaceTrackballViewController::SELECTED_NODE);
@@ -193,7 +195,7 @@ void CVoxelOpacityPanelPlugin::BuildGUI()
     qvl::Ref<vk::IAccordion> accordion;
     if (application)
         application->GetAccordion(kDataDockTab, accordion.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(accordion.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(accordion.Get(), kSource, 265);
 
     auto* root = new QWidget;
     auto* rootLayout = new QVBoxLayout(root);
@@ -258,17 +260,17 @@ void CVoxelOpacityPanelPlugin::BuildGUI()
 int CVoxelOpacityPanelPlugin::SetTrackballTarget(bool volume)
 {
     qvl::Ref<vk::ITriModel1> model = m_model.Lock();
-    QVL_CHECK_PRECOND(model);
+    QVL_CHECK_PRECOND_AT(model, kSource, 674);
     qvl::Ref<vk::I3DModelDataViewLayer2> layer = m_modelLayer.Lock();
-    QVL_CHECK_PRECOND(layer);
+    QVL_CHECK_PRECOND_AT(layer, kSource, 675);
     qvl::Ref<vk::I3DSpaceTrackballViewController> controller = m_trackballController.Lock();
     if (volume) {
         osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get());
-        QVL_CHECK_PRECOND(tile != nullptr);
+        QVL_CHECK_PRECOND_AT(tile != nullptr, kSource, 681);
         if (controller)
-            QVL_FORWARD_FAILURE(controller->SetCenterNode(tile));
+            QVL_FORWARD_FAILURE_AT(controller->SetCenterNode(tile), kSource, 685);
     } else if (controller) {
-        QVL_FORWARD_FAILURE(controller->CenterOnFirstModel());
+        QVL_FORWARD_FAILURE_AT(controller->CenterOnFirstModel(), kSource, 691);
     }
     return qvl::STATUS_OK;
 }
@@ -292,14 +294,14 @@ void CVoxelOpacityPanelPlugin::OnLevelChanged(int row, int position)
 int CVoxelOpacityPanelPlugin::UpdateVolumeAlpha()
 {
     qvl::Ref<vk::ITriModel1> model = m_model.Lock();
-    QVL_CHECK_PRECOND(model);
+    QVL_CHECK_PRECOND_AT(model, kSource, 545);
     osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get());
-    QVL_CHECK_PRECOND(tile != nullptr);
+    QVL_CHECK_PRECOND_AT(tile != nullptr, kSource, 549);
     osgVolume::Layer* layer = tile->getLayer();
-    QVL_CHECK_PRECOND(layer != nullptr);
+    QVL_CHECK_PRECOND_AT(layer != nullptr, kSource, 550);
     osgVolume::AlphaShaderTechnique* technique = AlphaTechniqueOf(tile);
-    QVL_CHECK_PRECOND(technique != nullptr);
-    QVL_CHECK_PRECOND(technique->getName() == kTechniqueName);
+    QVL_CHECK_PRECOND_AT(technique != nullptr, kSource, 556);
+    QVL_CHECK_PRECOND_AT(technique->getName() == kTechniqueName, kSource, 557);
 
     const voxelopacity::VolumeLevels levels = Levels();
     const std::vector<float> table = voxelopacity::ComputeLut(levels, m_lutSize);
@@ -310,13 +312,13 @@ int CVoxelOpacityPanelPlugin::UpdateVolumeAlpha()
     technique->setLUT(table);
     osg::ref_ptr<osgVolume::CompositeProperty> record = voxelopacity::WriteLevels(layer->getProperty(), levels);
     layer->setProperty(record.get());
-    QVL_FORWARD_FAILURE(model->NotifyUpdated());
+    QVL_FORWARD_FAILURE_AT(model->NotifyUpdated(), kSource, 641);
     return qvl::STATUS_OK;
 }
 
 int CVoxelOpacityPanelPlugin::ReadVolumeAlphaLevels(osgVolume::Property* property)
 {
-    QVL_CHECK_PRECOND(property != nullptr);
+    QVL_CHECK_PRECOND_AT(property != nullptr, kSource, 441);
     voxelopacity::VolumeLevels levels = Levels();
     voxelopacity::ReadLevels(property, levels);
     m_shadowsShift.store(levels.shadowsShift);

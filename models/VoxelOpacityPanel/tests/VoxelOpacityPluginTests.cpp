@@ -100,3 +100,22 @@ TEST_F(VoxelOpacityPluginTest, WithoutATabAreaInitializeSucceedsAndNoPanelFollow
     EXPECT_EQ(plugin->PanelWidget(), before) << "no selection reached the plug-in";
     EXPECT_TRUE(host->Panels().empty());
 }
+
+namespace {
+
+// The plug-in's check lines name its source and the lines they have always
+// had: without a bound model the curve, the trackball target and the levels
+// all refuse.
+TEST_F(VoxelOpacityPluginTest, ChecksNameThePluginsSourceAndTheirLines)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, plugin->UpdateVolumeAlpha());
+    EXPECT_EQ(-7, plugin->SetTrackballTarget(true));
+    EXPECT_EQ(-7, plugin->ReadVolumeAlphaLevels(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_CHECK_PRECOND: [VoxelOpacityPanel:545]\n"
+              "QVL_CHECK_PRECOND: [VoxelOpacityPanel:674]\n"
+              "QVL_CHECK_PRECOND: [VoxelOpacityPanel:441]\n");
+}
+
+}  // namespace
