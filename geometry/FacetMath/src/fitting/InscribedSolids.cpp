@@ -157,8 +157,7 @@ bool maxFigureInConvexPolyhedron(const VelPolyhedron& solid, bool halfSpaceOfA, 
     Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
     if (!box)
         return false;
-    Vector3 diag = box.value.b - box.value.a;
-    double L = norm(diag, NormInf);
+    const double L = norm(box.value.b - box.value.a, NormInf);
     if (L == 0)
         return false;
     const double s = 2 / L;
