@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\BasicCPURefracter.cpp";
+const char kUnit[] = "impl/BasicCPURefracter.cpp";
 
 template <class T>
 T Fail(int line, T result)

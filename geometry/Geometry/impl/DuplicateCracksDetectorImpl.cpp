@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\DuplicateCracksDetectorImpl.cpp";
+const char kUnit[] = "impl/DuplicateCracksDetectorImpl.cpp";
 
 bool Fail(int line)
 {

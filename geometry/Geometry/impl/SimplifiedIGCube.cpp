@@ -7,7 +7,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\SimplifiedIGCube.cpp";
+const char kUnit[] = "impl/SimplifiedIGCube.cpp";
 
 bool Fail(int line)
 {

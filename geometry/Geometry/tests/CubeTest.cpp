@@ -364,7 +364,7 @@ TEST_F(Simplifier, ABlockIsItsOwnSimplifiedCube)
     // A failure keeps the earlier cube behind the same pointer.
     testing::internal::CaptureStdout();
     EXPECT_EQ(m_object->Simplify(nullptr), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 117"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl/CubeSimplifier.cpp, LINE - 117"), std::string::npos);
     EXPECT_EQ(cube->GetFaceCount(), 6);
     // A second success comes back at the same address, with the second cube.
     const POLYHEDRON moved = Placed(Block(2, 4, 6), 1, VECTOR(11, 2, 3));
@@ -402,7 +402,7 @@ TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
         small->vertices[0] = VECTOR(99, 99, 99);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(m_object->SimplifyInto(small, &block));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\n");
         EXPECT_EQ(small->vertices[0].x, 99);
     }
     fewVertices.vertexCount += 1;
@@ -413,10 +413,10 @@ TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
     POLYHEDRON empty;
     EXPECT_FALSE(m_object->SimplifyInto(&empty, &block));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+              "ERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\n");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl/CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
 }
 
 TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)
@@ -458,7 +458,7 @@ TEST(ContextViews, OneHidesTheInnermostLayerTheOtherShowsTheSimplifiedCube)
     POLYHEDRON simplified;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(BuildSimplifiedIGCube(context, simplified));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\SimplifiedIGCube.cpp, LINE - 154\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl/SimplifiedIGCube.cpp, LINE - 154\n");
 
     ASSERT_TRUE(context->InsertOuterLayer(Block(6, 8, 10), 1.5));
     ASSERT_TRUE(BuildSimplifiedIGCube(context, simplified));

@@ -147,11 +147,11 @@ TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
     EXPECT_FALSE(detector.DetectDuplicates(&result));
     EXPECT_EQ(result, 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 116\n");
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 116\n");
 }
 
 // A stone of 4 by 4 by 4 (one small corner cut off, so that its six large facets let

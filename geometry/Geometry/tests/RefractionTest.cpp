@@ -538,8 +538,8 @@ TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
     const POLYHEDRON empty;
     EXPECT_FALSE(refracter->InsertOuterLayer(&empty, 1.5));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 112\n"
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 72\n");
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 112\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 72\n");
 
     ASSERT_TRUE(refracter->InsertOuterLayer(&m_stone, 2.42));
     ASSERT_TRUE(refracter->InsertOuterLayer(&m_cell, 1.5));
@@ -585,7 +585,7 @@ TEST(ImmersionRefracter, ALayerWhoseLoopNeverClosesIsRefused)
     ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
     EXPECT_FALSE(refracter->SetLayer(0, tetra.Get(), 1.5));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 72\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 72\n"
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
               "ERROR: FILE - BasicModelingContext.cpp, LINE - 149\n"
               "ERROR: FILE - BasicModelingContext.cpp, LINE - 120\n");
