@@ -202,6 +202,30 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
     }
 }
 
+// Cuts through corners that the cuts before made: the faces left as one edge walked
+// there and back, or as one edge, are removed, and the rest stays closed.
+TEST(ClipSolid, FacesCutDownToOneEdgeAreRemoved)
+{
+    const double planes[7][4] = {
+        {0.37319855831682186, 1.2951831708333785, 0.3277513589363088, -8.3081552491090154},
+        {1, 1, -1, 100},
+        {-138.71386746922826, 90.09701657257628, 546.5012398829017, -31769.035584109726},
+        {13.05881692598367, -59.21305980371168, 0, -4615.4242877728011},
+        {-1.5252663276038818, -0.57102387307316105, 0.53890587536621193, -151.62365095281427},
+        {183.64591820012345, -209.20708475251072, 222.42977442439906, 17992.842362594347},
+        {8.5097229918831943, 161.46237317338199, -166.61047033095085, 995.7085345951109}};
+    const size_t faces[7] = {6, 5, 5, 4, 4, 4, 0};
+    ClipSolid solid;
+    solid.MakeCube(100);
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_TRUE(solid.ClipByPlanes(1, &planes[k], k, solid));
+        EXPECT_EQ(solid.faces.size(), faces[k]) << k;
+        for (const ClipSolidFace& face : solid.faces)
+            EXPECT_GE(face.cornerCount, 3u) << k;
+        ExpectClosed(solid);
+    }
+}
+
 // An L-shaped prism cut across its height: the section is the L itself, a face that
 // is not convex, closed with the rest.
 TEST(ClipSolid, ASectionThatIsNotConvexClosesTheSolid)
