@@ -28,7 +28,8 @@ bool Fail(int line)
     return false;
 }
 
-// A line of its own on the error stream, for the sampling's fallbacks.
+// A line of its own on standard output, the stream of the error lines, for the
+// sampling's fallbacks.
 void Note(const char* text)
 {
     std::printf("%s\n", text);
