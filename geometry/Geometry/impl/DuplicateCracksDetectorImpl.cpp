@@ -53,8 +53,8 @@ std::vector<VECTOR> RemoveRepeatedPoints(std::vector<VECTOR> points)
 bool ScaleOutlineInPlane(std::vector<VECTOR>& outline, double factor)
 {
     CContour2d flat;
-    VECTOR origin, u, v, normal;
-    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v, normal))
+    VECTOR origin, u, v;
+    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v))
         return Fail(240);
     for (size_t i = 0; i < outline.size(); ++i) {
         const VECTOR2& p = *flat.GetPoint(static_cast<int>(i));
@@ -199,8 +199,8 @@ bool CDuplicateCracksDetectorImpl::BuildTargetPrisms()
         if (!ScaleOutlineInPlane(scaled, 1.1) || !ProjectCrackOntoStone(crack, scaled, placed))
             continue;
         CContour2d flat;
-        VECTOR origin, u, v, normal;
-        const double radius = Contour3d(placed).FitPlanarContour(flat, origin, u, v, normal) ? flat.GetRadius() : 0.15;
+        VECTOR origin, u, v;
+        const double radius = Contour3d(placed).FitPlanarContour(flat, origin, u, v) ? flat.GetRadius() : 0.15;
         const double thickness = std::min(2 * radius, 0.3);
         Prism3d prism;
         VECTOR direction = crack.direction;
@@ -236,8 +236,8 @@ std::vector<VECTOR> CDuplicateCracksDetectorImpl::SampleCrackOutline(const std::
         return points;
     };
     CContour2d flat;
-    VECTOR origin, u, v, normal;
-    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v, normal))
+    VECTOR origin, u, v;
+    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v))
         return simplePoints("Projection onto a plane failed! Using simple points set.");
     const int n = flat.GetCount();
     Triangulator2d triangulator;
