@@ -124,10 +124,7 @@ Geometry::IRefractionInfo* CBasicCPURefracter::RefractContour(const IPolygon2d* 
         return Fail(141, nullptr);
     const int last = path.GetStepCount() - 1;
     const int facet = path.GetFacetIndex(last);
-    const POLYHEDRON* body = m_context->GetPolyhedron(last);
-    if (facet < 0 || facet >= body->GetFaceCount())
-        return Fail(141, nullptr);
-    const VECTOR normal = body->GetFacePlane(facet).normal;
+    const VECTOR normal = m_context->GetPolyhedron(last)->GetFacePlane(facet).normal;
     VECTOR centroid;
     if (!path.GetStepCentroid(last, centroid))
         return Fail(153, nullptr);

@@ -567,6 +567,20 @@ TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
     EXPECT_EQ(refracter->RefractContour(&outline, &aside, &status), nullptr);
     EXPECT_EQ(status, Geometry::kRefractionNoPath);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    // No outline, no photo, no list or no sink fail with their lines, where using them
+    // would crash.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(refracter->RefractContour(nullptr, &camera, &status), nullptr);
+    EXPECT_EQ(status, Geometry::kRefractionFailed);
+    EXPECT_EQ(refracter->RefractContour(&outline, nullptr, &status), nullptr);
+    EXPECT_EQ(refracter->ReprojectPolyhedra(&camera, nullptr, 0, nullptr), Geometry::kReprojectionFailed);
+    EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &m_stone, nullptr), Geometry::kReprojectionFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 115\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 120\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 178\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 220\n");
     refracter->Release();
 }
 
