@@ -8,6 +8,7 @@
 #include "PhotoBasis.h"
 #include "RefractBase.h"
 #include "Refracter3d.h"
+#include "Reprojection.h"
 #include "TestSolids.h"
 #include "impl/ImmersionRefracter.h"
 
@@ -730,6 +731,32 @@ TEST_F(StoneInCell, FourLayersHaveNoFacePatchesToReprojectThrough)
         EXPECT_TRUE(sink.outlines.empty());
         refracter->Release();
     }
+}
+
+// The facet-area mask belongs to the outer layer; with three layers the body seen
+// through is the next one, which may have more faces than the mask has bits. Those
+// faces are left out, where reading the mask past its end would decide by chance.
+TEST_F(StoneInCell, FacesBeyondTheFacetMaskAreLeftOut)
+{
+    const POLYHEDRON inclusion = Placed(Cube(), 0.2, VECTOR(0.1, -0.2, 0.15));
+    std::vector<FacePatch> patches;
+    buildFacePatches(patches, m_cell);
+    Camera camera(m_pose, 1);
+    CReprojection all;
+    all.SetPolyhedron(&m_cell, 1.5);
+    all.SetFacePatches(&patches);
+    std::vector<FacetReprojection> seen;
+    ASSERT_TRUE(all.Run(inclusion, &camera, seen));
+    ASSERT_FALSE(seen.empty());
+    const int first = seen[0].facet;
+    std::vector<bool> mask(first + 1, true);
+    mask[first] = false;
+    CReprojection masked;
+    masked.SetPolyhedron(&m_cell, 1.5);
+    masked.SetFacePatches(&patches);
+    masked.SetFacetMask(mask);
+    ASSERT_TRUE(masked.Run(inclusion, &camera, seen));
+    EXPECT_TRUE(seen.empty());
 }
 
 // Light leaving a dense stone at a grazing angle reflects totally: the outward pass
