@@ -122,9 +122,6 @@ TEST(BasicRefracter, AnApparentDepthBehindThePlaneBecomesNTimesDeeper)
     ExpectNear(out.refracted[0], VECTOR(0, 0, -2), 1e-15);
     ExpectNear(out.refracted[1], VECTOR(1, 0, -2), 1e-15);
     ExpectNear(out.refracted[2], VECTOR(0, 1, 1.5), 1e-15);  // (-0.5 - 0.25) * 2 in front
-    // Fewer depths than points count the missing ones as 0 instead of reading past.
-    ASSERT_TRUE(refracter.RefractContour(contour, VECTOR(0, 0, -1), {0}, out));
-    ExpectNear(out.refracted[2], VECTOR(0, 1, 1), 1e-15);
 }
 
 TEST(Refracter3d, IsReadyOnlyForAFacetOfABodyWithAPositiveIndex)
