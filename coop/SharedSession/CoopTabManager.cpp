@@ -10,6 +10,8 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <vk/IViewTab.h>
+#include <vk/client/ApplicationParts.h>
+#include <vk/client/IApplication.h>
 #include <vk/client/IDataView.h>
 
 namespace coop {
@@ -46,16 +48,17 @@ int MarkOf(IRoom* room)
 
 }  // namespace
 
-CCoopTabManager::CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea)
-    : m_links(links), m_client(client), m_tabsArea(tabsArea)
+}  // namespace coop
+
+using namespace coop;
+
+CCoopTabManager::CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links) : m_client(client), m_links(links)
 {
-    // A connection that fails is reported; the timer still runs.
+    // A connection that fails says so itself; the timer still runs.
     for (auto event : {&IOpenedRooms::LinkAdded, &IOpenedRooms::LinkRemoved, &IOpenedRooms::Cleared})
-        if (m_links.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD) < 0)
-            QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF_FAILED", __FILE__, __LINE__);
+        m_links.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD);
     for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomTitleChanged})
-        if (m_client.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD) < 0)
-            QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF_FAILED", __FILE__, __LINE__);
+        m_client.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD);
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &CCoopTabManager::UpdateTabNames);
     m_timer.start();
@@ -75,8 +78,7 @@ void CCoopTabManager::UpdateTabNames()
     ::qvl::internal::HPFTimer<CTimerOwner> timer("CCoopTabManager::UpdateTabNames");
     const qvl::Ref<ICooperativeClient> client = m_client.Lock();
     const qvl::Ref<IOpenedRooms> links = m_links.Lock();
-    const qvl::Ref<vk::IViewTabsArea> area = m_tabsArea.Lock();
-    if (!client || !links || !area)
+    if (!client || !links)
         return;
     // One consistent set of links for the whole walk.
     links->LockForRead();
@@ -84,6 +86,11 @@ void CCoopTabManager::UpdateTabNames()
         IOpenedRooms* links;
         ~Unlock() { links->Unlock(); }
     } unlock{links.Get()};
+    // Without the application's tabs there is nothing to decorate.
+    const qvl::Ref<vk::IViewTabsArea> area = vk::TabsAreaOf<vk::IViewTabsArea>(
+        CSharedSession::OfClient(client.Get())->Import<vk::IApplication2>("Application").Get());
+    if (!area)
+        return;
     for (int index = 0; index < area->GetTabsCount(); ++index) {
         qvl::Ref<vk::IViewTab> tab;
         // The check lines give the line numbers by which they have always
@@ -120,5 +127,3 @@ void CCoopTabManager::UpdateTabNames()
         decorated->SetIconType(0);
     }
 }
-
-}  // namespace coop

@@ -8,21 +8,25 @@
 #include <vk/coopplugin/IOpenedRooms.h>
 
 #include <coop/ICooperativeClient.h>
-#include <vk/IViewTabsArea.h>
 
+#include "CountedQtObject.h"
+
+#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 
 #include <QObject>
 #include <QTimer>
 
-namespace coop {
-
-class CCoopTabManager : public QObject {
+// Qt knows the manager by the name it has always had, outside the namespace.
+class CCoopTabManager : public QObject, public qvl::IObject {
     Q_OBJECT
+    COOP_IMPLEMENT_COUNTED_QT_OBJECT()
 public:
-    // Walks the tabs every 200 ms, and once a link is added or removed, the
-    // links are cleared, a member comes or goes or a room is renamed.
-    CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea);
+    // Walks the tabs of the application of the plug-in object that made the
+    // client every 200 ms, and once a link is added or removed, the links are
+    // cleared, a member comes or goes or a room is renamed. The caller takes
+    // the first reference.
+    CCoopTabManager(coop::ICooperativeClient* client, coop::IOpenedRooms* links);
     ~CCoopTabManager() override;
 
     void UpdateTabNames();
@@ -30,10 +34,11 @@ public:
 private:
     void OnEvent(qvl::NotifyData& data);
 
+    qvl::NotifyWeakRef<coop::ICooperativeClient> m_client;
+    qvl::NotifyWeakRef<coop::IOpenedRooms> m_links;
     QTimer m_timer;
-    qvl::NotifyWeakRef<IOpenedRooms> m_links;
-    qvl::NotifyWeakRef<ICooperativeClient> m_client;
-    qvl::WeakRef<vk::IViewTabsArea> m_tabsArea;
 };
 
+namespace coop {
+using ::CCoopTabManager;
 }  // namespace coop

@@ -2,8 +2,8 @@
 
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/TextEncoding.h>
+#include <qvl/utils/Utilities.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ QString GetCacheFolder()
     const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::CacheLocation);
     if (!locations.isEmpty())
         return locations.first();
-    return QCoreApplication::applicationDirPath() + "/";
+    return QString::fromStdString(Utilities::GetModuleDirectory());
 }
 
 bool IsPlainName(const std::string& name)

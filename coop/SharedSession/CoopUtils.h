@@ -15,8 +15,8 @@
 
 namespace coop {
 
-// A local part and a domain around the last "@", the domain holding a "."
-// with text on both sides; no white space or control bytes anywhere.
+// An address that begins with an ASCII letter and whose last "." comes
+// after its last "@" and before its last byte; nothing else is asked of it.
 bool IsValidEmail(const char* text);
 
 std::string IntToString(int value);
@@ -33,7 +33,7 @@ int64_t GetFileSize(const std::string& path);
 // the path is not a regular file that can be read.
 QString ComputeFileMd5Hex(const QString& path);
 
-// The first standard cache location, or the folder of the running program.
+// The first standard cache location, or the folder of the running module.
 QString GetCacheFolder();
 // True when a server-supplied name can be one folder or file name below the
 // cache: not empty, not "." or "..", without a separator or a NUL byte.

@@ -131,9 +131,10 @@ int CCooperativeOverlay::SendPosition(float x, float y)
     if (client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
         return 0;
     client->ClearUserToRoomNotification(roomId.c_str());
-    // A guest watches; only listeners and the master show a cursor.
+    // A guest watches; only listeners and the master show a cursor. A move
+    // that does not go out is not sent again: the next one replaces it.
     if (me->GetRole() == kRoleListener || me->GetRole() == kRoleMaster)
-        return client->MouseMove(roomId.c_str(), m_slotId.c_str(), x, y);
+        client->MouseMove(roomId.c_str(), m_slotId.c_str(), x, y);
     return 0;
 }
 
@@ -166,8 +167,7 @@ int CCooperativeOverlay::DrawCursors(ICooperativeClient* client, const std::stri
     if (!cursors || !users)
         return 0;
     float scale = 1.0f;
-    if (context->GetScale(&scale) < 0 || scale <= 0.0f)
-        scale = 1.0f;
+    context->GetScale(&scale);
     const float side = static_cast<float>(m_cursorSize) / scale;
     const float half = side * 0.5f;
     for (int i = 0; i < cursors->GetCount(); ++i) {
@@ -176,8 +176,11 @@ int CCooperativeOverlay::DrawCursors(ICooperativeClient* client, const std::stri
             return 0;
         qvl::Ref<qvl::IString> userId;
         QVL_RETURN_FAIL_IF_FAILED(cursor->GetUserId(userId.OutParam()));
+        const std::string id = TextOf(userId.Get());
+        if (!users->Contains(id.c_str()))
+            continue;
         qvl::Ref<IUser> user;
-        users->FindById(TextOf(userId.Get()).c_str(), user.OutParam());
+        QVL_RETURN_FAIL_IF_FAILED(users->FindById(id.c_str(), user.OutParam()));
         if (!user)
             continue;
         qvl::Ref<qvl::IString> name;

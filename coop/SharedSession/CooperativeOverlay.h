@@ -38,7 +38,10 @@ protected:
     ~ICooperativeOverlay1() = default;
 };
 
-class CCooperativeOverlay : public QObject, public ICooperativeOverlay1, public vk::IOverlay, public qvl::ObjectImpl {
+// Qt's cast by name knows the overlay's faces by their own names.
+using vk::IOverlay;
+
+class CCooperativeOverlay : public QObject, public ICooperativeOverlay1, public IOverlay, public qvl::ObjectImpl {
     Q_OBJECT
 public:
     // slotId: the view's index in its tab, in decimal; tab: the view's tab.

@@ -166,7 +166,7 @@ int CDownloader::IsFileDownloaded(IRoomFile* file, bool* downloaded)
     const QString path = CachePathOf(file);
     std::lock_guard<std::mutex> hold(m_indexLock);
     *downloaded = m_cacheIndex.count(path) != 0;
-    if (!*downloaded && !path.isEmpty() && QFileInfo(path).isFile()) {
+    if (!*downloaded && !path.isEmpty() && QFileInfo::exists(path)) {
         m_cacheIndex.insert(path);
         *downloaded = true;
     }

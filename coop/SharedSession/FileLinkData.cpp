@@ -4,17 +4,13 @@
 #include "CoopUtils.h"
 
 #include <qvl/Result.h>
-#include <qvl/interfaces/IModifiable.h>
-#include <qvl/utils/QVLSerializerFileUtils.h>
 
 #include <QDir>
-
-#include <optional>
 #include <QFileInfo>
 
 namespace coop {
 
-namespace {
+namespace filelink {
 
 std::string ToBase64(const QString& text) { return text.toUtf8().toBase64().toStdString(); }
 
@@ -45,72 +41,9 @@ int HandOutString(const std::string& text, qvl::IString** out)
 // The part of a file name before its first ".".
 QString Stem(const QString& fileName) { return fileName.section('.', 0, 0); }
 
-}  // namespace
+}  // namespace filelink
 
-// The separate file link.
-
-int CSeparateFileLinkData::QueryInterface(const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<ISeparateFileLinkData>(ISeparateFileLinkData::IID(), this),
-                                qvl::QueryPart<ISeparateFileLinkData>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<ISeparateFileLinkData>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
-}
-
-int CSeparateFileLinkData::InitFromFile(const char* path)
-{
-    QVL_CHECK_PRECOND(path != nullptr);
-    const QFileInfo file(QString::fromUtf8(path));
-    QVL_RETURN_FAIL_IF(!file.isFile());
-    // The whole size: stones' videos run past 4 GiB.
-    m_fileSize = coop::GetFileSize(path);
-    QVL_RETURN_FAIL_IF(m_fileSize <= 0);
-    m_fileName = file.fileName();
-    m_fileChecksum = ComputeFileMd5Hex(file.filePath());
-    return 0;
-}
-
-int CSeparateFileLinkData::Serialize(qvl::ISerializer* serializer)
-{
-    QVL_CHECK_PRECOND(serializer != nullptr);
-    QVL_FORWARD_FAILURE(serializer->WriteString("fileName", ToBase64(m_fileName).c_str()));
-    QVL_FORWARD_FAILURE(serializer->WriteString("fileSize", std::to_string(m_fileSize).c_str()));
-    if (!m_fileChecksum.isEmpty())
-        QVL_FORWARD_FAILURE(serializer->WriteString("fileChecksum", m_fileChecksum.toUtf8().constData()));
-    return 0;
-}
-
-int CSeparateFileLinkData::Deserialize(qvl::IDeserializer* deserializer)
-{
-    QVL_CHECK_PRECOND(deserializer != nullptr);
-    qvl::Ref<qvl::IString> name;
-    QVL_FORWARD_FAILURE(deserializer->ReadString("fileName", name.OutParam()));
-    QVL_RETURN_FAIL_IF(!name || name->GetString() == nullptr);
-    m_fileName = FromBase64(name->GetString());
-    qvl::Ref<qvl::IString> size;
-    QVL_FORWARD_FAILURE(deserializer->ReadString("fileSize", size.OutParam()));
-    QVL_RETURN_FAIL_IF(!size || size->GetString() == nullptr);
-    bool isNumber = false;
-    const qulonglong parsed = QString::fromUtf8(size->GetString()).toULongLong(&isNumber, 10);
-    // A size past what a signed 64-bit number holds is no size either.
-    if (!isNumber || parsed > static_cast<qulonglong>(INT64_MAX)) {
-        m_fileSize = 0;
-        QVL_RETURN_FAIL_IF(true);
-    }
-    m_fileSize = static_cast<int64_t>(parsed);
-    int status = 0;
-    if (std::optional<std::string> checksum = ReadText(deserializer, "fileChecksum", &status))
-        m_fileChecksum = QString::fromStdString(*checksum);
-    return 0;
-}
-
-int CSeparateFileLinkData::GetFormatId(qvl::IString** out)
-{
-    qvl::Ref<CSeparateFileLinkDataDeserializer> deserializer;
-    QVL_FORWARD_FAILURE(CSeparateFileLinkDataDeserializer::GetInstance(&deserializer));
-    return deserializer->GetFormatId(out);
-}
+using namespace filelink;
 
 // The file link.
 
@@ -200,11 +133,13 @@ int CFileLinkData::SetSourceData(vk::IFileData* data, const QString& localRoot)
     if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
         multi->GetFileNames(names.OutParam());
     } else {
+        // An item without a file name gives no paths at all.
         qvl::Ref<qvl::IString> name;
-        data->GetFileName(name.OutParam());
-        names = MakeCollection();
-        if (names)
-            names->Add(name.Get());
+        if (data->GetFileName(name.OutParam()) >= 0 && name) {
+            names = MakeCollection();
+            if (names)
+                names->Add(name.Get());
+        }
     }
     QVL_RETURN_FAIL_IF_NULL(names.Get());
     m_files.clear();
@@ -315,7 +250,7 @@ int CFileLinkData::GetFormatId(qvl::IString** out)
     return deserializer->GetFormatId(out);
 }
 
-// The deserializers.
+// Its deserializer.
 
 int CFileLinkDataDeserializer::QueryInterface(const char* id, void** out)
 {
@@ -334,29 +269,6 @@ int CFileLinkDataDeserializer::Deserialize(qvl::IDeserializer* deserializer, qvl
     qvl::Ref<CFileLinkData> link(new CFileLinkData);
     QVL_FORWARD_FAILURE(link->Deserialize(deserializer));
     *out = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(link.Get())).Detach();
-    return 0;
-}
-
-int CSeparateFileLinkDataDeserializer::QueryInterface(const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this)});
-}
-
-int CSeparateFileLinkDataDeserializer::GetFormatId(qvl::IString** out)
-{
-    return HandOutString(kSeparateFileLinkDataFormat, out);
-}
-
-int CSeparateFileLinkDataDeserializer::Deserialize(qvl::IDeserializer* deserializer, qvl::IObject** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    qvl::Ref<CSeparateFileLinkData> file(new CSeparateFileLinkData);
-    QVL_FORWARD_FAILURE(file->Deserialize(deserializer));
-    *out = qvl::Ref<ISeparateFileLinkData>(static_cast<ISeparateFileLinkData*>(file.Get())).Detach();
     return 0;
 }
 
@@ -380,46 +292,6 @@ QString GetFolderRelativeTo(const QString& path, const QString& folder)
     if (folder.isEmpty() || !file.exists() || !QFileInfo(folder).isDir())
         return {};
     return QDir(folder).relativeFilePath(file.absolutePath());
-}
-
-// Files.
-
-int CFileLinkDataLoaderSaver::QueryInterface(const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
-}
-
-int CFileLinkDataLoaderSaver::SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path,
-                                               IFileLinkData* data)
-{
-    QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr && data != nullptr);
-    qvl::Ref<qvl::ISerializer> serializer;
-    QVL_FORWARD_FAILURE(serializers->CreateSerializer(serializer.OutParam()));
-    QVL_FORWARD_FAILURE(QVLSerializerFileUtils::SaveToFile(serializer.Get(), data, path));
-    return data->SetFileName(path);
-}
-
-int CFileLinkDataLoaderSaver::LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings,
-                                               const char* path, IFileLinkData** out)
-{
-    QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr);
-    qvl::Ref<qvl::IDeserializer> deserializer;
-    QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
-    qvl::Ref<qvl::IObject> object;
-    QVL_FORWARD_FAILURE(QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings, path, object.OutParam()));
-    qvl::Ref<vk::IFileData> data = qvl::QueryRef<vk::IFileData>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(data.Get());
-    data->SetName(QFileInfo(QString::fromUtf8(path)).canonicalFilePath().toUtf8().constData());
-    data->SetFileName(path);
-    if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(object.Get()))
-        modifiable->SetModified(false);
-    qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(object.Get());
-    QVL_RETURN_FAIL_IF_NULL(link.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = link.Detach();
-    return 0;
 }
 
 }  // namespace coop

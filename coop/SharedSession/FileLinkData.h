@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <shared_mutex>
+#include <string>
 #include <vector>
 
 namespace coop {
@@ -149,6 +151,23 @@ QString GetFolderRelativeToDrive(const QString& path);
 // The file's folder relative to folder, with ".." steps where it lies
 // outside; empty unless both exist.
 QString GetFolderRelativeTo(const QString& path, const QString& folder);
+
+// What the link, its entries and the files they are kept in share of the
+// ".qvlfilelinkdata" format.
+namespace filelink {
+
+// Standard base64 of the text's UTF-8 bytes, and back.
+std::string ToBase64(const QString& text);
+QString FromBase64(const std::string& text);
+// The text of a member that is present and not empty; status is the read's
+// result.
+std::optional<std::string> ReadText(qvl::IDeserializer* deserializer, const char* name, int* status);
+// A new string of the text in out.
+int HandOutString(const std::string& text, qvl::IString** out);
+// The part of a file name before its first ".".
+QString Stem(const QString& fileName);
+
+}  // namespace filelink
 
 // Writes and reads ".qvlfilelinkdata" files. It keeps nothing: its two
 // operations are static, given the serializer factory (and string factory)

@@ -1,10 +1,12 @@
 #include "LocalStorage.h"
 
 #include "CoopShared.h"
+#include "SharedSession.h"
 #include "CoopUtils.h"
 #include "panels/SelectFolderListDialog.h"
 
 #include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IString.h>
 #include <vk/client/ApplicationParts.h>
 #include <qvl/utils/QVLSerializerUtils.h>
@@ -152,6 +154,46 @@ int CLocalStorage::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<ILocalStorage>(qvl::IObjectBase::IID(), this)});
 }
 
+namespace {
+
+// A new collection holding the string of each string variant, in order;
+// null when an element is no string variant or cannot be added.
+qvl::Ref<qvl::ICollection2> FromStringVariants(qvl::ICollectionFactory* collections, qvl::ICollection* variants)
+{
+    qvl::Ref<qvl::ICollection> made;
+    if (variants == nullptr || collections == nullptr || collections->CreateCollection(made.OutParam()) < 0)
+        return {};
+    qvl::Ref<qvl::ICollection2> strings = qvl::QueryRef<qvl::ICollection2>(made.Get());
+    for (int index = 0; strings && index < variants->GetCount(); ++index) {
+        qvl::Ref<qvl::IVariant> variant = variants->GetItemRef<qvl::IVariant>(index);
+        qvl::Ref<qvl::IString> text;
+        if (!variant || variant->GetString(text.OutParam()) < 0 || !text || strings->Add(text.Get()) < 0)
+            return {};
+    }
+    return strings;
+}
+
+// A new collection of string variants, one per folder text in order; null
+// when an element is missing or a variant cannot be made or added.
+qvl::Ref<qvl::ICollection> ToStringVariants(qvl::ICollectionFactory* collections, qvl::IVariantFactory* variants,
+                                            qvl::ICollection* folders)
+{
+    qvl::Ref<qvl::ICollection> made;
+    if (folders == nullptr || collections == nullptr || variants == nullptr ||
+        collections->CreateCollection(made.OutParam()) < 0 || !made)
+        return {};
+    for (int index = 0; index < folders->GetCount(); ++index) {
+        qvl::Ref<qvl::IString> folder = folders->GetItemRef<qvl::IString>(index);
+        qvl::Ref<qvl::IVariant> variant;
+        if (!folder || variants->CreateString(folder.Get(), variant.OutParam()) < 0 || !variant ||
+            made->Add(variant.Get()) < 0)
+            return {};
+    }
+    return made;
+}
+
+}  // namespace
+
 int CLocalStorage::LoadLocalFolders()
 {
     QVL_RETURN_FAIL_IF_NULL(m_folders.Get());
@@ -160,25 +202,14 @@ int CLocalStorage::LoadLocalFolders()
     qvl::Ref<qvl::IString> text;
     if (m_parts.settings->GetString(kLocalFoldersKey, text.OutParam(), 0) < 0 || !text)
         return 0;
-    QVL_RETURN_FAIL_IF(!m_parts.serializers || !m_parts.collections || !m_parts.strings);
     qvl::Ref<qvl::IObject> object;
     QVL_FORWARD_FAILURE(
         QVLSerializerUtils::DeserializeFromString(text.Get(), m_parts.serializers.Get(), "obj", object.OutParam()));
-    qvl::Ref<qvl::ICollection> stored = qvl::QueryRef<qvl::ICollection2>(object.Get());
-    QVL_RETURN_FAIL_IF_NULL(stored.Get());
     // The stored variants become plain texts in a new list; an element that
     // is not a text leaves the (cleared) list in place.
-    qvl::Ref<qvl::ICollection> made;
-    QVL_FORWARD_FAILURE(m_parts.collections->CreateCollection(made.OutParam()));
-    qvl::Ref<qvl::ICollection2> folders = qvl::QueryRef<qvl::ICollection2>(made.Get());
+    const qvl::Ref<qvl::ICollection2> folders =
+        FromStringVariants(m_parts.collections.Get(), qvl::QueryRef<qvl::ICollection2>(object.Get()).Get());
     QVL_RETURN_FAIL_IF_NULL(folders.Get());
-    for (int index = 0; index < stored->GetCount(); ++index) {
-        qvl::Ref<qvl::IVariant> variant = stored->GetItemRef<qvl::IVariant>(index);
-        qvl::Ref<qvl::IString> folder;
-        QVL_RETURN_FAIL_IF(!variant || variant->GetString(folder.OutParam()) < 0 || !folder);
-        qvl::Ref<qvl::IString> copy = m_parts.strings->CreateString(TextOf(folder.Get()).c_str());
-        QVL_RETURN_FAIL_IF(!copy || folders->Add(copy.Get()) < 0);
-    }
     m_folders = folders;
     return 0;
 }
@@ -186,16 +217,9 @@ int CLocalStorage::LoadLocalFolders()
 int CLocalStorage::SaveLocalFolders()
 {
     QVL_RETURN_FAIL_IF_NULL(m_parts.settings.Get());
-    QVL_RETURN_FAIL_IF(!m_parts.serializers || !m_parts.collections || !m_parts.variants);
-    qvl::Ref<qvl::ICollection> stored;
-    QVL_FORWARD_FAILURE(m_parts.collections->CreateCollection(stored.OutParam()));
+    const qvl::Ref<qvl::ICollection> stored =
+        ToStringVariants(m_parts.collections.Get(), m_parts.variants.Get(), m_folders.Get());
     QVL_RETURN_FAIL_IF_NULL(stored.Get());
-    for (const QString& folder : FolderTexts(m_folders.Get())) {
-        qvl::Ref<qvl::IVariant> variant;
-        QVL_FORWARD_FAILURE(m_parts.variants->CreateString(folder.toUtf8().constData(), variant.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(variant.Get());
-        QVL_FORWARD_FAILURE(stored->Add(variant.Get()));
-    }
     qvl::Ref<qvl::IString> text;
     QVL_FORWARD_FAILURE(
         QVLSerializerUtils::SerializeToString(stored.Get(), m_parts.serializers.Get(), "obj", text.OutParam()));
@@ -274,10 +298,11 @@ bool CLocalStorage::IsInLocalFolders(qvl::IObject* data, QString& folder)
 int CLocalStorage::FindFile(IFileLinkData* link, ISeparateFileLinkData* entry, QString& path)
 {
     QVL_CHECK_PRECOND(link != nullptr && entry != nullptr);
-    path =
-        FindLinkedFile(FolderTexts(m_folders.Get()), link->GetFolderFull(),
-                       {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()},
-                       [](const QString& line) { LogLine("Main", 1, "CLocalStorage::FindFile", line.toStdString()); });
+    path = FindLinkedFile(
+        FolderTexts(m_folders.Get()), link->GetFolderFull(),
+        {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()}, [](const QString& line) {
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_TRACE, "CLocalStorage::FindFile") << line.toStdString();
+        });
     return 0;
 }
 
@@ -300,12 +325,12 @@ int CLocalStorage::LoadData(IFileLinkData* link, vk::IData** data, qvl::ICollect
         QVL_FORWARD_FAILURE(FindFile(link, entry.Get(), path));
         const QString name = entry->GetFileName();
         if (!path.isEmpty()) {
-            LogLine("Main", 1, "CLocalStorage::LoadData",
-                    ("File '" + name + "' is found in the local storage: " + path).toStdString());
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_TRACE, "CLocalStorage::LoadData")
+                << ("File '" + name + "' is found in the local storage: " + path).toStdString();
             foundPaths.push_back(path.toUtf8().toStdString());
         } else {
-            LogLine("Main", 1, "CLocalStorage::LoadData",
-                    ("File '" + name + "' is not found in the local storage").toStdString());
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_TRACE, "CLocalStorage::LoadData")
+                << ("File '" + name + "' is not found in the local storage").toStdString();
             QVL_FORWARD_FAILURE(missing->Add(entry.Get()));
         }
     }

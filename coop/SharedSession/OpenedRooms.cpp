@@ -76,6 +76,7 @@ int COpenedRooms::AddLink(IRoomTabLink* link)
     }
     {
         QWriteLocker hold(&m_lock);
+        entry.serial = ++m_nextSerial;
         m_entries.push_back(std::move(entry));
     }
     RaiseLinkAdded(link);
@@ -172,27 +173,39 @@ qvl::Ref<IRoomTabLink> COpenedRooms::FindLinkByObjectRef(qvl::IObject* object)
 template <class Match>
 int COpenedRooms::RemoveFirst(Match match)
 {
+    qvl::Ref<IRoomTabLink> link;
+    uint64_t serial = 0;
+    {
+        QReadLocker hold(&m_lock);
+        for (const Entry& entry : m_entries)
+            if (match(entry.link.Get())) {
+                link = entry.link;
+                serial = entry.serial;
+                break;
+            }
+    }
+    if (!link)
+        return 0;
+    const char* title = link->GetTitle();
+    // Both removals log as the removal by room id always has.
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::COpenedRooms::RemoveLinkByRoomId")
+        << "Removed room " << (title != nullptr ? title : "");
+    // A tab that leaves its room is led by this station again; its entry is
+    // still listed and connected, so the registry tells its subscribers.
+    link->SetRole(3);
     Entry removed;
     {
         QWriteLocker hold(&m_lock);
         for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry)
-            if (match(entry->link.Get())) {
+            if (entry->serial == serial) {
                 removed = std::move(*entry);
                 m_entries.erase(entry);
                 break;
             }
     }
+    // A subscriber that removed it meanwhile has told of it already.
     if (!removed.link)
         return 0;
-    const char* title = removed.link->GetTitle();
-    // Both removals log as the removal by room id always has.
-    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "coop::COpenedRooms::RemoveLinkByRoomId")
-        << "Removed room " << (title != nullptr ? title : "");
-    // A tab that leaves its room is led by this station again; the entry is
-    // still connected, so the registry tells its subscribers, with its lock
-    // released.
-    const qvl::Ref<IRoomTabLink> link = removed.link;
-    link->SetRole(3);
     removed = Entry();
     RaiseLinkRemoved(link.Get());
     return 0;

@@ -6,7 +6,8 @@
 //
 // The lock is a recursive QReadWriteLock. Qt cannot take it for reading on a
 // thread that holds it for writing, so every event is raised with the lock
-// released: a subscriber may look links up or walk them from its handler.
+// released: a subscriber may look links up or walk them from its handler. A
+// removed link is still listed while its role change is heard.
 #pragma once
 
 #include <qvl/ObjectImpl.h>
@@ -70,6 +71,8 @@ private:
     struct Entry {
         qvl::Ref<IRoomTabLink> link;
         std::vector<qvl::Ref<qvl::IConnection>> connections;
+        // Tells an entry from another of the same link.
+        uint64_t serial = 0;
         Entry() = default;
         Entry(Entry&&) = default;
         Entry& operator=(Entry&&) = default;
@@ -90,6 +93,7 @@ private:
 
     QReadWriteLock m_lock{QReadWriteLock::Recursive};
     std::vector<Entry> m_entries;
+    uint64_t m_nextSerial = 0;
 };
 
 }  // namespace coop

@@ -1,10 +1,19 @@
-#include "RoomDataPublishing.h"
+// The room data server's publishing step: brings this station's data items
+// into the room before the server lists them. An item that already belongs
+// to a group of another room is attached by reference, an item whose files
+// lie in one of the local folders is published as a small link file that
+// every station resolves against its own folders, and any other item is
+// uploaded with its files. Each uploaded item becomes a group bound to the
+// item, and its files are copied into this station's cache so that they are
+// never fetched back.
+#include "RoomDataServer.h"
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "Downloader.h"
 #include "FileLinkData.h"
 #include "SharedSession.h"
+#include "Uploader.h"
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IUserDataContainer.h>
@@ -15,7 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace coop {
+using namespace coop;
 
 namespace {
 
@@ -25,34 +34,48 @@ void Bind(qvl::IObject* item, ICombinedRoomFile* group)
         container->SetUserData(kCombinedRoomFileKey, group);
 }
 
-int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const QString& folder,
-                          qvl::Ref<IFileLinkData>* link)
+}  // namespace
+
+QString CSimpleRoomDataServer::GetCurrentTimeString()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd, HH-mm-ss");
+}
+
+int CSimpleRoomDataServer::CreateFileLinkForData(qvl::IObject* data, const QString& folder, IFileLinkData** link)
 {
     qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data);
     QVL_RETURN_FAIL_IF_NULL(file.Get());
-    QVL_RETURN_FAIL_IF(parts.linkFolder.isEmpty() || !QDir().mkpath(parts.linkFolder));
+    QVL_CHECK_PRECOND(link != nullptr);
+    // Below the station's cache, never the working folder; a folder that
+    // cannot be made shows as the link file that cannot be written.
+    const qvl::Ref<CSharedSession> plugin = CSharedSession::OfClient(m_client.Lock().Get());
+    const QString cache = plugin->CacheFolder();
+    QVL_RETURN_FAIL_IF(cache.isEmpty());
+    const QString linkFolder = cache + "/coop/_fld";
+    QDir().mkpath(linkFolder);
     // The time and a random part, so that two links of one second differ.
-    const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd, HH-mm-ss") + " " +
-                         QString::fromStdString(GenerateRandomString(4)) + ".qvlfilelinkdata";
-    const QString path = QDir(parts.linkFolder).filePath(name);
+    const QString name =
+        GetCurrentTimeString() + " " + QString::fromStdString(GenerateRandomString(4)) + ".qvlfilelinkdata";
+    const QString path = QDir(linkFolder).filePath(name);
     qvl::Ref<CFileLinkData> made(new CFileLinkData);
     QVL_FORWARD_FAILURE(made->SetSourceData(file.Get(), folder));
-    QVL_FORWARD_FAILURE(
-        CFileLinkDataLoaderSaver::SaveFileLinkData(parts.serializers.Get(), path.toUtf8().constData(), made.Get()));
-    *link = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(made.Get()));
+    QVL_FORWARD_FAILURE(CFileLinkDataLoaderSaver::SaveFileLinkData(
+        plugin->Import<qvl::ISerializerFactory>("SerializerFactory").Get(), path.toUtf8().constData(), made.Get()));
+    *link = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(made.Get())).Detach();
     return 0;
 }
 
-int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploaded,
-                             const std::vector<qvl::Ref<IRoomFile>>& roomFiles)
+int CSimpleRoomDataServer::CopyFilesToDownloadCache(qvl::IObject* uploaded, qvl::ICollection* roomFiles)
 {
-    QVL_CHECK_PRECOND(uploaded != nullptr && parts.downloader != nullptr);
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    QVL_CHECK_PRECOND(uploaded != nullptr && roomFiles != nullptr && m_client.Lock() && downloader);
     QVL_RETURN_FAIL_IF_NULL(qvl::QueryRef<vk::IFileData>(uploaded).Get());
     std::vector<std::string> paths;
     QVL_RETURN_FAIL_IF_NULL(FilePathsOf(uploaded, &paths));
-    QVL_RETURN_FAIL_IF(paths.size() != roomFiles.size());
+    QVL_RETURN_FAIL_IF(paths.size() != static_cast<size_t>(roomFiles->GetCount()));
     for (size_t index = 0; index < paths.size(); ++index) {
-        const QString target = CachedPathOf(parts.downloader, roomFiles[index].Get());
+        const QString target =
+            CachedPathOf(downloader.Get(), roomFiles->GetItemRef<IRoomFile>(static_cast<int>(index)).Get());
         if (target.isEmpty() || QFileInfo::exists(target))
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
@@ -61,40 +84,28 @@ int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploade
     return 0;
 }
 
-}  // namespace
-
-PublishingParts PublishingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader)
+int CSimpleRoomDataServer::PublishItems(qvl::ICollection* items)
 {
-    const qvl::Ref<CSharedSession> plugin = CSharedSession::OfClient(client);
-    PublishingParts parts;
-    parts.downloader = downloader;
-    parts.serializers = plugin->Import<qvl::ISerializerFactory>("SerializerFactory");
-    parts.combinedFiles = plugin->Import<ICombinedRoomFileFactory>("CombinedRoomFileFactory");
-    parts.localStorage = plugin->GetMemberRef();
-    const QString cache = plugin->CacheFolder();
-    if (!cache.isEmpty())
-        parts.linkFolder = cache + "/coop/_fld";
-    return parts;
-}
-
-int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* server, const PublishingParts& parts,
-                     qvl::ICollection* items)
-{
-    QVL_CHECK_PRECOND(items != nullptr && client != nullptr && room != nullptr && server != nullptr &&
-                      parts.combinedFiles);
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = TextOf(id.Get());
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    QVL_CHECK_PRECOND(items != nullptr && client);
+    const qvl::Ref<ICombinedRoomFileFactory> combinedFiles =
+        CSharedSession::OfClient(client.Get())->Import<ICombinedRoomFileFactory>("CombinedRoomFileFactory");
+    const qvl::Ref<ILocalStorage> localStorage = CSharedSession::OfClient(client.Get())->GetMemberRef();
     std::vector<qvl::Ref<IRoomFile>> toAdd;
     qvl::Ref<qvl::ICollection> toUpload = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(toUpload.Get());
     for (int index = 0; index < items->GetCount(); ++index) {
-        qvl::Ref<vk::IData> item = items->GetItemRef<vk::IData>(index);
-        if (!item)
+        const qvl::Ref<qvl::IObject> element = items->GetItemRef<qvl::IObject>(index);
+        qvl::Ref<vk::IData> item = qvl::QueryRef<vk::IData>(element.Get());
+        // An element that is no data item goes to the uploader as it is,
+        // which refuses it.
+        if (!item) {
+            toUpload->Add(element.Get());
             continue;
+        }
         if (qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(item.Get())) {
             bool held = false;
-            server->ContainsCombinedFile(group.Get(), &held);
+            ContainsCombinedFile(group.Get(), &held);
             qvl::Ref<IRoomFileList> files;
             qvl::Ref<IRoomFile> first;
             if (!held && group->GetFileList(files.OutParam()) >= 0 && files && files->GetAt(0, first.OutParam()) >= 0 &&
@@ -103,9 +114,9 @@ int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* s
             continue;
         }
         QString folder;
-        if (parts.localStorage && parts.localStorage->IsInLocalFolders(item.Get(), folder)) {
+        if (localStorage && localStorage->IsInLocalFolders(item.Get(), folder)) {
             qvl::Ref<IFileLinkData> link;
-            QVL_FORWARD_FAILURE(CreateFileLinkForData(parts, item.Get(), folder, &link));
+            QVL_FORWARD_FAILURE(CreateFileLinkForData(item.Get(), folder, link.OutParam()));
             QVL_RETURN_FAIL_IF_NULL(link.Get());
             toUpload->Add(qvl::QueryRef<qvl::IObject>(link.Get()).Get());
         } else {
@@ -115,22 +126,21 @@ int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* s
     if (toUpload->GetCount() > 0) {
         qvl::Ref<qvl::ICollection> results;
         // A new uploader for each publishing run.
-        qvl::Ref<CUploader> uploader(new CUploader(client, room));
+        qvl::Ref<CUploader> uploader(new CUploader(client.Get(), m_room.Get()));
         QVL_FORWARD_FAILURE(uploader->Upload(toUpload.Get(), results.OutParam()));
         QVL_RETURN_FAIL_IF(!results || results->GetCount() != toUpload->GetCount());
         for (int index = 0; index < toUpload->GetCount(); ++index) {
             const qvl::Ref<qvl::IObject> uploaded = toUpload->GetItemRef<qvl::IObject>(index);
-            const qvl::Ref<qvl::ICollection> list = results->GetItemRef<qvl::ICollection>(index);
-            QVL_RETURN_FAIL_IF(!list || list->GetCount() < 1);
-            std::vector<qvl::Ref<IRoomFile>> files;
-            for (int at = 0; at < list->GetCount(); ++at)
-                files.push_back(list->GetItemRef<IRoomFile>(at));
-            QVL_RETURN_FAIL_IF_NULL(files.front().Get());
-            toAdd.push_back(files.front());
+            const qvl::Ref<qvl::ICollection> files = results->GetItemRef<qvl::ICollection>(index);
+            QVL_RETURN_FAIL_IF(!files || files->GetCount() < 1);
+            const qvl::Ref<IRoomFile> first = files->GetItemRef<IRoomFile>(0);
+            QVL_RETURN_FAIL_IF_NULL(first.Get());
+            toAdd.push_back(first);
             qvl::Ref<qvl::IString> groupId;
-            files.front()->GetGroupId(groupId.OutParam());
+            first->GetGroupId(groupId.OutParam());
             qvl::Ref<ICombinedRoomFile> group;
-            parts.combinedFiles->CreateCombinedRoomFile(TextOf(groupId.Get()).c_str(), list.Get(), group.OutParam());
+            if (combinedFiles)
+                combinedFiles->CreateCombinedRoomFile(TextOf(groupId.Get()).c_str(), files.Get(), group.OutParam());
             QVL_RETURN_FAIL_IF_NULL(group.Get());
             Bind(uploaded.Get(), group.Get());
             // An item published through a link is bound to the link's
@@ -140,7 +150,7 @@ int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* s
                 if (link->GetSourceData(source.OutParam()) >= 0 && source)
                     Bind(source.Get(), group.Get());
             }
-            QVL_FORWARD_FAILURE(CopyFilesToDownloadCache(parts, uploaded.Get(), files));
+            QVL_FORWARD_FAILURE(CopyFilesToDownloadCache(uploaded.Get(), files.Get()));
         }
     }
     if (!toAdd.empty()) {
@@ -148,9 +158,7 @@ int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* s
         QVL_RETURN_FAIL_IF_NULL(list.Get());
         for (const qvl::Ref<IRoomFile>& file : toAdd)
             list->Add(file.Get());
-        QVL_FORWARD_FAILURE(client->AddFilesToRoom(roomId.c_str(), list.Get()));
+        QVL_FORWARD_FAILURE(client->AddFilesToRoom(RoomId().c_str(), list.Get()));
     }
     return 0;
 }
-
-}  // namespace coop

@@ -1,9 +1,9 @@
 #include "RoomDataServer.h"
 
 #include "CoopShared.h"
+#include "SharedSession.h"
 #include "CoopUtils.h"
 #include "OwnerThread.h"
-#include "RoomDataPublishing.h"
 #include "RoomFileLoading.h"
 
 #include <qvl/Result.h>
@@ -64,6 +64,11 @@ bool IsGroupInCache(IDownloaderFromCooperativeServer* downloader, ICombinedRoomF
 }
 
 }  // namespace
+
+}  // namespace coop
+
+// The server itself is known to Qt by its name outside the namespace.
+using namespace coop;
 
 CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room,
                                              IDownloaderFromCooperativeServer* downloader)
@@ -193,8 +198,7 @@ int CSimpleRoomDataServer::AddDataCollection(qvl::ICollection* items, bool publi
         const qvl::Ref<ICooperativeClient> client = m_client.Lock();
         if (!client)
             return 0;
-        QVL_FORWARD_FAILURE(PublishRoomItems(client.Get(), m_room.Get(), this,
-                                             PublishingOfStation(client.Get(), m_downloader.Lock().Get()), items));
+        QVL_FORWARD_FAILURE(PublishItems(items));
     }
     {
         std::unique_lock<std::shared_mutex> hold(m_dataLock);
@@ -215,8 +219,8 @@ int CSimpleRoomDataServer::RemoveData(vk::IData* data)
         qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(data);
         QVL_RETURN_FAIL_IF_NULL(group.Get());
         const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group.Get());
-        QVL_RETURN_FAIL_IF(files.empty());
-        QVL_FORWARD_FAILURE(client->RemoveFileFromRoom(RoomId().c_str(), files.front().Get()));
+        QVL_FORWARD_FAILURE(
+            client->RemoveFileFromRoom(RoomId().c_str(), files.empty() ? nullptr : files.front().Get()));
     }
     qvl::Ref<vk::IData> removed;
     {
@@ -342,9 +346,9 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
             // A link file is resolved against the local folders only when
             // the caller asks for it.
             const bool localFile = IsFileLinkDataFile(group.Get());
-            LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
-                    "Load combined file for fileGroupID: " + groupId + ", bLocalFile = " + (localFile ? "1" : "0") +
-                        ", loadFromLocalStorage = " + (loadFromLocalStorage ? "1" : "0"));
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "CSimpleRoomDataServer::UpdateDataAndExpectedList")
+                << "Load combined file for fileGroupID: " + groupId + ", bLocalFile = " + (localFile ? "1" : "0") +
+                       ", loadFromLocalStorage = " + (loadFromLocalStorage ? "1" : "0");
             if (!loadFromLocalStorage && localFile)
                 continue;
             qvl::Ref<vk::IData> item;
@@ -392,8 +396,8 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
                 ++item;
                 continue;
             }
-            LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
-                    "Delete combined file for fileGroupID: " + groupId);
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "CSimpleRoomDataServer::UpdateDataAndExpectedList")
+                << "Delete combined file for fileGroupID: " + groupId;
             deleted.push_back(*item);
             item = m_data.erase(item);
         }
@@ -501,14 +505,11 @@ void CSimpleRoomDataServer::OnFileDownloaded(qvl::NotifyData& data)
                 continue;
             due = error == 0 && IsGroupInCache(downloader.Get(), group.Get());
             if (due)
-                LogLine(
-                    "Main", 2, "CSimpleRoomDataServer::OnFileDownloaded",
-                    "OnFileDownloaded: all file parts for group " + groupId + " downloaded -> need to updated lists");
+                QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "CSimpleRoomDataServer::OnFileDownloaded")
+                    << "OnFileDownloaded: all file parts for group " + groupId + " downloaded -> need to updated lists";
             break;
         }
     }
     if (due)
         UpdateDataAndExpectedList(false, nullptr);
 }
-
-}  // namespace coop

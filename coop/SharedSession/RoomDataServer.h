@@ -23,7 +23,11 @@
 
 #include "IDownloaderFromCooperativeServer.h"
 
+#include <QString>
+
 namespace coop {
+
+struct IFileLinkData;
 
 struct ICoopDataServer : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.cooplib.ICoopDataServer/1.0")
@@ -49,18 +53,27 @@ qvl::Ref<ICombinedRoomFile> GetAttachedCombinedRoomFile(qvl::IObject* data);
 std::string GroupIdOf(ICombinedRoomFile* group);
 bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId);
 
+}  // namespace coop
+
+// Qt's meta-object system knows the server, and the interfaces it casts to,
+// by the names they have always had.
+using vk::IDataServer1;
+using vk::IGenericDataServer;
+using vk::IServicesListItem;
+
 class CSimpleRoomDataServer : public QObject,
-                              public vk::IDataServer1,
-                              public vk::IGenericDataServer,
-                              public ICoopDataServer,
-                              public vk::IServicesListItem,
+                              public IDataServer1,
+                              public IGenericDataServer,
+                              public coop::ICoopDataServer,
+                              public IServicesListItem,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
     // The groups are loaded and this station's data published with the
     // imports, local storage and cache of the plug-in object that made the
     // client.
-    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, IDownloaderFromCooperativeServer* downloader);
+    CSimpleRoomDataServer(coop::ICooperativeClient* client, coop::IRoom* room,
+                          coop::IDownloaderFromCooperativeServer* downloader);
     ~CSimpleRoomDataServer() override;
     QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
     QVL_IMPLEMENT_EVENT(vk::IDataServer, DataAdded, "DataAdded")
@@ -80,7 +93,7 @@ public:
 
     int AddData(qvl::IObject* data, bool publish) override;
     int AddDataCollection(qvl::ICollection* items, bool publish) override;
-    int ContainsCombinedFile(ICombinedRoomFile* file, bool* found) override;
+    int ContainsCombinedFile(coop::ICombinedRoomFile* file, bool* found) override;
     int FindDataByGroupId(const char* groupId, vk::IData** out) override;
     int IsDataSynchronized(bool* synchronized) override;
     int GetSyncProgresses(int* downloaded, int* total) override;
@@ -97,26 +110,40 @@ public:
 
 private:
     void Raise(const char* event, vk::IData* data);
-    bool IsThisUserMaster(ICooperativeClient* client);
+    bool IsThisUserMaster(coop::ICooperativeClient* client);
     bool HasGroupLocked(const std::string& groupId);
     // One file whose cached copy is a ".qvlfilelinkdata" document.
-    bool IsFileLinkDataFile(ICombinedRoomFile* group);
+    bool IsFileLinkDataFile(coop::ICombinedRoomFile* group);
     void OnRoomFileListChanged(qvl::NotifyData& data);
     // The downloader's "Downloaded": the last part of an expected group
     // brings the lists up to date.
     void OnFileDownloaded(qvl::NotifyData& data);
-    std::vector<qvl::Ref<ICombinedRoomFile>> RoomGroups();
+    std::vector<qvl::Ref<coop::ICombinedRoomFile>> RoomGroups();
+    // The publishing step of AddDataCollection: brings the items into the
+    // room, uploaded by a new uploader of the client and the room. 0 when
+    // done, negative on a failure (the uploader's code when it was
+    // cancelled).
+    int PublishItems(qvl::ICollection* items);
+    // Writes a link file of the data's files, relative to the local folder.
+    int CreateFileLinkForData(qvl::IObject* data, const QString& folder, coop::IFileLinkData** link);
+    // Copies the files of an uploaded object to the cache paths of the room
+    // files made of them; a file already there stays as it is.
+    int CopyFilesToDownloadCache(qvl::IObject* uploaded, qvl::ICollection* roomFiles);
+    // The local time now, as link files are named.
+    static QString GetCurrentTimeString();
 
-    qvl::NotifyWeakRef<ICooperativeClient> m_client;
-    qvl::NotifyRef<IRoom> m_room;
+    qvl::NotifyWeakRef<coop::ICooperativeClient> m_client;
+    qvl::NotifyRef<coop::IRoom> m_room;
     // Not kept alive by the server.
-    qvl::NotifyWeakRef<IDownloaderFromCooperativeServer> m_downloader;
+    qvl::NotifyWeakRef<coop::IDownloaderFromCooperativeServer> m_downloader;
     std::shared_mutex m_dataLock;
     std::vector<qvl::Ref<vk::IData>> m_data;
     // Taken before the data lock, never after it.
     std::shared_mutex m_expectedLock;
-    std::vector<qvl::Ref<ICombinedRoomFile>> m_expected;
+    std::vector<qvl::Ref<coop::ICombinedRoomFile>> m_expected;
     bool m_detached = false;
 };
 
+namespace coop {
+using ::CSimpleRoomDataServer;
 }  // namespace coop

@@ -8,7 +8,9 @@
 #include "SharedSession.h"
 
 #include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/utils/BackgroundWorker.h>
+#include <ViewUtils.h>
 #include <vk/client/IApplication.h>
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IDataViewLayerState.h>
@@ -54,12 +56,15 @@ QString MissingFilesMessage(const std::vector<QString>& names)
 
 unsigned HighestViewIndex(const std::vector<std::string>& slotIds)
 {
+    // An id that reads as a whole integer names a view; the indexes are
+    // compared as unsigned numbers, so a negative one names a view past the
+    // last.
     unsigned highest = 0;
     for (const std::string& id : slotIds) {
         bool isNumber = false;
-        const unsigned index = QString::fromStdString(id).toUInt(&isNumber, 10);
+        const int index = QString::fromStdString(id).toInt(&isNumber, 10);
         if (isNumber)
-            highest = std::max(highest, index);
+            highest = std::max(highest, static_cast<unsigned>(index));
     }
     return highest;
 }
@@ -75,10 +80,9 @@ int LayOutViews(vk::IViewTab* tab, int viewsNeeded)
     qvl::Ref<vk::IViewTab3> layout = qvl::QueryRef<vk::IViewTab3>(tab);
     QVL_RETURN_FAIL_IF_NULL(layout.Get());
     int layoutType = 0;
-    QVL_FORWARD_FAILURE(layout->GetViewLayoutType(&layoutType));
-    if (layoutType < viewsNeeded)
-        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(viewsNeeded));
-    return 0;
+    if (const int read = layout->GetViewLayoutType(&layoutType); read < 0)
+        return read;
+    return layoutType < viewsNeeded ? std::min(layout->SetViewLayoutType(viewsNeeded), 0) : 0;
 }
 
 std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList)
@@ -117,8 +121,8 @@ int DataOfViewSlots(ICoopDataServer* server, ICoopEntitySlotList* slotList, int 
         qvl::Ref<vk::IData> item;
         server->FindDataByGroupId(TextOf(path.Get()).c_str(), item.OutParam());
         if (!item) {
-            LogLine("Main", 4, "CTabSynchronizer::SetupRoomToTab",
-                    "Cannot load data for " + TextOf(path.Get()) + ". Delete combined file for it.");
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_WARN, "CTabSynchronizer::SetupRoomToTab")
+                << "Cannot load data for " + TextOf(path.Get()) + ". Delete combined file for it.";
             return -1;
         }
         items->push_back(item);
@@ -130,7 +134,7 @@ int ViewInSync(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& ite
 {
     *inSync = false;
     qvl::Ref<qvl::ICollection> layers;
-    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
+    view->GetLayers(layers.OutParam());
     QVL_RETURN_FAIL_IF_NULL(layers.Get());
     if (static_cast<size_t>(layers->GetCount()) != items.size())
         return 0;
@@ -138,7 +142,9 @@ int ViewInSync(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& ite
         qvl::Ref<vk::IDataViewLayer> layer = layers->GetItemRef<vk::IDataViewLayer>(index);
         QVL_RETURN_FAIL_IF_NULL(layer.Get());
         qvl::Ref<vk::IData> data;
-        QVL_FORWARD_FAILURE(layer->GetData(data.OutParam()));
+        if (const int got = layer->GetData(data.OutParam()); got < 0)
+            return got;
+        QVL_RETURN_FAIL_IF_NULL(data.Get());
         if (data.Get() != items[static_cast<size_t>(index)].Get())
             return 0;
     }
@@ -148,19 +154,15 @@ int ViewInSync(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& ite
 
 int RebuildView(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& items, const LayerMaker& makeLayer)
 {
-    qvl::Ref<qvl::ICollection> layers;
-    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(layers.Get());
-    std::vector<qvl::Ref<vk::IDataViewLayer>> old;
-    for (int index = 0; index < layers->GetCount(); ++index)
-        old.push_back(layers->GetItemRef<vk::IDataViewLayer>(index));
-    for (const qvl::Ref<vk::IDataViewLayer>& layer : old)
-        QVL_FORWARD_FAILURE(view->RemoveLayer(layer.Get()));
+    if (const int removed = ViewUtils::ForEachLayer(view); removed < 0)
+        return removed;
     for (const qvl::Ref<vk::IData>& item : items) {
         qvl::Ref<vk::IDataViewLayer> layer;
-        QVL_FORWARD_FAILURE(makeLayer(item.Get(), layer.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(layer.Get());
-        QVL_FORWARD_FAILURE(view->AddLayer(layer.Get()));
+        int added = makeLayer(item.Get(), layer.OutParam());
+        if (added >= 0)
+            added = view->AddLayer(layer.Get());
+        if (added < 0)
+            return added;
     }
     return 0;
 }
@@ -172,27 +174,34 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
 {
     QVL_CHECK_PRECOND(tab != nullptr && slotList != nullptr && server != nullptr && makeLayer);
     bool synchronized = false;
-    QVL_FORWARD_FAILURE(server->IsDataSynchronized(&synchronized));
+    server->IsDataSynchronized(&synchronized);
     if (!synchronized) {
-        LogLine("Main", 4, "CTabSynchronizer::SetupRoomToTab", "IsDataSynchronized return false");
+        QVL_LOG_AS(CSharedSession, ::qvl::LOG_WARN, "CTabSynchronizer::SetupRoomToTab")
+            << "IsDataSynchronized return false";
         return -1;
     }
     const std::vector<std::string> slotIds = SlotIdsOf(slotList);
     const unsigned highest = HighestViewIndex(slotIds);
-    QVL_FORWARD_FAILURE(LayOutViews(tab, ViewsNeededFor(highest)));
+    // Each step's failure is handed on as it is; the caller reports it.
+    if (const int laidOut = LayOutViews(tab, ViewsNeededFor(highest)); laidOut < 0)
+        return laidOut;
     for (unsigned index = 0; index <= highest; ++index) {
         qvl::Ref<qvl::IObject> viewObject;
-        QVL_FORWARD_FAILURE(tab->GetView(static_cast<int>(index), viewObject.OutParam()));
+        if (const int got = tab->GetView(static_cast<int>(index), viewObject.OutParam()); got < 0)
+            return got;
         if (!viewObject && !SlotsNameView(slotIds, static_cast<int>(index)))
             continue;
         qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(viewObject.Get());
         QVL_RETURN_FAIL_IF_NULL(view.Get());
         std::vector<qvl::Ref<vk::IData>> items;
-        QVL_FORWARD_FAILURE(DataOfViewSlots(server, slotList, static_cast<int>(index), &items));
         bool inSync = false;
-        QVL_FORWARD_FAILURE(ViewInSync(view.Get(), items, &inSync));
-        if (!inSync)
-            QVL_FORWARD_FAILURE(RebuildView(view.Get(), items, makeLayer));
+        int step = DataOfViewSlots(server, slotList, static_cast<int>(index), &items);
+        if (step >= 0)
+            step = ViewInSync(view.Get(), items, &inSync);
+        if (step >= 0 && !inSync)
+            step = RebuildView(view.Get(), items, makeLayer);
+        if (step < 0)
+            return step;
     }
     return 0;
 }
@@ -208,7 +217,8 @@ int WaitForDownloads(ICoopDataServer* server, IProgressReporter* reporter)
     for (;;) {
         int present = 0, total = 0;
         if (server->GetSyncProgresses(&present, &total) < 0) {
-            LogLine("Main", 2, "`anonymous-namespace'::<lambda1>::operator ()", "GetSyncProgresses failed");
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "`anonymous-namespace'::<lambda1>::operator ()")
+                << "GetSyncProgresses failed";
             return -1;
         }
         if (total < reporter->GetProgress())
@@ -394,9 +404,10 @@ int CTabSynchronizer::RunWaitAndSetup(IRoomTabLink* link)
                 worker.Run([&server](IProgressReporter* reporter) { return WaitForDownloads(server.Get(), reporter); });
         }
         if (waited < 0) {
-            LogLine("Main", 2, "CTabSynchronizer::WaitServerAndSetupTab", "resWork: " + std::to_string(waited));
             if (waited == kSyncCancelled)
                 RaiseCancelled(held.Get());
+            QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "CTabSynchronizer::WaitServerAndSetupTab")
+                << "resWork: " + std::to_string(waited);
             return waited;
         }
         if (ResolveMissingFiles(link) < 0) {
@@ -454,17 +465,21 @@ int CTabSynchronizer::SetupTab(IRoomTabLink* link)
     link->GetTab(tab.OutParam());
     const qvl::Ref<IRoom> room = GetRoom(link);
     const qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link);
-    QVL_CHECK_PRECOND(tab && room && server && m_downloader.Lock());
-    qvl::Ref<ICoopEntitySlotList> slotList;
-    room->GetSlots(slotList.OutParam());
     // The layers of the room's data are made by the application.
     const qvl::Ref<vk::IApplication2> application =
         CSharedSession::OfClient(client.Get())->Import<vk::IApplication2>("Application");
     const LayerMaker makeLayer = [application](vk::IData* data, vk::IDataViewLayer** out) {
         return application ? application->CreateDataViewLayer(data, out) : -1;
     };
-    QVL_FORWARD_FAILURE(SetupRoomToTab(tab.Get(), slotList.Get(), server.Get(), makeLayer));
-    QVL_FORWARD_FAILURE(client->RequestRoomSlotsState(RoomIdOf(link).c_str()));
+    const auto setUp = [&]() -> int {
+        QVL_CHECK_PRECOND(tab && room && server);
+        QVL_CHECK_PRECOND(m_downloader.Lock());
+        qvl::Ref<ICoopEntitySlotList> slotList;
+        room->GetSlots(slotList.OutParam());
+        const int laidOut = SetupRoomToTab(tab.Get(), slotList.Get(), server.Get(), makeLayer);
+        return laidOut < 0 ? laidOut : client->RequestRoomSlotsState(RoomIdOf(link).c_str());
+    };
+    QVL_FORWARD_FAILURE(setUp());
     return 0;
 }
 

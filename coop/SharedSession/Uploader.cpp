@@ -100,6 +100,8 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
 
 std::vector<std::string>* FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths)
 {
+    // As the views' file-data helper gathers them: an object that is no
+    // file data, or gives no path list or file name, has none.
     paths->clear();
     qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(object);
     if (!file)
@@ -108,14 +110,16 @@ std::vector<std::string>* FilePathsOf(qvl::IObject* object, std::vector<std::str
     bool isMulti = false;
     if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
         qvl::Ref<qvl::ICollection> names;
-        if (multi->GetFileNames(names.OutParam()) >= 0 && names)
-            for (int index = 0; index < names->GetCount(); ++index)
-                paths->push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
+        if (multi->GetFileNames(names.OutParam()) < 0 || !names)
+            return nullptr;
+        for (int index = 0; index < names->GetCount(); ++index)
+            paths->push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
         return paths;
     }
     qvl::Ref<qvl::IString> name;
-    if (file->GetFileName(name.OutParam()) >= 0 && name && !TextOf(name.Get()).empty())
-        paths->push_back(TextOf(name.Get()));
+    if (file->GetFileName(name.OutParam()) < 0 || !name)
+        return nullptr;
+    paths->push_back(TextOf(name.Get()));
     return paths;
 }
 

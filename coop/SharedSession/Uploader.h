@@ -40,8 +40,9 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
                  IProgressReporter* reporter, UploadedFiles* result);
 
 // The file paths of a data object: all files of multi-file data, else its
-// one file (none without a file name). Gives paths, or null when the object
-// is no file data, so that callers check it as the missing path list.
+// one file. Gives paths, or null when the object is no file data or gives no
+// path list or file name, so that callers check it as the missing path
+// list.
 std::vector<std::string>* FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths);
 
 // The uploader of one room. GUI thread only: each upload runs RunUploadJob on

@@ -9,6 +9,7 @@
 #include "SharedSession.h"
 
 #include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
 #include <vk/client/ApplicationParts.h>
 
 #include <QAction>
@@ -34,6 +35,9 @@ namespace coop {
 namespace {
 
 constexpr const char* kLinkExtension = ".qvlfilelinkdata";
+
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("ConnectedUserPanel", text); }
 
 std::string IdOf(IRoom* room)
 {
@@ -114,37 +118,18 @@ CoopPanel::CoopPanel(ICooperativeClient* client, IOpenedRooms* openedRooms, int 
 
 CoopPanel::~CoopPanel()
 {
-    LogLine("Main", 2, "CoopPanel::~CoopPanel", "CoopPanel destructor");
+    QVL_LOG_AS(CSharedSession, ::qvl::LOG_DEBUG, "CoopPanel::~CoopPanel") << "CoopPanel destructor";
     // Events raised on other threads from now on find no panel.
     m_tabsArea.ReleaseConnections();
     m_openedRooms.ReleaseConnections();
     m_client.ReleaseConnections();
 }
 
-int32_t CoopPanel::AddRef() { return m_refCount.fetch_add(1) + 1; }
-
-int32_t CoopPanel::Release()
-{
-    const int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-int CoopPanel::QueryInterface(const char* id, void** out)
-{
-    if (out == nullptr)
-        return -3;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
-}
-
 void CoopPanel::BuildForm()
 {
     setObjectName(QStringLiteral("ConnectedUserPanel"));
     resize(284, 565);
-    setWindowTitle(tr("ConnectedUserPanel"));
+    setWindowTitle(Tr("ConnectedUserPanel"));
     auto makeAction = [this](const char* name, const QString& text, const QString& tip, const char* icon,
                              bool checkable) {
         auto* action = new QAction(QIcon(QStringLiteral(":/Cooperative/Resources/") + QLatin1String(icon)), text, this);
@@ -153,30 +138,30 @@ void CoopPanel::BuildForm()
         action->setCheckable(checkable);
         return action;
     };
-    m_signOut = makeAction("actionSignout", tr("Sign out"), tr("Sign out from your account"), "SignOut-24.png", false);
-    m_createRoom = makeAction("actionCreateRoom", tr("Create room"),
-                              tr("Create new online room for opened media in active tab"), "NewRoom-24.png", false);
-    m_connect = makeAction("actionConnect", tr("Connect"),
-                           tr("Connect to the online room and open its media in a new tab"), "Connect-24.png", false);
+    m_signOut = makeAction("actionSignout", Tr("Sign out"), Tr("Sign out from your account"), "SignOut-24.png", false);
+    m_createRoom = makeAction("actionCreateRoom", Tr("Create room"),
+                              Tr("Create new online room for opened media in active tab"), "NewRoom-24.png", false);
+    m_connect = makeAction("actionConnect", Tr("Connect"),
+                           Tr("Connect to the online room and open its media in a new tab"), "Connect-24.png", false);
     m_disconnect =
-        makeAction("actionDisconnect", tr("Disconnect"), tr("Leave cooperation room"), "Disconnect-24.png", false);
-    m_roles[0] = makeAction("actionRoleGuest", tr("Guest"),
-                            tr("Request guest role in the room (view-only role).") + "\n" +
-                                tr("Presentation settings are controlled by room master user."),
+        makeAction("actionDisconnect", Tr("Disconnect"), Tr("Leave cooperation room"), "Disconnect-24.png", false);
+    m_roles[0] = makeAction("actionRoleGuest", Tr("Guest"),
+                            Tr("Request guest role in the room (view-only role).") + "\n" +
+                                Tr("Presentation settings are controlled by room master user."),
                             "Guest-24.png", true);
-    m_roles[1] = makeAction("actionRoleListener", tr("Listener"),
-                            tr("Request active listener role in the room.") + "\n" +
-                                tr("Your cursor is visible to other room users.") + "\n" +
-                                tr("Presentation settings are controlled by room master user."),
+    m_roles[1] = makeAction("actionRoleListener", Tr("Listener"),
+                            Tr("Request active listener role in the room.") + "\n" +
+                                Tr("Your cursor is visible to other room users.") + "\n" +
+                                Tr("Presentation settings are controlled by room master user."),
                             "Listener-24.png", true);
-    m_roles[2] = makeAction("actionRoleMaster", tr("Master"),
-                            tr("Request master role in the room.") + "\n" +
-                                tr("Your mouse cursor is visible to other room users.") + "\n" +
-                                tr("You control presentation settings for all room users."),
+    m_roles[2] = makeAction("actionRoleMaster", Tr("Master"),
+                            Tr("Request master role in the room.") + "\n" +
+                                Tr("Your mouse cursor is visible to other room users.") + "\n" +
+                                Tr("You control presentation settings for all room users."),
                             "Master-24.png", true);
-    m_inviteAction = makeAction("actionInviteUserToRoom", tr("Invite user to room"),
-                                tr("Invite specified user to the selected room"), "AddUser-24.png", false);
-    m_settings = makeAction("actionSettings", tr("Settings"), tr("Show settings dialog"), "Settings.png", false);
+    m_inviteAction = makeAction("actionInviteUserToRoom", Tr("Invite user to room"),
+                                Tr("Invite specified user to the selected room"), "AddUser-24.png", false);
+    m_settings = makeAction("actionSettings", Tr("Settings"), Tr("Show settings dialog"), "Settings.png", false);
 
     QVBoxLayout* column = Margined(new QVBoxLayout(this), "verticalLayout");
     QFrame* frame = RaisedFrame("frame", this);
@@ -185,7 +170,7 @@ void CoopPanel::BuildForm()
     account->setSpacing(6);
     // Left and right the style's margins.
     account->setContentsMargins(-1, 6, -1, 6);
-    m_email = new QLabel(tr("user email"), frame);
+    m_email = new QLabel(Tr("user email"), frame);
     m_email->setObjectName(QStringLiteral("labelEmail"));
     m_email->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     account->addWidget(m_email);
@@ -196,7 +181,7 @@ void CoopPanel::BuildForm()
     }
     column->addWidget(frame);
 
-    auto* roomsGroup = new QGroupBox(tr("Rooms"), this);
+    auto* roomsGroup = new QGroupBox(Tr("Rooms"), this);
     roomsGroup->setObjectName(QStringLiteral("groupBoxRooms"));
     QVBoxLayout* roomsColumn = Margined(new QVBoxLayout(roomsGroup), "verticalLayout_2");
     roomsColumn->addWidget(ToolButton("toolButtonCreateRoom", m_createRoom, roomsGroup, true));
@@ -211,7 +196,7 @@ void CoopPanel::BuildForm()
     roomsColumn->addWidget(m_rooms);
     column->addWidget(roomsGroup);
 
-    m_roomGroup = new QGroupBox(tr("Room"), this);
+    m_roomGroup = new QGroupBox(Tr("Room"), this);
     m_roomGroup->setObjectName(QStringLiteral("groupBoxRoom"));
     QVBoxLayout* roomColumn = Margined(new QVBoxLayout(m_roomGroup), "verticalLayout_3");
     auto* entry = new QHBoxLayout();
@@ -219,7 +204,7 @@ void CoopPanel::BuildForm()
     entry->addWidget(ToolButton("toolButtonConnect", m_connect, m_roomGroup, true));
     entry->addWidget(ToolButton("toolButtonDisconnect", m_disconnect, m_roomGroup, true));
     roomColumn->addLayout(entry);
-    auto* roleGroup = new QGroupBox(tr("My role in room"), m_roomGroup);
+    auto* roleGroup = new QGroupBox(Tr("My role in room"), m_roomGroup);
     roleGroup->setObjectName(QStringLiteral("groupBoxRoleInRoom"));
     auto* roleRow = Margined(new QHBoxLayout(roleGroup), "horizontalLayout_3");
     const char* const roleButtons[] = {"toolButtonRoleGuest", "toolButtonRoleListener", "toolButtonRoleMaster"};
@@ -229,7 +214,7 @@ void CoopPanel::BuildForm()
         roleRow->addWidget(button);
     }
     roomColumn->addWidget(roleGroup);
-    auto* usersGroup = new QGroupBox(tr("Room users"), m_roomGroup);
+    auto* usersGroup = new QGroupBox(Tr("Room users"), m_roomGroup);
     usersGroup->setObjectName(QStringLiteral("groupBoxRoomUsers"));
     QVBoxLayout* usersColumn = Margined(new QVBoxLayout(usersGroup), "verticalLayout_4");
     m_members = new QTableView(usersGroup);
@@ -245,12 +230,12 @@ void CoopPanel::BuildForm()
     m_invite->setObjectName(QStringLiteral("lineEditInviteUserToRoom"));
     m_invite->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_invite->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_invite->setPlaceholderText(tr("Invite new user to room by email"));
+    m_invite->setPlaceholderText(Tr("Invite new user to room by email"));
     inviteRow->addWidget(m_invite);
     inviteRow->addWidget(ToolButton("toolButtonAddUserToRoom", m_inviteAction, usersGroup, false));
     usersColumn->addLayout(inviteRow);
     roomColumn->addWidget(usersGroup);
-    auto* filesGroup = new QGroupBox(tr("Room files"), m_roomGroup);
+    auto* filesGroup = new QGroupBox(Tr("Room files"), m_roomGroup);
     filesGroup->setObjectName(QStringLiteral("groupBox"));
     QVBoxLayout* filesColumn = Margined(new QVBoxLayout(filesGroup), "verticalLayout_5");
     m_files = new QListView(filesGroup);

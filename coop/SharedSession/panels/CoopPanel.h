@@ -12,6 +12,8 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/coopplugin/IOpenedRooms.h>
 
+#include "CountedQtObject.h"
+
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 
@@ -38,6 +40,7 @@ namespace coop {
 class CoopPanel : public QWidget, public qvl::IObject {
     Q_OBJECT
     Q_INTERFACES(qvl::IObject)
+    COOP_IMPLEMENT_COUNTED_QT_OBJECT()
 public:
     // Neither the client nor the opened rooms are owned; the tabs area, the
     // main window and the client factory are those of the plug-in object
@@ -45,26 +48,6 @@ public:
     // without its form.
     CoopPanel(ICooperativeClient* client, IOpenedRooms* openedRooms, int cursorSize);
     ~CoopPanel() override;
-
-    // The count starts at 0; the panel deletes itself when it falls back
-    // to 0.
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }
-    int QueryInterface(const char* id, void** out) override;
-    bool IsUnique() override { return m_refCount.load() == 1; }
-    int32_t GetRefCount() override { return m_refCount.load(); }
-    void Subscribe(qvl::INotifiable3* receiver, uintptr_t cookie) override
-    {
-        m_object.ObjectSubscribe(receiver, cookie);
-    }
-    void Unsubscribe(qvl::INotifiable3* receiver) override { m_object.ObjectUnsubscribe(receiver); }
-    uint32_t GetOwnerThreadId() override { return m_object.ObjectGetOwnerThreadId(); }
-    int32_t SetOwnerThreadId(uint32_t threadId) override
-    {
-        m_object.ObjectSetOwnerThreadId(threadId);
-        return 0;
-    }
 
     void SelectRoomRow(int row);
     void SelectRoomById(const char* roomId);
@@ -108,8 +91,6 @@ private:
     void RequestRole(UserRole role);
     void Invite();
 
-    qvl::ObjectImpl m_object;
-    std::atomic<int32_t> m_refCount{0};
     qvl::NotifyWeakRef<ICooperativeClient> m_client;
     qvl::NotifyWeakRef<IOpenedRooms> m_openedRooms;
     qvl::NotifyWeakRef<vk::IViewTabsArea> m_tabsArea;

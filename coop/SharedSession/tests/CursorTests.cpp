@@ -207,6 +207,10 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     Ref<CPassContext> context(new CPassContext);
     toolstest::CViewInput move(guest.View(1), 3, 0, 10, 20);
     auto* guestOverlay = static_cast<CCooperativeOverlay*>(OverlayOf(guest, 1).Get());
+    // Qt casts the overlay to its faces by their own names.
+    EXPECT_EQ(guestOverlay->qt_metacast("ICooperativeOverlay1"),
+              static_cast<void*>(static_cast<ICooperativeOverlay1*>(guestOverlay)));
+    EXPECT_EQ(guestOverlay->qt_metacast("IOverlay"), static_cast<void*>(static_cast<vk::IOverlay*>(guestOverlay)));
     ASSERT_EQ(qvl::QueryRef<vk::IOverlay>(guestOverlay)->OnMouseEvent(move.Mouse(), context.Get()), 0);
     EXPECT_EQ(guestOverlay->SendCursor(), 0);
     ASSERT_EQ(ChangeSlots(master, room.roomId, {"tab", "0", "1"}, {"tab", "view", "view"}), 0);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <fstream>
@@ -148,6 +149,12 @@ TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
     ASSERT_EQ(downloader->IsCombinedFileDownloaded(combined.Get(), &downloaded), 0);
     EXPECT_FALSE(downloaded);
     EXPECT_EQ(downloader->IsCombinedFileDownloaded(nullptr, &downloaded), -7);
+    // Whatever exists at the path counts as the file.
+    ASSERT_TRUE(QDir().mkpath(expected));
+    ASSERT_EQ(downloader->IsFileDownloaded(file.Get(), &downloaded), 0);
+    EXPECT_TRUE(downloaded);
+    ASSERT_TRUE(QDir(expected).removeRecursively());
+    EXPECT_EQ(downloader->ResetCacheIndex(), 0);
 
     // Signed out, nothing is fetched any more.
     ASSERT_EQ(guest.client->SignOut(), 0);

@@ -148,7 +148,10 @@ TEST(FileLinks, NamesFoldersAndFilesThatCannotBeLinked)
         EXPECT_EQ(static_cast<size_t>(files->GetCount()), c.entries);
     }
     Ref<CSeparateFileLinkData> entry(new CSeparateFileLinkData);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(entry->InitFromFile((scratch.Path() / "bad" / "missing.mp4").string().c_str()), -1);
+    // The entry's checks name its own source.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FAIL_IF: [Src/SeparateFileLinkData:", 0), 0u);
     EXPECT_EQ(entry->GetFileSize(), -1);
     EXPECT_EQ(entry->InitFromFile(empty.c_str()), -1);
     EXPECT_EQ(entry->GetFileSize(), 0);
@@ -204,6 +207,12 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
                                                          (scratch.Path() / "missing.qvlfilelinkdata").string().c_str(),
                                                          none.OutParam()),
               -9);
+    // The loader's checks name its own source.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), nullptr,
+                                                         none.OutParam()),
+              -7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_CHECK_PRECOND: [Src/FileLinkDataLoaderSaver:", 0), 0u);
 }
 
 // Each deserializer answers the deserializer's interface and the base with

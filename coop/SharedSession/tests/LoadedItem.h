@@ -55,9 +55,10 @@ public:
         *out = true;
         return 0;
     }
+    // An item of no paths has no file name.
     int GetFileName(qvl::IString** out) override
     {
-        *out = MakeString(paths.front()).Detach();
+        *out = paths.empty() ? nullptr : MakeString(paths.front()).Detach();
         return 0;
     }
     int SetFileName(const char*) override { return -11; }

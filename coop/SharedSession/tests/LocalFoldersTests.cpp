@@ -152,14 +152,18 @@ TEST_F(LocalFolderSettings, AMissingSettingMeansNoneAndABrokenOneFails)
     qvl::Ref<qvl::ICollection> numbers;
     ASSERT_GE(Parts(nullptr).collections->CreateCollection(numbers.OutParam()), 0);
     ASSERT_GE(numbers->Add(number.Get()), 0);
+    // What is read but is no list of texts gives no list of folders.
     const struct {
         std::function<void(config::IConfig1*)> write;
         const char* what;
+        const char* check;
     } broken[] = {
-        {[](config::IConfig1* store) { store->SetString(kLocalFoldersKey, "not a document"); }, "not JSON"},
-        {[](config::IConfig1* store) { store->SetString(kLocalFoldersKey, "{}"); }, "no member obj"},
-        {[&](config::IConfig1* store) { StoreObject(store, number.Get()); }, "a variant, not a collection"},
-        {[&](config::IConfig1* store) { StoreObject(store, numbers.Get()); }, "a collection of numbers"},
+        {[](config::IConfig1* store) { store->SetString(kLocalFoldersKey, "not a document"); }, "not JSON", nullptr},
+        {[](config::IConfig1* store) { store->SetString(kLocalFoldersKey, "{}"); }, "no member obj", nullptr},
+        {[&](config::IConfig1* store) { StoreObject(store, number.Get()); }, "a variant, not a collection",
+         "QVL_RETURN_FAIL_IF_NULL: [Src/LocalStorage:"},
+        {[&](config::IConfig1* store) { StoreObject(store, numbers.Get()); }, "a collection of numbers",
+         "QVL_RETURN_FAIL_IF_NULL: [Src/LocalStorage:"},
     };
     for (const auto& c : broken) {
         qvl::Ref<config::IConfig1> store = settings.Open();
@@ -168,7 +172,12 @@ TEST_F(LocalFolderSettings, AMissingSettingMeansNoneAndABrokenOneFails)
         ASSERT_EQ(storage->LoadLocalFolders(), 0);
         ASSERT_EQ(FolderTexts(storage->GetLocalFolders().Get()), QStringList{"/srv/a"});
         c.write(store.Get());
+        testing::internal::CaptureStdout();
         EXPECT_LT(storage->LoadLocalFolders(), 0) << c.what;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.check != nullptr) {
+            EXPECT_EQ(printed.rfind(c.check, 0), 0u) << c.what << ": " << printed;
+        }
         EXPECT_EQ(FolderTexts(storage->GetLocalFolders().Get()), QStringList()) << c.what;
     }
 

@@ -8,6 +8,7 @@
 #include "FileContent.h"
 #include "LinkSerializers.h"
 #include "LoadedItem.h"
+#include "PluginLog.h"
 
 #include <DataTestDoubles.h>
 #include <ScratchFolder.h>
@@ -149,6 +150,8 @@ TEST(LocalStorageObject, TellsWhichLocalFolderHoldsAnItemsFile)
 TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
 {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    // The storage logs as the plug-in object.
+    sstest::PluginLog pluginLog(logger.Get());
     sstest::LinkSerializers serializers;
     qvltest::ScratchFolder scratch;
     // The master's item: three files of one folder, linked relative to the
@@ -184,7 +187,7 @@ TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
               "'",
           std::string("Main|1|CLocalStorage::FindFile|Try to search file using only fileName: 's3.png'"),
           "Main|1|CLocalStorage::LoadData|File 's1.mp4' is found in the local storage: " + guestPaths[0]})
-        EXPECT_TRUE(logger->Logged(line)) << line;
+        EXPECT_TRUE(logger->LoggedFrom(sstest::kPluginLogSource, line)) << line;
 
     // A copy of another size is not the file: nothing is loaded, and the
     // missing file is named.
@@ -197,7 +200,8 @@ TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
     ASSERT_EQ(notFound->GetCount(), 1);
     EXPECT_EQ(notFound->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "s2.mp4");
     EXPECT_TRUE(storage.loaded.empty());
-    EXPECT_TRUE(logger->Logged("Main|1|CLocalStorage::LoadData|File 's2.mp4' is not found in the local storage"));
+    EXPECT_TRUE(logger->LoggedFrom(sstest::kPluginLogSource,
+                                   "Main|1|CLocalStorage::LoadData|File 's2.mp4' is not found in the local storage"));
 
     // A link that another station wrote with a folder or a name that leaves
     // the local folders finds nothing of it, even where such files exist.

@@ -10,13 +10,17 @@
 #include "RoomTabLink.h"
 #include "ToolsWiring.h"
 
+#include <ContextTranslator.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCompleter>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 
@@ -97,7 +101,29 @@ TEST(RoomsPanelTabs, CreateRoomFollowsTheActiveTabsLinkAsTheOpenedRoomsChangeIt)
     EXPECT_EQ(panel->QueryInterface("com.velquor.general.qvl.IObject/1.0", nullptr), -3);
     EXPECT_EQ(qobject_cast<qvl::IObject*>(panel.data()), static_cast<qvl::IObject*>(panel.data()));
     EXPECT_EQ(panel->qt_metacast("qvl::IObject"), static_cast<void*>(static_cast<qvl::IObject*>(panel.data())));
+    // Each list of all users gets a completer of its own; none outlives
+    // the panel.
+    auto* invite = panel->findChild<QLineEdit*>("lineEditInviteUserToRoom");
+    ASSERT_TRUE(invite);
+    QPointer<QCompleter> first(invite->completer());
+    ASSERT_TRUE(first);
+    panel->SetupInviteCompleter();
+    QPointer<QCompleter> second(invite->completer());
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.data(), second.data());
     EXPECT_EQ(panel->GetRefCount(), 1);
     panel->Release();
     EXPECT_FALSE(panel) << "the last reference took the panel with it";
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+
+    // The form's texts are translated in the form's own name.
+    shelltest::CContextTranslator translator({"ConnectedUserPanel"});
+    Ref<CoopPanel> translated(new CoopPanel(station.Client(), links.Get(), 4));
+    const QString mark = QStringLiteral("[ConnectedUserPanel]");
+    EXPECT_EQ(translated->windowTitle(), mark + "ConnectedUserPanel");
+    EXPECT_EQ(translated->findChild<QGroupBox*>("groupBoxRooms")->title(), mark + "Rooms");
+    EXPECT_EQ(translated->findChild<QAction*>("actionCreateRoom")->text(), mark + "Create room");
+    EXPECT_EQ(translated->findChild<QLineEdit*>("lineEditInviteUserToRoom")->placeholderText(),
+              mark + "Invite new user to room by email");
 }

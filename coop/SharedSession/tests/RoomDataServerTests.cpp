@@ -168,6 +168,23 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     EXPECT_EQ(sltest::Text(type.Get()), "com.velquor.vk.coopRoomServer/1.0");
     uint64_t flags = 0;
     EXPECT_EQ(server->GetFlags(&flags), -11);
+    // Qt knows the server and the faces it casts to by their own names.
+    EXPECT_STREQ(server->metaObject()->className(), "CSimpleRoomDataServer");
+    const struct {
+        const char* name;
+        const char* id;
+    } casts[] = {
+        {"IDataServer1", "com.velquor.vk.IDataServer/1.1"},
+        {"IGenericDataServer", "com.velquor.vk.IGenericDataServer/1.0"},
+        {"coop::ICoopDataServer", "com.velquor.cooplib.ICoopDataServer/1.0"},
+        {"IServicesListItem", "com.velquor.vk.IServicesListItem/1.0"},
+    };
+    for (const auto& c : casts) {
+        void* face = nullptr;
+        ASSERT_EQ(server->QueryInterface(c.id, &face), 0) << c.id;
+        EXPECT_EQ(server->qt_metacast(c.name), face) << c.name;
+        static_cast<qvl::IObjectBase*>(face)->Release();
+    }
     Ref<vk::IData> none;
     EXPECT_EQ(server->GetData(-1, none.OutParam()), -7);
     EXPECT_EQ(server->GetData(0, none.OutParam()), -7);
@@ -389,6 +406,17 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Ref<ICoopEntitySlotList> unknown = Slots({{"0", ""}, {"0_0", "no-such-group"}});
     EXPECT_EQ(SetupRoomToTab(tab.Get(), unknown.Get(), server.Get(), &MakeLayer), -1);
+
+    // So does a layer that shows no data item, and the view keeps it.
+    Ref<vk::IViewTab7> holding = wiring.AddTab(1);
+    ASSERT_EQ(toolstest::ToolsWiring::View(holding.Get(), 0)
+                  ->AddLayer(Ref<vk::IDataViewLayer>(new tabstest::CTestLayer("no data")).Get()),
+              0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SetupRoomToTab(holding.Get(), Slots({{"0", ""}, {"0_0", groupA}}).Get(), server.Get(), &MakeLayer), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: [Src/TabSynchronizer:"),
+              std::string::npos);
+    EXPECT_EQ(Shown(holding.Get(), 0), std::vector<vk::IData*>{nullptr});
 }
 
 TEST(TabSynchronizer, MissingFilesAreNamedAndTheLayoutFollowsTheViewSlots)
@@ -425,10 +453,16 @@ TEST(TabSynchronizer, MissingFilesAreNamedAndTheLayoutFollowsTheViewSlots)
         std::vector<std::string> slotList;
         int views;
     } layouts[] = {
-        {{}, 1},       {{"tab", "0", "0_0", "0_1", "1", "1_0"}, 2},
-        {{"2"}, 3},    {{"3_0", "3"}, 4},
-        {{"4"}, 6},    {{"9"}, 6},
+        {{}, 1},
+        {{"tab", "0", "0_0", "0_1", "1", "1_0"}, 2},
+        {{"2"}, 3},
+        {{"3_0", "3"}, 4},
+        {{"4"}, 6},
+        {{"9"}, 6},
         {{"12_0"}, 1},
+        // A negative index, taken as an unsigned number, names a view past
+        // the last.
+        {{"-1"}, 6},
     };
     for (const auto& c : layouts)
         EXPECT_EQ(ViewsNeededFor(HighestViewIndex(c.slotList)), c.views) << c.slotList.size();
@@ -461,6 +495,14 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     Ref<sstest::CLoadedItem> linked(new sstest::CLoadedItem({base + "/mlocal/Stones/b.mp4"}));
     ASSERT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<vk::IFileData1*>(plain.Get())), true), 0);
     ASSERT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<vk::IFileData1*>(linked.Get())), true), 0);
+    EXPECT_EQ(master->GetDataCount(), 2);
+    // An object that is no data item goes to the uploader, which refuses it
+    // before anything is sent: nothing is added.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<IRoomTabLink*>(masterLink.Get())), true), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [Src/SimpleRoomDataServer:"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("RoomDataPublishing"), std::string::npos) << printed;
     EXPECT_EQ(master->GetDataCount(), 2);
     // Each item is bound to its group, whose files are in the master's own
     // cache without being fetched back.

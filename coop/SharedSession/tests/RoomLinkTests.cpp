@@ -281,7 +281,9 @@ TEST(OpenRoomAction, KeepsItsTextsAndAnswersItsFaces)
     bool registered = true;
     ASSERT_EQ(action->IsRegistered(&registered), 0);
     EXPECT_FALSE(registered);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(action->GetRoomId(nullptr), -7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_CHECK_PRECOND: [Src/COpenRoomAction:", 0), 0u);
     EXPECT_EQ(action->GetUserEmail(nullptr), -7);
     EXPECT_EQ(action->IsRegistered(nullptr), -7);
     void* face = nullptr;

@@ -424,8 +424,9 @@ TEST(OpenedRooms, TheReadLockIsTakenAgainInsideAWalkAndInsideEvents)
     rooms->Clear();
     EXPECT_EQ(log->Take(),
               (Entries{"LinkAdded:?", "StatusChanged:?", "RoleChanged:?", "LinkRemoved:?", "Cleared:null"}));
-    // The role change of a removal is heard after the link has left.
-    EXPECT_EQ(seen, (std::vector<unsigned>{11, 11, 0, 0, 0}));
+    // The role change of a removal is heard while the link is still listed;
+    // "LinkRemoved" once it has left.
+    EXPECT_EQ(seen, (std::vector<unsigned>{11, 11, 11, 0, 0}));
     Watch(rooms.Get(), log.Get(), false);
 
     // A walk under the read lock looks links up inside it; another thread
@@ -771,7 +772,19 @@ TEST(TabManager, DecoratesTheTabsOfEnteredRoomsAndClearsEveryOtherTab)
     worn->SetColor(0.5, 0.5, 0.5);
     worn->SetIconType(1);
 
-    CCoopTabManager manager(client, links.Get(), static_cast<vk::IViewTabsArea8*>(wiring.area.Get()));
+    // The manager walks the tabs of its plug-in object's application.
+    room.stations[1]->Import("Application", wiring.Application());
+    Ref<CCoopTabManager> held(new CCoopTabManager(client, links.Get()));
+    CCoopTabManager& manager = *held;
+    // Qt and the framework know it by its own name.
+    EXPECT_STREQ(manager.metaObject()->className(), "CCoopTabManager");
+    EXPECT_EQ(manager.qt_metacast("qvl::IObject"), static_cast<qvl::IObject*>(held.Get()));
+    void* face = nullptr;
+    EXPECT_EQ(manager.QueryInterface(qvl::IObjectBase::IID(), &face), 0);
+    EXPECT_EQ(face, static_cast<qvl::IObject*>(held.Get()));
+    manager.Release();
+    EXPECT_EQ(manager.QueryInterface(IOpenedRooms::IID(), &face), -3);
+    EXPECT_EQ(manager.QueryInterface(qvl::IObject::IID(), nullptr), -3);
     manager.UpdateTabNames();
     Ref<IRoom> shared = FindRoomById(client, room.roomId);
     ASSERT_TRUE(shared);
@@ -818,4 +831,19 @@ TEST(TabManager, DecoratesTheTabsOfEnteredRoomsAndClearsEveryOtherTab)
     links->Clear();
     ASSERT_TRUE(RunUntil([&] { return DecorationOf(entered.Get()).mark == 0; }));
     EXPECT_EQ(DecorationOf(entered.Get()).colour, plain.colour);
+
+    // Made without a client and links, each of its connections says once
+    // that it failed, and a pass touches no tab.
+    worn->SetTitle("<Old room>");
+    testing::internal::CaptureStdout();
+    Ref<CCoopTabManager> idle(new CCoopTabManager(nullptr, nullptr));
+    idle->UpdateTabNames();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t failed = 0;
+    for (size_t at = printed.find("QVL_RETURN_FAIL_IF_FAILED: ["); at != std::string::npos;
+         at = printed.find("QVL_RETURN_FAIL_IF_FAILED: [", at + 1))
+        ++failed;
+    EXPECT_EQ(failed, 5u) << printed;
+    EXPECT_EQ(printed.find("Src/CoopTabManager"), std::string::npos) << printed;
+    EXPECT_EQ(DecorationOf(own.Get()).title, "<Old room>");
 }

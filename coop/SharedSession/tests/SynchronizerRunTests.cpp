@@ -14,6 +14,7 @@
 #include "LoadedItem.h"
 #include "OpenedRooms.h"
 #include "PeerStation.h"
+#include "PluginLog.h"
 #include "QtApplication.h"
 #include "RoomTabLink.h"
 #include "SlotScripts.h"
@@ -39,6 +40,30 @@ using sstest::LayerCount;
 using sstest::RunUntil;
 
 namespace {
+
+// Tells, each time the synchronizer gives a room up, whether the end of the
+// wait was logged already.
+class CCancelWatch : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    explicit CCancelWatch(sltest::CRecordingLogger* log) : m_log(log) {}
+    QVL_IMPLEMENT_OBJECT(CCancelWatch)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
+    {
+        loggedBefore.push_back(m_log->Logged("resWork: "));
+        return 0;
+    }
+    std::vector<bool> loggedBefore;
+
+private:
+    sltest::CRecordingLogger* m_log;
+};
 
 int MakeTestLayer(vk::IData* data, vk::IDataViewLayer** out)
 {
@@ -116,6 +141,8 @@ protected:
     int StatesAsked() const { return sstest::ReceivedByServer(server, "request-room-slots-state"); }
 
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    // The synchronizer logs as the plug-in object.
+    sstest::PluginLog pluginLog{logger.Get()};
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
     toolstest::ToolsWiring wiring;
@@ -219,6 +246,8 @@ TEST_F(SynchronizerRoom, ACancelledWaitGivesTheRoomUpAndTheNextWaitHasADialogOfI
     const std::string group = Put("held.jpg", true, "", &file);
     ASSERT_FALSE(group.empty());
     ASSERT_EQ(synchronizer->SetLink(link.Get()), 0);
+    Ref<CCancelWatch> watch(new CCancelWatch(logger.Get()));
+    synchronizer->Cancelled(watch.Get(), 0, true);
     {
         sstest::WaitSteps steps;
         steps.OnDialog(&sstest::CancelWait);
@@ -228,7 +257,11 @@ TEST_F(SynchronizerRoom, ACancelledWaitGivesTheRoomUpAndTheNextWaitHasADialogOfI
     }
     EXPECT_EQ(cancels->Last("Cancelled").Get(),
               qvl::QueryRef<qvl::IObject>(static_cast<IRoomTabLink*>(link.Get())).Get());
-    EXPECT_TRUE(logger->Logged("resWork: -101"));
+    // The room is given up first, then the wait's end is logged.
+    synchronizer->Cancelled(watch.Get(), 0, false);
+    EXPECT_EQ(watch->loggedBefore, std::vector<bool>{false});
+    EXPECT_TRUE(
+        logger->LoggedFrom(sstest::kPluginLogSource, "Main|2|CTabSynchronizer::WaitServerAndSetupTab|resWork: -101"));
     EXPECT_TRUE(link->IsResyncPending());
     EXPECT_EQ(LayerCount(tab.Get(), 0), 0);
     EXPECT_EQ(StatesAsked(), 0);
@@ -357,8 +390,10 @@ TEST_F(SynchronizerRoom, AWaitThatCannotReadItsProgressEndsTheRunWithoutGivingTh
     blind->SetResyncPending(true);
     EXPECT_EQ(synchronizer->SetLink(blind.Get()), -1);
     EXPECT_EQ(cancels->Count("Cancelled"), 0);
-    EXPECT_TRUE(logger->Logged("GetSyncProgresses failed"));
-    EXPECT_TRUE(logger->Logged("resWork: -1"));
+    EXPECT_TRUE(logger->LoggedFrom(sstest::kPluginLogSource,
+                                   "Main|2|`anonymous-namespace'::<lambda1>::operator ()|GetSyncProgresses failed"));
+    EXPECT_TRUE(
+        logger->LoggedFrom(sstest::kPluginLogSource, "Main|2|CTabSynchronizer::WaitServerAndSetupTab|resWork: -1"));
     EXPECT_TRUE(blind->IsResyncPending());
     blind->ReleaseDataServer();
 }

@@ -205,6 +205,8 @@ TEST_F(Uploads, TheUploaderObjectHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
     Ref<qvl::ICollection> none;
     Ref<qvl::ICollection> notFiles = MakeCollection();
     notFiles->Add(MakeString("no file").Get());
+    Ref<qvl::ICollection> nameless = MakeCollection();
+    nameless->Add(static_cast<vk::IFileData1*>(Ref<sstest::CLoadedItem>(new sstest::CLoadedItem({})).Get()));
     const struct {
         const char* what;
         std::function<int()> call;
@@ -214,6 +216,7 @@ TEST_F(Uploads, TheUploaderObjectHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
         {"null out", [&] { return uploader->Upload(objects.Get(), nullptr); }, -7},
         {"null object", [&] { return uploader->UploadObject(nullptr, none.OutParam()); }, -7},
         {"no file data", [&] { return uploader->Upload(notFiles.Get(), none.OutParam()); }, -1},
+        {"file data without a file name", [&] { return uploader->Upload(nameless.Get(), none.OutParam()); }, -1},
     };
     for (const auto& c : refused) {
         testing::internal::CaptureStdout();

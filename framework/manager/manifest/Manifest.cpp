@@ -118,7 +118,18 @@ bool ParseManifest(const std::string& text, Module* module, std::vector<std::sha
                    const std::function<void(const std::string&)>& warn)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    {
+        // A manifest's texts count as written: "true" beside a blank is not
+        // "true", nor is an identifier with a blank in it proper. TinyXML
+        // trims every text unless told otherwise, a setting of the whole
+        // process, so it is switched off for this one parse only; manifests
+        // are read while the program starts, before the code of any module
+        // has run.
+        const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+        TiXmlBase::SetCondenseWhiteSpace(false);
+        document.Parse(text.c_str());
+        TiXmlBase::SetCondenseWhiteSpace(condensed);
+    }
     if (document.Error())
         return false;
     const TiXmlElement* root = document.RootElement();

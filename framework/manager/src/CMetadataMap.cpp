@@ -2,6 +2,8 @@
 
 #include <String.h>
 
+#include <qvl/utils/StringUtils.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -67,9 +69,7 @@ int CMetadataMap::SetInt(const char* key, int value)
 
 int CMetadataMap::SetDouble(const char* key, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%Lg", static_cast<long double>(value));
-    return SetString(key, text);
+    return SetString(key, qvl::utils::FormatInCLocale("%Lg", static_cast<long double>(value)).c_str());
 }
 
 int CMetadataMap::GetString(const char* key, qvl::IString** out)
@@ -101,7 +101,7 @@ int CMetadataMap::GetDouble(const char* key, double* out)
     auto it = m_entries.find(key);
     if (it == m_entries.end())
         return qvl::STATUS_KEY_ABSENT;
-    *out = std::atof(it->second.c_str());
+    *out = qvl::utils::ReadDoubleInCLocale(it->second.c_str());
     return qvl::STATUS_OK;
 }
 

@@ -4,6 +4,8 @@
 
 #include <String.h>
 
+#include <qvl/utils/StringUtils.h>
+
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -48,8 +50,17 @@ bool CXmlConfig::Text(const char* key, int attribute, std::string& out)
 
 int CXmlConfig::GetString(const char* key, qvl::IString** out, int attribute)
 {
-    if (attribute < 0 || attribute > 3)
+    // The key is looked up first: an absent one fails whatever is asked of
+    // it, while a present one asked for a selector outside the four gives
+    // nothing.
+    if (attribute < 0 || attribute > 3) {
+        const std::string path = key != nullptr ? key : "";
+        if (m_keys.count(path) == 0) {
+            m_lastError = qvl::configkeys::MissingKey(path);
+            return qvl::STATUS_FAIL;
+        }
         return qvl::STATUS_OK;
+    }
     std::string text;
     if (!Text(key, attribute, text))
         return qvl::STATUS_FAIL;
@@ -81,7 +92,7 @@ int CXmlConfig::GetInt(const char* key, int* out, int attribute)
 int CXmlConfig::GetDouble(const char* key, double* out, int attribute)
 {
     return ReadAs(key, attribute, out, 339, [](const std::string& text, double* value) {
-        *value = std::atof(text.c_str());
+        *value = qvl::utils::ReadDoubleInCLocale(text.c_str());
         return true;
     });
 }
@@ -140,9 +151,7 @@ int CXmlConfig::SetInt(const char* key, int value)
 
 int CXmlConfig::SetDouble(const char* key, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*g", 16, value);
-    return SetString(key, text);
+    return SetString(key, qvl::utils::FormatInCLocale("%.16g", value).c_str());
 }
 
 int CXmlConfig::SetBool(const char* key, bool value) { return SetString(key, value ? "true" : "false"); }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using libmanager::CLibManager;
@@ -289,6 +290,12 @@ TEST(ModuleHubListing, ListsEveryModuleAndExportRecordInPathOrder)
     EXPECT_EQ(importable->GeneralPluginsVersionsListing(text.OutParam()), qvl::STATUS_FAIL);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_NULL: [src/CLibManagerPlugin:25]\n");
 }
+
+// A copy of the manager would share its module records, and the copy's
+// destruction would shut down and release the imports of every export that
+// the original still runs: the manager is not copied.
+static_assert(!std::is_copy_constructible_v<CLibManager> && !std::is_copy_assignable_v<CLibManager>,
+              "a copy's destructor would shut the original's plug-ins down");
 
 // A second manager is refused but constructed; it stays empty, so that a
 // start of its own finds only the plug-ins of its folder, neither the

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <qvl/ScopeGuard.h>
+
 #include <sys/stat.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -61,6 +65,7 @@ TEST(Manifest, ExportsContractsMetadataAndImports)
         <id>com.a.X/1.0</id>
         <metadata><id>other</id><name>first</name><name>second</name><comment/></metadata>
         <import><property>P</property><contract>com.a.C/1.0</contract><many>True</many><optional>true</optional></import>
+        <import><property>Q</property><contract>com.a.D/1.0</contract><many> true</many><optional>true </optional></import>
       </export>
       <export><id>com.a.Y/1.0.0.0</id></export>
       <export><contract>com.a.A/1.0</contract><id>com.a.Z/1</id><proxy>bad proxy</proxy></export>
@@ -72,9 +77,14 @@ TEST(Manifest, ExportsContractsMetadataAndImports)
     EXPECT_EQ(p.exports[0]->metadata.at("id"), "com.a.X/1.0");
     EXPECT_EQ(p.exports[0]->metadata.at("name"), "second");
     EXPECT_EQ(p.exports[0]->metadata.at("comment"), "");
-    ASSERT_EQ(p.exports[0]->imports.size(), 1u);
+    ASSERT_EQ(p.exports[0]->imports.size(), 2u);
     EXPECT_FALSE(p.exports[0]->imports[0]->many);
     EXPECT_TRUE(p.exports[0]->imports[0]->optional);
+    // Only the text "true" itself is true: a blank beside it makes it false.
+    EXPECT_FALSE(p.exports[0]->imports[1]->many);
+    EXPECT_FALSE(p.exports[0]->imports[1]->optional);
+    // What the rest of the process parses is trimmed as before.
+    EXPECT_TRUE(TiXmlBase::IsWhiteSpaceCondensed());
     EXPECT_EQ(p.exports[2]->id, "com.a.Z/1");
     EXPECT_EQ(p.exports[2]->proxy, "");
     EXPECT_EQ(p.warnings, (std::vector<std::string>{"String \"bad\" is not a proper id!",
@@ -149,6 +159,16 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
               "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:339]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
+    // A selector outside the four: nothing for a key that is there, the
+    // key-absent failure for one that is not.
+    text.Reset();
+    EXPECT_EQ(config->GetString("Flag", text.OutParam(), 4), 0);
+    EXPECT_FALSE(text);
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
+    EXPECT_EQ(config->GetString("Missing", text.OutParam(), 4), -1);
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Missing\" is not presented in config.");
 
     qvl::Ref<CXmlConfig> broken(new CXmlConfig);
     testing::internal::CaptureStdout();
@@ -159,6 +179,47 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
     EXPECT_EQ(broken->Parse("<v"), -1);
     broken->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Cannot read config");
+}
+
+// Qt sets the user's own locale on Unix: numbers of an export's
+// configuration and of its metadata still read and write with a decimal
+// point under a locale whose decimal separator is a comma.
+TEST(XmlConfig, NumbersKeepTheDecimalPointUnderAUsersLocale)
+{
+    qvltest::ScratchFolder scratch("modulehub-locale");
+    const std::string locales = (scratch / "locales").string();
+    ASSERT_EQ(std::system(("mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
+                           "/de_DE.UTF-8' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    qvl::ScopeGuard restore([] {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    });
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    qvl::Ref<CXmlConfig> config(new CXmlConfig);
+    ASSERT_EQ(config->Parse(R"(<values><key name="Scale" value="1.5" min="0.25" max="2.75"/></values>)"), 0);
+    double scale = 0;
+    EXPECT_EQ(config->GetDouble("Scale", &scale, 0), 0);
+    EXPECT_EQ(scale, 1.5);
+    double value = 3.5;
+    EXPECT_EQ(config->ClampDouble("Scale", &value), 0);
+    EXPECT_EQ(value, 2.75);
+    config->SetDouble("Written", 0.125);
+    qvl::Ref<qvl::IString> text;
+    ASSERT_EQ(config->GetString("Written", text.OutParam(), 0), 0);
+    EXPECT_STREQ(text->GetString(), "0.125");
+
+    qvl::Ref<CMetadataMap> map(new CMetadataMap);
+    map->SetDouble("d", 2.5);
+    ASSERT_EQ(map->GetString("d", text.OutParam()), qvl::STATUS_KEY_FOUND);
+    EXPECT_STREQ(text->GetString(), "2.5");
+    double d = 0;
+    EXPECT_EQ(map->GetDouble("d", &d), 0);
+    EXPECT_EQ(d, 2.5);
 }
 
 TEST(MetadataMap, TextsNumbersSubMapsAndIterators)

@@ -4,8 +4,15 @@
 #include "ManagerTestSupport.h"
 #include "ModuleHubBench.h"
 
+#include <libmanager/XMLConfigurator.h>
+
+#include <qvl/ScopeGuard.h>
+#include <qvl/interfaces/IString.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +215,137 @@ TEST(ModuleHubWiring, TwoProxyExportsLeaveTheFirstImporterUnsetAndLaterOnesTheFi
                                        "GreeterProxy SetImport Implementations {}",
                                        "GreeterProxy SetMetadata",
                                        "GreeterProxy OnImportsLoaded",
+                                   }));
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}
+
+// An export proxy tells its export's metadata without loading its module; the
+// first request for the object loads and wires the module, and every request
+// gets the same object.
+TEST(ModuleHubProxies, MetadataWithoutLoadingAndOneObjectOnceLoaded)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("greeters");
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    qvl::ICollection* proxies = manager->GetExportProxy(kGreeting, false);
+    ASSERT_NE(proxies, nullptr);
+    ASSERT_EQ(proxies->GetCount(), 2);
+    qvl::Ref<qvl::IExportProxy> x = proxies->GetItemRef<qvl::IExportProxy>(0);
+    qvl::Ref<qvl::IExportProxy> y = proxies->GetItemRef<qvl::IExportProxy>(1);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(std::string(x->GetId()), FixtureId("GreeterX"));
+    EXPECT_STREQ(x->GetName(), "Greeter X");
+    EXPECT_STREQ(x->GetComment(), "The first");
+    EXPECT_EQ(std::string(y->GetId()), FixtureId("GreeterY"));
+    EXPECT_EQ(y->GetComment(), nullptr);
+    EXPECT_EQ(y->GetMetadataValue("version"), nullptr);
+    qvl::Ref<qvl::ICollection> keys;
+    ASSERT_EQ(x->GetMetadataKeys(keys.OutParam()), 0);
+    Lines names;
+    for (int i = 0; i < keys->GetCount(); ++i)
+        names.push_back(keys->GetItemRef<qvl::IString>(i)->GetString());
+    EXPECT_EQ(names, (Lines{"comment", "id", "name", "version"}));
+    EXPECT_FALSE(x->IsObjectCreated());
+    EXPECT_EQ(bench.TakeJournal(), Lines{});
+
+    qvl::Ref<qvl::IObject> first;
+    qvl::Ref<qvl::IObject> second;
+    ASSERT_EQ(x->GetObject(first.OutParam()), 0);
+    ASSERT_EQ(x->GetObject(second.OutParam()), 0);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_TRUE(x->IsObjectCreated());
+    EXPECT_FALSE(y->IsObjectCreated());
+    EXPECT_EQ(bench.TakeJournal(), (Lines{"GreeterX SetMetadata", "GreeterX OnImportsLoaded", "GreeterY SetMetadata",
+                                          "GreeterY OnImportsLoaded"}));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(x->GetObject(nullptr), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(x->GetMetadataKeys(nullptr), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:100]\n"
+              "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:83]\n");
+}
+
+// The wiring file's links and configurations as the configurator hands them
+// to the manager: element names of any letter case, a later link of a
+// contract adding to the earlier one, an empty configuration printed whole,
+// and the elements that lack a required part reported and left out.
+TEST(ModuleHubWiring, WiringFileLinksAddUpAndIncompleteElementsAreLeftOut)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("consumer");
+    bench.AddPlugin("greeters");
+    const std::string wiring = (bench.Modules().parent_path() / "wiring.xml").string();
+    std::ofstream(wiring) << "<qvlconfig version=\"1\">\n"
+                             "  <LINK><contract>" +
+                                 kGreeting + "</contract><id>" + FixtureId("GreeterY") +
+                                 "</id></LINK>\n"
+                                 "  <link><contract>" +
+                                 kGreeting +
+                                 "</contract><filename>greeters.qvllib</filename></link>\n"
+                                 "  <Link><Contract>com.velquor.test.manager.Other/1.0</Contract></Link>\n"
+                                 "  <config><id>com.velquor.test.manager.Empty/1.0</id><values/></config>\n"
+                                 "  <Config><id>com.velquor.test.manager.NoValues/1.0</id></Config>\n"
+                                 "  <Config><values/></Config>\n"
+                                 "  <Other/>\n"
+                                 "</qvlconfig>\n";
+    const char* previous = std::getenv("APPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    qvl::ScopeGuard restore([previous, saved] {
+        if (previous != nullptr)
+            ::setenv("APPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("APPDIR");
+    });
+    auto manager = bench.Manager();
+    std::string arguments[] = {"FacetDesk", "-c", wiring};
+    char* argv[] = {&arguments[0][0], &arguments[1][0], &arguments[2][0], nullptr};
+    libmanager::CXMLConfigurator configurator;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(configurator.Configure(3, argv, *manager), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:143]\n"
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:122]\n"
+              "QVL_RETURN_FAIL_IF_NULL: [src/CXMLConfigurator:117]\n");
+    std::string text;
+    EXPECT_EQ(manager->FindConfigForExport("com.velquor.test.manager.Empty/1.0", text), 102);
+    EXPECT_EQ(text, "<values />\n");
+    EXPECT_EQ(manager->FindConfigForExport("com.velquor.test.manager.NoValues/1.0", text), 103);
+
+    // The link names GreeterY and its file: the single import gets GreeterY.
+    manager->SetModulesPath(bench.Modules().string());
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+    EXPECT_EQ(bench.TakeJournal(),
+              (Lines{"Consumer SetImport Greeting GreeterY", "Consumer SetMetadata", "Consumer OnImportsLoaded"}));
+    EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}
+
+// Two exports of one module, the first importing what only the second
+// exports: asked during its own wiring, the proxy hands over the second's
+// object at once, before that object has been wired itself.
+TEST(ModuleHubWiring, ProxyAskedDuringItsModulesWiringGivesTheObjectBeforeItIsWired)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("pair");
+    ::setenv(managerprobe::kAskVariable, "Consumer", 1);
+    qvl::ScopeGuard forget([] { ::unsetenv(managerprobe::kAskVariable); });
+    auto manager = bench.Manager();
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    ASSERT_TRUE(Exported<IProbe>(*manager, FixtureId("ConsumerRole").c_str()));
+    EXPECT_EQ(bench.TakeJournal(), (Lines{
+                                       "Consumer SetImport Greeting GreeterX",
+                                       "Consumer GetObject Greeting 0 GreeterX",
+                                       "Consumer SetMetadata",
+                                       "Consumer OnImportsLoaded",
+                                       "GreeterX SetMetadata",
+                                       "GreeterX OnImportsLoaded",
                                    }));
     EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
 }

@@ -46,9 +46,9 @@ bool SaidBefore(const std::string& path, const std::string& reason)
     return !said.emplace(path, reason).second;
 }
 
-int RefuseLogFile(const std::string& path, const std::string& reason, std::string* refusal)
+int RefuseLogFile(const std::string& path, const std::string& reason, std::string* refusal, LogFileRefusal say)
 {
-    if (!SaidBefore(path, reason))
+    if (say == LogFileRefusal::Said && !SaidBefore(path, reason))
         std::cout << "The log file \"" << path << "\" is not written: " << reason << "." << std::endl;
     if (refusal != nullptr)
         *refusal = reason;
@@ -57,10 +57,10 @@ int RefuseLogFile(const std::string& path, const std::string& reason, std::strin
 
 }  // namespace
 
-int OpenLogFile(const std::string& path, std::string* refusal, LogFileMode mode)
+int OpenLogFile(const std::string& path, std::string* refusal, LogFileMode mode, LogFileRefusal say)
 {
     if (path.empty())
-        return RefuseLogFile(path, "no file is named", refusal);
+        return RefuseLogFile(path, "no file is named", refusal, say);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) {
         std::error_code ignored;
@@ -75,25 +75,25 @@ int OpenLogFile(const std::string& path, std::string* refusal, LogFileMode mode)
         const int error = errno;
         struct stat status;
         if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal);
-        return RefuseLogFile(path, std::strerror(error), refusal);
+            return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal, say);
+        return RefuseLogFile(path, std::strerror(error), refusal, say);
     }
     struct stat status;
     if (fstat(fd, &status) != 0) {
         const int error = errno;
         close(fd);
-        return RefuseLogFile(path, std::strerror(error), refusal);
+        return RefuseLogFile(path, std::strerror(error), refusal, say);
     }
     if (!S_ISREG(status.st_mode)) {
         close(fd);
-        return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal);
+        return RefuseLogFile(path, NotRegularReason(status.st_mode), refusal, say);
     }
     const int flags = fcntl(fd, F_GETFL);
     if ((mode == LogFileMode::Emptied && ftruncate(fd, 0) != 0) || flags < 0 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
         close(fd);
-        return RefuseLogFile(path, std::strerror(error), refusal);
+        return RefuseLogFile(path, std::strerror(error), refusal, say);
     }
     return fd;
 }

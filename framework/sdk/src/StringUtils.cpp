@@ -14,6 +14,14 @@ std::string ToStdString(IString* text)
     return std::string(text->GetString());
 }
 
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+
+double ReadDoubleInCLocale(const char* text) { return text != nullptr ? strtod_l(text, nullptr, CLocale()) : 0; }
+
 }  // namespace utils
 }  // namespace qvl
 

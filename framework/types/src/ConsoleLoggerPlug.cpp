@@ -23,10 +23,12 @@ constexpr const char* kFile = "Src/ConsoleLoggerPlug";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 // A log file opened afresh, or none: a link, a FIFO or any other file that
-// is not regular is refused (and the refusal said on the console).
+// is not regular is refused. Like any file that cannot be opened, it drops
+// its lines without a word; the channel's console lines still show.
 std::shared_ptr<std::FILE> OpenLog(const std::string& path)
 {
-    const int fd = FileSystem::OpenLogFile(path);
+    const int fd =
+        FileSystem::OpenLogFile(path, nullptr, FileSystem::LogFileMode::Emptied, FileSystem::LogFileRefusal::Unsaid);
     if (fd < 0)
         return nullptr;
     std::FILE* stream = ::fdopen(fd, "w");
@@ -171,28 +173,35 @@ int CBasicLogger::Log(const char* channel, int level, const char* source, const 
 {
     const std::string_view name = channel != nullptr ? channel : "Main";
     std::string registerPath;
+    LogChannel* target = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        LogChannel& target = ChannelLocked(name, &registerPath);
-        const ChannelSettings& settings = target.Settings;
+        target = &ChannelLocked(name, &registerPath);
+    }
+    // A new channel's file goes to the crash-report service before the
+    // channel's first line, outside the lock: the service may log itself.
+    // Channel records stay where they are for the logger's lifetime.
+    if (!registerPath.empty())
+        RegisterLogFile(registerPath.c_str());
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const ChannelSettings& settings = target->Settings;
         if ((settings.ToStdOut || settings.ToFile) && level >= settings.MinLevel) {
             m_line.clear();
             AppendLine(m_line, TimeTextLocked(), level, source, function, file, line, platform::GetCurrentThreadId(),
                        message);
             if (settings.ToStdOut)
                 std::cout << m_line;
-            if (settings.ToFile && target.File) {
-                std::fwrite(m_line.data(), 1, m_line.size(), target.File.get());
-                if (++target.LinesSinceFlush >= settings.LogFlushThreshold) {
-                    std::fflush(target.File.get());
-                    target.LinesSinceFlush = 0;
+            if (settings.ToFile && target->File) {
+                std::fwrite(m_line.data(), 1, m_line.size(), target->File.get());
+                if (++target->LinesSinceFlush >= settings.LogFlushThreshold) {
+                    std::fflush(target->File.get());
+                    target->LinesSinceFlush = 0;
                 }
             }
         }
     }
-    // Outside the lock: the service and the receivers may log themselves.
-    if (!registerPath.empty())
-        RegisterLogFile(registerPath.c_str());
+    // Outside the lock: the receivers may log themselves.
     // The record exists for the receivers; without any it is not made.
     if (m_events.GetCount() > 0) {
         Ref<ILogData> record(new CLogData(channel, level, source, function, file, line, message));

@@ -44,14 +44,16 @@ int ImageFactory::NewImage(int width, int height, int format, int repres, int or
 
 int ImageFactory::CreateImageCopy(IConstImage* source, IImage** out)
 {
-    QVL_CHECK_PRECOND_AT(source != nullptr && out != nullptr, kFile, 352);
+    // Without a source there is no descriptor to read.
+    QVL_CHECK_PRECOND_AT(source != nullptr, kFile, 352);
     // A handed-over source has no descriptor left to copy.
     QVL_CHECK_PRECOND_AT(source->GetWidth() >= 0 && source->GetHeight() >= 0, kFile, 354);
     Ref<IImage> copy;
     // Packed rows are overwritten in full: the new buffer is not cleared first.
     const bool packed = source->GetStride() == source->GetWidth() * source->GetPixelSize();
+    // A null out-pointer is refused by the creation, and its failure passed on.
     QVL_FORWARD_FAILURE_AT(NewImage(source->GetWidth(), source->GetHeight(), source->GetFormat(), source->GetRepres(),
-                                    source->GetOrientation(), !packed, copy.OutParam()),
+                                    source->GetOrientation(), !packed, out != nullptr ? copy.OutParam() : nullptr),
                            kFile, 358);
     // A lock the calling thread holds already is kept as it is: unlocking it
     // here would hand the caller's pixels to other threads.

@@ -231,11 +231,10 @@ int SimpleMap::GetObject(const char* key, IObject** out)
     QVL_FORWARD_FAILURE_AT(factory->CreateDeserializer(deserializer.OutParam()), kFile, 58);
     Ref<IStringDeserializer> document = QueryRef<IStringDeserializer>(deserializer.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(document, kFile, 60);
-    // An absent key leaves the reader without a document: the read fails.
-    if (text) {
-        document->SetString(text.Get());
-        document->Load();
-    }
+    // The reader gets the text and parses it, whatever either says: an
+    // absent key leaves it without a document, and the read below fails.
+    document->SetString(text.Get());
+    document->Load();
     Ref<IObject> read;
     QVL_FORWARD_FAILURE_AT(deserializer->ReadObject("Object", read.OutParam()), kFile, 65);
     document->Reset();

@@ -264,6 +264,17 @@ TEST(Image, CopiesAndHandOvers)
     EXPECT_EQ(constant->GetWidth(), 4);
     EXPECT_EQ(std::memcmp(constant->GetData(), pixels.data, pixels.total() * 3), 0);
 
+    // Without an out-pointer the creation refuses and the copy passes that on;
+    // without a source there is nothing to read.
+    Ref<IImage> fresh = NewImage(2, 2, IF_GRAY, IR_8U);
+    EXPECT_EQ(Captured([&] {
+                  EXPECT_EQ(factory->CreateImageCopy(reinterpret_cast<IConstImage*>(fresh.Get()), nullptr), -7);
+              }),
+              "QVL_CHECK_PRECOND: [Src/Image:333]\nQVL_FORWARD_FAILURE: [Src/Image:358]\n");
+    Ref<IImage> none;
+    EXPECT_EQ(Captured([&] { EXPECT_EQ(factory->CreateImageCopy(nullptr, none.OutParam()), -7); }),
+              "QVL_CHECK_PRECOND: [Src/Image:352]\n");
+
     // The handed-over source cannot be copied.
     Ref<IImage> copy;
     EXPECT_EQ(Captured([&] {

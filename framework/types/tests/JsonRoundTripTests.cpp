@@ -245,6 +245,12 @@ TEST_F(JsonRoundTrip, SimpleMapKeepsObjectsAsJsonText)
     Ref<IString> value;
     EXPECT_EQ(mapBack->GetString("A\\b", value.OutParam()), 102);
     EXPECT_STREQ(value->GetString(), "x y");
-    // No text, no document: the read fails.
-    coretest::Captured([&] { EXPECT_LT(map->GetObject("absent", back.OutParam()), 0); });
+    // No text, no document: the reader refuses the missing text and the
+    // parse without one, and the read fails.
+    const std::string said = coretest::Captured([&] { EXPECT_LT(map->GetObject("absent", back.OutParam()), 0); });
+    EXPECT_EQ(said.rfind("QVL_RETURN_EPOINTER_IF_NULL: [", 0), 0u) << said;
+    EXPECT_NE(said.find("\nQVL_RETURN_FAIL_IF_NULL: ["), std::string::npos) << said;
+    const std::string last = "QVL_FORWARD_FAILURE: [Src/SimpleMap:65]\n";
+    ASSERT_GE(said.size(), last.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
 }

@@ -269,9 +269,10 @@ TEST(Logger, FlushThresholdCountsEachChannel)
     EXPECT_EQ(Untimed(ReadFile(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
 }
 
-// A log file that cannot be opened drops its lines, and the console says
-// why once; the channel's console lines still show.
-TEST(Logger, UnopenableFileSaysWhyAndDropsItsLines)
+// A log file that cannot be opened drops its lines without a word; the
+// channel's console lines still show. The new channel's file is handed to
+// the crash-report service before its first line.
+TEST(Logger, UnopenableFileDropsItsLinesSilently)
 {
     qvltest::ScratchFolder dir("coretypes");
     std::ofstream(dir / "plain.txt") << "a file, no folder";
@@ -279,9 +280,8 @@ TEST(Logger, UnopenableFileSaysWhyAndDropsItsLines)
     Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", file}});
     // Without a crash-report service the look-up says so; the line still shows.
     EXPECT_EQ(Untimed(Captured([&] { EXPECT_EQ(logger->Log("Main", 3, "s", nullptr, nullptr, 0, "console"), 0); })),
-              "The log file \"" + file +
-                  "\" is not written: Not a directory.\nINFO  [s] console\n"
-                  "LibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+              "LibManager: NULL object proxy returned for \"CrashDumpServer\".\n"
+              "INFO  [s] console\n");
     EXPECT_EQ(Untimed(Captured([&] { logger->Log("Main", 3, "s", nullptr, nullptr, 0, "again"); })),
               "INFO  [s] again\n");
 }
@@ -321,8 +321,7 @@ TEST(Logger, LinksAndFifosAreRefusedWithoutBlocking)
         if (reader >= 0)
             ::close(reader);
         ASSERT_TRUE(done) << c.file << " blocked the logger";
-        EXPECT_EQ(saying.get(), "The log file \"" + c.file + "\" is not written: " + c.reason +
-                                    ".\nLibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+        EXPECT_EQ(saying.get(), "LibManager: NULL object proxy returned for \"CrashDumpServer\".\n") << c.reason;
     }
     std::signal(SIGPIPE, previousPipeHandler);
     EXPECT_EQ(ReadFile(precious), "keep me");

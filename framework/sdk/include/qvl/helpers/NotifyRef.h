@@ -115,6 +115,9 @@ private:
 template <class T>
 class NotifyWeakRef {
 public:
+    // The notifier that watches the object's "Destroyed" event.
+    using CNotifyImpl = internal::WeakNotifier<T>;
+
     NotifyWeakRef() : m_watch(&NotifyWeakRef::OnDestroyed, this) {}
     NotifyWeakRef(T* p) : NotifyWeakRef() { m_watch.Watch(p); }
     // The connections move along with the object: the new holder releases

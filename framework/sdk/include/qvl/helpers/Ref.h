@@ -309,6 +309,9 @@ private:
 template <class T>
 class WeakRef {
 public:
+    // The notifier that watches the object's "Destroyed" event.
+    using CNotifyImpl = internal::WeakNotifier<T>;
+
     WeakRef() : m_watch(nullptr, nullptr) {}
     WeakRef(T* p) : WeakRef() { m_watch.Watch(p); }
     WeakRef(const WeakRef& other) : WeakRef()

@@ -36,6 +36,10 @@ int OpenRegularFile(const std::string& path);
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
 // How a log file is opened: afresh (emptied), or to be appended to.
 enum class LogFileMode { Emptied, Appended };
+// Whether a refusal is said on standard output, or left to the caller (the
+// system logger, whose files that cannot be opened drop their lines
+// without a word).
+enum class LogFileRefusal { Said, Unsaid };
 // Opens a file of the log, cache or statistics folders for writing
 // (close-on-exec), making its folder when missing (Utilities::GetLogFilePath
 // says where a configured name goes): emptied, or with every write appended
@@ -44,8 +48,10 @@ enum class LogFileMode { Emptied, Appended };
 // log neither empties nor grows what a link points at, nor holds the program
 // on a FIFO without a reader. A refusal writes one line to standard output
 // that names the file and says why (once in a process for one file and
-// reason). The descriptor, or -1 with the reason in refusal.
-int OpenLogFile(const std::string& path, std::string* refusal = nullptr, LogFileMode mode = LogFileMode::Emptied);
+// reason), unless it is to go unsaid. The descriptor, or -1 with the reason
+// in refusal.
+int OpenLogFile(const std::string& path, std::string* refusal = nullptr, LogFileMode mode = LogFileMode::Emptied,
+                LogFileRefusal say = LogFileRefusal::Said);
 // Writes text into such a file, opened for this one write (emptied first, or
 // appended); false when it is refused or the write fails.
 bool WriteLogFile(const std::string& path, const std::string& text, LogFileMode mode = LogFileMode::Emptied);
@@ -102,8 +108,9 @@ bool RemoveDirectory(const char* path);
 bool RemoveFile(const std::string& path);
 bool RemoveFile(const char* path);
 bool Delete(const std::string& path, bool recursive);
-// Removes everything in the folder and the folder; a folder that does not
-// exist counts as removed. Symbolic links are removed, never followed.
+// Removes everything in the folder and the folder; a folder whose listing
+// cannot start (it does not exist, it is a file or a link) has nothing to
+// remove and counts as done. Symbolic links are removed, never followed.
 bool DeleteTree(const char* directory);
 bool CreateDirectories(const std::string& path);
 // Completes a relative path against the base folder (the current folder when

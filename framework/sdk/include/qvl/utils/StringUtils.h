@@ -1,6 +1,8 @@
 // Text helpers over the standard 8-bit and 16-bit strings.
 #pragma once
 
+#include <cstdio>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,23 @@ namespace utils {
 
 // The object's text; empty for a null object or a null text.
 std::string ToStdString(IString* text);
+
+// Numbers written as text follow the C conventions, whatever locale the
+// program has set for its users: Qt sets the user's own on Unix, where a
+// decimal comma would read "1.5" as 1 and write 1.5 as "1,5".
+locale_t CLocale();
+// atof in the C locale; 0 for a null text.
+double ReadDoubleInCLocale(const char* text);
+// snprintf of one number in the C locale.
+template <class Number>
+std::string FormatInCLocale(const char* format, Number value)
+{
+    const locale_t previous = uselocale(CLocale());
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    uselocale(previous);
+    return text;
+}
 
 }  // namespace utils
 }  // namespace qvl
