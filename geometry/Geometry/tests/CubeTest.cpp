@@ -3,6 +3,7 @@
 #include "BasicModelingContext.h"
 #include "ClipSolid.h"
 #include "IGCube.h"
+#include "IGCubeRefractingFacet.h"
 #include "KelpList.h"
 #include "PolyhedrEx.h"
 #include "TestSolids.h"
@@ -141,6 +142,57 @@ POLYHEDRON UPrism()
     for (int k = 0; k < 8; ++k)
         faces.push_back({k, (k + 1) % 8, (k + 1) % 8 + 8, k + 8});
     return MakeSolid(vertices, faces);
+}
+
+// The refracting facet of a box side is the area-weighted plane of the body's facets
+// within 18 degrees of that side: the side itself for a body that is the box, the
+// side's normal through the mean centre of two facets tilted 10 degrees either way,
+// and no plane at all when the facets are tilted 20 degrees.
+TEST(IGCubeRefractingFacet, TheSidePlaneComesFromTheFacetsNearIt)
+{
+    OrientedBoundingBox box;
+    ASSERT_TRUE(box.Set(VECTOR(0, 0, 0), VECTOR(1, 0, 0), VECTOR(0, 1, 0), VECTOR(0, 0, 1), VECTOR(2, 2, 2)));
+    POLYHEDRON cube;
+    box.ToPolyhedron(cube);
+    const POLYHEDRON block = Block(2, 2, 2);
+    IGCubeRefractingFacet facet;
+    facet.SetPolyhedra(&cube, &block);
+    for (int k = 0; k < 4; ++k) {
+        facet.SetCubeFace(k);
+        PLANE plane;
+        ASSERT_TRUE(facet.GetPlane(plane)) << k;
+        const PLANE side = cube.GetFacePlane(k);
+        EXPECT_LT((plane.normal - side.normal).abs(), 1e-12) << k;
+        EXPECT_NEAR(plane.d, side.d, 1e-12) << k;
+    }
+
+    // Two facets of equal area beyond the +x side, turned about z by +/- the angle.
+    auto roof = [](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+        const VECTOR p(1, 0, 0), up(0, 0, 0.5), t1(-s, c, 0), t2(s, c, 0);
+        return MakeSolid({p - up, p + t1 - up, p + t1 + up, p + up, p - t2 - up, p - up, p + up, p - t2 + up},
+                         {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    };
+    const POLYHEDRON near = roof(10);
+    facet.SetPolyhedra(&cube, &near);
+    facet.SetCubeFace(0);
+    PLANE plane;
+    ASSERT_TRUE(facet.GetPlane(plane));
+    EXPECT_LT((plane.normal - VECTOR(1, 0, 0)).abs(), 1e-12);
+    EXPECT_NEAR(plane.d, -(1 - std::sin(10 * 3.14159265358979 / 180) / 2), 1e-12);
+
+    const POLYHEDRON far = roof(20);
+    facet.SetPolyhedra(&cube, &far);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(facet.GetPlane(plane));
+    facet.SetPolyhedra(&cube, nullptr);
+    EXPECT_FALSE(facet.GetPlane(plane));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 217\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 97\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 63\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 95\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 63\n");
 }
 
 TEST(ClipSolid, TheCubeKnowsItsNeighbours)

@@ -756,6 +756,31 @@ TEST_F(StoneInCell, FacesBeyondTheFacetMaskAreLeftOut)
     EXPECT_TRUE(seen.empty());
 }
 
+// A facet is used only while its outward normal lies less than 60 degrees from the
+// way back to the camera: at exactly 60 degrees the arc cosine of 0.5 is above the
+// bound, at 59.99 degrees the facet shows the inclusion behind it.
+TEST(Reprojection, AFacetAtSixtyDegreesFromTheCameraIsLeftOut)
+{
+    const POLYHEDRON inclusion = Placed(Cube(), 0.2, VECTOR(-1.1, -0.1, -0.1));
+    for (const double degrees : {60.0, 59.99}) {
+        const double angle = degrees * kPi / 180;
+        const VECTOR normal =
+            degrees == 60.0 ? VECTOR(0.5, std::sqrt(0.75), 0) : VECTOR(std::cos(angle), std::sin(angle), 0);
+        const VECTOR along(-normal.y, normal.x, 0), up(0, 0, 1);
+        POLYHEDRON facet = geometrytest::MakeSolid({-along - up, along - up, along + up, -along + up}, {{0, 1, 2, 3}});
+        facet.SetFacePlane(0, PLANE(normal, 0));
+        std::vector<FacePatch> patches;
+        buildFacePatches(patches, facet);
+        CReprojection reprojection;
+        reprojection.SetPolyhedron(&facet, 1.0);
+        reprojection.SetFacePatches(&patches);
+        Camera photo(CONFORM(getIdentitySpin(), VECTOR(10, 0, 0), 1), 1);
+        std::vector<FacetReprojection> seen;
+        ASSERT_TRUE(reprojection.Run(inclusion, &photo, seen)) << degrees;
+        EXPECT_EQ(seen.size(), degrees == 60.0 ? 0u : 1u) << degrees;
+    }
+}
+
 // Light leaving a dense stone at a grazing angle reflects totally: the outward pass
 // says so and keeps no path; within the critical angle it leaves.
 TEST(RefractBase, TheOutwardPassReportsTotalInternalReflection)
