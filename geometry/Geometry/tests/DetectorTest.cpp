@@ -130,6 +130,26 @@ TEST(DuplicateCracks, SmallFacetsAreClosedAndFacetsAlikeAllOfThem)
     EXPECT_GT(std::count(mask.begin(), mask.end(), true), stone.GetFaceCount() / 2);
 }
 
+// Without a stone there is no tracer to build: the stone is refused after the tracer's
+// own line, and a detection with cracks in both lists then has no stone to use.
+TEST(DuplicateCracks, ANullStoneIsRefusedAndLeavesNoStoneToDetectWith)
+{
+    Detector detector;
+    const VECTOR down(0, 0, -1);
+    const double triangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(detector.AddCrack(triangle, 3, &down, true));
+    ASSERT_TRUE(detector.AddCrack(triangle, 3, &down, false));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(detector.SetStone(nullptr, 2.42));
+    std::int32_t result = 7;
+    EXPECT_FALSE(detector.DetectDuplicates(&result));
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 60\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 117\n");
+}
+
 TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
 {
     Detector detector;

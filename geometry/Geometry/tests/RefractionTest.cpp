@@ -807,6 +807,15 @@ TEST(RefractBase, TheOutwardPassReportsTotalInternalReflection)
             EXPECT_EQ(path.GetFacetIndex(0), 3);  // x = 1
         }
     }
+    // A pass without a start contour is not ready, either way.
+    CRefract3DCont empty;
+    empty.SetContext(context);
+    empty.SetStart({}, VECTOR(1, 0, 0));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(empty.Refract());
+    EXPECT_FALSE(empty.RefractOutward());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - RefractBase.cpp, LINE - 57\nERROR: FILE - RefractBase.cpp, LINE - 322\n");
     context->Release();
 }
 
@@ -817,8 +826,13 @@ TEST(ImmersionRefracter, OneLayerLeavesNothingToReprojectWithoutIt)
     Camera camera(CONFORM(getIdentitySpin(), VECTOR(5, 0, 0), 1), 1);
     const POLYHEDRON cube = Cube();
     Sink sink;
+    // Without layers there is nothing to reproject through, once the innermost is hidden.
     testing::internal::CaptureStdout();
     EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - ImmersionReprojection.cpp, LINE - 55\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 225\n");
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
     EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionOneLayer);
     Solids none({});
