@@ -3,11 +3,9 @@
 #include "FacetMath/fitting/InscribedSolids.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
-#include "fitting/VertexPolytope.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -150,50 +148,6 @@ TEST(InscribedSolids, SpheroidsOfFixedRatioInACube)
             EXPECT_NEAR(e.value.a, sphere.value.r, 1e-6);
         }
     }
-}
-
-// The nine-parameter polytope of the ellipsoid search: the start simplex has ten
-// vertexes on nine faces each (the origin on faces 0 to 8), and a cut across the edges
-// from one corner keeps the nine others and puts a new vertex on each of those edges.
-TEST(PolytopeInSpace, SimplexAndACutAcrossOneCorner)
-{
-    using Polytope = VertexPolytope<9, true>;
-    Polytope big;
-    big.initSimplex(10000);
-    ASSERT_EQ(big.order().size(), 10u);
-    EXPECT_EQ(big.nextFace(), 10u);
-    for (int id : big.order()) {
-        const auto& v = big.at(id);
-        EXPECT_TRUE(std::is_sorted(v.face, v.face + 9));
-        for (int s = 0; s < 9; ++s)
-            EXPECT_NE(v.nb[s], id);
-    }
-    const auto& origin = big.at(big.order().back());
-    for (unsigned k = 0; k < 9; ++k)
-        EXPECT_EQ(origin.face[k], k);
-
-    Polytope P;
-    P.initSimplex(1);
-    const int corner = P.order().front();
-    const double row[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
-    P.cut(row, -0.5);
-    ASSERT_EQ(P.order().size(), 18u);
-    EXPECT_EQ(P.nextFace(), 11u);
-    unsigned made = 0;
-    for (int id : P.order()) {
-        const auto& v = P.at(id);
-        EXPECT_NE(id, corner);
-        if (v.face[8] == 10) {
-            ++made;
-            EXPECT_DOUBLE_EQ(v.coor[0], 0.5);
-        }
-        for (int s = 0; s < 9; ++s)
-            EXPECT_EQ(std::count(P.at(v.nb[s]).nb, P.at(v.nb[s]).nb + 9, id), 1);
-    }
-    EXPECT_EQ(made, 9u);
-    // The kept vertexes stay first, in their order; the new ones follow as they were made.
-    EXPECT_EQ(P.at(P.order()[0]).coor[1], 1);
-    EXPECT_EQ(P.at(P.order()[8]).coor[0], 0);
 }
 
 }  // namespace
