@@ -15,6 +15,7 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InscribedPolygons.cpp
   src/fitting/InscribedSolids.cpp
   src/fitting/InnerObject.cpp
+  src/fitting/EdgeLines.cpp
   src/fitting/InnerFixEllipse.cpp
   src/fitting/InnerPolygon.cpp
   src/fitting/ThinnestCylinder.cpp

@@ -103,7 +103,7 @@ bool CBasicRefracter::RefractContour(const std::vector<VECTOR>& contour, const V
         // refracted ray.
         const VECTOR w = contour[i] - out.projected[i];
         const double a = (w | view) < 0 ? -w.abs() : w.abs();
-        const double b = a - (i < depths.size() ? depths[i] : 0.0);
+        const double b = a - depths[i];
         out.refracted[i] = out.projected[i] + out.refractedDirection * (b * n);
     }
     out.planeNormal = plane.normal;

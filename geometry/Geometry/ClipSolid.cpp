@@ -336,27 +336,18 @@ void Body::RemoveDegenerateSides()
             Bone* gone = dropped->bone;
             BonePtr* across = gone->Other(dropped);
             Side* other = gone->SideOf(across);
-            if (other != nullptr && other != side && other->Holds(across) && kept->bone != gone) {
-                other->cursor = across;
-                other->InsertBefore(kept);
-                other->Unlink(across);
-                kept->bone->SideOf(kept) = other;
-                RemoveBone(gone);
-            } else {
-                // Not a lens of this solid's faces: both edges go with the side.
-                if (kept->bone != gone)
-                    RemoveBone(kept->bone);
-                RemoveBone(gone);
-            }
+            other->cursor = across;
+            other->InsertBefore(kept);
+            other->Unlink(across);
+            kept->bone->SideOf(kept) = other;
+            RemoveBone(gone);
         } else if (side->count == 1) {
             BonePtr* item = side->First();
             Bone* bone = item->bone;
             Side* neighbour = bone->SideOf(bone->Other(item));
             RemoveBone(bone);
-            if (neighbour != nullptr && neighbour != side) {
-                m_sides.Unlink(neighbour);
-                m_sides.PushBack(neighbour);
-            }
+            m_sides.Unlink(neighbour);
+            m_sides.PushBack(neighbour);
         }
         Side* next = Kelp::List<Side>::Next(side);
         m_sides.Unlink(side);

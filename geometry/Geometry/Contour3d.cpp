@@ -11,10 +11,10 @@ const char kUnit[] = "Contour3d.cpp";
 
 }  // namespace
 
-bool Contour3d::FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis, VECTOR& normal) const
+bool Contour3d::FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis) const
 {
     const int n = static_cast<int>(m_points.size());
-    VECTOR centre;
+    VECTOR centre, normal;
     if (n < 3 || !FitPlane(n, m_points.data(), normal, centre) || normal.abs() < 1e-10)
         return false;
     normal = normal / normal.abs();
@@ -49,8 +49,8 @@ bool Contour3d::GetCenter(VECTOR& out) const
         return true;
     }
     CContour2d planar;
-    VECTOR origin, u, v, normal;
-    if (!FitPlanarContour(planar, origin, u, v, normal)) {
+    VECTOR origin, u, v;
+    if (!FitPlanarContour(planar, origin, u, v)) {
         GeometryErrorLine(kUnit, 68);
         return false;
     }
@@ -64,8 +64,8 @@ double Contour3d::GetArea() const
     if (m_points.size() < 3)
         return 0;
     CContour2d planar;
-    VECTOR origin, u, v, normal;
-    if (!FitPlanarContour(planar, origin, u, v, normal)) {
+    VECTOR origin, u, v;
+    if (!FitPlanarContour(planar, origin, u, v)) {
         GeometryErrorLine(kUnit, 141);
         return 0;
     }

@@ -18,7 +18,7 @@ public:
     // The points in a frame of their least-squares plane: origin their mean, axes
     // from the unit normal. False for fewer than 3 points, a failed fit or a point
     // farther than 1e-4 from the plane.
-    bool FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis, VECTOR& normal) const;
+    bool FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis) const;
     // One point itself, two their midpoint, more the area centroid in their plane.
     bool GetCenter(VECTOR& out) const;
     // 0 for fewer than 3 points or a contour that is not planar.

@@ -1,7 +1,5 @@
 #include "DenseSolvers.h"
 
-#include <FacetMath/numeric/EigenSolvers.h>
-
 #include <cmath>
 #include <utility>
 
@@ -118,7 +116,75 @@ bool SolveLeastSquares2x2(const double a[2][2], const double* b, double* x)
     return SolveLeastSquares(matrix, b, x);
 }
 
+namespace {
+
+// One pair (g, h) of a Jacobi rotation with sine sn and tau = sn / (1 + cos).
+void Rotate(double& g, double& h, double sn, double tau)
+{
+    const double g0 = g, h0 = h;
+    g = g0 - sn * (h0 + g0 * tau);
+    h = h0 + sn * (g0 - h0 * tau);
+}
+
+}  // namespace
+
 int JacobiEigen(int n, double* const* matrix, double* values, double* const* vectors)
 {
-    return n > 0 ? static_cast<int>(vel::eigenSym(static_cast<unsigned>(n), matrix, values, vectors)) : 0;
+    double* const* a = matrix;
+    double* d = values;
+    // b holds the diagonal at the start of a sweep, z the sum of its updates.
+    std::vector<double> b(n > 0 ? n : 0), z(n > 0 ? n : 0);
+    for (int p = 0; p < n; ++p) {
+        for (int q = 0; q < n; ++q)
+            vectors[p][q] = p == q ? 1.0 : 0.0;
+        b[p] = d[p] = a[p][p];
+        z[p] = 0;
+    }
+    int rotations = 0;
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double sum = 0;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q)
+                sum += std::fabs(a[p][q]);
+        if (sum == 0)
+            break;
+        const double threshold = sweep < 3 ? 0.2 * sum / (static_cast<double>(n) * n) : 0.0;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                const double apq = a[p][q];
+                const double g = 1e12 * std::fabs(apq);
+                if (sweep >= 3 && std::fabs(d[p]) > g && std::fabs(d[q]) > g) {
+                    a[p][q] = 0;
+                    continue;
+                }
+                if (!(std::fabs(apq) > threshold))
+                    continue;
+                const double theta = (d[q] - d[p]) / (2 * apq);
+                const double t = (theta < 0 ? -1.0 : 1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1);
+                const double sn = t * c;
+                const double tau = sn / (1 + c);
+                const double hAdj = t * apq;
+                z[p] -= hAdj;
+                z[q] += hAdj;
+                d[p] -= hAdj;
+                d[q] += hAdj;
+                a[p][q] = 0;
+                for (int j = 0; j < p; ++j)
+                    Rotate(a[j][p], a[j][q], sn, tau);
+                for (int j = p + 1; j < q; ++j)
+                    Rotate(a[p][j], a[j][q], sn, tau);
+                for (int j = q + 1; j < n; ++j)
+                    Rotate(a[p][j], a[q][j], sn, tau);
+                for (int j = 0; j < n; ++j)
+                    Rotate(vectors[j][p], vectors[j][q], sn, tau);
+                ++rotations;
+            }
+        for (int p = 0; p < n; ++p) {
+            b[p] += z[p];
+            d[p] = b[p];
+            z[p] = 0;
+        }
+    }
+    return rotations;
 }

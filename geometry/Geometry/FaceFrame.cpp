@@ -35,8 +35,11 @@ FaceFrame& makeFaceFrame(FaceFrame& frame, const std::vector<VECTOR>& points, co
     if (plane != nullptr) {
         chosen = *plane;
     } else {
+        // The plane of the first three points; three on one line span none, where the
+        // fit would pick any normal across the line.
         VECTOR normal, centre;
-        if (points.size() < 3 || !FitPlane(3, points.data(), normal, centre) || normal.abs() < 1e-10)
+        if (points.size() < 3 || ((points[1] - points[0]) & (points[2] - points[0])).abs() < 1e-10 ||
+            !FitPlane(3, points.data(), normal, centre) || normal.abs() < 1e-10)
             return frame;
         chosen = PLANE(normal, -(centre | normal));
     }

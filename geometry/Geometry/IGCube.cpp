@@ -42,7 +42,7 @@ bool IGCube::Build(const POLYHEDRON& body, OrientedBoundingBox& box)
     return true;
 }
 
-void IGCube::CollectFaces(const POLYHEDRON& body)
+bool IGCube::CollectFaces(const POLYHEDRON& body)
 {
     const int n = body.GetFaceCount();
     m_faceAreas.resize(n);
@@ -53,6 +53,7 @@ void IGCube::CollectFaces(const POLYHEDRON& body)
         m_faceNormals[f] = body.GetFacePlane(f).normal;
         faceCenter(body, m_faceCentres[f], f);
     }
+    return true;
 }
 
 bool IGCube::ComputeCenter()

@@ -12,7 +12,8 @@ public:
     bool Build(const POLYHEDRON& body, OrientedBoundingBox& box);
 
 private:
-    void CollectFaces(const POLYHEDRON& body);
+    // Always true.
+    bool CollectFaces(const POLYHEDRON& body);
     bool ComputeCenter();
     bool FindAxes();
     bool FitExtents(double min[3], double max[3]);

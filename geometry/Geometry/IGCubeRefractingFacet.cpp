@@ -23,7 +23,7 @@ bool IGCubeRefractingFacet::Prepare()
         return true;
     if (m_cube == nullptr || m_body == nullptr || m_cube->IsEmpty() || m_body->IsEmpty())
         return Fail(95);
-    if (m_face < 0 || m_face >= m_cube->GetFaceCount()) {
+    if (m_face < 0) {
         GeometryErrorLine(kUnit, 153);
         return Fail(96);
     }

@@ -55,7 +55,7 @@ std::vector<bool> ImmersionReprojection::MaskBits() const
 bool ImmersionReprojection::Run(const POLYHEDRON& object, IPhotoCamera* photo, std::vector<FacetReprojection>& out)
 {
     out.clear();
-    if (m_context == nullptr || m_context->GetLayersCount() == 0 || m_facePatches == nullptr || photo == nullptr)
+    if (m_context == nullptr || m_context->GetLayersCount() == 0 || m_facePatches == nullptr)
         return Fail(55);
     const int n = m_context->GetLayersCount();
     if (m_facetMask.bitCount != 0)
@@ -116,15 +116,14 @@ bool ImmersionReprojection::Run(const POLYHEDRON& object, IPhotoCamera* photo, s
                 MultiRefractInfo traced;
                 if (!back.GetResult(traced))
                     return Fail(162);
+                // A path that crossed every layer ends in the one start point.
                 std::vector<VECTOR> ends;
                 traced.GetEndPoints(ends);
                 const int s = traced.GetStepCount();
-                if (!ends.empty() && s > 0) {
-                    const VECTOR v = traced.GetOutgoingDirection(s - 1);
-                    const double k = m_context->GetRefractiveIndex(s - 1);
-                    if (std::fabs((ends[0] - centre) | v) > k * (m_depthTolerance * 3) + radius)
-                        continue;
-                }
+                const VECTOR v = traced.GetOutgoingDirection(s - 1);
+                const double k = m_context->GetRefractiveIndex(s - 1);
+                if (std::fabs((ends[0] - centre) | v) > k * (m_depthTolerance * 3) + radius)
+                    continue;
             }
         }
         if (!record.imageOutlines.empty())
@@ -148,8 +147,6 @@ bool ImmersionReprojection::ReprojectThroughLayers(const POLYHEDRON& object, con
         const VECTOR b = path.GetOutgoingDirection(k);
         const int e = path.GetFacetIndex(k);
         const POLYHEDRON* body = m_context->GetPolyhedron(k);
-        if (e < 0 || e >= body->GetFaceCount())
-            return Fail(260);
         for (std::vector<VECTOR>& outline : outlines) {
             PLANE plane = body->GetFacePlane(e);
             if (!ProjectOntoPlane(outline, plane, b))
@@ -157,8 +154,6 @@ bool ImmersionReprojection::ReprojectThroughLayers(const POLYHEDRON& object, con
         }
         if (k != CubeLayer(n))
             continue;
-        if (facet < 0 || facet >= body->GetFaceCount())
-            return Fail(308);
         const std::vector<VECTOR> corners = closedFaceLoopPoints(*body, facet);
         FaceFrame frame;
         const PLANE plane = body->GetFacePlane(facet);

@@ -3,6 +3,14 @@
 #include "ErrorLine.h"
 #include "PolyhedrEx.h"
 
+namespace {
+
+const char kUnit[] = "OrientedBoundingBox.cpp";
+
+}  // namespace
+
+OrientedBoundingBox::~OrientedBoundingBox() { pvx::Reassign<IRayTracer>(tracer, nullptr); }
+
 OrientedBoundingBox& OrientedBoundingBox::operator=(const OrientedBoundingBox& other)
 {
     if (this != &other) {
@@ -12,6 +20,7 @@ OrientedBoundingBox& OrientedBoundingBox::operator=(const OrientedBoundingBox& o
         axis2 = other.axis2;
         axis3 = other.axis3;
         m_box.Assign(other.m_box);
+        pvx::Reassign<IRayTracer>(tracer, other.tracer != nullptr ? other.tracer->Clone() : nullptr);
     }
     return *this;
 }
@@ -25,6 +34,7 @@ void OrientedBoundingBox::Reset() { centre = size = axis1 = axis2 = axis3 = VECT
 
 bool OrientedBoundingBox::Set(const VECTOR& c, const VECTOR& a1, const VECTOR& a2, const VECTOR& a3, const VECTOR& s)
 {
+    pvx::Reassign<IRayTracer>(tracer, nullptr);
     m_box.Clear();
     centre = c;
     axis1 = a1;
@@ -33,7 +43,7 @@ bool OrientedBoundingBox::Set(const VECTOR& c, const VECTOR& a1, const VECTOR& a
     size = s;
     if (IsValid())
         return true;
-    GeometryErrorLine("OrientedBoundingBox.cpp", 40);
+    GeometryErrorLine(kUnit, 40);
     return false;
 }
 

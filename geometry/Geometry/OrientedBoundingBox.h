@@ -4,12 +4,14 @@
 #pragma once
 
 #include "Polyhedron.h"
+#include "RayTracer.h"
 
 class OrientedBoundingBox {
 public:
     OrientedBoundingBox() = default;
     OrientedBoundingBox(const OrientedBoundingBox& other) { *this = other; }
     OrientedBoundingBox& operator=(const OrientedBoundingBox& other);
+    ~OrientedBoundingBox();
 
     // The axes and the size each longer than 1e-10.
     bool IsValid() const;
@@ -26,6 +28,9 @@ public:
     VECTOR axis1{0, 0, 0};
     VECTOR axis2{0, 0, 0};
     VECTOR axis3{0, 0, 0};
+    // A tracer that travels with the box: copies clone it, Set lets it go. Nothing in
+    // the library attaches one.
+    IRayTracer* tracer = nullptr;
 
 private:
     POLYHEDRON m_box;

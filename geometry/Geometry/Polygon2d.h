@@ -24,7 +24,7 @@ public:
     virtual void Release() = 0;
 
 protected:
-    virtual ~IPolygon2dArray() = default;
+    ~IPolygon2dArray() = default;
 };
 
 class CPolygon final : public IPolygon2d {

@@ -61,6 +61,12 @@ bool ClipPolygons(int operation, const ClipPolygon& subject, const ClipPolygon& 
     result = ClipPolygon();
     if (operation < 0 || operation > 3)
         return false;
+    // The clipper's integer grid holds finite coordinates only (it throws otherwise).
+    for (const ClipPolygon* p : {&subject, &clip})
+        for (const auto& ring : p->contours)
+            for (const VECTOR2& v : ring)
+                if (!std::isfinite(v.x) || !std::isfinite(v.y))
+                    return false;
     const double scale = ScaleFor(subject, clip);
     ClipperLib::Clipper clipper;
     clipper.AddPaths(ToPaths(subject, scale), ClipperLib::ptSubject, true);

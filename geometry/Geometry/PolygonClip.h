@@ -16,7 +16,8 @@ struct ClipPolygon {
 // Operation codes: 0 difference, 1 intersection, 2 exclusive or, 3 union.
 enum ClipOperation { kClipDifference = 0, kClipIntersection = 1, kClipXor = 2, kClipUnion = 3 };
 
-// Rings are filled by the even-odd rule. False for an unknown operation code.
+// Rings are filled by the even-odd rule. False for an unknown operation code and for a
+// coordinate that is not finite.
 bool ClipPolygons(int operation, const ClipPolygon& subject, const ClipPolygon& clip, ClipPolygon& result);
 
 // Each piece clipped against the window, the pieces of the results in order. When

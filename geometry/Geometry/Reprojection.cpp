@@ -30,7 +30,7 @@ void CReprojection::SetPolyhedron(const POLYHEDRON* body, double refractiveIndex
 bool CReprojection::Run(const POLYHEDRON& object, IPhotoCamera* photo, std::vector<FacetReprojection>& out)
 {
     out.clear();
-    if (m_polyhedron == nullptr || m_refractiveIndex < 0 || m_facePatches == nullptr || photo == nullptr)
+    if (m_polyhedron == nullptr || m_refractiveIndex < 0 || m_facePatches == nullptr)
         return Fail(59);
     const PhotoBasis basis = PhotoBasisOf(*photo);
     VECTOR origin;

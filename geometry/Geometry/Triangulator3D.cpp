@@ -97,7 +97,7 @@ bool CTriangulator3D::BuildPolyhedron(const std::vector<VECTOR>& points, const s
                                       POLYHEDRON& out)
 {
     if (points.size() > static_cast<size_t>(POLYHEDRON::kMaxCount) ||
-        triangles.size() > static_cast<size_t>(POLYHEDRON::kMaxCount) || triangles.size() != m_triangleFaces.size()) {
+        triangles.size() > static_cast<size_t>(POLYHEDRON::kMaxCount)) {
         GeometryErrorLine(kUnit, 202);
         return false;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\BasicCPURefracter.cpp";
+const char kUnit[] = "impl/BasicCPURefracter.cpp";
 
 template <class T>
 T Fail(int line, T result)
@@ -124,10 +124,7 @@ Geometry::IRefractionInfo* CBasicCPURefracter::RefractContour(const IPolygon2d* 
         return Fail(141, nullptr);
     const int last = path.GetStepCount() - 1;
     const int facet = path.GetFacetIndex(last);
-    const POLYHEDRON* body = m_context->GetPolyhedron(last);
-    if (facet < 0 || facet >= body->GetFaceCount())
-        return Fail(141, nullptr);
-    const VECTOR normal = body->GetFacePlane(facet).normal;
+    const VECTOR normal = m_context->GetPolyhedron(last)->GetFacePlane(facet).normal;
     VECTOR centroid;
     if (!path.GetStepCentroid(last, centroid))
         return Fail(153, nullptr);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\CubeSimplifier.cpp";
+const char kUnit[] = "impl/CubeSimplifier.cpp";
 
 // Whether the caller's record can take the cube. A record's arrays are as long as its
 // counts say (an array exists exactly when its count is not 0), and a face's loop

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\DuplicateCracksDetectorImpl.cpp";
+const char kUnit[] = "impl/DuplicateCracksDetectorImpl.cpp";
 
 bool Fail(int line)
 {
@@ -28,7 +28,8 @@ bool Fail(int line)
     return false;
 }
 
-// A line of its own on the error stream, for the sampling's fallbacks.
+// A line of its own on standard output, the stream of the error lines, for the
+// sampling's fallbacks.
 void Note(const char* text)
 {
     std::printf("%s\n", text);
@@ -52,8 +53,8 @@ std::vector<VECTOR> RemoveRepeatedPoints(std::vector<VECTOR> points)
 bool ScaleOutlineInPlane(std::vector<VECTOR>& outline, double factor)
 {
     CContour2d flat;
-    VECTOR origin, u, v, normal;
-    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v, normal))
+    VECTOR origin, u, v;
+    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v))
         return Fail(240);
     for (size_t i = 0; i < outline.size(); ++i) {
         const VECTOR2& p = *flat.GetPoint(static_cast<int>(i));
@@ -198,8 +199,8 @@ bool CDuplicateCracksDetectorImpl::BuildTargetPrisms()
         if (!ScaleOutlineInPlane(scaled, 1.1) || !ProjectCrackOntoStone(crack, scaled, placed))
             continue;
         CContour2d flat;
-        VECTOR origin, u, v, normal;
-        const double radius = Contour3d(placed).FitPlanarContour(flat, origin, u, v, normal) ? flat.GetRadius() : 0.15;
+        VECTOR origin, u, v;
+        const double radius = Contour3d(placed).FitPlanarContour(flat, origin, u, v) ? flat.GetRadius() : 0.15;
         const double thickness = std::min(2 * radius, 0.3);
         Prism3d prism;
         VECTOR direction = crack.direction;
@@ -235,8 +236,8 @@ std::vector<VECTOR> CDuplicateCracksDetectorImpl::SampleCrackOutline(const std::
         return points;
     };
     CContour2d flat;
-    VECTOR origin, u, v, normal;
-    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v, normal))
+    VECTOR origin, u, v;
+    if (!Contour3d(outline).FitPlanarContour(flat, origin, u, v))
         return simplePoints("Projection onto a plane failed! Using simple points set.");
     const int n = flat.GetCount();
     Triangulator2d triangulator;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\ImmersionRefracter.cpp";
+const char kUnit[] = "impl/ImmersionRefracter.cpp";
 
 }  // namespace
 

@@ -5,6 +5,13 @@
 
 #include <new>
 
+namespace {
+
+// The projections belong to the simplified IG cube's unit.
+const char kUnit[] = "impl/SimplifiedIGCube.cpp";
+
+}  // namespace
+
 CContextView::CContextView(IModelingContext* inner) : m_inner(inner) { m_inner->AddRef(); }
 
 CContextView::~CContextView() { m_inner->Release(); }
@@ -21,7 +28,7 @@ bool CSinglePlaneIGProjection::Init(const POLYHEDRON& cube)
     auto* tracer = new (std::nothrow) CKDTreeRayTracer();
     pvx::Reassign<IRayTracer>(m_tracer, tracer);
     if (tracer == nullptr || !tracer->Build(m_cube)) {
-        GeometryErrorLine("impl\\SimplifiedIGCube.cpp", 60);
+        GeometryErrorLine(kUnit, 60);
         return false;
     }
     m_tracedCube.Assign(tracer->GetTracedPolyhedron());
@@ -36,7 +43,7 @@ CSinglePlaneIGProjection* CreateSinglePlaneIGProjection(IModelingContext* contex
     if (projection == nullptr)
         return nullptr;
     if (!projection->Init(cube)) {
-        GeometryErrorLine("impl\\SimplifiedIGCube.cpp", 211);
+        GeometryErrorLine(kUnit, 211);
         delete projection;
         return nullptr;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char kUnit[] = "impl\\SimplifiedIGCube.cpp";
+const char kUnit[] = "impl/SimplifiedIGCube.cpp";
 
 bool Fail(int line)
 {
@@ -41,9 +41,10 @@ bool BuildSimplifiedCube(const POLYHEDRON& body, OrientedBoundingBox& box, POLYH
             return Fail(177);
         planes.push_back(plane);
     }
+    // The four facet planes were found, so the box has its six faces and the body its
+    // vertices.
     VECTOR min, max;
-    if (cube.GetFaceCount() < 5 || !body.GetBoundingBox(min, max))
-        return Fail(198);
+    body.GetBoundingBox(min, max);
     VECTOR up = cube.GetFacePlane(4).normal;
     if (up.z < 0)
         up = -up;

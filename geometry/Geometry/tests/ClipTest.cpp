@@ -161,6 +161,14 @@ TEST(PolygonClip, EmptyInputsAndDisjointPieces)
     EXPECT_NEAR(PolygonSignedArea(result.contours[0]), 1 + 4 - 0.25, 1e-12);
     CContour2d().ToClipPolygon(b);
     EXPECT_TRUE(b.contours.empty());
+
+    // A corner that is not a finite number has no place on the clipper's integer grid:
+    // the clip fails instead of aborting the program.
+    const CContour2d broken(Ring{{0.5, 0.5}, {std::nan(""), 0.5}, {2, 2}});
+    EXPECT_FALSE(IntersectContoursWithContour(unit, {quarter, broken}, out));
+    ClipPolygon c;
+    broken.ToClipPolygon(c);
+    EXPECT_FALSE(ClipPolygons(kClipIntersection, a, c, result));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "BasicModelingContext.h"
 #include "ClipSolid.h"
 #include "IGCube.h"
+#include "IGCubeRefractingFacet.h"
 #include "KelpList.h"
 #include "PolyhedrEx.h"
 #include "TestSolids.h"
@@ -143,6 +144,57 @@ POLYHEDRON UPrism()
     return MakeSolid(vertices, faces);
 }
 
+// The refracting facet of a box side is the area-weighted plane of the body's facets
+// within 18 degrees of that side: the side itself for a body that is the box, the
+// side's normal through the mean centre of two facets tilted 10 degrees either way,
+// and no plane at all when the facets are tilted 20 degrees.
+TEST(IGCubeRefractingFacet, TheSidePlaneComesFromTheFacetsNearIt)
+{
+    OrientedBoundingBox box;
+    ASSERT_TRUE(box.Set(VECTOR(0, 0, 0), VECTOR(1, 0, 0), VECTOR(0, 1, 0), VECTOR(0, 0, 1), VECTOR(2, 2, 2)));
+    POLYHEDRON cube;
+    box.ToPolyhedron(cube);
+    const POLYHEDRON block = Block(2, 2, 2);
+    IGCubeRefractingFacet facet;
+    facet.SetPolyhedra(&cube, &block);
+    for (int k = 0; k < 4; ++k) {
+        facet.SetCubeFace(k);
+        PLANE plane;
+        ASSERT_TRUE(facet.GetPlane(plane)) << k;
+        const PLANE side = cube.GetFacePlane(k);
+        EXPECT_LT((plane.normal - side.normal).abs(), 1e-12) << k;
+        EXPECT_NEAR(plane.d, side.d, 1e-12) << k;
+    }
+
+    // Two facets of equal area beyond the +x side, turned about z by +/- the angle.
+    auto roof = [](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+        const VECTOR p(1, 0, 0), up(0, 0, 0.5), t1(-s, c, 0), t2(s, c, 0);
+        return MakeSolid({p - up, p + t1 - up, p + t1 + up, p + up, p - t2 - up, p - up, p + up, p - t2 + up},
+                         {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    };
+    const POLYHEDRON near = roof(10);
+    facet.SetPolyhedra(&cube, &near);
+    facet.SetCubeFace(0);
+    PLANE plane;
+    ASSERT_TRUE(facet.GetPlane(plane));
+    EXPECT_LT((plane.normal - VECTOR(1, 0, 0)).abs(), 1e-12);
+    EXPECT_NEAR(plane.d, -(1 - std::sin(10 * 3.14159265358979 / 180) / 2), 1e-12);
+
+    const POLYHEDRON far = roof(20);
+    facet.SetPolyhedra(&cube, &far);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(facet.GetPlane(plane));
+    facet.SetPolyhedra(&cube, nullptr);
+    EXPECT_FALSE(facet.GetPlane(plane));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 217\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 97\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 63\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 95\n"
+              "ERROR: FILE - IGCubeRefractingFacet.cpp, LINE - 63\n");
+}
+
 TEST(ClipSolid, TheCubeKnowsItsNeighbours)
 {
     ClipSolid cube;
@@ -198,6 +250,29 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
             for (size_t i = 0; i < before.size(); ++i)
                 EXPECT_EQ((solid.vertices[i] - before[i]).abs(), 0) << i;
         }
+        ExpectClosed(solid);
+    }
+}
+
+// Cuts through corners that the cuts before made: the faces left as one edge walked
+// there and back, or as one edge, are removed, and the rest stays closed.
+TEST(ClipSolid, FacesCutDownToOneEdgeAreRemoved)
+{
+    const double planes[7][4] = {{0.37319855831682186, 1.2951831708333785, 0.3277513589363088, -8.3081552491090154},
+                                 {1, 1, -1, 100},
+                                 {-138.71386746922826, 90.09701657257628, 546.5012398829017, -31769.035584109726},
+                                 {13.05881692598367, -59.21305980371168, 0, -4615.4242877728011},
+                                 {-1.5252663276038818, -0.57102387307316105, 0.53890587536621193, -151.62365095281427},
+                                 {183.64591820012345, -209.20708475251072, 222.42977442439906, 17992.842362594347},
+                                 {8.5097229918831943, 161.46237317338199, -166.61047033095085, 995.7085345951109}};
+    const size_t faces[7] = {6, 5, 5, 4, 4, 4, 0};
+    ClipSolid solid;
+    solid.MakeCube(100);
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_TRUE(solid.ClipByPlanes(1, &planes[k], k, solid));
+        EXPECT_EQ(solid.faces.size(), faces[k]) << k;
+        for (const ClipSolidFace& face : solid.faces)
+            EXPECT_GE(face.cornerCount, 3u) << k;
         ExpectClosed(solid);
     }
 }
@@ -364,7 +439,7 @@ TEST_F(Simplifier, ABlockIsItsOwnSimplifiedCube)
     // A failure keeps the earlier cube behind the same pointer.
     testing::internal::CaptureStdout();
     EXPECT_EQ(m_object->Simplify(nullptr), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 117"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl/CubeSimplifier.cpp, LINE - 117"), std::string::npos);
     EXPECT_EQ(cube->GetFaceCount(), 6);
     // A second success comes back at the same address, with the second cube.
     const POLYHEDRON moved = Placed(Block(2, 4, 6), 1, VECTOR(11, 2, 3));
@@ -402,7 +477,7 @@ TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
         small->vertices[0] = VECTOR(99, 99, 99);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(m_object->SimplifyInto(small, &block));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\n");
         EXPECT_EQ(small->vertices[0].x, 99);
     }
     fewVertices.vertexCount += 1;
@@ -413,10 +488,10 @@ TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
     POLYHEDRON empty;
     EXPECT_FALSE(m_object->SimplifyInto(&empty, &block));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+              "ERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl/CubeSimplifier.cpp, LINE - 95\n");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl/CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
 }
 
 TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)
@@ -458,7 +533,7 @@ TEST(ContextViews, OneHidesTheInnermostLayerTheOtherShowsTheSimplifiedCube)
     POLYHEDRON simplified;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(BuildSimplifiedIGCube(context, simplified));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\SimplifiedIGCube.cpp, LINE - 154\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl/SimplifiedIGCube.cpp, LINE - 154\n");
 
     ASSERT_TRUE(context->InsertOuterLayer(Block(6, 8, 10), 1.5));
     ASSERT_TRUE(BuildSimplifiedIGCube(context, simplified));

@@ -130,6 +130,26 @@ TEST(DuplicateCracks, SmallFacetsAreClosedAndFacetsAlikeAllOfThem)
     EXPECT_GT(std::count(mask.begin(), mask.end(), true), stone.GetFaceCount() / 2);
 }
 
+// Without a stone there is no tracer to build: the stone is refused after the tracer's
+// own line, and a detection with cracks in both lists then has no stone to use.
+TEST(DuplicateCracks, ANullStoneIsRefusedAndLeavesNoStoneToDetectWith)
+{
+    Detector detector;
+    const VECTOR down(0, 0, -1);
+    const double triangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(detector.AddCrack(triangle, 3, &down, true));
+    ASSERT_TRUE(detector.AddCrack(triangle, 3, &down, false));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(detector.SetStone(nullptr, 2.42));
+    std::int32_t result = 7;
+    EXPECT_FALSE(detector.DetectDuplicates(&result));
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 60\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 117\n");
+}
+
 TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
 {
     Detector detector;
@@ -142,16 +162,21 @@ TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
     EXPECT_FALSE(detector.AddCrack(pair, std::uint64_t(1) << 40, &down, false));
     EXPECT_FALSE(detector.AddCrack(pair, 3, &down, false));
     EXPECT_FALSE(detector.AddCrack(closed, 4, &none, false));
+    // No points or no direction at all are refused where reading them would crash.
+    EXPECT_FALSE(detector.AddCrack(nullptr, 4, &down, false));
+    EXPECT_FALSE(detector.AddCrack(closed, 4, nullptr, false));
     EXPECT_TRUE(detector.AddCrack(closed, 4, &down, false));
     std::int32_t result = 7;
     EXPECT_FALSE(detector.DetectDuplicates(&result));
     EXPECT_EQ(result, 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
-              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 116\n");
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 116\n");
 }
 
 // A stone of 4 by 4 by 4 (one small corner cut off, so that its six large facets let
@@ -264,6 +289,21 @@ TEST(DuplicateCracks, ARoundStoneGivesTheSameResultsOnAnyNumberOfThreads)
 // No ray passes a closed facet: sizing the mask right after the stone closes every
 // facet, and so do the facets of a cube, all alike, and no segment traced at all;
 // every result is then -1. The mask stays until the next stone.
+// A detection with nowhere to write its results fails before it starts, where
+// writing them would crash.
+TEST_F(CrackedCube, ADetectionWithoutAResultsArrayFails)
+{
+    Detector detector;
+    Fill(detector, false);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(detector.DetectDuplicates(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl/DuplicateCracksDetectorImpl.cpp, LINE - 118\n");
+    std::vector<std::int32_t> results(4, 9);
+    ASSERT_TRUE(detector.DetectDuplicates(results.data()));
+    EXPECT_EQ(std::vector<int>(results.begin(), results.end()), m_expected);
+}
+
 TEST_F(CrackedCube, ClosedFacetsOrNoSegmentsFindNoDuplicate)
 {
     struct Case {

@@ -240,6 +240,9 @@ TEST(ContourInterface, EditsCopiesAndClones)
     polygon->Release();
     ExpectPoint(*contour->GetPoint(0), 5, 5);
     clone->Release();
+    // No polygon at all leaves no points, where reading it would crash.
+    contour->SetPolygon(nullptr);
+    EXPECT_TRUE(contour->IsEmpty());
 
     contour->SetPoints(nullptr, 0);
     EXPECT_TRUE(contour->IsEmpty());
@@ -313,6 +316,15 @@ TEST(Triangulator2d, TriangulatesValidInputAndRefusesBadInput)
     badIndex.SetPoints({{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 2}, {-1, 1}});
     badIndex.AddSegment({0, 7});
     EXPECT_FALSE(badIndex.Triangulate(mesh));
+
+    // A point that is not a number would still be meshed into triangles that mean
+    // nothing.
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        Triangulator2d notANumber;
+        notANumber.SetPoints({{0, 0}, {1, 0}, {bad, 1}, {0, 1}, {0.5, 0.2}});
+        EXPECT_FALSE(notANumber.Triangulate(mesh));
+        EXPECT_EQ(mesh.GetFaceCount(), 0);
+    }
 
     bool crossing = true;
     ASSERT_TRUE(SegmentsCross({Segment2d({0, 0}, {1, 0}), Segment2d({1, 0}, {1, 1})}, &crossing));

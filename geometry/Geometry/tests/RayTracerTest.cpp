@@ -346,6 +346,24 @@ TEST(KDTreeRayTracer, RaysWithoutDirectionAndTracersWithoutTreeAreRefused)
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 218\n");
 }
 
+// A vertex that is not a number would make every box meet every triangle, a tree of a
+// million nodes each holding all of them; a triangle naming a vertex that does not
+// exist would be read past the vertexes. Both are refused.
+TEST(KDTreeRayTracer, VertexesThatAreNotNumbersAndMissingVertexesAreRefused)
+{
+    POLYHEDRON cube = Cube();
+    cube.vertices[0].x = std::nan("");
+    CKDTreeRayTracer tracer;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(tracer.Build(cube));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 100\n");
+    TriangleKDTree tree;
+    const std::vector<VECTOR> corners{VECTOR(0, 0, 0), VECTOR(1, 0, 0), VECTOR(0, 1, 0)};
+    EXPECT_FALSE(tree.Build(corners, {{0, 1, 5, 0}}));
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_TRUE(tree.Build(corners, {{0, 1, 2, 0}}));
+}
+
 // Clones share nothing: two threads trace the same lines at once, each through its
 // own clone, and both answer as the source does.
 TEST(KDTreeRayTracer, ClonesTraceInParallelAsTheirSourceDoes)

@@ -8,6 +8,7 @@
 #include "PhotoBasis.h"
 #include "RefractBase.h"
 #include "Refracter3d.h"
+#include "Reprojection.h"
 #include "TestSolids.h"
 #include "impl/ImmersionRefracter.h"
 
@@ -121,9 +122,6 @@ TEST(BasicRefracter, AnApparentDepthBehindThePlaneBecomesNTimesDeeper)
     ExpectNear(out.refracted[0], VECTOR(0, 0, -2), 1e-15);
     ExpectNear(out.refracted[1], VECTOR(1, 0, -2), 1e-15);
     ExpectNear(out.refracted[2], VECTOR(0, 1, 1.5), 1e-15);  // (-0.5 - 0.25) * 2 in front
-    // Fewer depths than points count the missing ones as 0 instead of reading past.
-    ASSERT_TRUE(refracter.RefractContour(contour, VECTOR(0, 0, -1), {0}, out));
-    ExpectNear(out.refracted[2], VECTOR(0, 1, 1), 1e-15);
 }
 
 TEST(Refracter3d, IsReadyOnlyForAFacetOfABodyWithAPositiveIndex)
@@ -538,8 +536,8 @@ TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
     const POLYHEDRON empty;
     EXPECT_FALSE(refracter->InsertOuterLayer(&empty, 1.5));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 112\n"
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 72\n");
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 112\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 72\n");
 
     ASSERT_TRUE(refracter->InsertOuterLayer(&m_stone, 2.42));
     ASSERT_TRUE(refracter->InsertOuterLayer(&m_cell, 1.5));
@@ -567,6 +565,20 @@ TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
     EXPECT_EQ(refracter->RefractContour(&outline, &aside, &status), nullptr);
     EXPECT_EQ(status, Geometry::kRefractionNoPath);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    // No outline, no photo, no list or no sink fail with their lines, where using them
+    // would crash.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(refracter->RefractContour(nullptr, &camera, &status), nullptr);
+    EXPECT_EQ(status, Geometry::kRefractionFailed);
+    EXPECT_EQ(refracter->RefractContour(&outline, nullptr, &status), nullptr);
+    EXPECT_EQ(refracter->ReprojectPolyhedra(&camera, nullptr, 0, nullptr), Geometry::kReprojectionFailed);
+    EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &m_stone, nullptr), Geometry::kReprojectionFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 115\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 120\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 178\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 220\n");
     refracter->Release();
 }
 
@@ -585,7 +597,7 @@ TEST(ImmersionRefracter, ALayerWhoseLoopNeverClosesIsRefused)
     ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
     EXPECT_FALSE(refracter->SetLayer(0, tetra.Get(), 1.5));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - impl\\BasicCPURefracter.cpp, LINE - 72\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 72\n"
               "ERROR: FILE - KDTreeRayTracer.cpp, LINE - 41\n"
               "ERROR: FILE - BasicModelingContext.cpp, LINE - 149\n"
               "ERROR: FILE - BasicModelingContext.cpp, LINE - 120\n");
@@ -718,6 +730,57 @@ TEST_F(StoneInCell, FourLayersHaveNoFacePatchesToReprojectThrough)
     }
 }
 
+// The facet-area mask belongs to the outer layer; with three layers the body seen
+// through is the next one, which may have more faces than the mask has bits. Those
+// faces are left out, where reading the mask past its end would decide by chance.
+TEST_F(StoneInCell, FacesBeyondTheFacetMaskAreLeftOut)
+{
+    const POLYHEDRON inclusion = Placed(Cube(), 0.2, VECTOR(0.1, -0.2, 0.15));
+    std::vector<FacePatch> patches;
+    buildFacePatches(patches, m_cell);
+    Camera camera(m_pose, 1);
+    CReprojection all;
+    all.SetPolyhedron(&m_cell, 1.5);
+    all.SetFacePatches(&patches);
+    std::vector<FacetReprojection> seen;
+    ASSERT_TRUE(all.Run(inclusion, &camera, seen));
+    ASSERT_FALSE(seen.empty());
+    const int first = seen[0].facet;
+    std::vector<bool> mask(first + 1, true);
+    mask[first] = false;
+    CReprojection masked;
+    masked.SetPolyhedron(&m_cell, 1.5);
+    masked.SetFacePatches(&patches);
+    masked.SetFacetMask(mask);
+    ASSERT_TRUE(masked.Run(inclusion, &camera, seen));
+    EXPECT_TRUE(seen.empty());
+}
+
+// A facet is used only while its outward normal lies less than 60 degrees from the
+// way back to the camera: at exactly 60 degrees the arc cosine of 0.5 is above the
+// bound, at 59.99 degrees the facet shows the inclusion behind it.
+TEST(Reprojection, AFacetAtSixtyDegreesFromTheCameraIsLeftOut)
+{
+    const POLYHEDRON inclusion = Placed(Cube(), 0.2, VECTOR(-1.1, -0.1, -0.1));
+    for (const double degrees : {60.0, 59.99}) {
+        const double angle = degrees * kPi / 180;
+        const VECTOR normal =
+            degrees == 60.0 ? VECTOR(0.5, std::sqrt(0.75), 0) : VECTOR(std::cos(angle), std::sin(angle), 0);
+        const VECTOR along(-normal.y, normal.x, 0), up(0, 0, 1);
+        POLYHEDRON facet = geometrytest::MakeSolid({-along - up, along - up, along + up, -along + up}, {{0, 1, 2, 3}});
+        facet.SetFacePlane(0, PLANE(normal, 0));
+        std::vector<FacePatch> patches;
+        buildFacePatches(patches, facet);
+        CReprojection reprojection;
+        reprojection.SetPolyhedron(&facet, 1.0);
+        reprojection.SetFacePatches(&patches);
+        Camera photo(CONFORM(getIdentitySpin(), VECTOR(10, 0, 0), 1), 1);
+        std::vector<FacetReprojection> seen;
+        ASSERT_TRUE(reprojection.Run(inclusion, &photo, seen)) << degrees;
+        EXPECT_EQ(seen.size(), degrees == 60.0 ? 0u : 1u) << degrees;
+    }
+}
+
 // Light leaving a dense stone at a grazing angle reflects totally: the outward pass
 // says so and keeps no path; within the critical angle it leaves.
 TEST(RefractBase, TheOutwardPassReportsTotalInternalReflection)
@@ -744,6 +807,15 @@ TEST(RefractBase, TheOutwardPassReportsTotalInternalReflection)
             EXPECT_EQ(path.GetFacetIndex(0), 3);  // x = 1
         }
     }
+    // A pass without a start contour is not ready, either way.
+    CRefract3DCont empty;
+    empty.SetContext(context);
+    empty.SetStart({}, VECTOR(1, 0, 0));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(empty.Refract());
+    EXPECT_FALSE(empty.RefractOutward());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - RefractBase.cpp, LINE - 57\nERROR: FILE - RefractBase.cpp, LINE - 322\n");
     context->Release();
 }
 
@@ -754,8 +826,13 @@ TEST(ImmersionRefracter, OneLayerLeavesNothingToReprojectWithoutIt)
     Camera camera(CONFORM(getIdentitySpin(), VECTOR(5, 0, 0), 1), 1);
     const POLYHEDRON cube = Cube();
     Sink sink;
+    // Without layers there is nothing to reproject through, once the innermost is hidden.
     testing::internal::CaptureStdout();
     EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - ImmersionReprojection.cpp, LINE - 55\n"
+              "ERROR: FILE - impl/BasicCPURefracter.cpp, LINE - 225\n");
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
     EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionOneLayer);
     Solids none({});

@@ -207,6 +207,13 @@ TEST(FaceFrames, FrameOfASquareAndPatchesOfACube)
     makeFaceFrame(frame, {{0, 0, 0}, {1, 0, 0}}, nullptr);  // too few points for a plane
     EXPECT_EQ(frame.uAxis.abs(), 0);
     EXPECT_GT(frame.maxU, 1e300);
+    // The plane comes from the first three points alone: on one line, they give none,
+    // whatever the others are.
+    makeFaceFrame(frame, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}}, nullptr);
+    EXPECT_EQ(frame.origin.abs(), 0);
+    EXPECT_EQ(frame.uAxis.abs() + frame.vAxis.abs(), 0);
+    EXPECT_GT(frame.maxU, 1e300);
+    EXPECT_LT(frame.minV, -1e300);
 
     const PLANE tilted(VECTOR(0, 0.6, 0.8), -1);
     makeFaceFrame(frame, {{0, 0, 1.25}, {1, 0, 1.25}}, &tilted);

@@ -157,11 +157,11 @@ TEST(TracerBinding, ALibraryThatFailsItsChecksStaysLoadedUntilUnbind)
     EXPECT_EQ(-9, plugin->OnImportsLoaded());
     EXPECT_EQ(1, CheckLines(::testing::internal::GetCapturedStdout(), "QVL_FORWARD_FAILURE"));
 
-    // Geometry's math library under LightTracer's name: it loads, but has
+    // The makers' station library under LightTracer's name: it loads, but has
     // none of LightTracer's entries.
     qvltest::ScratchFolder folder;
     const std::filesystem::path impostor = folder / COptixRendererPlugin::kLightTracerFile;
-    std::filesystem::copy_file(std::filesystem::path(LibraryFolder()) / "libFacetMath.so", impostor);
+    std::filesystem::copy_file(std::filesystem::path(LibraryFolder()) / "libPelluxRP.so", impostor);
     const auto loaded = [&impostor] {
         void* handle = dlopen(impostor.c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (handle != nullptr)

@@ -6,6 +6,9 @@
 
 namespace vel {
 
+struct Conform2;
+struct Line2;
+
 class FACETMATH_API PolygonRef {
 public:
     PolygonRef() = default;
@@ -15,6 +18,14 @@ public:
     double area() const;
     // Length of the closed loop; 0 for fewer than two points.
     double perimeter() const;
+    // The line of each edge of a counter-clockwise loop, its normal pointing out and
+    // both ends of the edge at values <= 0, into count lines; false at the first edge of
+    // length 0.
+    bool edgeLines(Line2* lines) const;
+    // N maps the loop's bounding box onto a box of largest side 1 about the origin, and
+    // lines receives the count edge lines of the loop's image; false for no points, a
+    // thin or clockwise loop and a box of no size.
+    bool unitBoxEdgeLines(Conform2& N, Line2* lines) const;
 
     const Vector2& operator[](unsigned i) const { return points[i]; }
     const Vector2* begin() const { return points; }

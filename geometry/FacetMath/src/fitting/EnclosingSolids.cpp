@@ -1,5 +1,7 @@
 #include "FacetMath/fitting/EnclosingSolids.h"
 
+#include "FacetMath/Affin3.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,50 +17,7 @@
 
 namespace vel {
 
-namespace {
-
 using Polytope9 = VertexPolytope<9, true>;
-
-double score(const double* p) { return p[0] * p[3] * p[5]; }
-
-// The vertex of largest t00 t11 t22, or a facet's mean of its vertexes when better.
-bool bestCandidate(const Polytope9& P, double* out)
-{
-    double best = 0;
-    for (int id : P.order()) {
-        const double* x = P.at(id).coor;
-        if (score(x) > best) {
-            best = score(x);
-            std::copy(x, x + 9, out);
-        }
-    }
-    const unsigned nf = P.nextFace();
-    std::vector<double> sum(size_t(nf) * 9, 0.0);
-    std::vector<unsigned> count(nf, 0);
-    for (int id : P.order()) {
-        const auto& v = P.at(id);
-        for (unsigned k = 0; k < 9; ++k) {
-            unsigned f = v.face[k];
-            ++count[f];
-            for (unsigned c = 0; c < 9; ++c)
-                sum[size_t(f) * 9 + c] += v.coor[c];
-        }
-    }
-    for (unsigned f = 0; f < nf; ++f) {
-        if (!count[f])
-            continue;
-        double mean[9];
-        for (unsigned c = 0; c < 9; ++c)
-            mean[c] = sum[size_t(f) * 9 + c] / count[f];
-        if (score(mean) > best) {
-            best = score(mean);
-            std::copy(mean, mean + 9, out);
-        }
-    }
-    return best > 0;
-}
-
-}  // namespace
 
 Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, FigureProperty prop)
 {
@@ -69,9 +28,8 @@ Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, Figu
     Def<Segment3> box = dimensions(points, n);
     if (!box)
         return Def<Ellipsoid3>();
-    Vector3 diag = box.value.b - box.value.a;
-    double L = std::max({std::fabs(diag.x), std::fabs(diag.y), std::fabs(diag.z)});
-    if (!(L > 0))
+    const double L = norm(box.value.b - box.value.a, NormInf);
+    if (L == 0)
         return Def<Ellipsoid3>();
     const double s = 2 / L;
     const Vector3 m = (box.value.a + box.value.b) / 2;
@@ -92,7 +50,7 @@ Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, Figu
     double p[9];
     bool found = false;
     for (unsigned iter = 0; iter < 200 && !found; ++iter) {
-        if (!bestCandidate(P, p))
+        if (!P.bestCandidate(p))
             return Def<Ellipsoid3>();
         auto image = [&](const Vector3& q) {
             return Vector3(p[0] * q.x + p[1] * q.y + p[2] * q.z + p[6], p[3] * q.y + p[4] * q.z + p[7],
@@ -130,13 +88,9 @@ Def<Ellipsoid3> minEllipsoidAroundPoints(const Vector3* points, unsigned n, Figu
     double* sr[3] = {S[0], S[1], S[2]};
     double* vr[3] = {V[0], V[1], V[2]};
     eigenSym(3, sr, lam, vr);
-    if (!(lam[0] > 0 && lam[1] > 0 && lam[2] > 0))
-        return Def<Ellipsoid3>();
-    // Centre: A o + b = 0 (A is upper triangular).
-    Vector3 o;
-    o.z = -b.z / A[2][2];
-    o.y = (-b.y - A[1][2] * o.z) / A[1][1];
-    o.x = (-b.x - A[0][1] * o.y - A[0][2] * o.z) / A[0][0];
+    // The centre is where the map sends to the origin.
+    const Affin3 map(LinTran3(A[0][0], A[0][1], A[0][2], A[1][0], A[1][1], A[1][2], A[2][0], A[2][1], A[2][2]), b);
+    const Vector3 o = (~map).shift;
     Ellipsoid3 e;
     e.a = 1 / std::sqrt(lam[0]);
     e.b = 1 / std::sqrt(lam[1]);
@@ -177,7 +131,9 @@ struct BoxSearch {
     bool byVolume;
     double best = cUnset;
     Parallelepiped3 box;
+    // One point buffer and one hull serve every candidate axis.
     std::vector<Vector2> flat;
+    VelPolygon hull;
 
     void tryAxis(const Vector3& n, double lo, double hi)
     {
@@ -185,7 +141,6 @@ struct BoxSearch {
         flat.resize(solid.nVertexes);
         for (unsigned i = 0; i < solid.nVertexes; ++i)
             flat[i] = Vector2(p * solid.vertexes[i], q * solid.vertexes[i]);
-        VelPolygon hull;
         convexHull_NlogN(flat.data(), solid.nVertexes, hull);
         double depth = hi - lo;
         const Func2::Mul<double> product;
@@ -217,7 +172,7 @@ Def<Parallelepiped3> minParallelepipedAroundConvexPolyhedron(const VelPolyhedron
         return Def<Parallelepiped3>(Parallelepiped3(), DefNotOffered);
     if (solid.nFaces < 4 || solid.nVertexes < 4)
         return Def<Parallelepiped3>();
-    BoxSearch search{solid, prop == Volume, cUnset, Parallelepiped3(), {}};
+    BoxSearch search{solid, prop == Volume, cUnset, Parallelepiped3(), {}, {}};
     const Vector3* X = solid.vertexes;
     for (unsigned f = 0; f < solid.nFaces; ++f) {
         const Vector3& n = solid.faces[f].plane.norm;

@@ -1,8 +1,12 @@
 #include "FacetMath/fitting/InnerObject.h"
 
 #include <cmath>
+#include <vector>
 
-#include "fitting/EdgeLines.h"
+#include "FacetMath/Conform2.h"
+#include "FacetMath/Line2.h"
+#include "FacetMath/VelPolygon.h"
+#include "FacetMath/planar/Extents.h"
 #include "fitting/VertexPolytope.h"
 
 namespace vel {
@@ -11,8 +15,9 @@ namespace vel {
 // polytope; each cut keeps the shape's support point inside the most violated edge.
 bool InnerObject::maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) const
 {
-    UnitBox box;
-    if (!unitBoxEdgeLines(polygon, box))
+    Conform2 N;
+    std::vector<Line2> lines(polygon.count);
+    if (!polygon.unitBoxEdgeLines(N, lines.data()))
         return false;
     VertexPolytope<4> P;
     P.initSimplex(10);
@@ -36,7 +41,7 @@ bool InnerObject::maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) c
         double worst = 0;
         const Line2* line = nullptr;
         Vector2 q;
-        for (const Line2& L : box.lines) {
+        for (const Line2& L : lines) {
             const double a = L.norm.x, b = L.norm.y;
             Vector2 d(a * u + b * v, b * u - a * v), s;
             supportPoint(s, d);
@@ -53,7 +58,7 @@ bool InnerObject::maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) c
             double len2 = spin.c * spin.c + spin.s * spin.s;
             if (std::fabs(len2 - 1) > 1e-14)
                 spin = Spin2::fromCosSin(spin.c / std::sqrt(len2), spin.s / std::sqrt(len2));
-            out = Conform2(scale / box.s, spin, (Vector2(sx, sy) - box.h) / box.s);
+            out = Conform2(scale / N.scale, spin, (Vector2(sx, sy) - N.shift) / N.scale);
             return true;
         }
         if (cuts == 1000)

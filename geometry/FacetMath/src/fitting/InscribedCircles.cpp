@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "FacetMath/fitting/InnerFixEllipse.h"
-#include "fitting/EdgeLines.h"
+#include "FacetMath/Conform2.h"
+#include "FacetMath/Line2.h"
+#include "FacetMath/VelPolygon.h"
+#include "FacetMath/planar/Extents.h"
 
 namespace vel {
 
@@ -131,7 +134,7 @@ Def<Circle2> maxCircleInConvexPolygon_NlogN(const PolygonRef& polygon)
     if (polygon.count == 0)
         return Def<Circle2>();
     std::vector<Line2> l(polygon.count);
-    if (!edgeLinesOf(polygon, l.data()))
+    if (!polygon.edgeLines(l.data()))
         return Def<Circle2>();
     return maxCircleInConvexPolygon_NlogN(l.data(), polygon.count);
 }

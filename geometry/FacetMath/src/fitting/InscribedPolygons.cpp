@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "FacetMath/planar/Extents.h"
-#include "fitting/EdgeLines.h"
+#include "FacetMath/Conform2.h"
+#include "FacetMath/Line2.h"
+#include "FacetMath/VelPolygon.h"
 #include "fitting/VertexPolytope.h"
 
 namespace vel {
@@ -114,8 +116,9 @@ bool maxOrthogonalBySum(const Polytope6& P, double* best) { return maxOrthogonal
 bool maxAffineFigureInConvexPolygon(const Vector2* figure, unsigned count, const PolygonRef& poly, Polytope6& P,
                                     double* map, Objective objective)
 {
-    UnitBox box;
-    if (!unitBoxEdgeLines(poly, box))
+    Conform2 N;
+    std::vector<Line2> lines(poly.count);
+    if (!poly.unitBoxEdgeLines(N, lines.data()))
         return false;
     double m[6];
     for (unsigned cuts = 0;; ++cuts) {
@@ -129,7 +132,7 @@ bool maxAffineFigureInConvexPolygon(const Vector2* figure, unsigned count, const
         for (unsigned i = 0; i < count; ++i) {
             const Vector2& p = figure[i];
             Vector2 img(m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]);
-            for (const Line2& L : box.lines) {
+            for (const Line2& L : lines) {
                 double v = L.value(img);
                 if (v > worst) {
                     worst = v;
@@ -146,13 +149,13 @@ bool maxAffineFigureInConvexPolygon(const Vector2* figure, unsigned count, const
         double row[6] = {at.x * a, at.y * a, a, at.x * b, at.y * b, b};
         P.cut(row, line->dist);
     }
-    const double s = box.s;
+    const double s = N.scale;
     map[0] = m[0] / s;
     map[1] = m[1] / s;
     map[2] = m[3] / s;
     map[3] = m[4] / s;
-    map[4] = (m[2] - box.h.x) / s;
-    map[5] = (m[5] - box.h.y) / s;
+    map[4] = (m[2] - N.shift.x) / s;
+    map[5] = (m[5] - N.shift.y) / s;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "FacetMath/Conform3.h"
 #include "FacetMath/numeric/Func1Search.h"
 #include "FacetMath/planar/Extents.h"
 #include "fitting/SphereExchange.h"
@@ -17,26 +18,27 @@ bool solidEnough(const VelPolyhedron& s) { return s.nFaces >= 4 && s.nVertexes >
 
 }  // namespace
 
-// Maximise r with n.c + d + r <= 0 for every face, by exchanges from a box corner.
-Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid)
+namespace {
+
+// Maximise r with n.c + d + r <= 0 for every plane, by exchanges from the box's upper
+// corner. The basis record names the plane that holds each exchange direction; the
+// plane count stands for none.
+Def<Sphere3> maxSphereInPlanes(const std::vector<const Plane3*>& planes, const Segment3& box, unsigned (&basis)[4])
 {
-    if (!solidEnough(solid))
-        return Def<Sphere3>();
-    Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
-    if (!box)
-        return Def<Sphere3>();
-    const Vector3 &lo = box.value.a, &hi = box.value.b;
+    const unsigned n = unsigned(planes.size());
+    const Vector3 &lo = box.a, &hi = box.b;
     if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z)
         return Def<Sphere3>();
     double s = ((hi.x - lo.x) + (hi.y - lo.y) + (hi.z - lo.z)) / 6, tau = 1e-9 * s;
     Vector3 c = hi;
     double r = s;
     V4 Z[4] = {{Vector3(-1, 0, 0), 0}, {Vector3(0, -1, 0), 0}, {Vector3(0, 0, -1), 0}, {Vector3(0, 0, 0), -1}};
+    std::fill(basis, basis + 4, n);
     unsigned h = 0;
-    for (unsigned step = 0; step < 2 * solid.nFaces; ++step) {
+    for (unsigned step = 0; step < 2 * n; ++step) {
         double worst = -r;
-        for (unsigned f = 0; f < solid.nFaces; ++f) {
-            double v = solid.faces[f].plane.value(c);
+        for (unsigned f = 0; f < n; ++f) {
+            double v = planes[f]->value(c);
             if (v > worst) {
                 worst = v;
                 h = f;
@@ -44,22 +46,39 @@ Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid)
         }
         if (r + worst <= tau)
             return Def<Sphere3>(Sphere3(c, r));
-        const Vector3& n = solid.faces[h].plane.norm;
+        const Vector3& normal = planes[h]->norm;
         double V[4];
         int F = -1;
         for (int k = 0; k < 4; ++k) {
-            V[k] = Z[k].v * n + Z[k].w;
+            V[k] = Z[k].v * normal + Z[k].w;
             if (V[k] <= -1e-8 && (F < 0 || Z[k].w / V[k] < Z[F].w / V[F]))
                 F = k;
         }
         if (F < 0)
             return Def<Sphere3>();
+        basis[F] = h;
         double t = (r + worst) / V[F];
         c -= t * Z[F].v;
         r -= t * Z[F].w;
         pivotEdges(Z, V, F);
     }
     return Def<Sphere3>();
+}
+
+}  // namespace
+
+Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid)
+{
+    if (!solidEnough(solid))
+        return Def<Sphere3>();
+    std::vector<const Plane3*> planes(solid.nFaces);
+    for (unsigned f = 0; f < solid.nFaces; ++f)
+        planes[f] = &solid.faces[f].plane;
+    Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
+    if (!box)
+        return Def<Sphere3>();
+    unsigned basis[4];
+    return maxSphereInPlanes(planes, box.value, basis);
 }
 
 namespace {
@@ -107,7 +126,7 @@ private:
 
 class SpheroidFarPoint : public FarPoint {
 public:
-    explicit SpheroidFarPoint(double x) : k_(x * x - 1) {}
+    explicit SpheroidFarPoint(double k) : k_(k) {}
     Vector3 farPoint(const Vector3& A, const Vector3& n) const override
     {
         double na = n * A, sigma = A.qmod() + k_ * na * na;
@@ -115,7 +134,7 @@ public:
     }
 
 private:
-    double k_;
+    double k_;  // the ratio squared less 1
 };
 
 struct Figure {
@@ -124,26 +143,29 @@ struct Figure {
     double r = 0;
 };
 
+// The polytope of the six-parameter search, (A, c); its vertex records serve every run
+// that is given the same polytope.
+using Polytope6 = VertexPolytope<6, true>;
+
 // Cutting-plane search over (A, c) for the largest |A| with n.c + d + support <= 0.
-bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp, Figure& out)
+// A start flag keeps A.z >= 0, for figures that A and -A describe alike.
+bool maxFigureInConvexPolyhedron(const VelPolyhedron& solid, bool halfSpaceOfA, Polytope6& P, Figure& out,
+                                 const FarPoint& fp)
 {
     if (!solidEnough(solid))
         return false;
     Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
     if (!box)
         return false;
-    Vector3 diag = box.value.b - box.value.a;
-    double L = std::max({std::fabs(diag.x), std::fabs(diag.y), std::fabs(diag.z)});
-    if (!(L > 0))
+    const double L = norm(box.value.b - box.value.a, NormInf);
+    if (L == 0)
         return false;
     const double s = 2 / L;
     const Vector3 m = (box.value.a + box.value.b) / 2;
+    const Conform3 into(Spin3::identity(), -s * m, s);
     std::vector<Plane3> planes(solid.nFaces);
-    for (unsigned f = 0; f < solid.nFaces; ++f) {
-        const Plane3& p = solid.faces[f].plane;
-        planes[f] = Plane3(p.norm, s * p.dist + s * (p.norm * m));  // value at x' = s (value at x)
-    }
-    VertexPolytope<6, true> P;
+    for (unsigned f = 0; f < solid.nFaces; ++f)
+        planes[f] = into(solid.faces[f].plane);
     P.initSimplex(14);
     const double shift[6] = {-2, -2, halfSpaceOfA ? 0.0 : -2.0, -2, -2, -2};
     for (int id : P.order())
@@ -167,16 +189,23 @@ bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp
                 g = gp;
             }
         }
-        if (!face || worst < 1e-6) {
+        if (worst < 1e-6) {
+            const Conform3 back = into.inverse().value;
             out.r = A.length() / s;
-            out.o = m + c / s;
-            out.spin = Spin3(Vector3(0, 0, 1), A);
+            out.o = back(c);
+            out.spin = back.spin * Spin3(Vector3(0, 0, 1), A);
             return true;
         }
         const double row[6] = {g.x, g.y, g.z, face->norm.x, face->norm.y, face->norm.z};
         P.cut(row, face->dist);
     }
     return false;
+}
+
+bool maxFigureInConvexPolyhedron(const VelPolyhedron& solid, bool halfSpaceOfA, Figure& out, const FarPoint& fp)
+{
+    Polytope6 P;
+    return maxFigureInConvexPolyhedron(solid, halfSpaceOfA, P, out, fp);
 }
 
 // A ratio of 0 is a flat figure (a disc); a negative ratio or one that is not a number
@@ -213,25 +242,17 @@ Def<Ellipsoid3> spheroidOf(const Figure& f, double x)
     return Def<Ellipsoid3>(e);
 }
 
-// Volume over the logarithm of the ratio (r^3 x, proportional for all three shapes);
-// keeps the best figure it has seen.
-enum class Shape { Cylinder, Cone, Spheroid };
-
-class VolumeSearch : public Func1::MathFunc1<double, double> {
+// The volume over the logarithm t of the ratio (r^3 x, proportional for all three
+// shapes). Each keeps the best figure it has seen, and one polytope whose vertex records
+// serve all its runs.
+class MaxFigureVolume : public Func1::MathFunc1<double, double> {
 public:
-    VolumeSearch(const VelPolyhedron& s, Shape k) : solid_(s), kind_(k) {}
+    explicit MaxFigureVolume(const VelPolyhedron& s) : solid_(s) {}
     double operator()(double t) const override
     {
         double x = std::exp(t);
         Figure f;
-        bool ok = false;
-        if (kind_ == Shape::Cylinder)
-            ok = maxFigure(solid_, true, CylinderFarPoint(x), f);
-        if (kind_ == Shape::Cone)
-            ok = maxFigure(solid_, false, ConeFarPoint(x), f);
-        if (kind_ == Shape::Spheroid)
-            ok = maxFigure(solid_, true, SpheroidFarPoint(x), f);
-        if (!ok)
+        if (!run(x, f))
             return 0;
         double v = f.r * f.r * f.r * x;
         if (v > best) {
@@ -244,12 +265,47 @@ public:
     mutable double best = 0, bestRatio = 0;
     mutable Figure bestFigure;
 
-private:
+protected:
+    virtual bool run(double x, Figure& f) const = 0;
+
     const VelPolyhedron& solid_;
-    Shape kind_;
+    mutable Polytope6 polytope_;
 };
 
-void searchRatios(VolumeSearch& v, double a, double b, double c, double d)
+class MaxCylinder : public MaxFigureVolume {
+public:
+    using MaxFigureVolume::MaxFigureVolume;
+
+private:
+    bool run(double x, Figure& f) const override
+    {
+        return maxFigureInConvexPolyhedron(solid_, true, polytope_, f, CylinderFarPoint(x));
+    }
+};
+
+class MaxCone : public MaxFigureVolume {
+public:
+    using MaxFigureVolume::MaxFigureVolume;
+
+private:
+    bool run(double x, Figure& f) const override
+    {
+        return maxFigureInConvexPolyhedron(solid_, false, polytope_, f, ConeFarPoint(x));
+    }
+};
+
+class MaxSpheroid : public MaxFigureVolume {
+public:
+    using MaxFigureVolume::MaxFigureVolume;
+
+private:
+    bool run(double x, Figure& f) const override
+    {
+        return maxFigureInConvexPolyhedron(solid_, true, polytope_, f, SpheroidFarPoint(x * x - 1));
+    }
+};
+
+void searchRatios(MaxFigureVolume& v, double a, double b, double c, double d)
 {
     double x, fx;
     Func1::maximum(a, b, v, 0.1, x, fx);
@@ -261,7 +317,7 @@ void searchRatios(VolumeSearch& v, double a, double b, double c, double d)
 Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
 {
     Figure f;
-    if (!validRatio(ratio) || !maxFigure(solid, true, CylinderFarPoint(ratio), f))
+    if (!validRatio(ratio) || !maxFigureInConvexPolyhedron(solid, true, f, CylinderFarPoint(ratio)))
         return Def<Cylinder3>();
     return cylinderOf(f, ratio);
 }
@@ -269,7 +325,7 @@ Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, double 
 Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
 {
     Figure f;
-    if (!validRatio(ratio) || !maxFigure(solid, false, ConeFarPoint(ratio), f))
+    if (!validRatio(ratio) || !maxFigureInConvexPolyhedron(solid, false, f, ConeFarPoint(ratio)))
         return Def<Cone3>();
     return coneOf(f, ratio);
 }
@@ -297,7 +353,7 @@ Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, double
         return sphere ? sphereAsSpheroid(sphere.value) : Def<Ellipsoid3>();
     }
     Figure f;
-    if (!validRatio(ratio) || !maxFigure(solid, true, SpheroidFarPoint(ratio), f))
+    if (!validRatio(ratio) || !maxFigureInConvexPolyhedron(solid, true, f, SpheroidFarPoint(ratio * ratio - 1)))
         return Def<Ellipsoid3>();
     return spheroidOf(f, ratio);
 }
@@ -308,7 +364,7 @@ Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, FigureP
         return Def<Cylinder3>(Cylinder3(), DefNotOffered);
     if (solid.nFaces < 4)
         return Def<Cylinder3>();
-    VolumeSearch v(solid, Shape::Cylinder);
+    MaxCylinder v(solid);
     searchRatios(v, -5, 0, 0, 5);
     if (v.best == 0)
         return Def<Cylinder3>();
@@ -321,7 +377,7 @@ Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty 
         return Def<Cone3>(Cone3(), DefNotOffered);
     if (solid.nFaces < 4)
         return Def<Cone3>();
-    VolumeSearch v(solid, Shape::Cone);
+    MaxCone v(solid);
     searchRatios(v, -5, 0, 0, 5);
     if (v.best == 0)
         return Def<Cone3>();
@@ -334,7 +390,7 @@ Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, Figure
         return Def<Ellipsoid3>(Ellipsoid3(), DefNotOffered);
     if (solid.nFaces < 4)
         return Def<Ellipsoid3>();
-    VolumeSearch v(solid, Shape::Spheroid);
+    MaxSpheroid v(solid);
     searchRatios(v, -5, -0.1, 0.1, 5);
     if (v.best == 0)
         return Def<Ellipsoid3>();

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "FacetMath/planar/Constructions.h"
-#include "fitting/EdgeLines.h"
+#include "FacetMath/Conform2.h"
+#include "FacetMath/Line2.h"
+#include "FacetMath/VelPolygon.h"
+#include "FacetMath/planar/Extents.h"
 #include "fitting/SplitWalk.h"
 
 namespace vel {
@@ -374,7 +377,7 @@ Def<Circle2> maxCircleInPolygon(const PolygonRef& polygon)
     if (area < 1e-9 * w * h)
         return Def<Circle2>();
     std::vector<Line2> lines(n);
-    if (!edgeLinesOf(polygon, lines.data()))
+    if (!polygon.edgeLines(lines.data()))
         return Def<Circle2>();
 
     std::vector<Site> sites;

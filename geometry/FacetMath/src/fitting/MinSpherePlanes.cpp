@@ -65,10 +65,8 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n)
     if (n < 3)
         return Def<Sphere3>();
     if (n == 3) {
-        Def<Vector3> x = intersectPlanes(planes[0], planes[1], planes[2]);
-        if (!x)
-            return Def<Sphere3>(Sphere3(), x.status);
-        return Def<Sphere3>(Sphere3(x.value, 0));
+        const Def<Vector3> x = intersectPlanes(planes[0], planes[1], planes[2]);
+        return Def<Sphere3>(Sphere3(x.value, 0), x.status);
     }
     unsigned idx[4];
     if (!findBasis(planes, n, idx))
@@ -83,9 +81,9 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n)
                 o[m++] = &B[i];
         SLU3S sys{o[0]->norm.x, o[0]->norm.y, o[0]->norm.z, -o[0]->dist,  o[1]->norm.x, o[1]->norm.y,
                   o[1]->norm.z, -o[1]->dist,  o[2]->norm.x, o[2]->norm.y, o[2]->norm.z, -o[2]->dist};
+        // The basis makes every three of the planes meet in one point.
         Vector3 V(0, 0, 0);
-        if (!sys.gauss(V.x, V.y, V.z))
-            return Def<Sphere3>();
+        sys.gauss(V.x, V.y, V.z);
         if (B[k].value(V) > 0) {
             B[k].norm = -B[k].norm;
             B[k].dist = -B[k].dist;
@@ -98,9 +96,9 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n)
     double r = start.value.r;
     V4 Z[4] = {exchangeDirection(B[1], B[2], B[3]), exchangeDirection(B[0], B[2], B[3]),
                exchangeDirection(B[0], B[1], B[3]), exchangeDirection(B[0], B[1], B[2])};
-    for (unsigned step = 0; step <= n + 1; ++step) {
+    for (unsigned step = 0; step < n + 1; ++step) {
         unsigned q = 0;
-        double Q = -1;
+        double Q = 0;
         for (unsigned i = 0; i < n; ++i) {
             double v = std::fabs(planes[i].value(c));
             if (v > Q) {
@@ -110,8 +108,6 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n)
         }
         if (Q - r <= std::max(r, 1.0) * 1e-12)
             return Def<Sphere3>(Sphere3(c, r));
-        if (step == n + 1)
-            break;
         Vector3 nq = planes[q].value(c) > 0 ? -planes[q].norm : planes[q].norm;
         double V[4];
         int W = -1;

@@ -25,9 +25,7 @@ inline void pivotEdges(V4 (&Z)[4], const double (&V)[4], int F)
         double f = V[k] / V[F];
         V4 z{Z[k].v - f * Z[F].v, Z[k].w - f * Z[F].w};
         double len = std::sqrt(z.v.qmod() + z.w * z.w);
-        if (len > 0)
-            z = V4{z.v / len, z.w / len};
-        Z[k] = z;
+        Z[k] = V4{z.v / len, z.w / len};
     }
 }
 

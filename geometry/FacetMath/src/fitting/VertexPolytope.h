@@ -13,10 +13,11 @@
 
 namespace vel {
 
-// A new vertex lies where the cut meets an edge; it is interpolated from the end the
-// edge walk starts at, or with AnchorKept from the end that stays (the two agree up to
-// rounding; the searches in space use the second).
-template <unsigned D, bool AnchorKept = false>
+// A new vertex lies where the cut meets an edge. In the plane searches' polytopes it is
+// interpolated from the end the edge walk starts at, and the new vertexes join the list
+// latest first; in the polytopes of the searches in space (InSpace) it is interpolated
+// from the end that stays, and they join in the order they were made.
+template <unsigned D, bool InSpace = false>
 class VertexPolytope {
 public:
     struct Vertex {
@@ -52,6 +53,46 @@ public:
         return best;
     }
     unsigned nextFace() const { return nextFace_; }
+
+    // The candidate of the least-volume ellipsoid search over (t00, t01, t02, t11, t12,
+    // t22, c0, c1, c2): the vertex of largest t00 t11 t22, or a face's mean of its
+    // vertexes where that scores higher; false when nothing scores above 0.
+    bool bestCandidate(double* out) const
+    {
+        static_assert(D == 9, "the candidate belongs to the nine parameters of an ellipsoid");
+        auto score = [](const double* p) { return p[0] * p[3] * p[5]; };
+        double best = 0;
+        for (int id : order_) {
+            const double* x = store_[id].coor;
+            if (score(x) > best) {
+                best = score(x);
+                std::copy(x, x + D, out);
+            }
+        }
+        std::vector<double> sum(size_t(nextFace_) * D, 0.0);
+        std::vector<unsigned> count(nextFace_, 0);
+        for (int id : order_) {
+            const Vertex& v = store_[id];
+            for (unsigned k = 0; k < D; ++k) {
+                const unsigned f = v.face[k];
+                ++count[f];
+                for (unsigned c = 0; c < D; ++c)
+                    sum[size_t(f) * D + c] += v.coor[c];
+            }
+        }
+        for (unsigned f = 0; f < nextFace_; ++f) {
+            if (!count[f])
+                continue;
+            double mean[D];
+            for (unsigned c = 0; c < D; ++c)
+                mean[c] = sum[size_t(f) * D + c] / count[f];
+            if (score(mean) > best) {
+                best = score(mean);
+                std::copy(mean, mean + D, out);
+            }
+        }
+        return best > 0;
+    }
 
     // Vertex k < D at size * e_k, vertex D at the origin.
     void initSimplex(double size)
@@ -115,8 +156,8 @@ public:
                 const Vertex& v = store_[vid];
                 const Vertex& s = store_[sid];
                 int keptId = fromRemoved ? sid : vid, goneId = fromRemoved ? vid : sid;
-                const Vertex& from = AnchorKept ? store_[goneId] : v;
-                const Vertex& to = AnchorKept ? store_[keptId] : s;
+                const Vertex& from = InSpace ? store_[goneId] : v;
+                const Vertex& to = InSpace ? store_[keptId] : s;
                 double t = to.dist / (from.dist - to.dist);
                 for (unsigned k = 0; k < D; ++k)
                     w.coor[k] = to.coor[k] + (to.coor[k] - from.coor[k]) * t;
@@ -137,8 +178,10 @@ public:
         }
         link(created);
         order_.swap(kept);
-        for (auto it = created.rbegin(); it != created.rend(); ++it)
-            order_.push_back(*it);
+        if (InSpace)
+            order_.insert(order_.end(), created.begin(), created.end());
+        else
+            order_.insert(order_.end(), created.rbegin(), created.rend());
         for (int id : removed)
             spare_.push_back(id);
         ++nextFace_;

@@ -20,7 +20,7 @@ inline void rotate(double& g, double& h, double s, double tau)
 // The cyclic Jacobi sweeps. N > 0 fixes the order at compile time (the 3x3 moment
 // tensors are by far the most frequent case); N = 0 takes it from n.
 template <unsigned N>
-unsigned jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v, double* b, double* z)
+void jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v, double* b, double* z)
 {
     if (N)
         n = N;
@@ -30,9 +30,8 @@ unsigned jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v,
         b[p] = d[p] = a[p][p];
         z[p] = 0;
     }
-    unsigned rotations = 0;
     if (n == 1)
-        return rotations;
+        return;
     const double n2 = double(n) * n;
     for (unsigned sweep = 0; sweep < 50; ++sweep) {
         double sm = 0;
@@ -40,7 +39,7 @@ unsigned jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v,
             for (unsigned q = p + 1; q < n; ++q)
                 sm += std::fabs(a[p][q]);
         if (sm == 0)
-            return rotations;
+            return;
         const double tresh = sweep < 3 ? 0.2 * sm / n2 : 0.0;
         for (unsigned p = 0; p + 1 < n; ++p)
             for (unsigned q = p + 1; q < n; ++q) {
@@ -73,7 +72,6 @@ unsigned jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v,
                     rotate(a[p][j], a[q][j], s, tau);
                 for (unsigned j = 0; j < n; ++j)
                     rotate(v[j][p], v[j][q], s, tau);
-                ++rotations;
             }
         for (unsigned p = 0; p < n; ++p) {
             b[p] += z[p];
@@ -81,22 +79,22 @@ unsigned jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v,
             z[p] = 0;
         }
     }
-    return rotations;
 }
 
 }  // namespace
 
-unsigned eigenSym(unsigned n, double* const* a, double* d, double* const* v)
+void eigenSym(unsigned n, double* const* a, double* d, double* const* v)
 {
     if (n == 0)
-        return 0;
+        return;
     // b holds the diagonal at the start of a sweep, z the sum of its updates.
     if (n == 3) {
         double b[3], z[3];
-        return jacobiSweeps<3>(3, a, d, v, b, z);
+        jacobiSweeps<3>(3, a, d, v, b, z);
+        return;
     }
     CmbArray<double, 80> work(2 * n);
-    return jacobiSweeps<0>(n, a, d, v, work.data(), work.data() + n);
+    jacobiSweeps<0>(n, a, d, v, work.data(), work.data() + n);
 }
 
 bool eigenValueHQR(unsigned n, double* const* a, double* wr, double* wi)

@@ -6,6 +6,8 @@
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/fitting/NearestPoint.h"
+#include "FacetMath/solids/Intersect3.h"
+#include "fitting/VertexPolytope.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,13 @@ TEST(MinSphere, PointsSmallCases)
     EXPECT_NEAR(s.value.o.x, 2, 1e-12);
     EXPECT_NEAR(s.value.o.z, 0, 1e-12);
     EXPECT_NEAR(s.value.r, 2, 1e-12);
+    // Points on the sphere of the first two count as inside: it stands.
+    Vector3 onIt[5] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, -1, 0}, {1, 0, 1}};
+    s = minSphereAroundPoints(onIt, 5);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.value.r, 1);
+    EXPECT_EQ(s.value.o.x, 1);
+    EXPECT_EQ(s.value.o.y, 0);
 }
 
 TEST(MinSphere, RandomPointsAreHeldAndOptimal)
@@ -122,6 +131,21 @@ TEST(MinSphere, Lines)
     EXPECT_NEAR(s.value.o.z, 1, 1e-12);
     EXPECT_NEAR(s.value.r, 1, 1e-12);
     EXPECT_EQ(minSphereAroundLines(skew, 1).status, DefUndefined);
+    // Two lines that cross meet in a sphere of radius 0 at the crossing; two parallel
+    // lines give the diameter between their points nearest the coordinate origin.
+    Line3 crossing[2] = {Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)), Line3(Vector3(0, 1, 0), Vector3(3, 3, 0))};
+    s = minSphereAroundLines(crossing, 2);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.value.r, 0);
+    EXPECT_EQ(s.value.o.x, 3);
+    EXPECT_EQ(s.value.o.y, 0);
+    Line3 parallel[2] = {Line3(Vector3(0, 0, 1), Vector3(1, 0, 5)), Line3(Vector3(0, 0, 1), Vector3(-1, 2, -7))};
+    s = minSphereAroundLines(parallel, 2);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, std::sqrt(2.0), 1e-15);
+    EXPECT_EQ(s.value.o.x, 0);
+    EXPECT_EQ(s.value.o.y, 1);
+    EXPECT_EQ(s.value.o.z, 0);
     std::mt19937 gen(203);
     std::normal_distribution<double> g(0, 1);
     int defined = 0;
@@ -359,6 +383,29 @@ TEST(MinSphere, PlanesOfBoxesAndTetrahedra)
     ASSERT_EQ(s.status, 0);
     EXPECT_NEAR(s.value.o.z, 3, 1e-15);
     EXPECT_EQ(s.value.r, 0);
+    // Two of three planes parallel: the state of their common point, which there is not.
+    Plane3 twoParallel[3] = {Plane3(Vector3(1, 0, 0), -1), Plane3(Vector3(1, 0, 0), 2), Plane3(Vector3(0, 0, 1), 0)};
+    s = minSphereAroundPlanes(twoParallel, 3);
+    EXPECT_EQ(s.status, intersectPlanes(twoParallel[0], twoParallel[1], twoParallel[2]).status);
+    EXPECT_NE(s.status, 0);
+    EXPECT_EQ(s.value.r, 0);
+    // The tetrahedron with every normal turned in gives the same insphere, and planes
+    // that meet the start sphere already leave it as it is.
+    Plane3 inward[6];
+    for (int i = 0; i < 4; ++i)
+        inward[i] = Plane3(-1 * tet[i].norm, -tet[i].dist);
+    s = minSphereAroundPlanes(inward, 4);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, k, 1e-12);
+    EXPECT_NEAR(s.value.o.qmod(), 0, 1e-24);
+    const Def<Sphere3> start = s;
+    inward[4] = Plane3(Vector3(0, 0, 1), -0.25);
+    inward[5] = Plane3(Vector3(0.6, 0.8, 0), 0.5);
+    s = minSphereAroundPlanes(inward, 6);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.value.r, start.value.r);
+    EXPECT_EQ(s.value.o.x, start.value.o.x);
+    EXPECT_EQ(s.value.o.z, start.value.o.z);
 }
 
 // Facet planes of a round brilliant (table, crown, girdle, pavilion): the smallest
@@ -487,6 +534,27 @@ TEST(MinEllipsoid, PointsOnAnEllipsoid)
     }
     EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 400, Area).status, DefNotOffered);
     EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 0, Volume).status, DefUndefined);
+    std::vector<Vector3> same(3, Vector3(1, 2, 3));
+    EXPECT_EQ(minEllipsoidAroundPoints(same.data(), 1, Volume).status, DefUndefined);
+    EXPECT_EQ(minEllipsoidAroundPoints(same.data(), 3, Volume).status, DefUndefined);
+}
+
+// The corners of the cube [-1, 1]^3: every corner within the search's 1.0001 of the
+// unit ball under the map, here the sphere of radius sqrt(3) about the origin.
+TEST(MinEllipsoid, CornersOfACube)
+{
+    std::vector<Vector3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    auto e = minEllipsoidAroundPoints(corners.data(), 8, Volume);
+    ASSERT_EQ(e.status, 0);
+    const Spin3 inv = ~e.value.spin;
+    for (const Vector3& x : corners) {
+        const Vector3 l = inv(x - e.value.o);
+        EXPECT_LT(std::pow(l.x / e.value.a, 2) + std::pow(l.y / e.value.b, 2) + std::pow(l.z / e.value.c, 2), 1.0001);
+    }
+    for (double axis : {e.value.a, e.value.b, e.value.c})
+        EXPECT_NEAR(axis, std::sqrt(3.0), 1e-2);
 }
 
 TEST(MinBox, AroundConvexSolids)
@@ -505,6 +573,20 @@ TEST(MinBox, AroundConvexSolids)
         EXPECT_NEAR(b.value.o.qmod(), 0, 1e-18);
     }
     EXPECT_EQ(minParallelepipedAroundConvexPolyhedron(box, Perimeter).status, DefNotOffered);
+    // The cube of side 2 about the origin, by either measure; three faces are too few.
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 1, 1, 1);
+    for (FigureProperty f : {Volume, Area}) {
+        auto b = minParallelepipedAroundConvexPolyhedron(cube, f);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_NEAR(b.value.a, 1, 1e-12);
+        EXPECT_NEAR(b.value.b, 1, 1e-12);
+        EXPECT_NEAR(b.value.c, 1, 1e-12);
+    }
+    VelPolyhedron threeFaces = cube;
+    threeFaces.nFaces = 3;
+    EXPECT_EQ(minParallelepipedAroundConvexPolyhedron(threeFaces, Volume).status, DefUndefined);
+    threeFaces.nFaces = cube.nFaces;
     // Random hull: every vertex inside, and no larger than the axis-parallel box.
     std::mt19937 gen(2022);
     std::normal_distribution<double> g(0, 1);
@@ -541,6 +623,62 @@ TEST(MinCylinder, AroundPoints)
     EXPECT_NEAR(c.value.h, 2.5, 1e-6);
     EXPECT_NEAR(c.value.o.x, 1, 1e-6);
     EXPECT_NEAR(c.value.o.z, 1.5, 1e-6);
+    // Two circles of radius 3 about the z axis at heights 0 and 10.
+    p.clear();
+    for (int k = 0; k < 12; ++k)
+        for (double z : {0.0, 10.0})
+            p.emplace_back(3 * std::cos(k * M_PI / 6), 3 * std::sin(k * M_PI / 6), z);
+    c = minCylinderAroundPoints(p.data(), unsigned(p.size()));
+    ASSERT_EQ(c.status, 0);
+    EXPECT_NEAR(c.value.r, 3, 1e-9);
+    EXPECT_NEAR(c.value.h, 5, 1e-9);
+    EXPECT_NEAR(c.value.o.length(), 5, 1e-9);
+    EXPECT_NEAR(c.value.o.z, 5, 1e-9);
+    // One point: radius and half-length 0, centred on it, not turned.
+    const Vector3 one(1, -2, 5);
+    c = minCylinderAroundPoints(&one, 1);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(c.value.r, 0);
+    EXPECT_EQ(c.value.h, 0);
+    EXPECT_EQ(c.value.o.x, 1);
+    EXPECT_EQ(c.value.o.y, -2);
+    EXPECT_EQ(c.value.o.z, 5);
+    EXPECT_EQ(c.value.spin.w, 1);
+    EXPECT_EQ(c.value.spin.x, 0);
+    EXPECT_EQ(c.value.spin.y, 0);
+    EXPECT_EQ(c.value.spin.z, 0);
+}
+
+// The polytope of nine parameters of the ellipsoid search: its simplex and one cut.
+TEST(VertexPolytope, NineParametersOfTheEllipsoidSearch)
+{
+    VertexPolytope<9, true> P;
+    P.initSimplex(10000);
+    ASSERT_EQ(P.order().size(), 10u);
+    EXPECT_EQ(P.nextFace(), 10u);
+    const auto& origin = P.at(P.order().back());
+    for (unsigned k = 0; k < 9; ++k) {
+        EXPECT_EQ(origin.face[k], k);
+        EXPECT_EQ(origin.coor[k], 0);
+        EXPECT_EQ(origin.nb[k], P.order()[k]);
+    }
+    // The simplex of size 1 cut by p0 - 0.5: the nine vertexes other than e0 stay in
+    // their order, followed by one new vertex on each edge from e0, in the order of
+    // those edges, each at p0 = 0.5 and on the new face 10.
+    P.initSimplex(1);
+    const std::vector<int> before = P.order();
+    const double row[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    P.cut(row, -0.5);
+    ASSERT_EQ(P.order().size(), 18u);
+    EXPECT_EQ(P.nextFace(), 11u);
+    for (unsigned i = 0; i < 9; ++i)
+        EXPECT_EQ(P.order()[i], before[i + 1]);
+    for (unsigned i = 9; i < 18; ++i) {
+        const auto& v = P.at(P.order()[i]);
+        EXPECT_EQ(v.coor[0], 0.5);
+        EXPECT_EQ(v.face[8], 10u);
+        EXPECT_EQ(v.nb[8], before[i - 8]);
+    }
 }
 
 }  // namespace

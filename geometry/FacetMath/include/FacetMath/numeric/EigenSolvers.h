@@ -9,9 +9,8 @@ namespace vel {
 // the order of the diagonal positions they started from (unsorted), column j of v the
 // unit eigenvector of d[j]. Only the diagonal and the strict upper triangle of a are
 // read; the upper triangle is driven to zero, the rest of a is not written. Stops
-// after 50 sweeps whatever remains off the diagonal. Returns the number of rotations
-// applied.
-FACETMATH_API unsigned eigenSym(unsigned n, double* const* a, double* d, double* const* v);
+// after 50 sweeps whatever remains off the diagonal.
+FACETMATH_API void eigenSym(unsigned n, double* const* a, double* d, double* const* v);
 
 // All eigenvalues wr[j] + i*wi[j] of an upper Hessenberg matrix by the shifted QR
 // algorithm with Francis double steps; a is destroyed. Eigenvalues are stored where
