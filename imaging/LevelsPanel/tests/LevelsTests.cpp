@@ -211,6 +211,32 @@ TEST_F(Calculation, BothEyesAddUpAndARequestWhilePendingIsDropped)
     EXPECT_EQ(SampleCount(bins), 6);
 }
 
+// A request over no images keeps nothing pending, so the next request is
+// taken even while that calculation still waits for its pool thread.
+TEST_F(Calculation, ARequestOverNoImagesKeepsNoLaterRequestOut)
+{
+    Ref<qvl::IConstImage> image = GreyImage(10, 10, 0);
+    std::atomic<bool> release{false};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        QtConcurrent::run(pool, [&] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    ASSERT_TRUE(ProcessUntil([&] { return pool->activeThreadCount() >= pool->maxThreadCount(); }));
+    qvl::IConstImage* none[] = {nullptr};
+    calculator.StartCalculation(none, 0);
+    const int held = image->GetRefCount();
+    qvl::IConstImage* one[] = {image.Get()};
+    calculator.StartCalculation(one, 1);
+    // The request holds its image until its calculation is done with it.
+    EXPECT_EQ(image->GetRefCount(), held + 1);
+    release = true;
+    calculator.WaitForCalculation();
+    pool->waitForDone();
+    EXPECT_EQ(image->GetRefCount(), held);
+}
+
 TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)
 {
     Ref<qvl::IConstImage> image = GreyImage(20, 20, 128);
