@@ -426,3 +426,25 @@ TEST_F(RawConversionPanel, ARawProcessorAttachedOrDetachedRebuildsThePanel)
 }
 
 }  // namespace
+
+namespace {
+
+// The component manager takes the exported object and queries it for its
+// imports container to hand it its imports; both faces name one object.
+TEST(RawConversionPanelPlugin, TheExportedFaceHandsOutTheImportsContainerOfOneObject)
+{
+    Ref<GammaRAWConverterGUIPlugin> plugin;
+    ASSERT_EQ(GammaRAWConverterGUIPlugin::GetInstance(&plugin), 0);
+    qvl::IObject* exported = static_cast<vk::client::IGUIPlugin*>(plugin.Get());
+    Ref<qvl::IImportsContainer> importer = qvl::QueryRef<qvl::IImportsContainer>(exported);
+    ASSERT_TRUE(importer);
+    EXPECT_EQ(importer.Get(), static_cast<qvl::IImportsContainer*>(plugin.Get()));
+    EXPECT_EQ(qvl::QueryRef<qvl::IObject>(importer.Get()).Get(), exported);
+    EXPECT_EQ(qvl::QueryRef<qvl::IObjectBase>(importer.Get()).Get(), static_cast<qvl::IObjectBase*>(exported));
+    EXPECT_TRUE(qvl::QueryRef<vk::client::IGUIPlugin>(importer.Get()));
+    void* other = nullptr;
+    EXPECT_EQ(exported->QueryInterface("com.velquor.vk.client.IGUIPlugin/2.0", &other), -3);
+    EXPECT_EQ(other, nullptr);
+}
+
+}  // namespace
