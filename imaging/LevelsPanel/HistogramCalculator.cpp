@@ -47,9 +47,9 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
     for (const auto& image : images) {
         const int width = image->GetWidth();
         const int height = image->GetHeight();
+        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         if (width <= 0 || height <= 0)
             continue;
-        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         const int format = image->GetFormat();
         const int pixelBytes = PixelBytes(format);
         const auto* data = static_cast<const uint8_t*>(image->GetData());
