@@ -169,6 +169,10 @@ TEST(ConverterCurve, SegmentsFollowTheTableAndItsScale)
     ASSERT_EQ(deep.size(), 1);
     EXPECT_EQ(deep[0], QLine(0, 99, 0, -1));
     EXPECT_TRUE(CurveSegments({{0, 1}, {0, 255}}, 0, -1, 100, 100).isEmpty());
+    // A negative depth scales by its (negative) largest input like any other.
+    const QVector<QLine> negative = CurveSegments({{0, 0}, {0, 255}}, -1, -1, 100, 100);
+    ASSERT_EQ(negative.size(), 1);
+    EXPECT_EQ(negative[0], QLine(0, 99, 0, -1));
 }
 
 TEST(ConverterCurve, TheCurveReadsOneWholeTableWhileConversionsSwapTables)
