@@ -298,6 +298,18 @@ TEST_F(PointPairFit, DegenerateInputsFailWithoutWriting)
         EXPECT_FALSE(Calibrate(c.first, c.second, c.count, 1, 1, 640, 480, out)) << c.name;
         EXPECT_TRUE(out.Untouched()) << c.name;
     }
+    // A missing output is refused before anything is written through the others.
+    const int32_t moved[] = {13, 22, 303, 42, 123, 402};
+    for (int missing = 0; missing < 6; ++missing) {
+        SFitOutputs out;
+        float* outputs[] = {&out.angle,         &out.shiftX,        &out.shiftY,
+                            &out.centredShiftX, &out.centredShiftY, &out.meanError};
+        outputs[missing] = nullptr;
+        EXPECT_FALSE(m_library.Calibrator()->CalibrateFromPointPairs(
+            three, moved, 3, 1, 1, 640, 480, outputs[0], outputs[1], outputs[2], outputs[3], outputs[4], outputs[5]))
+            << missing;
+        EXPECT_TRUE(out.Untouched()) << missing;
+    }
 }
 
 TEST(PointPairFitDirect, ListsOfDifferentLengthFail)
