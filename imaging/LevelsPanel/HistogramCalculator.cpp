@@ -47,9 +47,9 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
     for (const auto& image : images) {
         const int width = image->GetWidth();
         const int height = image->GetHeight();
+        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         if (width <= 0 || height <= 0)
             continue;
-        counts.pixels += static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
         const int format = image->GetFormat();
         const int pixelBytes = PixelBytes(format);
         const auto* data = static_cast<const uint8_t*>(image->GetData());
@@ -100,9 +100,7 @@ void CHistogramCalculator::StartCalculation(qvl::IConstImage* const* images, int
         if (images[i] != nullptr)
             m_pending.emplace_back(images[i]);
     // A request over no images still gives a (zero) result, so that the
-    // reader hears back; the marker keeps further requests out meanwhile.
-    if (m_pending.empty())
-        m_pending.emplace_back(nullptr);
+    // reader hears back; with nothing pending it keeps no request out.
     ++m_running;
     QtConcurrent::run(QThreadPool::globalInstance(), [this] { CalculateHistogram(); });
 }
@@ -116,9 +114,7 @@ void CHistogramCalculator::CalculateHistogram()
         std::vector<qvl::Ref<qvl::IConstImage>> images;
         {
             QMutexLocker lock(&m_mutex);
-            for (const auto& image : m_pending)
-                if (image)
-                    images.push_back(image);
+            images = m_pending;
         }
         levels::LevelCounts counts = levels::SampleLevels(images);
         {

@@ -28,11 +28,8 @@ QVector<QLine> CurveSegments(const LutCopy& table, int bits, int colourSpace, in
 {
     QVector<QLine> segments;
     const size_t n = std::min(table.levels.size(), table.values.size());
-    // A depth of 0 or less, as a converter that gives none reads, has no
-    // largest input to scale by: the levels would be placed at an infinite
-    // or undefined column.
     const double largestInput = std::pow(2.0, bits) - 1.0;
-    if (n == 0 || !(largestInput > 0.0))
+    if (n == 0)
         return segments;
     double sx = w / largestInput;
     double m = 255.0;
@@ -44,6 +41,11 @@ QVector<QLine> CurveSegments(const LutCopy& table, int bits, int colourSpace, in
         }
     }
     const double sy = h / m;
+    // A depth of 0, as a converter that gives none reads, has no largest
+    // input to scale by: the levels would be placed at an infinite or
+    // undefined column.
+    if (!std::isfinite(sx) || !std::isfinite(sy))
+        return segments;
     QPoint previous(-1, -1);
     for (size_t i = 0; i < n; ++i) {
         const QPoint point(static_cast<int>(table.levels[i] * sx), (h - 1) - static_cast<int>(table.values[i] * sy));

@@ -153,7 +153,8 @@ cv::Mat CKeypointMatcher::GetKeypointSearchWindow(const cv::Mat& image, bool lev
     const int x1 = std::min(image.cols - 1, r.x + 3 * r.width);
     const int y0 = std::max(0, r.y - 2 * r.height);
     const int y1 = std::min(image.rows - 1, r.y + 3 * r.height);
-    return image(cv::Rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)));
+    // An area beyond the image gives no window: OpenCV refuses the region.
+    return image(cv::Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
 int32_t CKeypointMatcher::MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,

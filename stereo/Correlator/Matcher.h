@@ -42,7 +42,6 @@ cv::Rect ScaleWindow(const cv::Rect& r, float factor);
 class CMatcher {
 public:
     CMatcher(const cv::Size& fullSize, const cv::Size& levelSize);
-    virtual ~CMatcher() = default;
 
     // One measurement at the point (or averaged over the area); the result
     // also goes into the history of the last 100 measurements, and the three
@@ -86,6 +85,8 @@ public:
 
 protected:
     CMatcher() = default;
+    // A matcher goes through its most-derived class, never through this base.
+    ~CMatcher() = default;
     bool WindowMode() const { return useArea && useWindowParams; }
 };
 

@@ -1,6 +1,6 @@
 #include "FitRotationAndShift.h"
 
-#include <Eigen/Eigenvalues>
+#include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +10,16 @@ namespace {
 
 constexpr int kSmallCount = 8;  // triangles and other small sets stay on the stack
 
+// Means, scales and the fit are taken in single precision throughout, as the
+// calibration has always computed them.
 cv::Point2f Centroid(const cv::Point2f* points, int count)
 {
-    double sx = 0.0, sy = 0.0;
+    float sx = 0.0f, sy = 0.0f;
     for (int i = 0; i < count; ++i) {
         sx += points[i].x;
         sy += points[i].y;
     }
-    return cv::Point2f(static_cast<float>(sx / count), static_cast<float>(sy / count));
+    return cv::Point2f(sx / count, sy / count);
 }
 
 float LargestMagnitude(const cv::Point2f* points, int count)
@@ -59,39 +61,38 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     if (!(scaleA > 0.0f) || !(scaleB > 0.0f) || !std::isfinite(scaleA) || !std::isfinite(scaleB))
         return false;
 
-    // The null vector (u, v, w) of M, rows (Ax, Ay, -Bx) and (Ay, -Ax, -By),
-    // is the right singular vector of its smallest singular value, that is the
-    // eigenvector of the smallest eigenvalue of M^T M. A 3 x 3 eigenproblem in
-    // double keeps this cheap enough for the triangle search.
-    Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+    // (u, v, w) with M (u, v, w) = 0, rows (Ax, Ay, -Bx) and (Ay, -Ax, -By):
+    // the right singular vector of M's smallest singular value.
+    cv::Mat1f m(2 * count, 3);
     for (int i = 0; i < count; ++i) {
-        const double ax = a[i].x / scaleA, ay = a[i].y / scaleA;
-        const double bx = b[i].x / scaleB, by = b[i].y / scaleB;
-        const Eigen::Vector3d r0(ax, ay, -bx);
-        const Eigen::Vector3d r1(ay, -ax, -by);
-        normal.noalias() += r0 * r0.transpose() + r1 * r1.transpose();
+        const float ax = a[i].x / scaleA, ay = a[i].y / scaleA;
+        const float bx = b[i].x / scaleB, by = b[i].y / scaleB;
+        float* r0 = m[2 * i];
+        float* r1 = m[2 * i + 1];
+        r0[0] = ax, r0[1] = ay, r0[2] = -bx;
+        r1[0] = ay, r1[1] = -ax, r1[2] = -by;
     }
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(normal);
-    if (solver.info() != Eigen::Success)
-        return false;
-    // Eigen sorts the eigenvalues ascending.
-    const double sigma = std::sqrt(std::max(0.0, solver.eigenvalues()(0)));
-    const Eigen::Vector3d nullVector = solver.eigenvectors().col(0);
-    const double p = nullVector(0), q = nullVector(1), r = nullVector(2);
+    cv::Mat1f singular, left, right;
+    cv::SVD::compute(m, singular, left, right);
+    int smallest = 0;
+    for (int i = 1; i < singular.rows; ++i)
+        if (singular(i) < singular(smallest))
+            smallest = i;
+    const float sigma = singular(smallest);
+    const float p = right(smallest, 0), q = right(smallest, 1), r = right(smallest, 2);
 
-    if (std::fabs(r) < 1e-6)
+    if (std::fabs(static_cast<double>(r)) < 1e-6)
         return false;
-    const double u = p / r, v = q / r;
-    const double norm = std::sqrt(u * u + v * v);
-    if (!(norm > 0.0))
+    const float u = p / r, v = q / r;
+    const float norm = std::sqrt(u * u + v * v);
+    if (!(norm > 0.0f))
         return false;
-    if (sigma > 0.25)
+    if (sigma > 0.25f)
         return false;
-    const float c = static_cast<float>(u / norm);
-    const float s = static_cast<float>(v / norm);
-    const float k = static_cast<float>(norm * scaleB / scaleA);
+    const float c = u / norm;
+    const float s = v / norm;
 
-    double errorSum = 0.0;
+    float errorSum = 0.0f;
     for (int i = 0; i < count; ++i) {
         const cv::Point2f turned(c * a[i].x + s * a[i].y, c * a[i].y - s * a[i].x);
         const cv::Point2f residual = turned - b[i];
@@ -104,8 +105,8 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     fit.shiftY = c * mA.y - s * mA.x - mB.y;
     fit.centredShiftX = c * (mA.x - cx) + s * (mA.y - cy) - (mB.x - cx);
     fit.centredShiftY = c * (mA.y - cy) - s * (mA.x - cx) - (mB.y - cy);
-    fit.meanError = static_cast<float>(errorSum / count);
-    fit.scale = k;
+    fit.meanError = errorSum / count;
+    fit.scale = norm * scaleB / scaleA;
     if (!AllFinite(fit))
         return false;
     result = fit;

@@ -135,6 +135,35 @@ TEST(HistogramLevels, EveryFifthPixelOfEveryFifthRowIsSampledIntoHalfLevelBins)
     EXPECT_EQ(ends.black, 0u);
 }
 
+// Keeps every thread of the global pool busy until released, so that
+// calculations started meanwhile stay queued.
+class BusyPool {
+public:
+    BusyPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            QtConcurrent::run(pool, [this] {
+                while (!m_release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+    }
+    ~BusyPool() { Release(); }
+    bool Occupied() const
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        return ProcessUntil([pool] { return pool->activeThreadCount() >= pool->maxThreadCount(); });
+    }
+    void Release()
+    {
+        m_release = true;
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    std::atomic<bool> m_release{false};
+};
+
 class Calculation : public ::testing::Test {
 protected:
     void SetUp() override { TestApplication(); }
@@ -188,27 +217,39 @@ TEST_F(Calculation, BothEyesAddUpAndARequestWhilePendingIsDropped)
     Ref<qvl::IConstImage> right = GreyImage(10, 5, 255);
     // Every pool thread busy: the first request stays queued, so the second
     // certainly meets it pending.
-    std::atomic<bool> release{false};
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (int i = 0; i < pool->maxThreadCount(); ++i)
-        QtConcurrent::run(pool, [&] {
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-    ASSERT_TRUE(ProcessUntil([&] { return pool->activeThreadCount() >= pool->maxThreadCount(); }));
+    BusyPool busy;
+    ASSERT_TRUE(busy.Occupied());
     qvl::IConstImage* both[] = {left.Get(), right.Get()};
     calculator.StartCalculation(both, 2);
     qvl::IConstImage* other[] = {right.Get()};
     calculator.StartCalculation(other, 1);
-    release = true;
+    busy.Release();
     calculator.WaitForCalculation();
-    pool->waitForDone();
     EXPECT_EQ(Counter(&CHistogramCalculator::GetPixelCount), 150u);
     EXPECT_EQ(Counter(&CHistogramCalculator::GetBlackCount), 4u);
     EXPECT_EQ(Counter(&CHistogramCalculator::GetWhiteCount), 2u);
     QVector<int32_t> bins;
     calculator.GetHistogram(bins);
     EXPECT_EQ(SampleCount(bins), 6);
+}
+
+// A request over no images keeps nothing pending, so the next request is
+// taken even while that calculation still waits for its pool thread.
+TEST_F(Calculation, ARequestOverNoImagesKeepsNoLaterRequestOut)
+{
+    Ref<qvl::IConstImage> image = GreyImage(10, 10, 0);
+    BusyPool busy;
+    ASSERT_TRUE(busy.Occupied());
+    qvl::IConstImage* none[] = {nullptr};
+    calculator.StartCalculation(none, 0);
+    const int held = image->GetRefCount();
+    qvl::IConstImage* one[] = {image.Get()};
+    calculator.StartCalculation(one, 1);
+    // The request holds its image until its calculation is done with it.
+    EXPECT_EQ(image->GetRefCount(), held + 1);
+    busy.Release();
+    calculator.WaitForCalculation();
+    EXPECT_EQ(image->GetRefCount(), held);
 }
 
 TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)

@@ -265,6 +265,24 @@ TEST_F(ModeMenu, EachKindComesBackWithItsParametersAndAllAreWrittenAtShutdown)
     EXPECT_FALSE(none);
 }
 
+// The checked entry chosen again still switches: the kind's current
+// parameters are remembered and it starts over, until chosen once more.
+TEST_F(ModeMenu, ChoosingTheCheckedEntryAgainStillSwitches)
+{
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    raw->SetRawConverter(rawtone::MakeConverter("Gamma").Get());
+    Select(static_cast<vk::server::IImagePipeline*>(raw.Get()));
+    qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(raw->Converter().Get())->SetGamma(2.75);
+    const Ref<vk::IRawConverterAlgorithm> before = raw->Converter();
+    // What the kind had when it was last replaced, or its defaults.
+    Choose("Gamma");
+    EXPECT_NE(raw->Converter().Get(), before.Get());
+    EXPECT_NE(GammaOf(raw->Converter().Get()), 2.75);
+    Choose("Gamma");
+    EXPECT_EQ(GammaOf(raw->Converter().Get()), 2.75);
+    EXPECT_EQ(Entries(), "Linear|sRGB|Gamma*|Gamma+Contrast|Gamma+Curves");
+}
+
 TEST_F(ModeMenu, ATextThatNoLongerReadsGivesTheKindsDefaultsSilently)
 {
     Ref<CPipeline> raw(new CPipeline(false, false));

@@ -169,6 +169,10 @@ TEST(ConverterCurve, SegmentsFollowTheTableAndItsScale)
     ASSERT_EQ(deep.size(), 1);
     EXPECT_EQ(deep[0], QLine(0, 99, 0, -1));
     EXPECT_TRUE(CurveSegments({{0, 1}, {0, 255}}, 0, -1, 100, 100).isEmpty());
+    // A negative depth scales by its (negative) largest input like any other.
+    const QVector<QLine> negative = CurveSegments({{0, 0}, {0, 255}}, -1, -1, 100, 100);
+    ASSERT_EQ(negative.size(), 1);
+    EXPECT_EQ(negative[0], QLine(0, 99, 0, -1));
 }
 
 TEST(ConverterCurve, TheCurveReadsOneWholeTableWhileConversionsSwapTables)
@@ -423,6 +427,28 @@ TEST_F(RawConversionPanel, ARawProcessorAttachedOrDetachedRebuildsThePanel)
     client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(converting.Get()));
     Pump();
     EXPECT_EQ(Shown(), "Gamma|Target color space|Black level|White level|Bits|curve");
+}
+
+}  // namespace
+
+namespace {
+
+// The component manager takes the exported object and queries it for its
+// imports container to hand it its imports; both faces name one object.
+TEST(RawConversionPanelPlugin, TheExportedFaceHandsOutTheImportsContainerOfOneObject)
+{
+    Ref<GammaRAWConverterGUIPlugin> plugin;
+    ASSERT_EQ(GammaRAWConverterGUIPlugin::GetInstance(&plugin), 0);
+    qvl::IObject* exported = static_cast<vk::client::IGUIPlugin*>(plugin.Get());
+    Ref<qvl::IImportsContainer> importer = qvl::QueryRef<qvl::IImportsContainer>(exported);
+    ASSERT_TRUE(importer);
+    EXPECT_EQ(importer.Get(), static_cast<qvl::IImportsContainer*>(plugin.Get()));
+    EXPECT_EQ(qvl::QueryRef<qvl::IObject>(importer.Get()).Get(), exported);
+    EXPECT_EQ(qvl::QueryRef<qvl::IObjectBase>(importer.Get()).Get(), static_cast<qvl::IObjectBase*>(exported));
+    EXPECT_TRUE(qvl::QueryRef<vk::client::IGUIPlugin>(importer.Get()));
+    void* other = nullptr;
+    EXPECT_EQ(exported->QueryInterface("com.velquor.vk.client.IGUIPlugin/2.0", &other), -3);
+    EXPECT_EQ(other, nullptr);
 }
 
 }  // namespace

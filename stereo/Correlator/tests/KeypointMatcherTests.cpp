@@ -269,6 +269,12 @@ TEST(KeypointMatcher, PointDisparityWithoutCorrespondenceIsMinusHalfTheWindow)
     matcher.scale = 0.5f;
     EXPECT_EQ(-200, matcher.MeasurePointDisparity(a, b, false, cv::Point()));
     EXPECT_EQ(CKeypointMatcher::NoNearMatch, matcher.status);
+
+    // An area left of the image leaves no window to search: OpenCV refuses the
+    // region, and the caller hears of it.
+    matcher.scale = 1.0f;
+    matcher.area = cv::Rect(-1000, 200, 80, 60);
+    EXPECT_THROW(matcher.MeasurePointDisparity(a, b, false, cv::Point()), cv::Exception);
 }
 
 TEST(KeypointMatcher, DominantShiftDropsOutliers)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -297,6 +298,18 @@ TEST_F(PointPairFit, DegenerateInputsFailWithoutWriting)
         EXPECT_FALSE(Calibrate(c.first, c.second, c.count, 1, 1, 640, 480, out)) << c.name;
         EXPECT_TRUE(out.Untouched()) << c.name;
     }
+    // A missing output is refused before anything is written through the others.
+    const int32_t moved[] = {13, 22, 303, 42, 123, 402};
+    for (int missing = 0; missing < 6; ++missing) {
+        SFitOutputs out;
+        float* outputs[] = {&out.angle,         &out.shiftX,        &out.shiftY,
+                            &out.centredShiftX, &out.centredShiftY, &out.meanError};
+        outputs[missing] = nullptr;
+        EXPECT_FALSE(m_library.Calibrator()->CalibrateFromPointPairs(
+            three, moved, 3, 1, 1, 640, 480, outputs[0], outputs[1], outputs[2], outputs[3], outputs[4], outputs[5]))
+            << missing;
+        EXPECT_TRUE(out.Untouched()) << missing;
+    }
 }
 
 TEST(PointPairFitDirect, ListsOfDifferentLengthFail)
@@ -319,4 +332,66 @@ TEST(PointPairFitDirect, ReflectedPairsAreNotTakenForATurn)
     EXPECT_FALSE(EpipolarFit::FitRotationAndShift(a, b, 1, 1, 100, 100, fit));
     ASSERT_TRUE(EpipolarFit::FitRotationAndShift(a, b, -1, 1, 100, 100, fit));
     EXPECT_NEAR(fit.angle, 0.0f, 1e-5f);
+}
+
+// The fit's own steps, carried out in single precision with a singular value
+// decomposition of the work matrix: the library gives these very numbers.
+TEST(PointPairFitDirect, ResultsAreThoseOfTheSinglePrecisionDecomposition)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(0.0f, 1000.0f), noise(-2.0f, 2.0f);
+    for (int count : {3, 4, 9, 40}) {
+        std::vector<cv::Point2f> a(count), b(count);
+        for (int i = 0; i < count; ++i) {
+            a[i] = cv::Point2f(position(random), position(random));
+            // The second image sees the first mirrored left to right, turned and moved.
+            const float x = 1000.0f - a[i].x, y = a[i].y;
+            b[i] =
+                cv::Point2f(0.99f * x + 0.05f * y + 7.0f + noise(random), 0.99f * y - 0.05f * x - 4.0f + noise(random));
+        }
+        // Steps 1 to 12 with mirror factors (-1, +1) on a 1000 x 800 image.
+        const int width = 1000, height = 800;
+        const float cx = width * 0.5f, cy = height * 0.5f;
+        std::vector<cv::Point2f> ca(count), cb(count);
+        cv::Point2f mA(0.0f, 0.0f), mB(0.0f, 0.0f);
+        for (int i = 0; i < count; ++i) {
+            ca[i] = cv::Point2f((a[i].x - cx) * -1.0f + cx, (a[i].y - cy) * 1.0f + cy);
+            mA.x += ca[i].x, mA.y += ca[i].y, mB.x += b[i].x, mB.y += b[i].y;
+        }
+        mA.x /= count, mA.y /= count, mB.x /= count, mB.y /= count;
+        float sa = 0.0f, sb = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            ca[i] -= mA, cb[i] = b[i] - mB;
+            sa = std::max({sa, std::fabs(ca[i].x), std::fabs(ca[i].y)});
+            sb = std::max({sb, std::fabs(cb[i].x), std::fabs(cb[i].y)});
+        }
+        cv::Mat1f m(2 * count, 3);
+        for (int i = 0; i < count; ++i) {
+            const float ax = ca[i].x / sa, ay = ca[i].y / sa, bx = cb[i].x / sb, by = cb[i].y / sb;
+            m(2 * i, 0) = ax, m(2 * i, 1) = ay, m(2 * i, 2) = -bx;
+            m(2 * i + 1, 0) = ay, m(2 * i + 1, 1) = -ax, m(2 * i + 1, 2) = -by;
+        }
+        cv::Mat1f w, u, vt;
+        cv::SVD::compute(m, w, u, vt);
+        int k = 0;
+        for (int i = 1; i < w.rows; ++i)
+            if (w(i) < w(k))
+                k = i;
+        const float p = vt(k, 0) / vt(k, 2), q = vt(k, 1) / vt(k, 2);
+        const float c = p / std::sqrt(p * p + q * q), s = q / std::sqrt(p * p + q * q);
+        float error = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            const float dx = c * ca[i].x + s * ca[i].y - cb[i].x, dy = c * ca[i].y - s * ca[i].x - cb[i].y;
+            error += std::sqrt(dx * dx + dy * dy);
+        }
+
+        EpipolarFit::SRotationShiftFit fit;
+        ASSERT_TRUE(EpipolarFit::FitRotationAndShift(a, b, -1, 1, width, height, fit)) << count;
+        EXPECT_EQ(fit.angle, std::atan2(s, c)) << count;
+        EXPECT_EQ(fit.shiftX, c * mA.x + s * mA.y - mB.x) << count;
+        EXPECT_EQ(fit.shiftY, c * mA.y - s * mA.x - mB.y) << count;
+        EXPECT_EQ(fit.centredShiftX, c * (mA.x - cx) + s * (mA.y - cy) - (mB.x - cx)) << count;
+        EXPECT_EQ(fit.centredShiftY, c * (mA.y - cy) - s * (mA.x - cx) - (mB.y - cy)) << count;
+        EXPECT_EQ(fit.meanError, error / count) << count;
+    }
 }
