@@ -178,26 +178,33 @@ TEST_F(MarkupFileTest, CompressedEnvelopeLoads)
 TEST_F(MarkupFileTest, FilesThatMustNotLoad)
 {
     const std::string foreign = R"({"serid":"com.velquor.vk.CCaseFileFormat/1.0"})";
+    // What the serializer's reader refuses answers its failure (-1); a
+    // document without a markup data item under "data", -4.
     struct Case {
         const char* what;
         std::string text;
+        int result;
     };
     const Case cases[] = {
-        {"no JSON", "not a markup"},
-        {"no data member", R"({"FormatVer":"1.0","Data":{"other":1}})"},
-        {"another data item", MarkupText("", "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0")},
-        {"a foreign class inside", MarkupText("0,0," + foreign)},
+        {"no JSON", "not a markup", -1},
+        {"no document in the envelope", R"({"FormatVer":"1.0","Other":{}})", -1},
+        {"another envelope version", R"({"FormatVer":"2.0","Data":{"data":{}}})", -1},
+        {"no data member", R"({"FormatVer":"1.0","Data":{"other":1}})", -4},
+        {"another data item", MarkupText("", "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0"), -4},
+        {"a foreign class inside", MarkupText("0,0," + foreign), -4},
         {"a foreign class in a collection",
          MarkupText(
              R"(0,0,{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[)" +
-             foreign + "]}}")},
-        {"an element that is no container", MarkupText("0,0," + kMetadata)},
-        {"encrypted", R"({"FormatVer":"1.0","Encrypted":true,"Data":"AAAA"})"},
+             foreign + "]}}"),
+         -4},
+        {"an element that is no container", MarkupText("0,0," + kMetadata), -4},
+        {"encrypted", R"({"FormatVer":"1.0","Encrypted":true,"Data":"AAAA"})", -1},
+        {"a damaged compressed document", R"({"FormatVer":"1.0","Compressed":true,"Size":10,"Data":"AAAA"})", -1},
     };
     for (const Case& c : cases) {
         WriteFile(folder / "bad.qvlmkp", c.text);
         Ref<vk::IContour2dData> data;
-        EXPECT_LT(Load(folder / "bad.qvlmkp", &data), 0) << c.what;
+        EXPECT_EQ(c.result, Load(folder / "bad.qvlmkp", &data)) << c.what;
         EXPECT_FALSE(data) << c.what;
     }
     Ref<vk::IContour2dData> data;
