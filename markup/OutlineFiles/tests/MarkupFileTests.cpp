@@ -148,7 +148,9 @@ TEST_F(MarkupFileTest, CoordinatesComeBack)
     ASSERT_EQ(0, Load(folder / "six.qvlmkp", &read));
     Ref<vk::I2dContourContainer> container;
     read->GetContainer(0, 0, container.OutParam());
-    EXPECT_NEAR(1234.5678, PointsOf(container->GetContour(0).Get())[0], 0.01);
+    // The codec writes "%g" unless its six digits lose the value: a point
+    // comes back where it was saved, not moved to 1234.57.
+    EXPECT_EQ(1234.5678f, PointsOf(container->GetContour(0).Get())[0]);
 }
 
 TEST_F(MarkupFileTest, CompressedEnvelopeLoads)
