@@ -685,6 +685,63 @@ TEST_F(ContourLayerTest, TheManagerLinksTheContourLayersOfTheActiveViewToTheNear
     EXPECT_EQ(0, manager->Uninitialize());
 }
 
+// A picture layer that counts how often it is asked whether it is a contour
+// layer: each relink of its view asks it the same number of times.
+class CCountedLayer : public tabstest::CTestLayer {
+public:
+    CCountedLayer() : CTestLayer("video") {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id != nullptr && std::string(id) == vk::IOutlineDataViewLayer::IID())
+            ++asked;
+        return CTestLayer::QueryInterface(id, out);
+    }
+    int asked = 0;
+};
+
+TEST_F(ContourLayerTest, TheManagerFollowsAViewOnceHoweverOftenItIsActivatedAndLetsAGoneOneGo)
+{
+    toolstest::ToolsWiring wiring;
+    Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
+    Import<COutlineLayersManager>("Application", wiring.Application());
+    ASSERT_EQ(0, manager->Initialize());
+    wiring.AddTab();
+    toolstest::Pump();
+    Ref<toolstest::CTestView> view = wiring.firstViews.back();
+    Ref<CCountedLayer> video(new CCountedLayer());
+    ASSERT_EQ(0, view->AddLayer(video.Get()));
+    ASSERT_EQ(0, view->AddLayer(layer.Get()));
+    auto relinkedAsked = [&] {
+        video->asked = 0;
+        view->Fire(vk::IDataView2::IID(), "LayerMoved", video.Get());
+        toolstest::Pump();
+        return video->asked;
+    };
+    const int once = relinkedAsked();
+    ASSERT_GT(once, 0);
+
+    // Activated twice more: still one set of connections, so one relink.
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    toolstest::Pump();
+    EXPECT_EQ(once, relinkedAsked());
+
+    // A view that goes while followed leaves nothing behind, and the next
+    // activation follows normally.
+    {
+        Ref<toolstest::CTestView> passing(new toolstest::CTestView());
+        wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(passing.Get()));
+        toolstest::Pump();
+        EXPECT_EQ(0, relinkedAsked()) << "the first view is no longer followed";
+    }
+    toolstest::Pump();
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    toolstest::Pump();
+    EXPECT_EQ(once, relinkedAsked());
+    EXPECT_TRUE(SameObject(BaseOf(layer.Get()).Get(), video.Get()));
+    EXPECT_EQ(0, manager->Uninitialize());
+}
+
 // A data item that answers one more interface by its identifier.
 class CKindOfData : public datatest::CTestData {
 public:
