@@ -178,9 +178,9 @@ TEST_F(PointArrayTest, ReadsNumbersByPairsAndFailsOnOneThatIsNoNumber)
         const std::string json =
             std::string(R"({"obj":{"serid":"com.velquor.C2dPointFArrayFormat/1.0","points":)") + c.points + "}}";
         Ref<IObject> object;
-        const int result = QVLSerializerUtils::DeserializeFromString(
-            svctest::Strings()->CreateString(json.c_str()).Get(), Instance<CJSONSerializerFactory>().Get(),
-            object.OutParam());
+        const int result =
+            QVLSerializerUtils::DeserializeFromString(svctest::Strings()->CreateString(json.c_str()).Get(),
+                                                      Instance<CJSONSerializerFactory>().Get(), object.OutParam());
         Ref<vk::I2dPointFArray> array = QueryRef<vk::I2dPointFArray>(object.Get());
         EXPECT_EQ(c.read, result >= 0 && array) << c.points;
         if (!c.read || !array)
