@@ -424,6 +424,9 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
     ASSERT_EQ(0, result);
     ASSERT_TRUE(image);
+    // The layer interface hands out a writable image: the render core may
+    // lock it for writing and stack it with the view's others.
+    EXPECT_TRUE(QueryRef<IImage>(static_cast<IObject*>(image.Get())));
     EXPECT_EQ(40, image->GetWidth());
     EXPECT_EQ(20, image->GetHeight());
     EXPECT_EQ((std::vector<float>{10, 10, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
