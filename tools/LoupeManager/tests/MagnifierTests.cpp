@@ -213,7 +213,7 @@ TEST(MagnifierPlacement, PassesTheMouseOnToItsParentAndHidesTheCursorInItsOwnVie
     magnifier->SetParentWidget(viewWidget);
 }
 
-TEST(MagnifierView, AnnouncesEachSettingAndRefusesAMagnificationThatCannotScale)
+TEST(MagnifierView, AnnouncesEachSettingAndStoresAnyMagnification)
 {
     LoupeImports imports;
     qvl::Ref<CDataView> view = viewtest::NewView();
