@@ -245,6 +245,17 @@ protected:
         return image;
     }
 
+    // The layers manager wired to the application of the wiring, following
+    // the view of a first tab once its activation has been delivered.
+    static Ref<toolstest::CTestView> FollowFirstView(toolstest::ToolsWiring& wiring)
+    {
+        Import<COutlineLayersManager>("Application", wiring.Application());
+        EXPECT_EQ(0, Instance<COutlineLayersManager>()->Initialize());
+        wiring.AddTab();
+        toolstest::Pump();
+        return wiring.firstViews.back();
+    }
+
     // Another contour layer, of a markup of its own.
     static Ref<vk::IDataViewLayer> NewContourLayer()
     {
@@ -638,14 +649,8 @@ TEST_F(ContourLayerTest, TheManagerLinksTheContourLayersOfTheActiveViewToTheNear
 {
     toolstest::ToolsWiring wiring;
     Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
-    Import<COutlineLayersManager>("Application", wiring.Application());
-    ASSERT_EQ(0, manager->Initialize());
-
-    // The view is followed once its activation has been delivered; a layer
-    // added to it is linked at once.
-    wiring.AddTab();
-    toolstest::Pump();
-    Ref<toolstest::CTestView> view = wiring.firstViews.back();
+    // A layer added to the followed view is linked at once.
+    Ref<toolstest::CTestView> view = FollowFirstView(wiring);
     Ref<vk::IDataViewLayer> video(new tabstest::CTestLayer("video"));
     Ref<vk::IDataViewLayer> upper = NewContourLayer();
     for (vk::IDataViewLayer* added : {video.Get(), static_cast<vk::IDataViewLayer*>(layer.Get()), upper.Get()})
@@ -706,11 +711,7 @@ TEST_F(ContourLayerTest, TheManagerFollowsAViewOnceHoweverOftenItIsActivatedAndL
 {
     toolstest::ToolsWiring wiring;
     Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
-    Import<COutlineLayersManager>("Application", wiring.Application());
-    ASSERT_EQ(0, manager->Initialize());
-    wiring.AddTab();
-    toolstest::Pump();
-    Ref<toolstest::CTestView> view = wiring.firstViews.back();
+    Ref<toolstest::CTestView> view = FollowFirstView(wiring);
     Ref<CCountedLayer> video(new CCountedLayer());
     ASSERT_EQ(0, view->AddLayer(video.Get()));
     ASSERT_EQ(0, view->AddLayer(layer.Get()));
