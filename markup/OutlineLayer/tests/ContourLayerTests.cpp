@@ -536,6 +536,76 @@ TEST_F(ContourLayerTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFi
     EXPECT_EQ(0, PixelAt(image.Get(), 70, 8)[3]);
 }
 
+// Gives every contour a pen of the pen factory and no brush.
+class CPenOnly : public vk::I2dContourRenderFunction, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPenOnly)
+    int QueryInterface(const char*, void**) override { return STATUS_NO_INTERFACE; }
+    int GetPenAndBrush(vk::I2dContour*, vk::IPen** pen, vk::IBrush** brush) override
+    {
+        Ref<IObject> made;
+        Instance<CPenFactory>()->CreateObject(made.OutParam());
+        Ref<vk::IPen> red = QueryRef<vk::IPen>(made.Get());
+        Ref<vk::IColor> colour;
+        red->GetColor(colour.OutParam());
+        colour->SetRGBA(255, 0, 0, 255);
+        if (pen != nullptr)
+            *pen = red.Detach();
+        if (brush != nullptr)
+            *brush = nullptr;
+        return 0;
+    }
+};
+
+// The image covers the whole pixels of the contours' screen bounds within
+// the viewport (400 x 300; screen = canvas + (100, 50)).
+TEST_F(ContourLayerTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAloneDrawsBlack)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> xy;
+        bool drawn;
+        std::vector<float> rect;
+        int width, height;
+    };
+    const Case cases[] = {
+        // Screen x 10.2 to 20.7: pixels 10 to ceil(19.7) = 20.
+        {"fractional bounds", {-89.8f, 0, -79.3f, 0, -79.3f, 5, -89.8f, 5}, true, {-90, 0, 11, 5}, 11, 5},
+        {"wholly outside", {400, 0, 420, 0, 420, 5}, false, {}, 0, 0},
+        {"across the right edge", {250, 0, 350, 0, 350, 10, 250, 10}, true, {250, 0, 50, 10}, 50, 10},
+    };
+    for (const Case& c : cases) {
+        Ref<vk::I2dContourContainer> container = NewContainer();
+        container->Add(NewContour(c.xy).Get());
+        markup->SetContainer(0, 0, container.Get());
+        int result = -1;
+        vk::RectF rect{};
+        Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+        EXPECT_EQ(0, result) << c.what;
+        ASSERT_EQ(c.drawn, static_cast<bool>(image)) << c.what;
+        if (!image)
+            continue;
+        EXPECT_EQ(c.width, image->GetWidth()) << c.what;
+        EXPECT_EQ(c.height, image->GetHeight()) << c.what;
+        EXPECT_EQ(c.rect, (std::vector<float>{rect.x, rect.y, rect.width, rect.height})) << c.what;
+    }
+
+    // A render function without a brush: Qt's default pen, black and solid,
+    // and no fill.
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    Ref<CPenOnly> penOnly(new CPenOnly());
+    outline->SetRenderFunction(penOnly.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(image);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), PixelAt(image.Get(), 20, 10)) << "no fill";
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), PixelAt(image.Get(), 20, 20)) << "the outline";
+    outline->SetRenderFunction(nullptr);
+}
+
 // A contour of many points that crosses itself everywhere, as a careless
 // or hostile markup file holds: drawing it once took gigabytes and minutes.
 // Pixels outside its points stay clear; within them the fill, or an outline
