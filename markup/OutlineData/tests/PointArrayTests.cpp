@@ -86,6 +86,32 @@ TEST_F(PointArrayTest, EditsReportTwiceOffsetOnceAndBadIndicesFail)
     contour->UpdatedEvent(events.Get(), 0, false);
 }
 
+// An array of the first version only: it has no Offset.
+class CFirstVersionArray : public C2dPointFArray {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id != nullptr && std::string(id) == vk::I2dPointFArray1::IID())
+            return STATUS_NO_INTERFACE;
+        return C2dPointFArray::QueryInterface(id, out);
+    }
+};
+
+TEST_F(PointArrayTest, OffsetOfAContourOverAFirstVersionArrayDoesNothing)
+{
+    Ref<vk::I2dPointFArray> old(new CFirstVersionArray());
+    const PointF a{1, 2}, delta{10, 10};
+    old->Append(&a);
+    Ref<vk::I2dContour> contour = NewContour({});
+    ASSERT_EQ(0, contour->SetPoints(old.Get()));
+    Ref<CEventCounter> events(new CEventCounter());
+    contour->UpdatedEvent(events.Get(), 0, true);
+    EXPECT_EQ(0, QueryRef<vk::I2dContour1>(contour.Get())->Offset(&delta));
+    EXPECT_EQ((std::vector<float>{1, 2}), PointsOf(contour.Get()));
+    EXPECT_EQ(0, events->Count("Updated"));
+    contour->UpdatedEvent(events.Get(), 0, false);
+}
+
 TEST_F(PointArrayTest, InsertNearestEdgeAndNearestPoint)
 {
     struct Case {
