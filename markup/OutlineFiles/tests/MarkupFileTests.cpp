@@ -215,6 +215,50 @@ TEST_F(MarkupFileTest, FilesThatMustNotLoad)
     EXPECT_EQ(-9, Load(folder / "folder.qvlmkp", &data));
 }
 
+// Another plug-in's data item with a deserializer of its own: the kind of
+// class that a file could otherwise make the program build.
+class CForeignItems : public IDeserializable, public ObjectImpl {
+public:
+    static constexpr const char* kFormat = "com.example.ForeignItemFormat/1.0";
+    QVL_IMPLEMENT_OBJECT(CForeignItems)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IDeserializable>(IObject::IID(), this),
+             QueryPart<IDeserializable>(IObjectBase::IID(), this)});
+    }
+    int GetFormatId(IString** out) override { return svctest::Strings()->CreateString(kFormat, out); }
+    int Deserialize(IDeserializer*, IObject** out) override
+    {
+        ++built;
+        Ref<datatest::CTestData> item(new datatest::CTestData("foreign"));
+        *out = Ref<IObject>(static_cast<IObject*>(item->Data())).Detach();
+        return 0;
+    }
+    int built = 0;
+};
+
+// A markup file reaches the markup classes and plain values only: a data
+// item of another class that the program could build is refused before
+// anything in the file is built.
+TEST_F(MarkupFileTest, AFileCannotMakeTheProgramBuildAnotherClass)
+{
+    Ref<CForeignItems> foreign(new CForeignItems());
+    Ref<ICollection> exports = CDeserializableCollection::GetImportCollection("Deserializers");
+    ASSERT_TRUE(exports);
+    Ref<IObject> proxy =
+        qvltest::ProxyOf(static_cast<IDeserializable*>(foreign.Get()), {{"serid", CForeignItems::kFormat}});
+    exports->Add(proxy.Get());
+    WriteFile(folder / "foreign.qvlmkp",
+              std::string(R"({"FormatVer":"1.0","Data":{"data":{"serid":")") + CForeignItems::kFormat + R"("}}})");
+    Ref<vk::IData> data;
+    EXPECT_EQ(-4, Instance<C2DContourLoader>()->LoadData((folder / "foreign.qvlmkp").c_str(), data.OutParam()));
+    EXPECT_FALSE(data);
+    EXPECT_EQ(0, foreign->built);
+    exports->Remove(proxy.Get());
+}
+
 TEST_F(MarkupFileTest, FailedSaveKeepsTheEarlierFile)
 {
     Ref<vk::IContour2dData> data = NewMarkup();
