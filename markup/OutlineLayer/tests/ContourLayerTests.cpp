@@ -606,6 +606,31 @@ TEST_F(ContourLayerTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAl
     outline->SetRenderFunction(nullptr);
 }
 
+// A new framebuffer's pixels are undefined in OpenGL, and a driver may hand
+// back the memory of the last one: a draw of a smaller shape in the same
+// rectangle shows nothing of the shape drawn before.
+TEST_F(ContourLayerTest, ADrawStartsFromClearPixels)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> first = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 5; ++i) {
+        Ref<vk::I2dContourContainer> other = NewContainer();
+        other->Add(NewContour({10, 10, 50, 10, 10, 30}).Get());
+        markup->SetContainer(0, 0, other.Get());
+        Ref<IImage> second = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+        ASSERT_TRUE(second);
+        ASSERT_EQ(first->GetWidth(), second->GetWidth());
+        EXPECT_EQ(0, PixelAt(second.Get(), 36, 4)[3]) << i;
+        markup->SetContainer(0, 0, container.Get());
+        first = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    }
+}
+
 // A contour of many points that crosses itself everywhere, as a careless
 // or hostile markup file holds: drawing it once took gigabytes and minutes.
 // Pixels outside its points stay clear; within them the fill, or an outline
