@@ -1,6 +1,7 @@
 #include "2dContour.h"
 
 #include "2dPointFArray.h"
+#include "OutlineDataFactory.h"
 #include "OutlineDeserializers.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
@@ -9,7 +10,11 @@ using namespace qvl;
 
 C2dContour::C2dContour()
 {
-    Ref<vk::I2dPointFArray> empty(new C2dPointFArray());
+    // The first, empty array comes from the factory, as every other does.
+    Ref<COutlineDataFactory> factory;
+    Ref<vk::I2dPointFArray> empty;
+    if (COutlineDataFactory::GetInstance(&factory) >= 0)
+        factory->CreatePointArray(0, empty.OutParam());
     SetPoints(empty.Get());
 }
 
@@ -48,12 +53,12 @@ int C2dContour::GetPoints(vk::I2dPointFArray** out)
 int C2dContour::SetPoints(vk::I2dPointFArray* points)
 {
     QVL_CHECK_PRECOND_AT(points != nullptr, C2dContour::kCheckSource, __LINE__);
-    // The new array first: the old one may be the same object.
-    Ref<vk::I2dPointFArray> previous = m_points;
-    points->UpdatedEvent(&m_pointsListener, 0, true);
-    if (previous)
-        previous->UpdatedEvent(&m_pointsListener, 0, false);
+    if (m_points)
+        m_points->UpdatedEvent(&m_pointsListener, 0, false);
+    // The assignment holds the new array before it lets the old one go, so
+    // handing the contour its own array again keeps it alive.
     m_points = points;
+    m_points->UpdatedEvent(&m_pointsListener, 0, true);
     FireUpdated(nullptr);
     return STATUS_OK;
 }

@@ -43,8 +43,12 @@ int C2DContourLoader::LoadData(const char* path, vk::IData** out)
         return STATUS_FILE_ERROR;
     }
     std::string reason;
-    if (!MarkupDocumentCheck::NamesOnlyMarkup(content, limits, &reason)) {
+    bool notReadable = false;
+    if (!MarkupDocumentCheck::NamesOnlyMarkup(content, limits, &reason, &notReadable)) {
         QVL_LOG_ERROR(C2DContourLoader) << "The file \"" << path << "\" is no markup file: " << reason << ".";
+        // A text that the serializer's reader refuses answers the reader's
+        // failure; the rest is no markup that the reader may build.
+        QVL_RETURN_FAIL_IF(notReadable);
         return STATUS_NULL_POINTER;
     }
     Ref<IString> text;

@@ -83,6 +83,8 @@ public:
     {
         if (Depth() == 1 && m_key == "Data" && !sawData)
             data.assign(text, length);
+        if (Depth() == 1 && m_key == "FormatVer" && !m_sawVersion)
+            versionOne = std::string(text, length) == "1.0";
         return Value("string");
     }
     bool Key(const char* text, SizeType length, bool)
@@ -103,6 +105,8 @@ public:
 
     bool rootIsObject = false;
     bool envelope = false;
+    // The envelope's version is the one the reader takes.
+    bool versionOne = false;
     bool compressed = false;
     bool encrypted = false;
     bool sawData = false;
@@ -282,10 +286,12 @@ bool Scan(const char* text, size_t length, Handler& handler)
     return !reader.Parse<kFlags>(stream, handler).IsError();
 }
 
-bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, bool insideEnvelope, std::string* reason)
+bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, bool insideEnvelope, std::string* reason,
+                  bool* notReadable)
 {
     DocumentScan scan(limits, insideEnvelope);
     if (!Scan(text, length, scan)) {
+        *notReadable = scan.reason.empty();
         *reason = scan.reason.empty() ? "it is no JSON document" : scan.reason;
         return false;
     }
@@ -300,45 +306,63 @@ bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, b
 
 namespace MarkupDocumentCheck {
 
-bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason)
+bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason, bool* notReadable)
 {
     std::string ignored;
     if (reason == nullptr)
         reason = &ignored;
+    bool unused = false;
+    if (notReadable == nullptr)
+        notReadable = &unused;
+    *notReadable = false;
     if (text.size() > limits.bytes) {
         *reason = "it is larger than " + std::to_string(limits.bytes) + " bytes";
         return false;
     }
     EnvelopeFacts facts(limits.depth);
-    if (!Scan(text.data(), text.size(), facts) || !facts.rootIsObject) {
+    if (!Scan(text.data(), text.size(), facts)) {
+        *notReadable = facts.reason.empty();
         *reason = facts.reason.empty() ? "it is no JSON document" : facts.reason;
         return false;
     }
+    if (!facts.rootIsObject) {
+        *reason = "it is no JSON document";
+        return false;
+    }
     if (!facts.envelope)
-        return ScanDocument(text.data(), text.size(), limits, false, reason);
+        return ScanDocument(text.data(), text.size(), limits, false, reason, notReadable);
+    if (!facts.versionOne) {
+        *notReadable = true;
+        *reason = "its envelope is of another version";
+        return false;
+    }
     if (!facts.sawData) {
+        *notReadable = true;
         *reason = "it holds no document";
         return false;
     }
     if (facts.encrypted) {
+        *notReadable = true;
         *reason = "it is encrypted";
         return false;
     }
     if (!facts.compressed)
-        return ScanDocument(text.data(), text.size(), limits, true, reason);
-    if (!facts.dataIsString || !facts.sawSize || facts.size > limits.bytes) {
-        *reason = facts.size > limits.bytes
-                      ? "its compressed document is larger than " + std::to_string(limits.bytes) + " bytes"
-                      : "its compressed document is damaged";
+        return ScanDocument(text.data(), text.size(), limits, true, reason, notReadable);
+    if (facts.sawSize && facts.size > limits.bytes) {
+        *reason = "its compressed document is larger than " + std::to_string(limits.bytes) + " bytes";
         return false;
     }
+    *notReadable = true;
+    *reason = "its compressed document is damaged";
+    if (!facts.dataIsString || !facts.sawSize)
+        return false;
     const std::string packed = Base64Decode(facts.data);
     std::string inflated;
-    if (!netvole::InflateExactly(packed.data(), packed.size(), facts.size, &inflated)) {
-        *reason = "its compressed document is damaged";
+    if (!netvole::InflateExactly(packed.data(), packed.size(), facts.size, &inflated))
         return false;
-    }
-    return ScanDocument(inflated.data(), inflated.size(), limits, false, reason);
+    *notReadable = false;
+    reason->clear();
+    return ScanDocument(inflated.data(), inflated.size(), limits, false, reason, notReadable);
 }
 
 }  // namespace MarkupDocumentCheck

@@ -40,7 +40,10 @@ namespace MarkupDocumentCheck {
 // True when the document text (the serializer's envelope, plain or
 // compressed, or the bare document) holds a markup data item under "data",
 // names no other classes and keeps within the limits. Otherwise false with
-// the reason for the user.
-bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason);
+// the reason for the user, and, in notReadable, whether the serializer's
+// reader itself would refuse the text (no JSON, an envelope without its
+// document, an encrypted or a damaged compressed one).
+bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason,
+                     bool* notReadable = nullptr);
 
 }  // namespace MarkupDocumentCheck

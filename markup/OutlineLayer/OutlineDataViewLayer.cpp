@@ -97,8 +97,14 @@ COutlineDataViewLayer::~COutlineDataViewLayer()
     m_glContext.reset();
     m_surface.reset();
     m_followed.clear();
+    m_hidden.Reset();
+    m_cache.Reset();
+    m_selected.Reset();
     StopFollowingController();
+    m_baseLayer = nullptr;
     m_data.ReleaseConnections();
+    m_data = nullptr;
+    m_renderFunction.Reset();
 }
 
 int COutlineDataViewLayer::QueryInterface(const char* id, void** out)

@@ -8,9 +8,13 @@ using namespace qvl;
 
 namespace {
 
-// The nearest layer below `layer` in the stack that is no contour layer.
-Ref<vk::IDataViewLayer> BaseOf(ICollection* layers, vk::IDataViewLayer* layer)
+// The nearest layer below `layer` in the view's stack as it is now that is no
+// contour layer.
+Ref<vk::IDataViewLayer> BaseOf(vk::IDataView2* view, vk::IDataViewLayer* layer)
 {
+    Ref<ICollection> layers;
+    if (view->GetLayers(layers.OutParam()) < 0 || !layers)
+        return Ref<vk::IDataViewLayer>();
     bool above = true;
     for (int i = layers->GetCount() - 1; i >= 0; --i) {
         Ref<vk::IDataViewLayer> item = layers->GetItemRef<vk::IDataViewLayer>(i);
@@ -109,6 +113,6 @@ void COutlineLayersManager::Relink()
         Ref<vk::IOutlineDataViewLayer> outline = QueryRef<vk::IOutlineDataViewLayer>(layer.Get());
         if (!outline)
             continue;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(outline->SetBaseLayer(BaseOf(layers.Get(), layer.Get()).Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(outline->SetBaseLayer(BaseOf(view.Get(), layer.Get()).Get()));
     }
 }

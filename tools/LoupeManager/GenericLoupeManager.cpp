@@ -54,7 +54,8 @@ qvl::Ref<vk::IInternalMagnifierView> CGenericLoupeManager::FindMagnifierOfView(q
         qvl::Ref<vk::IDataView> shown;
         if (magnifier->GetDataView(shown.OutParam()) < 0 || !shown)
             continue;
-        if (qvl::SameObject(shown.Get(), view))
+        // The very pointer the view was handed out as.
+        if (static_cast<qvl::IObject*>(shown.Get()) == view)
             return magnifier;
     }
     return qvl::Ref<vk::IInternalMagnifierView>();

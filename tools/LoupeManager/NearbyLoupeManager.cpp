@@ -25,7 +25,7 @@ int FindNeighbourViewWidget(vk::IViewTab* tab, qvl::IObject* view, QWidget** out
         for (int j = 0; j < rows; ++j) {
             qvl::Ref<qvl::IObject> cell;
             QVL_FORWARD_FAILURE(grid->GetViewAt(QPoint(i, j), cell.OutParam()));
-            if (qvl::SameObject(cell.Get(), view)) {
+            if (cell.Get() == view) {
                 column = i;
                 row = j;
                 break;

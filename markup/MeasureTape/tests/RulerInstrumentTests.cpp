@@ -11,6 +11,9 @@
 #include <ImageFactory.h>
 #include <vk/client/ILoupeManager.h>
 
+#include <QAction>
+#include <QToolBar>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +251,56 @@ TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
     Send(8, vk::BUTTON_LEFT, 10, 10);
     EXPECT_TRUE(Line().empty()) << "inactive";
     ASSERT_EQ(0, ruler->Activate(nullptr));
+}
+
+TEST_F(RulerTest, ClearAllEmptiesTheLinesOfTheActiveTabOnlyAndKeysChangeNothing)
+{
+    const vk::PointF p{7, 7};
+    for (int i = 0; i < 2; ++i)
+        ruler->GetRulerContour(ToolsWiring::View(tab.Get(), i).Get())->Append(&p);
+    qvl::Ref<vk::IViewTab7> four = wiring.AddTab(4);
+    Pump();
+    ASSERT_EQ(4, four->GetViewsCount());
+    ASSERT_TRUE(qvl::SameObject(wiring.ActiveTab().Get(), four.Get()));
+    for (int i = 0; i < 4; ++i)
+        ruler->GetRulerContour(ToolsWiring::View(four.Get(), i).Get())->Append(&p);
+
+    // Keys and the wheel leave every line as it is.
+    qvl::Ref<CViewContext> context(new CViewContext(Active().Get(), 1.0f));
+    EXPECT_EQ(-7, ruler->OnKeyEvent(nullptr, context.Get()));
+    EXPECT_EQ(0, ruler->OnMouseWheelEvent(nullptr, context.Get()));
+    EXPECT_EQ(2u, Line().size());
+
+    events->Reset();
+    ruler->ClearAll();
+    EXPECT_EQ(1, events->Count("Updated"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Line(ToolsWiring::View(four.Get(), i).Get()).empty()) << i;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(2u, Line(ToolsWiring::View(tab.Get(), i).Get()).size()) << "another tab's view " << i;
+}
+
+TEST_F(RulerTest, TheLabelSwitchesOutliveDeactivation)
+{
+    QToolBar* bar = qobject_cast<QToolBar*>(ruler->ColourButton()->parentWidget());
+    ASSERT_NE(nullptr, bar);
+    auto action = [](QToolBar* toolbar, const char* text) -> QAction* {
+        for (QAction* candidate : toolbar->actions())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, action(bar, "Lengths"));
+    events->Reset();
+    action(bar, "Lengths")->trigger();
+    EXPECT_EQ(1, events->Count("Updated"));
+    ruler->Deactivate();
+    ASSERT_EQ(0, ruler->Activate(nullptr));
+    bar = qobject_cast<QToolBar*>(ruler->ColourButton()->parentWidget());
+    ASSERT_NE(nullptr, bar);
+    EXPECT_FALSE(action(bar, "Lengths")->isChecked());
+    EXPECT_TRUE(action(bar, "Angles")->isChecked());
+    action(bar, "Lengths")->trigger();
 }
 
 TEST_F(RulerTest, ColourButtonCyclesThePalette)

@@ -21,6 +21,12 @@ TEST(RulerMeasure, LengthsAnglesAndLabels)
         {"400 pixels at 2.5 microns", {{0, 0}, {400, 0}}, 2.5, {"1.000 mm"}, {}},
         {"a right angle", {{0, 0}, {400, 0}, {400, 300}}, 2.5, {"1.000 mm", "0.750 mm"}, {"90.00\u00b0"}},
         {"straight on", {{0, 0}, {10, 0}, {20, 0}}, 1, {"0.010 mm", "0.010 mm"}, {"180.00\u00b0"}},
+        // The cosine rounds to a hair below -1 here; unclamped it reads "nan".
+        {"straight on at a slant",
+         {{0, 0}, {0.7f, 0.35f}, {0.9f, 0.45f}},
+         1,
+         {"0.001 mm", "0.000 mm"},
+         {"180.00\u00b0"}},
         {"a sharp turn back", {{0, 0}, {10, 0}, {0, 1}}, 1, {"0.010 mm", "0.010 mm"}, {"5.71\u00b0"}},
         {"unknown scale", {{0, 0}, {3, 4}}, -1, {"-0.005 mm"}, {}},
     };

@@ -1,5 +1,7 @@
 // The plug-in library as the component manager meets it: its four exports
 // by identifier, each the holder of its own imports.
+#include "MarkupWiring.h"
+
 #include <vk/IContour2dData.h>
 
 #include <qvl/helpers/Ref.h>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -50,6 +54,32 @@ TEST(OutlineDataExports, FourExportsAnsweringTheirInterfaces)
     ASSERT_EQ(0, getExport("com.velquor.vk.COutlineDataFactory/1.0", again.OutParam()));
     EXPECT_EQ(object.Get(), again.Get());
     EXPECT_EQ(before + 1, object->GetRefCount()) << "each call adds one reference";
+}
+
+// Each export writes the format that its manifest entry names, so that the
+// reader finds it again by that name.
+TEST(OutlineDataExports, EachFormatIsTheOneItsManifestNames)
+{
+    markuptest::WireMarkup();
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    std::ifstream file(std::string(source != nullptr ? source : ".") + "/markup/OutlineData/manifest.xml");
+    const std::string manifest((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(manifest.empty());
+    const std::pair<const char*, qvl::IDeserializable*> exports[] = {
+        {"com.velquor.vk.COutlineDataFactory/1.0", datatest::Instance<COutlineDataFactory>().Get()},
+        {"com.velquor.vk.C2dContourContainerFactory/1.0", datatest::Instance<C2dContourContainerFactory>().Get()},
+        {"com.velquor.vk.C2dContourFactory/1.0", datatest::Instance<C2dContourFactory>().Get()},
+        {"com.velquor.vk.C2dPointFArrayFactory/1.0", datatest::Instance<C2dPointFArrayFactory>().Get()},
+    };
+    for (const auto& entry : exports) {
+        const size_t id = manifest.find(std::string("<id>") + entry.first + "</id>");
+        ASSERT_NE(std::string::npos, id) << entry.first;
+        const size_t from = manifest.find("<serid>", id) + 7;
+        const std::string serid = manifest.substr(from, manifest.find("</serid>", from) - from);
+        qvl::Ref<qvl::IString> format;
+        ASSERT_EQ(0, entry.second->GetFormatId(format.OutParam())) << entry.first;
+        EXPECT_EQ(serid, format->GetString()) << entry.first;
+    }
 }
 
 }  // namespace

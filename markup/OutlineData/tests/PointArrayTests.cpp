@@ -4,6 +4,8 @@
 
 #include <2dPointFArray.h>
 
+#include <qvl/utils/QVLSerializerUtils.h>
+
 #include <gtest/gtest.h>
 
 using namespace markuptest;
@@ -84,6 +86,32 @@ TEST_F(PointArrayTest, EditsReportTwiceOffsetOnceAndBadIndicesFail)
     contour->UpdatedEvent(events.Get(), 0, false);
 }
 
+// An array of the first version only: it has no Offset.
+class CFirstVersionArray : public C2dPointFArray {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id != nullptr && std::string(id) == vk::I2dPointFArray1::IID())
+            return STATUS_NO_INTERFACE;
+        return C2dPointFArray::QueryInterface(id, out);
+    }
+};
+
+TEST_F(PointArrayTest, OffsetOfAContourOverAFirstVersionArrayDoesNothing)
+{
+    Ref<vk::I2dPointFArray> old(new CFirstVersionArray());
+    const PointF a{1, 2}, delta{10, 10};
+    old->Append(&a);
+    Ref<vk::I2dContour> contour = NewContour({});
+    ASSERT_EQ(0, contour->SetPoints(old.Get()));
+    Ref<CEventCounter> events(new CEventCounter());
+    contour->UpdatedEvent(events.Get(), 0, true);
+    EXPECT_EQ(0, QueryRef<vk::I2dContour1>(contour.Get())->Offset(&delta));
+    EXPECT_EQ((std::vector<float>{1, 2}), PointsOf(contour.Get()));
+    EXPECT_EQ(0, events->Count("Updated"));
+    contour->UpdatedEvent(events.Get(), 0, false);
+}
+
 TEST_F(PointArrayTest, InsertNearestEdgeAndNearestPoint)
 {
     struct Case {
@@ -121,6 +149,14 @@ TEST_F(PointArrayTest, ReplacedArrayNoLongerReachesTheContour)
     const PointF p{7, 7};
     old->Append(&p);
     EXPECT_EQ(1, events->Count("Updated"));
+
+    // Its own array handed back: still followed once, so an edit reports twice.
+    Ref<vk::I2dPointFArray> current;
+    contour->GetPoints(current.OutParam());
+    EXPECT_EQ(0, contour->SetPoints(current.Get()));
+    EXPECT_EQ(2, events->Count("Updated"));
+    current->Append(&p);
+    EXPECT_EQ(4, events->Count("Updated"));
     contour->UpdatedEvent(events.Get(), 0, false);
 }
 
@@ -149,6 +185,37 @@ TEST_F(PointArrayTest, BoundingRect)
     EXPECT_EQ((std::vector<float>{3, 4, 0, 0}), (std::vector<float>{r.x, r.y, r.width, r.height}));
     ASSERT_EQ(0, NewContour({3, 4, -1, 8, 2, 0})->GetBoundingRect(&r));
     EXPECT_EQ((std::vector<float>{-1, 0, 4, 8}), (std::vector<float>{r.x, r.y, r.width, r.height}));
+}
+
+TEST_F(PointArrayTest, ReadsNumbersByPairsAndFailsOnOneThatIsNoNumber)
+{
+    struct Case {
+        const char* points;
+        bool read;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"[1,2,3,4,5]", true, {1, 2, 3, 4}},  // the odd last number stays unread
+        {"[]", true, {}},
+        {R"([1,"x"])", false, {}},
+        {R"("none")", false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string json =
+            std::string(R"({"obj":{"serid":"com.velquor.C2dPointFArrayFormat/1.0","points":)") + c.points + "}}";
+        Ref<IObject> object;
+        const int result =
+            QVLSerializerUtils::DeserializeFromString(svctest::Strings()->CreateString(json.c_str()).Get(),
+                                                      Instance<CJSONSerializerFactory>().Get(), object.OutParam());
+        Ref<vk::I2dPointFArray> array = QueryRef<vk::I2dPointFArray>(object.Get());
+        EXPECT_EQ(c.read, result >= 0 && array) << c.points;
+        if (!c.read || !array)
+            continue;
+        Ref<vk::I2dContour> contour;
+        Factory()->CreateContour(contour.OutParam());
+        contour->SetPoints(array.Get());
+        EXPECT_EQ(c.expected, PointsOf(contour.Get())) << c.points;
+    }
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ TEST_F(MarkupFileTest, CoordinatesComeBack)
     ASSERT_EQ(0, Load(folder / "six.qvlmkp", &read));
     Ref<vk::I2dContourContainer> container;
     read->GetContainer(0, 0, container.OutParam());
-    EXPECT_NEAR(1234.5678, PointsOf(container->GetContour(0).Get())[0], 0.01);
+    // The codec writes "%g" unless its six digits lose the value: a point
+    // comes back where it was saved, not moved to 1234.57.
+    EXPECT_EQ(1234.5678f, PointsOf(container->GetContour(0).Get())[0]);
 }
 
 TEST_F(MarkupFileTest, CompressedEnvelopeLoads)
@@ -178,32 +180,83 @@ TEST_F(MarkupFileTest, CompressedEnvelopeLoads)
 TEST_F(MarkupFileTest, FilesThatMustNotLoad)
 {
     const std::string foreign = R"({"serid":"com.velquor.vk.CCaseFileFormat/1.0"})";
+    // What the serializer's reader refuses answers its failure (-1); a
+    // document without a markup data item under "data", -4.
     struct Case {
         const char* what;
         std::string text;
+        int result;
     };
     const Case cases[] = {
-        {"no JSON", "not a markup"},
-        {"no data member", R"({"FormatVer":"1.0","Data":{"other":1}})"},
-        {"another data item", MarkupText("", "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0")},
-        {"a foreign class inside", MarkupText("0,0," + foreign)},
+        {"no JSON", "not a markup", -1},
+        {"no document in the envelope", R"({"FormatVer":"1.0","Other":{}})", -1},
+        {"another envelope version", R"({"FormatVer":"2.0","Data":{"data":{}}})", -1},
+        {"no data member", R"({"FormatVer":"1.0","Data":{"other":1}})", -4},
+        {"another data item", MarkupText("", "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0"), -4},
+        {"a foreign class inside", MarkupText("0,0," + foreign), -4},
         {"a foreign class in a collection",
          MarkupText(
              R"(0,0,{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[)" +
-             foreign + "]}}")},
-        {"an element that is no container", MarkupText("0,0," + kMetadata)},
-        {"encrypted", R"({"FormatVer":"1.0","Encrypted":true,"Data":"AAAA"})"},
+             foreign + "]}}"),
+         -4},
+        {"an element that is no container", MarkupText("0,0," + kMetadata), -4},
+        {"encrypted", R"({"FormatVer":"1.0","Encrypted":true,"Data":"AAAA"})", -1},
+        {"a damaged compressed document", R"({"FormatVer":"1.0","Compressed":true,"Size":10,"Data":"AAAA"})", -1},
     };
     for (const Case& c : cases) {
         WriteFile(folder / "bad.qvlmkp", c.text);
         Ref<vk::IContour2dData> data;
-        EXPECT_LT(Load(folder / "bad.qvlmkp", &data), 0) << c.what;
+        EXPECT_EQ(c.result, Load(folder / "bad.qvlmkp", &data)) << c.what;
         EXPECT_FALSE(data) << c.what;
     }
     Ref<vk::IContour2dData> data;
     EXPECT_EQ(-9, Load(folder / "missing.qvlmkp", &data));
     std::filesystem::create_directory(folder / "folder.qvlmkp");
     EXPECT_EQ(-9, Load(folder / "folder.qvlmkp", &data));
+}
+
+// Another plug-in's data item with a deserializer of its own: the kind of
+// class that a file could otherwise make the program build.
+class CForeignItems : public IDeserializable, public ObjectImpl {
+public:
+    static constexpr const char* kFormat = "com.example.ForeignItemFormat/1.0";
+    QVL_IMPLEMENT_OBJECT(CForeignItems)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IDeserializable>(IObject::IID(), this),
+             QueryPart<IDeserializable>(IObjectBase::IID(), this)});
+    }
+    int GetFormatId(IString** out) override { return svctest::Strings()->CreateString(kFormat, out); }
+    int Deserialize(IDeserializer*, IObject** out) override
+    {
+        ++built;
+        Ref<datatest::CTestData> item(new datatest::CTestData("foreign"));
+        *out = Ref<IObject>(static_cast<IObject*>(item->Data())).Detach();
+        return 0;
+    }
+    int built = 0;
+};
+
+// A markup file reaches the markup classes and plain values only: a data
+// item of another class that the program could build is refused before
+// anything in the file is built.
+TEST_F(MarkupFileTest, AFileCannotMakeTheProgramBuildAnotherClass)
+{
+    Ref<CForeignItems> foreign(new CForeignItems());
+    Ref<ICollection> exports = CDeserializableCollection::GetImportCollection("Deserializers");
+    ASSERT_TRUE(exports);
+    Ref<IObject> proxy =
+        qvltest::ProxyOf(static_cast<IDeserializable*>(foreign.Get()), {{"serid", CForeignItems::kFormat}});
+    exports->Add(proxy.Get());
+    WriteFile(folder / "foreign.qvlmkp",
+              std::string(R"({"FormatVer":"1.0","Data":{"data":{"serid":")") + CForeignItems::kFormat + R"("}}})");
+    Ref<vk::IData> data;
+    EXPECT_EQ(-4, Instance<C2DContourLoader>()->LoadData((folder / "foreign.qvlmkp").c_str(), data.OutParam()));
+    EXPECT_FALSE(data);
+    EXPECT_EQ(0, foreign->built);
+    exports->Remove(proxy.Get());
 }
 
 TEST_F(MarkupFileTest, FailedSaveKeepsTheEarlierFile)

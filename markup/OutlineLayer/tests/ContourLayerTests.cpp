@@ -245,6 +245,17 @@ protected:
         return image;
     }
 
+    // The layers manager wired to the application of the wiring, following
+    // the view of a first tab once its activation has been delivered.
+    static Ref<toolstest::CTestView> FollowFirstView(toolstest::ToolsWiring& wiring)
+    {
+        Import<COutlineLayersManager>("Application", wiring.Application());
+        EXPECT_EQ(0, Instance<COutlineLayersManager>()->Initialize());
+        wiring.AddTab();
+        toolstest::Pump();
+        return wiring.firstViews.back();
+    }
+
     // Another contour layer, of a markup of its own.
     static Ref<vk::IDataViewLayer> NewContourLayer()
     {
@@ -424,6 +435,9 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
     ASSERT_EQ(0, result);
     ASSERT_TRUE(image);
+    // The layer interface hands out a writable image: the render core may
+    // lock it for writing and stack it with the view's others.
+    EXPECT_TRUE(QueryRef<IImage>(static_cast<IObject*>(image.Get())));
     EXPECT_EQ(40, image->GetWidth());
     EXPECT_EQ(20, image->GetHeight());
     EXPECT_EQ((std::vector<float>{10, 10, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
@@ -520,6 +534,101 @@ TEST_F(ContourLayerTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFi
     EXPECT_NEAR(100, PixelAt(image.Get(), 20, 10)[3], 2);
     EXPECT_NEAR(OutlineOver(100), PixelAt(image.Get(), 20, 20)[3], 2);
     EXPECT_EQ(0, PixelAt(image.Get(), 70, 8)[3]);
+}
+
+// Gives every contour a pen of the pen factory and no brush.
+class CPenOnly : public vk::I2dContourRenderFunction, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPenOnly)
+    int QueryInterface(const char*, void**) override { return STATUS_NO_INTERFACE; }
+    int GetPenAndBrush(vk::I2dContour*, vk::IPen** pen, vk::IBrush** brush) override
+    {
+        Ref<IObject> made;
+        Instance<CPenFactory>()->CreateObject(made.OutParam());
+        Ref<vk::IPen> red = QueryRef<vk::IPen>(made.Get());
+        Ref<vk::IColor> colour;
+        red->GetColor(colour.OutParam());
+        colour->SetRGBA(255, 0, 0, 255);
+        if (pen != nullptr)
+            *pen = red.Detach();
+        if (brush != nullptr)
+            *brush = nullptr;
+        return 0;
+    }
+};
+
+// The image covers the whole pixels of the contours' screen bounds within
+// the viewport (400 x 300; screen = canvas + (100, 50)).
+TEST_F(ContourLayerTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAloneDrawsBlack)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> xy;
+        bool drawn;
+        std::vector<float> rect;
+        int width, height;
+    };
+    const Case cases[] = {
+        // Screen x 10.2 to 20.7: pixels 10 to ceil(19.7) = 20.
+        {"fractional bounds", {-89.8f, 0, -79.3f, 0, -79.3f, 5, -89.8f, 5}, true, {-90, 0, 11, 5}, 11, 5},
+        {"wholly outside", {400, 0, 420, 0, 420, 5}, false, {}, 0, 0},
+        {"across the right edge", {250, 0, 350, 0, 350, 10, 250, 10}, true, {250, 0, 50, 10}, 50, 10},
+    };
+    for (const Case& c : cases) {
+        Ref<vk::I2dContourContainer> container = NewContainer();
+        container->Add(NewContour(c.xy).Get());
+        markup->SetContainer(0, 0, container.Get());
+        int result = -1;
+        vk::RectF rect{};
+        Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+        EXPECT_EQ(0, result) << c.what;
+        ASSERT_EQ(c.drawn, static_cast<bool>(image)) << c.what;
+        if (!image)
+            continue;
+        EXPECT_EQ(c.width, image->GetWidth()) << c.what;
+        EXPECT_EQ(c.height, image->GetHeight()) << c.what;
+        EXPECT_EQ(c.rect, (std::vector<float>{rect.x, rect.y, rect.width, rect.height})) << c.what;
+    }
+
+    // A render function without a brush: Qt's default pen, black and solid,
+    // and no fill.
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    Ref<CPenOnly> penOnly(new CPenOnly());
+    outline->SetRenderFunction(penOnly.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(image);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), PixelAt(image.Get(), 20, 10)) << "no fill";
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), PixelAt(image.Get(), 20, 20)) << "the outline";
+    outline->SetRenderFunction(nullptr);
+}
+
+// A new framebuffer's pixels are undefined in OpenGL, and a driver may hand
+// back the memory of the last one: a draw of a smaller shape in the same
+// rectangle shows nothing of the shape drawn before.
+TEST_F(ContourLayerTest, ADrawStartsFromClearPixels)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> first = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 5; ++i) {
+        Ref<vk::I2dContourContainer> other = NewContainer();
+        other->Add(NewContour({10, 10, 50, 10, 10, 30}).Get());
+        markup->SetContainer(0, 0, other.Get());
+        Ref<IImage> second = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+        ASSERT_TRUE(second);
+        ASSERT_EQ(first->GetWidth(), second->GetWidth());
+        EXPECT_EQ(0, PixelAt(second.Get(), 36, 4)[3]) << i;
+        markup->SetContainer(0, 0, container.Get());
+        first = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    }
 }
 
 // A contour of many points that crosses itself everywhere, as a careless
@@ -635,14 +744,8 @@ TEST_F(ContourLayerTest, TheManagerLinksTheContourLayersOfTheActiveViewToTheNear
 {
     toolstest::ToolsWiring wiring;
     Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
-    Import<COutlineLayersManager>("Application", wiring.Application());
-    ASSERT_EQ(0, manager->Initialize());
-
-    // The view is followed once its activation has been delivered; a layer
-    // added to it is linked at once.
-    wiring.AddTab();
-    toolstest::Pump();
-    Ref<toolstest::CTestView> view = wiring.firstViews.back();
+    // A layer added to the followed view is linked at once.
+    Ref<toolstest::CTestView> view = FollowFirstView(wiring);
     Ref<vk::IDataViewLayer> video(new tabstest::CTestLayer("video"));
     Ref<vk::IDataViewLayer> upper = NewContourLayer();
     for (vk::IDataViewLayer* added : {video.Get(), static_cast<vk::IDataViewLayer*>(layer.Get()), upper.Get()})
@@ -682,6 +785,59 @@ TEST_F(ContourLayerTest, TheManagerLinksTheContourLayersOfTheActiveViewToTheNear
     EXPECT_FALSE(BaseOf(layer.Get()));
     EXPECT_FALSE(BaseOf(upper.Get()));
 
+    EXPECT_EQ(0, manager->Uninitialize());
+}
+
+// A picture layer that counts how often it is asked whether it is a contour
+// layer: each relink of its view asks it the same number of times.
+class CCountedLayer : public tabstest::CTestLayer {
+public:
+    CCountedLayer() : CTestLayer("video") {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id != nullptr && std::string(id) == vk::IOutlineDataViewLayer::IID())
+            ++asked;
+        return CTestLayer::QueryInterface(id, out);
+    }
+    int asked = 0;
+};
+
+TEST_F(ContourLayerTest, TheManagerFollowsAViewOnceHoweverOftenItIsActivatedAndLetsAGoneOneGo)
+{
+    toolstest::ToolsWiring wiring;
+    Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
+    Ref<toolstest::CTestView> view = FollowFirstView(wiring);
+    Ref<CCountedLayer> video(new CCountedLayer());
+    ASSERT_EQ(0, view->AddLayer(video.Get()));
+    ASSERT_EQ(0, view->AddLayer(layer.Get()));
+    auto relinkedAsked = [&] {
+        video->asked = 0;
+        view->Fire(vk::IDataView2::IID(), "LayerMoved", video.Get());
+        toolstest::Pump();
+        return video->asked;
+    };
+    const int once = relinkedAsked();
+    ASSERT_GT(once, 0);
+
+    // Activated twice more: still one set of connections, so one relink.
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    toolstest::Pump();
+    EXPECT_EQ(once, relinkedAsked());
+
+    // A view that goes while followed leaves nothing behind, and the next
+    // activation follows normally.
+    {
+        Ref<toolstest::CTestView> passing(new toolstest::CTestView());
+        wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(passing.Get()));
+        toolstest::Pump();
+        EXPECT_EQ(0, relinkedAsked()) << "the first view is no longer followed";
+    }
+    toolstest::Pump();
+    wiring.area->EmitViewActivated(static_cast<vk::IDataView2*>(view.Get()));
+    toolstest::Pump();
+    EXPECT_EQ(once, relinkedAsked());
+    EXPECT_TRUE(SameObject(BaseOf(layer.Get()).Get(), video.Get()));
     EXPECT_EQ(0, manager->Uninitialize());
 }
 

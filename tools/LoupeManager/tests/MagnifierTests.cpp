@@ -7,6 +7,7 @@
 #include "MagnifierViewContext.h"
 #include "MagnifierViewWidget.h"
 
+#include <qvl/Delivery.h>
 #include <qvl/interfaces/ISimpleMap.h>
 #include <qvl/interfaces/IVariant.h>
 
@@ -213,7 +214,7 @@ TEST(MagnifierPlacement, PassesTheMouseOnToItsParentAndHidesTheCursorInItsOwnVie
     magnifier->SetParentWidget(viewWidget);
 }
 
-TEST(MagnifierView, AnnouncesEachSettingAndRefusesAMagnificationThatCannotScale)
+TEST(MagnifierView, AnnouncesEachSettingAndStoresAnyMagnification)
 {
     LoupeImports imports;
     qvl::Ref<CDataView> view = viewtest::NewView();
@@ -363,6 +364,53 @@ TEST_F(MagnifiedDrawing, DrawsTheViewEnlargedAroundTheMagnifierShiftAndReusesWha
     Paint();
     EXPECT_FLOAT_EQ(widget->LastScale(), 6.0f);
     EXPECT_GT(layer->renders, before);
+}
+
+TEST_F(MagnifiedDrawing, FollowsTheViewsStereoModeAndSwitchesItsOverlayListOn)
+{
+    stereoout::IStereoOut1* out = magnifier->Widget()->StereoOut();
+    ASSERT_NE(out, nullptr);
+    qvl::Ref<qvl::ICollection> overlays;
+    ASSERT_EQ(view->GetOverlays(overlays.OutParam()), 0);
+    bool notifying = false;
+    qvl::QueryRef<qvl::ICollection2>(overlays.Get())->GetNotificationsEnabled(&notifying);
+    EXPECT_TRUE(notifying);
+
+    auto fire = [this](qvl::IObject* argument) {
+        view->Events().Fire(vk::IDataView2::IID(), "StereoModeChanged", static_cast<vk::IInternalDataView*>(view.Get()),
+                            argument);
+    };
+    int mode = -1;
+    out->GetStereoMode(&mode);
+    ASSERT_NE(mode, 1);
+    // An argument that is no variant changes nothing; a variant of 1 sets
+    // mode 1 once its notification has been handled.
+    const int before = mode;
+    fire(static_cast<vk::IDataViewLayer*>(layer.Get()));
+    qvl::PumpNotificationMessages();
+    out->GetStereoMode(&mode);
+    EXPECT_EQ(mode, before);
+    qvl::Ref<qvl::IVariant> one;
+    viewtest::TheServices().variants->CreateInt(1, one.OutParam());
+    fire(one.Get());
+    EXPECT_TRUE(ProcessUntil([&] {
+        qvl::PumpNotificationMessages();
+        out->GetStereoMode(&mode);
+        return mode == 1;
+    }));
+}
+
+TEST(MagnifierWidget, WithoutAViewItHasNoParentAndDrawsNothing)
+{
+    LoupeImports imports;
+    CMagnifierViewWidget* widget = new CMagnifierViewWidget(nullptr, nullptr);
+    EXPECT_EQ(widget->parentWidget(), nullptr);
+    qvl::Ref<vk::IDataView8> shown;
+    EXPECT_EQ(widget->GetDataView(shown.OutParam()), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(widget->RenderMagnified(vk::RectF{1, 1, 318, 238}), 0);
+    EXPECT_EQ(widget->GetRefCount(), 1);
+    widget->Release();
 }
 
 TEST_F(MagnifiedDrawing, DrawsNothingOnceTheViewIsGone)
