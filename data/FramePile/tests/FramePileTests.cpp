@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using qvl::Ref;
 using namespace vk::server;
@@ -35,6 +37,39 @@ public:
     }
     int count = 0;
 };
+
+// A collection factory that makes nothing.
+class NoCollections : public qvl::ICollectionFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(NoCollections)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ICollectionFactory>(qvl::ICollectionFactory::IID(), this),
+                                    qvl::QueryPart<qvl::ICollectionFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateCollection(qvl::ICollection** out) override
+    {
+        *out = nullptr;
+        return qvl::STATUS_OUT_OF_MEMORY;
+    }
+};
+
+// The check macros that a call printed, in order.
+template <class Call>
+std::vector<std::string> CheckLinesOf(Call call)
+{
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    call();
+    std::fflush(stdout);
+    std::istringstream output(testing::internal::GetCapturedStdout());
+    std::vector<std::string> macros;
+    for (std::string line; std::getline(output, line);)
+        if (line.rfind("QVL_", 0) == 0)
+            macros.push_back(line.substr(0, line.find(':')));
+    return macros;
+}
 
 class FramePileTest : public ::testing::Test {
 protected:
@@ -123,6 +158,45 @@ TEST_F(FramePileTest, KindsOfImagesAreChecked)
     EXPECT_EQ(0, none->GetCount());
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, m_v2->CreateStackFromCollection(empty.Get(), nullptr, nullptr));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, m_v2->CopyStack(nullptr, none.OutParam()));
+}
+
+TEST_F(FramePileTest, EachFailureTellsItsOwnCheckLines)
+{
+    using Lines = std::vector<std::string>;
+    const std::string check = "QVL_CHECK_PRECOND", forward = "QVL_FORWARD_FAILURE";
+    Ref<IFramePile> pile;
+    Ref<IConstFramePile> constPile;
+    // No collection: the stack's check, its forward and the factory's.
+    EXPECT_EQ((Lines{check, forward, forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_PRECONDITION,
+                            m_v2->CreateStackFromCollection(nullptr, nullptr, pile.OutParam()));
+              }));
+    // An item that is no image: the stack's forward and the factory's.
+    EXPECT_EQ((Lines{forward, forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_NO_INTERFACE, m_v2->CreateStack(nullptr, nullptr, pile.OutParam()));
+              }));
+    // An image of the other kind: the stack refuses it quietly.
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_NO_INTERFACE,
+                            m_v2->CreateConstStack(reinterpret_cast<qvl::IConstImage*>(m_left.Get()), nullptr,
+                                                   constPile.OutParam()));
+              }));
+    EXPECT_EQ((Lines{check}),
+              CheckLinesOf([&] { EXPECT_EQ(qvl::STATUS_PRECONDITION, m_v2->CopyStack(nullptr, pile.OutParam())); }));
+    // A collection that cannot be made: one line, and its code.
+    Ref<IFramePile> source;
+    ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, source.OutParam()));
+    Ref<qvl::IObject> none(static_cast<qvl::ICollectionFactory*>(new NoCollections()));
+    for (qvl::IImportsContainer* factory :
+         {static_cast<qvl::IImportsContainer*>(m_v1.Get()), static_cast<qvl::IImportsContainer*>(m_v2.Get())})
+        factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new FixedProxy(none.Get())).Get());
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, m_v2->CreateStack(m_left.Get(), nullptr, pile.OutParam()));
+              }));
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, m_v2->CopyStack(source.Get(), pile.OutParam()));
+              }));
+    EXPECT_FALSE(pile);
 }
 
 TEST_F(FramePileTest, MetadataIsSharedAndCopiesTakeASnapshot)
