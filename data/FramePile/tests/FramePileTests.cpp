@@ -8,11 +8,11 @@
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 
+#include <CheckLines.h>
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@ using namespace vk::server;
 
 namespace {
 
+using qvltest::CheckLinesOf;
 using testing_support::FixedProxy;
 
 class Counter : public qvl::INotifiable3, public qvl::ObjectImpl {
@@ -54,22 +55,6 @@ public:
         return qvl::STATUS_OUT_OF_MEMORY;
     }
 };
-
-// The check macros that a call printed, in order.
-template <class Call>
-std::vector<std::string> CheckLinesOf(Call call)
-{
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    call();
-    std::fflush(stdout);
-    std::istringstream output(testing::internal::GetCapturedStdout());
-    std::vector<std::string> macros;
-    for (std::string line; std::getline(output, line);)
-        if (line.rfind("QVL_", 0) == 0)
-            macros.push_back(line.substr(0, line.find(':')));
-    return macros;
-}
 
 class FramePileTest : public ::testing::Test {
 protected:
