@@ -138,6 +138,11 @@ int VideoReader::OpenCodec()
     m_frameCount = static_cast<uint64_t>(std::min(claimed, 9.0e18));
     m_fps = static_cast<double>(fr.num) / fr.den;
     m_start = m_stream->start_time == AV_NOPTS_VALUE ? 0 : m_stream->start_time;
+    // The scaler from the stream's picture format to RGBA at the output
+    // size; a format it cannot convert fails the open.
+    m_sws = sws_getCachedContext(nullptr, m_width, m_height, m_codec->pix_fmt, m_width, GetOutputHeight(),
+                                 AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    QVL_RETURN_FAIL_IF_NULL_AT(m_sws, kFile, 27);
 
     QVL_FORWARD_FAILURE_AT(ScanPackets(), kFile, 23);
     // Frame indices are ints everywhere past the reader.
@@ -371,7 +376,7 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
                 break;
         }
         if (r < 0)
-            return -1;
+            QVL_FORWARD_FAILURE_AT(qvl::STATUS_FAIL, kFile, 74);
     }
     return ConvertCurrentFrame(factory, out);
 }

@@ -115,6 +115,18 @@ TEST_F(ReaderManagerTest, PlayingEveryFrameExactInBothDirectionsAndAfterJumps)
     EXPECT_EQ(0, manager->GetBuffer()->GetState());
 }
 
+// A view may set a rate of 0: a block of no frames would hold no frame, and
+// a playing movie would show nothing.
+TEST_F(ReaderManagerTest, PlayingAtARateOfZeroStillShowsEveryFrame)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    manager->SetFps(0);
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 0; i < 12; ++i)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i)) << i;
+    EXPECT_EQ(1, manager->GetBlockSize());
+}
+
 TEST_F(ReaderManagerTest, ByteLimitShortensBlocksOfBigFrames)
 {
     qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), false));

@@ -1,6 +1,7 @@
 #include "TestMovies.h"
 #include "VideoReader.h"
 
+#include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
 
@@ -11,6 +12,7 @@
 #include <numeric>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using videoserializer::VideoReader;
 using videoserializer::VideoResult;
@@ -223,8 +225,11 @@ TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
     ASSERT_EQ(0, reader.Open(gap.c_str(), false));
     for (uint32_t index : {28u, 29u, 30u, 31u, 30u, 45u, 30u, 12u}) {
         if (index == 30) {
+            // The decode that cannot reach it is told by the read's forward.
             qvl::Ref<qvl::IConstImage> image;
-            EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+            EXPECT_EQ(std::vector<std::string>{"QVL_FORWARD_FAILURE"}, qvltest::CheckLinesOf([&] {
+                          EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+                      }));
             EXPECT_FALSE(image);
         } else {
             EXPECT_EQ(static_cast<int>(index), ReadIndex(reader, index));
