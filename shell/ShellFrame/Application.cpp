@@ -4,7 +4,6 @@
 
 #include "AccordionWrapper.h"
 #include "AppSettings.h"
-#include "AppTempFolder.h"
 #include "MainFrame.h"
 #include "OnlyRedrawEventFilter.h"
 
@@ -32,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 
+#include <config/IConfig.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 
 namespace {
@@ -109,8 +109,9 @@ int CApplication::OnImportsLoaded()
         const std::string wiring = Utilities::GetModuleDirectory() + "qvlconfig.xml";
         QVL_FORWARD_FAILURE_AT(crashReports->AddFile(wiring.c_str(), "Config file"), kSource, __LINE__);
     }
-    if (AppTempFolder::IsSingleInstance())
-        AppTempFolder::Clear(AppTempFolder::Path(), false);
+    // Left-overs of earlier runs go, unless another copy still uses them.
+    if (Utilities::IsSingleInstance())
+        Utilities::RemoveDirectoryRecursive(Utilities::GetAppTempDirectory(), false);
     ConnectStorageHosts();
     return qvl::STATUS_OK;
 }
@@ -148,8 +149,8 @@ int CApplication::ReleaseImports()
     DisconnectStorageHosts();
     shellcore::ReleaseImports();
     ImportsContainerImpl<CApplication>::ReleaseImports();
-    if (AppTempFolder::IsSingleInstance())
-        AppTempFolder::Clear(AppTempFolder::Path(), true);
+    if (Utilities::IsSingleInstance())
+        Utilities::RemoveDirectoryRecursive(Utilities::GetAppTempDirectory(), true);
     return qvl::STATUS_OK;
 }
 
@@ -204,13 +205,7 @@ int CApplication::GetConfigFactory(config::IConfigFactory** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    *out = nullptr;
-    qvl::Ref<qvl::IObject> factory = GetImport<qvl::IObject>("ConfigFactory");
-    if (factory) {
-        void* typed = nullptr;
-        if (factory->QueryInterface("com.velquor.general.config.IConfigFactory/1.0", &typed) >= 0)
-            *out = static_cast<config::IConfigFactory*>(typed);
-    }
+    *out = GetImport<config::IConfigFactory>("ConfigFactory").Detach();
     return qvl::STATUS_OK;
 }
 

@@ -88,7 +88,6 @@ Ref<vk::IViewBuilder> CApplication::FindDefaultViewBuilder()
 
 int CApplication::OpenData(vk::IData* data, vk::ICommandLineParameters* options)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
     Ref<vk::IViewTabsArea> area;
     GetViewTabsArea(area.OutParam());
     // Without the tabs area there is nowhere to open the data.

@@ -5,6 +5,7 @@
 #include "AccordionWrapper.h"
 #include "MainFrame.h"
 #include "VkAccordion.h"
+#include "core/ShellImports.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ int CApplication::GetAccordion(const char* dockTabId, vk::IAccordion** out)
     QTabWidget* tabs = nullptr;
     QVL_FORWARD_FAILURE_AT(GetDockTabWidget(tab.side, &tabs), kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(tabs, kSource, __LINE__);
-    auto* accordion = new CVkAccordion(tabs, tab.order, QString::fromUtf8(dockTabId));
+    auto* accordion = new CVkAccordion(shellcore::AppConfig().Get(), tabs, tab.order, QString::fromUtf8(dockTabId));
     QObject::connect(
         accordion, &CVkAccordion::empty, accordion, [](CVkAccordion* a) { GetInstanceRef()->OnAccordionEmpty(a); },
         Qt::DirectConnection);
@@ -187,7 +188,8 @@ int CApplication::GetGeneralRightAccordion(QWidget** out)
     qvl::Ref<CAccordionWrapper> wrapper = qvl::QueryRef<CAccordionWrapper>(accordion.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(wrapper, kSource, __LINE__);
     QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
-    return wrapper->GetAccordionWidget(out);
+    QVL_FORWARD_FAILURE_AT(wrapper->GetAccordionWidget(out), kSource, __LINE__);
+    return qvl::STATUS_OK;
 }
 
 int CApplication::GetGeneralLeftAccordion(QWidget** out)
@@ -197,7 +199,8 @@ int CApplication::GetGeneralLeftAccordion(QWidget** out)
     qvl::Ref<CAccordionWrapper> wrapper = qvl::QueryRef<CAccordionWrapper>(accordion.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(wrapper, kSource, __LINE__);
     QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
-    return wrapper->GetAccordionWidget(out);
+    QVL_FORWARD_FAILURE_AT(wrapper->GetAccordionWidget(out), kSource, __LINE__);
+    return qvl::STATUS_OK;
 }
 
 int CApplication::SetPanelVisible(const char* panelId, bool visible)

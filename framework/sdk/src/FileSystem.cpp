@@ -184,12 +184,13 @@ unsigned ModeForWriting(const std::string& path)
 
 bool DeleteTree(const char* directory)
 {
+    // No name would make the search start at the root.
     if (directory == nullptr || directory[0] == '\0')
         return true;
-    struct stat status;
-    if (lstat(directory, &status) != 0)
-        return true;  // nothing there: nothing to delete
-    return qvl::internal::RemoveTree(directory, false, true) == qvl::internal::TreeResult::Ok;
+    // A folder whose listing cannot start (none there, a file, a link, which
+    // is never followed) holds nothing to delete.
+    const qvl::internal::TreeResult result = qvl::internal::RemoveTree(directory, false, true);
+    return result == qvl::internal::TreeResult::Ok || result == qvl::internal::TreeResult::ListFailed;
 }
 
 bool CreateDirectories(const std::string& path)
@@ -221,7 +222,10 @@ bool MakeFullPath(std::string& path, const std::string& base)
     if (folder.empty()) {
         if (!GetCurrentDirectory(folder))
             return false;
-    } else if (!IsDirectory(folder)) {
+    } else if (!IsDirectory(folder) || access(folder.c_str(), X_OK) != 0) {
+        // A base that could not be made the current folder is refused; the
+        // process's own current folder is never changed for it, as that would
+        // move every other thread's relative paths meanwhile.
         return false;
     }
     const std::string joined = !path.empty() && path[0] == '/' ? path : folder + "/" + path;

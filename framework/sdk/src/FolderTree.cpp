@@ -86,6 +86,8 @@ TreeResult RemoveTree(const std::string& folder, bool stopAtFile, bool removeSel
     return TreeResult::Ok;
 }
 
+bool ListNamesAt(int fd, std::vector<std::string>* names) { return ListFd(fd, names); }
+
 bool ListNames(const std::string& folder, std::vector<std::string>* names)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

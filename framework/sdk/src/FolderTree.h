@@ -21,6 +21,8 @@ TreeResult RemoveTree(const std::string& folder, bool stopAtFile, bool removeSel
 // Entry names of a folder except "." and "..", sorted; false when it cannot
 // be listed.
 bool ListNames(const std::string& folder, std::vector<std::string>* names);
+// The same for a folder open as fd, which stays open.
+bool ListNamesAt(int fd, std::vector<std::string>* names);
 
 // Makes sure that path is a real folder (not a link) owned by the effective
 // user and closed to everybody else, creating it with mode 0700 when missing.

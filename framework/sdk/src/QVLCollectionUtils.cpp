@@ -1,5 +1,10 @@
 #include <qvl/utils/QVLCollectionUtils.h>
 
+namespace {
+// Check lines name the unit, as they always have.
+const char* const kSource = "QVLCollectionUtils";
+}  // namespace
+
 using namespace qvl;
 
 namespace QVLCollectionUtils {
@@ -11,7 +16,7 @@ Ref<ICollection2> CreateCollection(ICollectionFactory* factory, IObject* existin
     if (factory == nullptr)
         return Ref<ICollection2>();
     Ref<ICollection> created;
-    QVL_RETURN_NULL_IF_FAILED(factory->CreateCollection(created.OutParam()));
+    QVL_RETURN_NULL_IF_FAILED_AT(factory->CreateCollection(created.OutParam()), kSource, __LINE__);
     return QueryRef<ICollection2>(created.Get());
 }
 

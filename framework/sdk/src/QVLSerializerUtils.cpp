@@ -1,5 +1,10 @@
 #include <qvl/utils/QVLSerializerUtils.h>
 
+namespace {
+// Check lines name the unit, as they always have.
+const char* const kSource = "QVLSerializerUtils";
+}  // namespace
+
 namespace QVLSerializerUtils {
 
 using namespace qvl;
@@ -13,12 +18,13 @@ namespace {
 
 int SerializeMember(IObject* object, ISerializer* serializer, const char* name, IString** out)
 {
-    QVL_CHECK_PRECOND(object != nullptr && serializer != nullptr && name != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(object != nullptr && serializer != nullptr && name != nullptr && out != nullptr, kSource,
+                         __LINE__);
     Ref<IStringSerializer> document = QueryRef<IStringSerializer>(serializer);
-    QVL_RETURN_EPOINTER_IF_NULL(document);
-    QVL_FORWARD_FAILURE(document->BeginDocument());
-    QVL_FORWARD_FAILURE(serializer->WriteObject(name, object));
-    QVL_FORWARD_FAILURE(document->Finish());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(document, kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(document->BeginDocument(), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(serializer->WriteObject(name, object), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(document->Finish(), kSource, __LINE__);
     return document->GetString(out);
 }
 
@@ -26,12 +32,12 @@ int SerializeMember(IObject* object, ISerializer* serializer, const char* name, 
 
 int SerializeToString(IObject* object, ISerializerFactory* factory, const char* name, IString** out)
 {
-    QVL_CHECK_PRECOND(factory != nullptr);
+    QVL_CHECK_PRECOND_AT(factory != nullptr, kSource, __LINE__);
     Ref<ISerializer> serializer;
-    QVL_FORWARD_FAILURE(factory->CreateSerializer(serializer.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(serializer);
+    QVL_FORWARD_FAILURE_AT(factory->CreateSerializer(serializer.OutParam()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(serializer, kSource, __LINE__);
     if (Ref<ICompessableSerializer> compressible = QueryRef<ICompessableSerializer>(serializer.Get()))
-        QVL_FORWARD_FAILURE(compressible->SetCompressed(false));
+        QVL_FORWARD_FAILURE_AT(compressible->SetCompressed(false), kSource, __LINE__);
     return SerializeMember(object, serializer.Get(), name, out);
 }
 
@@ -47,10 +53,10 @@ int DeserializeFromString(IString* text, ISerializerFactory* factory, IObject** 
 
 int DeserializeFromString(IString* text, ISerializerFactory* factory, const char* name, IObject** out)
 {
-    QVL_CHECK_PRECOND(factory != nullptr);
+    QVL_CHECK_PRECOND_AT(factory != nullptr, kSource, __LINE__);
     Ref<IDeserializer> deserializer;
-    QVL_FORWARD_FAILURE(factory->CreateDeserializer(deserializer.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(deserializer);
+    QVL_FORWARD_FAILURE_AT(factory->CreateDeserializer(deserializer.OutParam()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(deserializer, kSource, __LINE__);
     return DeserializeFromString(text, deserializer.Get(), name, out);
 }
 
@@ -61,15 +67,16 @@ int DeserializeFromString(IString* text, IDeserializer* deserializer, IObject** 
 
 int DeserializeFromString(IString* text, IDeserializer* deserializer, const char* name, IObject** out)
 {
-    QVL_CHECK_PRECOND(text != nullptr && deserializer != nullptr && name != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(text != nullptr && deserializer != nullptr && name != nullptr && out != nullptr, kSource,
+                         __LINE__);
     Ref<IStringDeserializer> document = QueryRef<IStringDeserializer>(deserializer);
-    QVL_RETURN_EPOINTER_IF_NULL(document);
-    QVL_FORWARD_FAILURE(document->SetString(text));
-    QVL_FORWARD_FAILURE(document->Load());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(document, kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(document->SetString(text), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(document->Load(), kSource, __LINE__);
     Ref<IObject> object;
     deserializer->ReadObject(name, object.OutParam());
-    QVL_RETURN_EPOINTER_IF_NULL(object);
-    QVL_FORWARD_FAILURE(document->Reset());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(document->Reset(), kSource, __LINE__);
     *out = object.Detach();
     return STATUS_OK;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -27,6 +28,9 @@ namespace Utilities {
 const std::string kPathSeparator = "/";
 
 namespace {
+
+// Check lines name the unit, as they always have.
+const char* const kSource = "Utilities";
 
 const double kPi = 3.141592653589793;
 
@@ -123,7 +127,7 @@ bool IsRelativePath(const std::string& path) { return path.empty() || path[0] !=
 
 bool CreateDirectoryRecursive(const std::string& path)
 {
-    QVL_RETURN_FALSE_IF(path.empty());
+    QVL_RETURN_FALSE_IF_AT(path.empty(), kSource, __LINE__);
     std::string folder = path;
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -144,31 +148,61 @@ bool CreateDirectoryRecursive(const std::string& path)
 
 bool RemoveFlatDirectory(const std::string& path)
 {
-    QVL_RETURN_FALSE_IF(path.empty());
+    QVL_RETURN_FALSE_IF_AT(path.empty(), kSource, __LINE__);
     std::string folder = path;
     if (folder.back() != '/')
         folder += '/';
     std::vector<std::string> names;
-    QVL_RETURN_FALSE_IF(!qvl::internal::ListNames(folder, &names));
+    QVL_RETURN_FALSE_IF_AT(!qvl::internal::ListNames(folder, &names), kSource, __LINE__);
     for (const std::string& name : names) {
         const std::string child = folder + name;
         struct stat status;
-        // A link to a folder is removed as the link it is.
-        QVL_RETURN_FALSE_IF(lstat(child.c_str(), &status) != 0 || S_ISDIR(status.st_mode));
-        QVL_RETURN_FALSE_IF(unlink(child.c_str()) != 0);
+        // A sub-folder ends the work, and so does a link to one: it is listed
+        // as the folder it stands for.
+        QVL_RETURN_FALSE_IF_AT(stat(child.c_str(), &status) == 0 && S_ISDIR(status.st_mode), kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_AT(unlink(child.c_str()) != 0, kSource, __LINE__);
     }
-    QVL_RETURN_FALSE_IF(rmdir(folder.c_str()) != 0);
+    QVL_RETURN_FALSE_IF_AT(rmdir(folder.c_str()) != 0, kSource, __LINE__);
     return true;
 }
 
+namespace {
+
+// Removes what the folder `name` inside the folder open as `at` holds, depth
+// first, and with removeFolder the folder too. A link is removed as the link
+// it is and never entered, so nothing outside the tree is reached through
+// one; every level that fails says so on its way out.
+bool RemoveTreeAt(int at, const std::string& name, bool removeFolder)
+{
+    const int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const qvl::ScopeGuard closeListing([fd] {
+        if (fd >= 0)
+            close(fd);
+    });
+    std::vector<std::string> names;
+    QVL_RETURN_FALSE_IF_AT(fd < 0 || !qvl::internal::ListNamesAt(fd, &names), kSource, __LINE__);
+    for (const std::string& entry : names) {
+        struct stat status;
+        if (fstatat(fd, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+            QVL_RETURN_FALSE_IF_FALSE_AT(RemoveTreeAt(fd, entry, true), kSource, __LINE__);
+        } else {
+            QVL_RETURN_FALSE_IF_AT(unlinkat(fd, entry.c_str(), 0) != 0, kSource, __LINE__);
+        }
+    }
+    if (removeFolder)
+        QVL_RETURN_FALSE_IF_AT(unlinkat(at, name.c_str(), AT_REMOVEDIR) != 0, kSource, __LINE__);
+    return true;
+}
+
+}  // namespace
+
 bool RemoveDirectoryRecursive(const std::string& path, bool removeFolder)
 {
-    QVL_RETURN_FALSE_IF(path.empty());
-    using qvl::internal::TreeResult;
-    const TreeResult result = qvl::internal::RemoveTree(path, true, removeFolder);
-    QVL_RETURN_FALSE_IF_FALSE(result != TreeResult::FolderFailed);
-    QVL_RETURN_FALSE_IF(result != TreeResult::Ok);
-    return true;
+    QVL_RETURN_FALSE_IF_AT(path.empty(), kSource, __LINE__);
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return RemoveTreeAt(AT_FDCWD, folder, removeFolder);
 }
 
 bool IsSingleInstance()
@@ -176,7 +210,7 @@ bool IsSingleInstance()
     const std::string sought = GetModuleFilePath().substr(GetModuleFilePath().rfind('/') + 1);
     std::vector<std::string> entries;
     if (!qvl::internal::ListNames("/proc", &entries)) {
-        QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", __FILE__, __LINE__);
+        QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", kSource, __LINE__);
         return false;  // unknown: callers then leave shared state alone
     }
     int count = 0;
@@ -200,7 +234,7 @@ namespace internal {
 
 int FindPrimaryDisplayDeviceIn(const std::string& drmRoot, const std::string& nvidiaRoot, DisplayDevice* device)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(device);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(device, kSource, __LINE__);
     std::vector<std::string> entries;
     qvl::internal::ListNames(drmRoot, &entries);
     std::vector<std::pair<int, std::string>> cards;  // cardN, in the order of N
@@ -268,7 +302,7 @@ int FindPrimaryDisplayDevice(DisplayDevice* device)
 bool IsNvidiaGeForceGpu()
 {
     DisplayDevice device;
-    QVL_RETURN_FALSE_IF_FAILED(FindPrimaryDisplayDevice(&device));
+    QVL_RETURN_FALSE_IF_FAILED_AT(FindPrimaryDisplayDevice(&device), kSource, __LINE__);
     std::string description = device.DeviceString;
     std::transform(description.begin(), description.end(), description.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

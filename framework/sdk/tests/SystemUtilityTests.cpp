@@ -18,9 +18,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -438,7 +440,7 @@ TEST_F(Scratch, CreateDirectoryRecursive)
     EXPECT_EQ(errno, EEXIST);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Utilities::CreateDirectoryRecursive(""));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FALSE_IF: ["), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FALSE_IF: [Utilities:", 0), 0u);
 }
 
 TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
@@ -466,11 +468,24 @@ TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
 
+    // A link to a folder ends a flat removal as the folder itself would,
+    // after the files listed before it.
     Folder("flat");
     Touch("flat/a");
     Link(Path("outside"), "flat/b");
-    EXPECT_TRUE(Utilities::RemoveFlatDirectory(Path("flat")));
+    Touch("flat/c");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Utilities::RemoveFlatDirectory(Path("flat")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FALSE_IF: [Utilities:", 0), 0u);
+    EXPECT_FALSE(Scratch::Exists(Path("flat/a")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat/b")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat/c")));
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+    Touch("flat2");
+    ASSERT_EQ(unlink(Path("flat/b").c_str()), 0);
+    Link(Path("flat2"), "flat/b");  // a link to a file goes as a file
+    EXPECT_TRUE(Utilities::RemoveFlatDirectory(Path("flat")));
+    EXPECT_TRUE(Scratch::Exists(Path("flat2")));
     Folder("nested");
     Folder("nested/sub");
     testing::internal::CaptureStdout();
@@ -485,6 +500,57 @@ TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
     EXPECT_FALSE(Scratch::Exists(Path("deep")));
     EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
     EXPECT_TRUE(FileSystem::DeleteTree(Path("never-there").c_str()));
+    // Nothing to list, nothing to delete: a file or a link in the folder's
+    // place stays, and so does what the link points to.
+    Touch("plain");
+    Link(Path("outside"), "folder-link");
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("plain").c_str()));
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("folder-link").c_str()));
+    EXPECT_TRUE(Scratch::Exists(Path("plain")));
+    EXPECT_TRUE(Scratch::Exists(Path("folder-link")));
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+}
+
+// Each level of a recursive removal that fails tells so on its way out:
+// the level that could not be worked on, then every folder above it. The
+// process may open only three more files: one open folder and its listing
+// per level, so the third level cannot be listed.
+TEST_F(Scratch, ARecursiveRemovalThatFailsNamesEveryLevel)
+{
+    Folder("tree");
+    Folder("tree/a");
+    Folder("tree/a/b");
+    Touch("tree/a/b/kept");
+    Touch("tree/z");
+    testing::internal::CaptureStdout();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    ASSERT_GE(fillers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        close(fillers.back());
+        fillers.pop_back();
+    }
+    const bool removed = Utilities::RemoveDirectoryRecursive(Path("tree"), true);
+    for (int fd : fillers)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(removed);
+    std::istringstream lines(printed);
+    std::vector<std::string> macros;
+    for (std::string line; std::getline(lines, line);)
+        macros.push_back(line.substr(0, line.find(": [Utilities:")));
+    EXPECT_EQ(macros, (std::vector<std::string>{"QVL_RETURN_FALSE_IF", "QVL_RETURN_FALSE_IF_FALSE",
+                                                "QVL_RETURN_FALSE_IF_FALSE"}))
+        << printed;
+    EXPECT_TRUE(Scratch::Exists(Path("tree/a/b/kept")));
+    EXPECT_TRUE(Scratch::Exists(Path("tree/z"))) << "the work stops at the first failure";
 }
 
 TEST(Utilities, SingleInstanceSeesASecondProcess)

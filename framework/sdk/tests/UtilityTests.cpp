@@ -56,6 +56,18 @@ std::string Encrypt(const std::string& key, const std::string& plain, int mode, 
     return out;
 }
 
+// A text object whose text is null.
+class CNoText : public IString, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNoText)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<IString>(IString::IID(), this)});
+    }
+    const char* GetString() override { return nullptr; }
+    int GetLength() override { return 0; }
+};
+
 }  // namespace
 
 TEST(TextHelpers, SplitStartsEndsWidenNarrow)
@@ -89,6 +101,8 @@ TEST(TextHelpers, SplitStartsEndsWidenNarrow)
     EXPECT_EQ(utils::ToStdString(nullptr), "");
     Ref<IString> text = Ref<IString>::Adopt(String::Create("hello"));
     EXPECT_EQ(utils::ToStdString(text.Get()), "hello");
+    Ref<CNoText> none(new CNoText);
+    EXPECT_EQ(utils::ToStdString(none.Get()), "");
 }
 
 TEST(TextHelpers, RandomStringsUseTheWholeAlphabet)
@@ -304,6 +318,16 @@ public:
     }
 };
 
+class CFailingCollections : public ICollectionFactory, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFailingCollections)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<ICollectionFactory>(ICollectionFactory::IID(), this)});
+    }
+    int CreateCollection(ICollection**) override { return STATUS_OUT_OF_MEMORY; }
+};
+
 Ref<ICollection2> MakeCollection(std::initializer_list<IObject*> items)
 {
     Ref<ICollection2> collection(new Collection);
@@ -340,6 +364,10 @@ TEST(CollectionHelpers, DifferCompareMembershipOfTheFirstInTheSecond)
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetCount(), 0);
     EXPECT_NE(fresh.Get(), ab.Get());
+    Ref<CFailingCollections> failing(new CFailingCollections);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(QVLCollectionUtils::CreateCollection(failing, a));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_NULL_IF_FAILED: [QVLCollectionUtils:", 0), 0u);
 }
 
 TEST(UserDataHelpers, CopyClonesWhatCanBeClonedAndReplacesTheTarget)
@@ -363,7 +391,9 @@ TEST(UserDataHelpers, CopyClonesWhatCanBeClonedAndReplacesTheTarget)
     EXPECT_NE(copied.Get(), one.Get());
     EXPECT_STREQ(copied->GetString(), "one");
     EXPECT_TRUE(source->GetUserDataRef<IObject>("3"));
+    testing::internal::CaptureStdout();
     EXPECT_EQ(CopyUserData(one, target), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_RETURN_FAIL_IF: [QVLUserDataUtils:", 0), 0u);
 
     // Onto itself: clearing the target first would empty the source.
     ASSERT_EQ(CopyUserData(source, source), 0);

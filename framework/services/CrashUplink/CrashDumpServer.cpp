@@ -7,6 +7,9 @@
 
 namespace {
 
+// Check lines name the source, as they always have.
+const char* const kSource = "CCrashDumpServer";
+
 constexpr const char* kAppName = "Velquor VK Platform";
 constexpr const char* kAppVersion = "1.0.0";
 // All handlers, restart, sending of reports left from earlier runs, the
@@ -42,7 +45,7 @@ std::string CCrashDumpServer::Setting(const char* key)
 
 int CCrashDumpServer::AddFile(const char* path, const char* description)
 {
-    QVL_CHECK_PRECOND(path != nullptr && description != nullptr);
+    QVL_CHECK_PRECOND_AT(path != nullptr && description != nullptr, kSource, __LINE__);
     if (!m_installed) {
         m_queue.emplace_back(path, description);
         return qvl::STATUS_OK;
@@ -56,7 +59,7 @@ int CCrashDumpServer::Reserved2() { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 int CCrashDumpServer::Install()
 {
-    QVL_CHECK_PRECOND(!m_installed);
+    QVL_CHECK_PRECOND_AT(!m_installed, kSource, __LINE__);
     const std::string url = Setting(kUploadUrlKey);
     const std::string caFile = Setting(kUploadCaFileKey);
     const std::string folder = Setting(kReportFolderKey);

@@ -661,7 +661,6 @@ int CXmlConfig::SaveConfig()
     }
     // One FacetDesk at a time reads, merges and replaces the file.
     const std::string target = TargetPath();
-    MakeFolderOf(target);
     const FolderLock lock(target);
     if (lock.Refused()) {
         // Nothing is lost: the keys stay as they are for the next save.

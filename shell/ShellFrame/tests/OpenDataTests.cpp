@@ -9,6 +9,7 @@
 #include <FakeOptions.h>
 
 #include "tabs/ViewTab.h"
+#include "tabs/ViewTabsArea.h"
 
 #include <vk/IViewBuilder.h>
 #include <vk/client/IViewStates.h>
@@ -135,6 +136,22 @@ TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
 
     EXPECT_EQ(app->OpenDataInView(nullptr, view.Get()), -7);
     app->SetUsingComplexViewBuilders(true);
+}
+
+// Without data there is no view to make: the view's own check refuses it,
+// and opening passes that on, with no tab added.
+TEST_F(OpenDataInView, OpeningNoDataFailsWhereTheViewIsMade)
+{
+    Ref<CViewTabsArea> area(new CViewTabsArea);
+    wiring.Import("ViewTabsArea", static_cast<vk::IViewTabsArea*>(area.Get()));
+    const int tabs = area->GetTabsCount();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app->OpenData(nullptr, static_cast<vk::ICommandLineParameters*>(nullptr)), -4);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const size_t refused = printed.find("QVL_RETURN_EPOINTER_IF_NULL: [CApplication:");
+    ASSERT_NE(refused, std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [CApplication:", refused), std::string::npos) << printed;
+    EXPECT_EQ(area->GetTabsCount(), tabs);
 }
 
 }  // namespace

@@ -72,6 +72,45 @@ TEST(BackgroundWorker, RefusesToRunOffTheGuiThread)
     }).join();
     EXPECT_EQ(result, -7);
     EXPECT_FALSE(called);
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+TEST(BackgroundWorker, RefusalOffTheGuiThreadNamesItsSource)
+{
+    TestApplication();
+    CBackgroundWorker worker;
+    ::testing::internal::CaptureStdout();
+    std::thread([&] { worker.Run([](IProgressReporter*) { return 0; }); }).join();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("QVL_CHECK_PRECOND: [CBackgroundWorker:", 0), 0u);
+}
+
+// Escape cancels like the button, and again after a first cancel; the dialog
+// stays until its task ends.
+TEST(BackgroundWorker, EscapeCancelsEveryTimeItIsPressed)
+{
+    TestApplication();
+    CBackgroundWorker worker;
+    int cancelledSignals = 0;
+    QObject::connect(&worker, &CBackgroundWorker::cancelled, [&] { ++cancelledSignals; });
+    std::atomic<bool> release{false};
+    const int result = worker.Run([&](IProgressReporter* reporter) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                ProgressDialog* dialog = OpenProgressDialog();
+                ASSERT_NE(dialog, nullptr);
+                dialog->reject();
+                dialog->reject();
+                EXPECT_TRUE(dialog->isVisible());
+                release = true;
+            },
+            Qt::QueuedConnection);
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return reporter->IsCancelled() ? 3 : 0;
+    });
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(cancelledSignals, 2);
 }
 
 TEST(BackgroundWorker, ShowsProgressAndPassesCancelToTheTask)

@@ -17,6 +17,12 @@ using qvl::Ref;
 using tabstest::CTestLayer;
 using tabstest::CTestView;
 
+// A view that cannot list its layers.
+class CUnlistableView : public CTestView {
+public:
+    int GetLayers(qvl::ICollection**) override { return -1; }
+};
+
 class ViewUtilsWalk : public ::testing::Test {
 protected:
     tabstest::TabsWiring tabs;
@@ -145,6 +151,42 @@ TEST_F(ViewUtilsWalk, LookupsFindViewsLayersAndData)
     EXPECT_EQ(Layers("a0") + Layers("a2"), 0u);
     EXPECT_EQ(ViewUtils::GetLastNonEmptyViewIndex(tab.Get(), &last), 0);
     EXPECT_EQ(last, 0);
+}
+
+// A view ahead of the one that holds the layer and cannot list its layers
+// ends the search empty-handed; a view that cannot list them gives no
+// indexes either.
+TEST_F(ViewUtilsWalk, AViewThatCannotListItsLayersEndsTheSearch)
+{
+    Ref<vk::IViewTab> tab = AddTab("a", {{movie->Data()}, {image->Data()}});
+    Ref<CUnlistableView> unlistable(new CUnlistableView);
+    ASSERT_EQ(tab->SetView(0, unlistable->View()), 0);
+    vk::IDataViewLayer* held = views["a1"]->layers[0].Get();
+    auto* holder = static_cast<vk::IDataView2*>(views["a1"]->View());
+    EXPECT_FALSE(ViewUtils::FindDataViewOfLayer(area.Get(), held));
+    EXPECT_EQ(ViewUtils::GetLayerIndex(holder, held), 0);
+
+    Ref<qvl::ICollection> asked(new qvl::Collection), indexes(new qvl::Collection);
+    asked->Add(held);
+    EXPECT_FALSE(GetLayersIndexes(static_cast<vk::IDataView2*>(unlistable->View()), asked.Get(),
+                                  qvl::VariantFactory::Instance().Get(), indexes.Get()));
+    EXPECT_EQ(indexes->GetCount(), 0);
+    EXPECT_FALSE(GetLayersIndexes(holder, asked.Get(), nullptr, indexes.Get()));
+}
+
+// Closing any data removes every tab left without a view, also one that
+// never showed that data.
+TEST_F(ViewUtilsWalk, ClosingAnyDataRemovesTabsWithoutViews)
+{
+    AddTab("a", {{movie->Data()}});
+    Ref<vk::IViewTab> emptied = AddTab("b", {{image->Data()}});
+    emptied->RemoveView(0);
+    ASSERT_EQ(emptied->GetViewsCount(), 0);
+    ASSERT_EQ(area->GetTabsCount(), 2);
+    Ref<datatest::CTestData> unrelated = datatest::Item("unrelated");
+    EXPECT_EQ(ViewUtils::CloseData(App(), unrelated->Data(), false, nullptr), 0);
+    EXPECT_EQ(area->GetTabsCount(), 1);
+    EXPECT_EQ(Layers("a0"), 1u);
 }
 
 }  // namespace

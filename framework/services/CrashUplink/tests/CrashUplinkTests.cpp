@@ -97,7 +97,7 @@ TEST_F(CrashDumpServerTest, FilesAfterInstallGoAtOnce)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(server->Install(), -7);
     const std::string diagnostic = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(diagnostic.rfind("QVL_CHECK_PRECOND: [", 0), 0u) << diagnostic;
+    EXPECT_EQ(diagnostic.rfind("QVL_CHECK_PRECOND: [CCrashDumpServer:", 0), 0u) << diagnostic;
     EXPECT_NE(diagnostic.find("CrashDumpServer"), std::string::npos) << diagnostic;
     EXPECT_EQ(fake::State().installs, 1);
     EXPECT_EQ(fake::State().added.size(), 2u);

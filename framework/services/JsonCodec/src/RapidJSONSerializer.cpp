@@ -6,7 +6,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -18,12 +17,6 @@ using namespace qvl;
 namespace {
 const char kSource[] = "Src/RapidJSONSerializer";
 const char kHeader[] = "RapidJSONSerializer";
-
-// Text of a compressed document goes to the deflater in pieces of this size;
-// the first is smaller, so that the deflater starts almost at once, and a
-// document shorter than it is deflated in one go at the end.
-const size_t kPiece = 256 * 1024;
-const size_t kFirstPiece = 16 * 1024;
 
 }  // namespace
 
@@ -101,21 +94,6 @@ void RapidJSONSerializer::CloseTo(size_t depth)
     }
 }
 
-void RapidJSONSerializer::Flow()
-{
-    if (m_buffer.GetSize() < (m_pipe ? kPiece : kFirstPiece) || !m_compress || m_encrypt)
-        return;
-    // Only text that belongs to Data goes: the envelope's head stays behind.
-    if (!m_pipe) {
-        if (m_dataStart != 0)
-            return;
-        m_pipe.reset(new DeflatePipe);
-    }
-    m_piped += m_buffer.GetSize();
-    m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
-    m_buffer.Clear();
-}
-
 int RapidJSONSerializer::WriteBool(const char* name, bool value)
 {
     QVL_FORWARD_FAILURE(BeginNamed(name));
@@ -136,7 +114,6 @@ int RapidJSONSerializer::WriteDouble(const char* name, double value)
 {
     QVL_FORWARD_FAILURE(BeginNamed(name));
     m_writer.Double(value);
-    Flow();
     return STATUS_OK;
 }
 
@@ -147,7 +124,6 @@ int RapidJSONSerializer::WriteString(const char* name, const char* value)
                       "no text for the member \"" + std::string(name != nullptr ? name : "") + "\"", false);
     QVL_FORWARD_FAILURE(BeginNamed(name));
     m_writer.String(value);
-    Flow();
     return STATUS_OK;
 }
 
@@ -171,7 +147,6 @@ int RapidJSONSerializer::WriteDoubleElement(double value)
 {
     QVL_FORWARD_FAILURE(BeginElement());
     m_writer.Double(value);
-    Flow();
     return STATUS_OK;
 }
 
@@ -181,15 +156,13 @@ int RapidJSONSerializer::WriteStringElement(const char* value)
         return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no text for an element", false);
     QVL_FORWARD_FAILURE(BeginElement());
     m_writer.String(value);
-    Flow();
     return STATUS_OK;
 }
 
 int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object, bool withId)
 {
     Ref<ISerializable> serializable = QueryRef<ISerializable>(object);
-    if (!serializable)
-        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF_NULL", __LINE__, "an object that cannot be serialized", false);
+    QVL_RETURN_FAIL_IF_NULL_AT(serializable, kSource, __LINE__);
     if (named ? !CanAddMember(name) : !CanAddElement())
         return Refuse(
             STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
@@ -222,8 +195,7 @@ int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object
 
 int RapidJSONSerializer::WriteObject(const char* name, IObject* object)
 {
-    if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     return WriteInto(true, name, object, true);
 }
 
@@ -231,22 +203,19 @@ int RapidJSONSerializer::WriteObjectData(const char* name, IObject* object)
 {
     if (name == nullptr)
         return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "a member without a name");
-    if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     return WriteInto(true, name, object, false);
 }
 
 int RapidJSONSerializer::WriteObjectElement(IObject* object)
 {
-    if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     return WriteInto(false, nullptr, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectDataElement(IObject* object)
 {
-    if (object == nullptr)
-        return Refuse(STATUS_NULL_POINTER, "QVL_RETURN_EPOINTER_IF_NULL", __LINE__, "no object to write", false);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     return WriteInto(false, nullptr, object, false);
 }
 
@@ -272,8 +241,6 @@ int RapidJSONSerializer::EndArray()
 
 int RapidJSONSerializer::BeginDocument()
 {
-    m_pipe.reset();
-    m_piped = 0;
     m_open.clear();
     m_buffer.Clear();
     m_writer.Reset(m_buffer);
@@ -284,7 +251,7 @@ int RapidJSONSerializer::BeginDocument()
         m_header += ",\"Encrypted\":true";
     m_header += ",\"Data\":";
     // A plain document is written in place behind its head; a compressed
-    // one keeps Data's text apart for the deflater.
+    // one keeps Data's text apart, to be transformed at Finish.
     if (m_compress || m_encrypt) {
         m_dataStart = 0;
     } else {
@@ -301,9 +268,7 @@ int RapidJSONSerializer::BeginDocument()
 
 std::string RapidJSONSerializer::DataText()
 {
-    std::string text = m_pipe ? m_pipe->Text() : std::string();
-    text.append(m_buffer.GetString() + m_dataStart, m_buffer.GetSize() - m_dataStart);
-    return text;
+    return std::string(m_buffer.GetString() + m_dataStart, m_buffer.GetSize() - m_dataStart);
 }
 
 int RapidJSONSerializer::Finish()
@@ -332,7 +297,7 @@ int RapidJSONSerializer::Finish()
             text = m_header + DataText() + '}';
         }
     } else {
-        const size_t total = m_piped + m_buffer.GetSize() - m_dataStart;
+        const size_t total = m_buffer.GetSize() - m_dataStart;
         uint32_t size = 0;
         if (m_compress) {
             QVL_RETURN_FAIL_IF_AT(total > std::numeric_limits<uint32_t>::max(), kSource, __LINE__);
@@ -340,39 +305,19 @@ int RapidJSONSerializer::Finish()
         }
         text = m_header;
         text += '"';
-        if (m_compress && !m_encrypt && m_pipe) {
-            // Base64 turns every three bytes into four characters, so whole
-            // groups are encoded while the deflater still works on the rest.
-            std::string carry;
-            auto take = [&](const char* bytes, size_t count) {
-                carry.append(bytes, count);
-                const size_t whole = carry.size() / 3 * 3;
-                text += Base64Encode(reinterpret_cast<const unsigned char*>(carry.data()), whole);
-                carry.erase(0, whole);
-            };
-            m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
-            const bool deflated = m_pipe->Finish(take);
-            m_pipe.reset();
-            // The text went with the deflater: the document cannot be finished again.
-            m_begun = deflated;
-            QVL_RETURN_FAIL_IF_AT(!deflated, kSource, __LINE__);
-            text += Base64Encode(carry);
-        } else {
-            std::string bytes = DataText();
-            m_pipe.reset();
-            if (m_compress) {
-                uLongf packedLength = compressBound(static_cast<uLong>(bytes.size()));
-                std::string deflated(packedLength, '\0');
-                const int zresult = compress(reinterpret_cast<Bytef*>(&deflated[0]), &packedLength,
-                                             reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-                QVL_RETURN_FAIL_IF_AT(zresult != Z_OK, kSource, __LINE__);
-                deflated.resize(packedLength);
-                bytes.swap(deflated);
-            }
-            if (m_encrypt)
-                bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
-            text += Base64Encode(bytes);
+        std::string bytes = DataText();
+        if (m_compress) {
+            uLongf packedLength = compressBound(static_cast<uLong>(bytes.size()));
+            std::string deflated(packedLength, '\0');
+            const int zresult = compress(reinterpret_cast<Bytef*>(&deflated[0]), &packedLength,
+                                         reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+            QVL_RETURN_FAIL_IF_AT(zresult != Z_OK, kSource, __LINE__);
+            deflated.resize(packedLength);
+            bytes.swap(deflated);
         }
+        if (m_encrypt)
+            bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
+        text += Base64Encode(bytes);
         text += '"';
         if (m_compress)
             text += ",\"Size\":" + std::to_string(size);

@@ -1,17 +1,15 @@
 // Writes a tree of objects into one JSON document inside the envelope
 // {"FormatVer":"1.0"[,"Compressed":true][,"Encrypted":true],"Data":...[,"Size":n]}.
-// The text is written as the calls come, without a tree in between; while a
-// compressed document grows, its text is already being deflated.
+// The text is written as the calls come, without a tree in between; a
+// compressed or encrypted document's Data is transformed at Finish.
 #pragma once
 
 #include "CompactWriter.h"
-#include "DeflatePipe.h"
 
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +69,6 @@ private:
     int BeginElement();
     // Closes what is open until `depth` containers stay.
     void CloseTo(size_t depth);
-    // Passes the text written so far on to the deflater once it is long enough.
-    void Flow();
     // Opens an object and fills it with the object's members.
     int WriteInto(bool named, const char* name, qvl::IObject* object, bool withId);
     // The Data object's whole text, once it is closed.
@@ -83,14 +79,12 @@ private:
     std::vector<Open> m_open;
     std::string m_header;
     // Where Data's text starts in the buffer: after the envelope's head
-    // unless the text goes to the deflater.
+    // unless Data is transformed at Finish.
     size_t m_dataStart = 0;
     bool m_begun = false;
     bool m_finished = false;
     // The first write of the document that could not be made.
     std::string m_failure;
-    std::unique_ptr<DeflatePipe> m_pipe;
-    size_t m_piped = 0;
     qvl::Ref<qvl::IString> m_output;
     bool m_compress = true;
     bool m_encrypt = false;

@@ -357,6 +357,85 @@ TEST_F(Codec, NestedObjectsAreBoundedInDepth)
     testing::internal::GetCapturedStdout();
 }
 
+namespace {
+
+// The codec's serializer behind a face without the compression interface,
+// as another codec's serializer might be.
+class CWithoutCompression : public ISerializer, public IStringSerializer, public ObjectImpl {
+public:
+    explicit CWithoutCompression(ISerializer* real) : m_real(real), m_document(QueryRef<IStringSerializer>(real)) {}
+    QVL_IMPLEMENT_OBJECT(CWithoutCompression)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<ISerializer>(ISerializer::IID(), this),
+             QueryPart<IStringSerializer>(IStringSerializer::IID(), this),
+             QueryPart<IStringSerializer>(IObject::IID(), this), QueryPart<ISerializer>(IObjectBase::IID(), this)});
+    }
+    int WriteBool(const char* n, bool v) override { return m_real->WriteBool(n, v); }
+    int WriteInt(const char* n, int32_t v) override { return m_real->WriteInt(n, v); }
+    int WriteLong(const char* n, int32_t v) override { return m_real->WriteLong(n, v); }
+    int WriteDouble(const char* n, double v) override { return m_real->WriteDouble(n, v); }
+    int WriteString(const char* n, const char* v) override { return m_real->WriteString(n, v); }
+    int WriteObject(const char* n, IObject* o) override { return m_real->WriteObject(n, o); }
+    int WriteObjectData(const char* n, IObject* o) override { return m_real->WriteObjectData(n, o); }
+    int BeginArray(const char* n) override { return m_real->BeginArray(n); }
+    int WriteBoolElement(bool v) override { return m_real->WriteBoolElement(v); }
+    int WriteIntElement(int32_t v) override { return m_real->WriteIntElement(v); }
+    int WriteLongElement(int32_t v) override { return m_real->WriteLongElement(v); }
+    int WriteDoubleElement(double v) override { return m_real->WriteDoubleElement(v); }
+    int WriteStringElement(const char* v) override { return m_real->WriteStringElement(v); }
+    int WriteObjectElement(IObject* o) override { return m_real->WriteObjectElement(o); }
+    int WriteObjectDataElement(IObject* o) override { return m_real->WriteObjectDataElement(o); }
+    int EndArray() override { return m_real->EndArray(); }
+    int BeginDocument() override { return m_document->BeginDocument(); }
+    int Finish() override { return m_document->Finish(); }
+    int GetString(IString** out) override { return m_document->GetString(out); }
+
+private:
+    Ref<ISerializer> m_real;
+    Ref<IStringSerializer> m_document;
+};
+
+class CFactoryWithoutCompression : public ISerializerFactory, public ObjectImpl {
+public:
+    explicit CFactoryWithoutCompression(ISerializerFactory* real) : m_real(real) {}
+    QVL_IMPLEMENT_OBJECT(CFactoryWithoutCompression)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<ISerializerFactory>(ISerializerFactory::IID(), this)});
+    }
+    int CreateSerializer(ISerializer** out) override
+    {
+        Ref<ISerializer> real;
+        QVL_FORWARD_FAILURE(m_real->CreateSerializer(real.OutParam()));
+        *out = Ref<ISerializer>(new CWithoutCompression(real.Get())).Detach();
+        return STATUS_OK;
+    }
+    int CreateDeserializer(IDeserializer** out) override { return m_real->CreateDeserializer(out); }
+
+private:
+    Ref<ISerializerFactory> m_real;
+};
+
+}  // namespace
+
+// The string helpers switch compression off where the serializer lets them,
+// and write the text as the serializer makes it where it does not.
+TEST_F(Codec, StringHelpersTakeASerializerWithoutCompression)
+{
+    Ref<CTestState> state = SampleState();
+    IObject* object = static_cast<ITestState*>(state.Get());
+    Ref<CFactoryWithoutCompression> factory(new CFactoryWithoutCompression(w->factory.Get()));
+    Ref<IString> text;
+    ASSERT_EQ(QVLSerializerUtils::SerializeToString(object, factory.Get(), text.OutParam()), 0);
+    EXPECT_EQ(std::string(text->GetString()).rfind(R"({"FormatVer":"1.0","Compressed":true,"Data":")", 0), 0u);
+    Ref<IObject> back;
+    ASSERT_EQ(QVLSerializerUtils::DeserializeFromString(text.Get(), w->factory.Get(), back.OutParam()), 0);
+    EXPECT_EQ(static_cast<CTestState*>(QueryRef<ITestState>(back.Get()).Get())->title, state->title);
+}
+
 TEST_F(Codec, StringFileAndCloneUtilities)
 {
     Ref<CTestState> state = SampleState();
@@ -403,10 +482,32 @@ TEST_F(Codec, StringFileAndCloneUtilities)
     EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/no/such/folder/x"), -9);
     // Opened but not written (a full disk): a failure, not a saved file.
     EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/dev/full"), -9);
-    EXPECT_EQ(CloneSerializable(object, nullptr, copy.OutParam()), -7);
-    EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()),
-              -7);
     testing::internal::GetCapturedStdout();
+    // Each unit names itself in its check lines.
+    const struct {
+        std::function<int()> call;
+        const char* line;
+    } checks[] = {
+        {[&] { return CloneSerializable(object, nullptr, copy.OutParam()); }, "QVL_CHECK_PRECOND: [QVLCloneUtils:"},
+        {[&] {
+             return QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr),
+                                                          text.OutParam());
+         },
+         "QVL_CHECK_PRECOND: [QVLSerializerUtils:"},
+        {[&] { return QVLSerializerUtils::DeserializeFromString(text.Get(), w->factory.Get(), nullptr); },
+         "QVL_CHECK_PRECOND: [QVLSerializerUtils:"},
+        {[&] { return QVLSerializerFileUtils::SaveToFile(s.Get(), object, nullptr); },
+         "QVL_CHECK_PRECOND: [QVLSerializerFileUtils:"},
+        {[&] { return QVLSerializerFileUtils::SaveToFile(nullptr, object, path); },
+         "QVL_RETURN_EPOINTER_IF_NULL: [QVLSerializerFileUtils:"},
+        {[&] { return QVLSerializerFileUtils::LoadFromFile(nullptr, strings.Get(), path, back.OutParam()); },
+         "QVL_CHECK_PRECOND: [QVLSerializerFileUtils:"},
+    };
+    for (const auto& check : checks) {
+        testing::internal::CaptureStdout();
+        EXPECT_LT(check.call(), 0) << check.line;
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(check.line, 0), 0u) << check.line;
+    }
 }
 
 // A file to load that is no regular file, or larger than the helper reads,

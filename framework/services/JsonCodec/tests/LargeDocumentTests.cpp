@@ -1,12 +1,14 @@
-// Documents long enough to be deflated in pieces while they are written, and
-// objects that misuse arrays: the text stays what one deflate of the whole
-// Data text gives, and the document stays well formed.
+// Long documents and objects that misuse arrays: the text stays what one
+// deflate of the whole Data text gives, written on the caller's thread alone,
+// and the document stays well formed.
 #include "CodecTestSupport.h"
 
 #include <qvl/utils/TextEncoding.h>
 
 #include <rapidjson/document.h>
 #include <zlib.h>
+
+#include <dirent.h>
 
 #include <functional>
 
@@ -113,6 +115,40 @@ TEST_F(LargeDocument, CompressedDataIsOneDeflateOfThePlainDataWhateverItsLength)
         EXPECT_EQ(text, R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(Deflated(data)) +
                             R"(","Size":)" + std::to_string(data.size()) + "}");
     }
+}
+
+namespace {
+
+// The threads of this process.
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+}  // namespace
+
+// The serializer starts no thread of its own: a long compressed document is
+// written and deflated on the thread that writes it.
+TEST_F(LargeDocument, ALongCompressedDocumentIsWrittenOnTheCallersThreadAlone)
+{
+    const int before = ThreadCount();
+    Ref<ISerializer> packed = NewSerializer(true);
+    Begin(packed);
+    int during = 0;
+    Ref<CScripted> watched(new CScripted([&](ISerializer* s) {
+        WriteStates(s, 700);
+        during = ThreadCount();
+        return 0;
+    }));
+    ASSERT_EQ(packed->WriteObject("watched", static_cast<ITestState*>(watched.Get())), 0);
+    EXPECT_FALSE(Finish(packed).empty());
+    EXPECT_EQ(during, before);
 }
 
 TEST_F(LargeDocument, FlagsChangedWhileALongDocumentIsWrittenStillDecideItsData)

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -198,10 +199,26 @@ TEST_F(Codec, WritesThatCannotBeMadeFailTheDocument)
     testing::internal::CaptureStdout();
     EXPECT_EQ(s->WriteObject("o", static_cast<ITestState*>(failing.Get())), -1);
     EXPECT_EQ(s->WriteString("t", nullptr), -4);
-    EXPECT_EQ(s->WriteObject("none", nullptr), -4);
-    EXPECT_EQ(s->WriteObject("x", notSerializable.Get()), -1);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("RapidJSONSerializer: no text for the member \"t\""), std::string::npos) << printed;
+    // No object, or one that cannot be serialized: the write's check line alone.
+    const struct {
+        std::function<int()> write;
+        int result;
+        const char* line;
+    } refused[] = {
+        {[&] { return s->WriteObject("none", nullptr); }, -4, "QVL_RETURN_EPOINTER_IF_NULL"},
+        {[&] { return s->WriteObjectData("none", nullptr); }, -4, "QVL_RETURN_EPOINTER_IF_NULL"},
+        {[&] { return s->WriteObject("x", notSerializable.Get()); }, -1, "QVL_RETURN_FAIL_IF_NULL"},
+        {[&] { return s->WriteObjectData("x", notSerializable.Get()); }, -1, "QVL_RETURN_FAIL_IF_NULL"},
+    };
+    for (const auto& r : refused) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r.write(), r.result) << r.line;
+        const std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind(std::string(r.line) + ": [Src/RapidJSONSerializer:", 0), 0u) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
     s->WriteInt("after", 2);
     EXPECT_NE(Finish(s).find("\"after\":2"), std::string::npos);
 }

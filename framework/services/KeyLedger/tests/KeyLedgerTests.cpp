@@ -1124,16 +1124,23 @@ TEST_F(KeyLedgerTest, KeysTooDeepToReadBackAreNotSaved)
     EXPECT_EQ(Value(again.Get(), tooDeep.c_str()), "<fail>");
 }
 
-// The folder of the path is made again on save when it went away after the
-// store was opened (a first start, a cleaned configuration folder).
-TEST_F(KeyLedgerTest, SaveMakesTheFolderOfItsPath)
+// The folders of the path are made when the store is opened, not at a save:
+// a folder gone since then shows as a save that fails and says so, and the
+// keys stay for a later save.
+TEST_F(KeyLedgerTest, AFolderGoneSinceTheStoreWasOpenedFailsTheSave)
 {
     const std::string path = dir + "/Later/FacetDesk/config.xml";
     Ref<config::IConfig1> store = Open(path);
     std::filesystem::remove_all(dir + "/Later");
     ASSERT_EQ(store->SetInt("Run\\Count", 1), 0);
+    EXPECT_EQ(store->SaveConfig(), -1);
+    EXPECT_EQ(LastError(store.Get()), "Cannot save to file " + path + ".");
+    EXPECT_FALSE(Exists(dir + "/Later"));
+    std::filesystem::create_directories(dir + "/Later/FacetDesk");
     EXPECT_EQ(store->SaveConfig(), 0);
-    EXPECT_TRUE(Exists(path));
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Run\\Count"), "1");
 }
 
 TEST_F(KeyLedgerTest, StoreCreatesFoldersOfItsPath)

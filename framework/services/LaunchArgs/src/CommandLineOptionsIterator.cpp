@@ -4,6 +4,11 @@
 
 namespace vk {
 
+namespace {
+// Check lines name the source, as they always have.
+const char* const kSource = "Src/CommandLineOptionsIterator";
+}  // namespace
+
 CCommandLineOptionsIterator::CCommandLineOptionsIterator(const Options* options)
     : m_options(options), m_position(options->begin())
 {
@@ -16,7 +21,7 @@ int CCommandLineOptionsIterator::QueryInterface(const char* id, void** out)
 
 int CCommandLineOptionsIterator::Next()
 {
-    QVL_CHECK_PRECOND(!IsEnd());
+    QVL_CHECK_PRECOND_AT(!IsEnd(), kSource, __LINE__);
     ++m_position;
     return qvl::STATUS_OK;
 }
@@ -27,17 +32,17 @@ const char* CCommandLineOptionsIterator::GetName() { return IsEnd() ? nullptr : 
 
 int CCommandLineOptionsIterator::HasValue(bool* out)
 {
-    QVL_CHECK_PRECOND(!IsEnd() && out != nullptr);
+    QVL_CHECK_PRECOND_AT(!IsEnd() && out != nullptr, kSource, __LINE__);
     *out = !m_position->second.empty();
     return qvl::STATUS_OK;
 }
 
 int CCommandLineOptionsIterator::GetValue(qvl::IString** out)
 {
-    QVL_CHECK_PRECOND(!IsEnd() && out != nullptr);
-    QVL_RETURN_FAIL_IF(m_position->second.empty());
+    QVL_CHECK_PRECOND_AT(!IsEnd() && out != nullptr, kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(m_position->second.empty(), kSource, __LINE__);
     qvl::Ref<qvl::IStringFactory> strings = CLaunchArgsPlugin::GetImport<qvl::IStringFactory>("StringFactory");
-    QVL_RETURN_FAIL_IF_NULL(strings);
+    QVL_RETURN_FAIL_IF_NULL_AT(strings, kSource, __LINE__);
     return strings->CreateString(m_position->second.c_str(), out);
 }
 

@@ -8,6 +8,11 @@
 namespace vk {
 
 namespace {
+// Check lines name the source, as they always have.
+const char* const kSource = "Src/LaunchArgs";
+}  // namespace
+
+namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -117,7 +122,7 @@ int CLaunchArgsPlugin::GetParameters(ICommandLineParameters** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    QVL_CHECK_PRECOND(m_parameters);
+    QVL_CHECK_PRECOND_AT(m_parameters, kSource, __LINE__);
     *out = m_parameters.Get();
     (*out)->AddRef();
     return qvl::STATUS_OK;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -197,6 +199,32 @@ TEST_F(LaunchArgsTest, OptionQueries)
     EXPECT_EQ(p->GetPositionalArguments(nullptr), -4);
 }
 
+// The check lines name the plug-in's source that made the check.
+TEST_F(LaunchArgsTest, CheckLinesNameTheirSources)
+{
+    Ref<vk::ICommandLineParameters> p = Parse({"--flag"});
+    Ref<vk::ICommandLineOptionsIterator> flag = p->GetOptionsIterator();
+    bool out = false;
+    Ref<qvl::IString> value;
+    const struct {
+        std::function<int()> call;
+        int result;
+        const char* line;
+    } checks[] = {
+        {[&] { return p->HasOption(nullptr, &out); }, -7, "QVL_CHECK_PRECOND: [Src/CommandLineParameters:"},
+        {[&] { return p->HasOptionValue("missing", &out); }, -1, "QVL_RETURN_FAIL_IF: [Src/CommandLineParameters:"},
+        {[&] { return p->GetOptionValue("flag", value.OutParam()); }, -1,
+         "QVL_RETURN_FAIL_IF: [Src/CommandLineParameters:"},
+        {[&] { return flag->GetValue(value.OutParam()); }, -1, "QVL_RETURN_FAIL_IF: [Src/CommandLineOptionsIterator:"},
+        {[&] { return flag->HasValue(nullptr); }, -7, "QVL_CHECK_PRECOND: [Src/CommandLineOptionsIterator:"},
+    };
+    for (const auto& check : checks) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(check.call(), check.result) << check.line;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(check.line, 0), 0u) << check.line;
+    }
+}
+
 TEST_F(LaunchArgsTest, ParametersBeforeAndBetweenParses)
 {
     // The plug-in is one object for the whole process: an earlier test may
@@ -246,7 +274,9 @@ TEST(LaunchArgsFreshModule, GetParametersBeforeParse)
     ASSERT_EQ(getExport("com.velquor.vk.CLaunchArgsPlugin/1.0", object.OutParam()), 0);
     Ref<vk::ILaunchArgs> parser = qvl::QueryRef<vk::ILaunchArgs>(object.Get());
     Ref<vk::ICommandLineParameters> parameters;
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(parser->GetParameters(parameters.OutParam()), -7);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("QVL_CHECK_PRECOND: [Src/LaunchArgs:", 0), 0u);
     EXPECT_FALSE(parameters);
 }
 

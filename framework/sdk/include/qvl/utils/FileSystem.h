@@ -108,8 +108,9 @@ bool RemoveDirectory(const char* path);
 bool RemoveFile(const std::string& path);
 bool RemoveFile(const char* path);
 bool Delete(const std::string& path, bool recursive);
-// Removes everything in the folder and the folder; a folder that does not
-// exist counts as removed. Symbolic links are removed, never followed.
+// Removes everything in the folder and the folder; a folder whose listing
+// cannot start (it does not exist, it is a file or a link) has nothing to
+// remove and counts as done. Symbolic links are removed, never followed.
 bool DeleteTree(const char* directory);
 bool CreateDirectories(const std::string& path);
 // Completes a relative path against the base folder (the current folder when

@@ -38,7 +38,7 @@ bool IsRelativePath(const std::string& path);
 // (EEXIST when a file stands in its place).
 bool CreateDirectoryRecursive(const std::string& path);
 // Deletes the files directly inside the folder, then the folder; false when
-// it holds a sub-folder.
+// it holds a sub-folder or a link to one.
 bool RemoveFlatDirectory(const std::string& path);
 // Deletes everything inside the folder, depth first, and with removeFolder
 // the folder too; stops at the first failure. Symbolic links are removed as
