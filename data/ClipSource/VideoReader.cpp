@@ -353,7 +353,6 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, 70);
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 71);
-    QVL_CHECK_PRECOND_AT(index < m_frameCount, kFile, 72);
     const int64_t c = m_currentIndex;
     const int64_t wanted = index;
     if (wanted != c) {

@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <cstring>
 #include <random>
@@ -79,8 +80,14 @@ TEST_F(VideoReaderTest, EveryFrameExactForwardBackwardAndAtRandom)
         for (uint32_t index : *order)
             ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
     }
+    // Past the last frame: the seek's check, then the read's forward.
     qvl::Ref<qvl::IConstImage> image;
-    EXPECT_EQ(-7, reader.ReadFrame(60, m_images.Get(), image.OutParam()));
+    for (uint32_t past : {60u, 61u}) {
+        EXPECT_EQ((std::vector<std::string>{"QVL_CHECK_PRECOND", "QVL_FORWARD_FAILURE"}), qvltest::CheckLinesOf([&] {
+                      EXPECT_EQ(-7, reader.ReadFrame(past, m_images.Get(), image.OutParam()));
+                  }))
+            << past;
+    }
 }
 
 TEST_F(VideoReaderTest, BlocksWrapAndKeepAscendingOrder)
@@ -151,9 +158,21 @@ TEST_F(VideoReaderTest, FindsTheVideoBehindOtherStreamsAndRefusesWhatIsNoMovie)
         0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a aac '" + audioOnly + "'"));
     ASSERT_EQ(0, cliptest::Run("echo 'plain text' > '" + text + "'"));
 
+    // A cover picture is a video stream of one picture: the movie is the
+    // stream behind it.
+    const std::string coverFirst = dir + "/cover_first.mp4";
+    const char* python = std::getenv("CLIPSOURCE_PYTHON");
+    const char* data = std::getenv("QVL_TEST_DATA");
+    ASSERT_EQ(0, cliptest::Run(std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
+                               "/make_index_movie.py' --cover-first '" + m_movie + "' '" + coverFirst + "'"));
+
     VideoReader reader(m_images.Get(), m_collections.Get());
     ASSERT_EQ(0, reader.Open(audioFirst.c_str(), false));
     EXPECT_EQ(17, ReadIndex(reader, 17));
+    ASSERT_EQ(0, reader.Open(coverFirst.c_str(), false));
+    EXPECT_EQ(60u, reader.GetFrameCount());
+    EXPECT_EQ(160, reader.GetWidth());
+    EXPECT_EQ(23, ReadIndex(reader, 23));
     EXPECT_EQ(-1, reader.Open(audioOnly.c_str(), false));
     EXPECT_EQ(-1, reader.Open(text.c_str(), false));
     EXPECT_EQ(-1, reader.Open((dir + "/missing.mp4").c_str(), false));
