@@ -387,6 +387,9 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_frame, kFile, 82);
     QVL_RETURN_FAIL_IF_AT(m_frame->data[0] == nullptr, kFile, 83);
     const int outHeight = GetOutputHeight();
+    // A stream may change its picture size on the way: each picture is
+    // scaled from its own size and format (the context of the opening is
+    // kept while they agree), never read past its planes by another's.
     m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
                                  m_width, outHeight, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_sws, kFile, 84);

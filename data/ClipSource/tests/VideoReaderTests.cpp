@@ -234,6 +234,32 @@ namespace {
 
 // A movie with frame 30 cut out (its neighbours keep their times): asking for
 // it must fail rather than hand out a neighbour as frame 30.
+// A stream may change its picture size on the way (two recordings joined
+// without re-encoding); every picture is scaled from its own size, where a
+// scaler made for the first size would read past the smaller pictures.
+TEST_F(VideoReaderTest, PicturesOfAnotherSizeThanTheStreamsAreScaledFromTheirOwn)
+{
+    const std::string dir = cliptest::WorkDir();
+    const std::string joined = dir + "/joined_sizes.mp4";
+    ASSERT_EQ(0,
+              cliptest::Run("cd '" + dir +
+                            "' && ffmpeg -v error -y -f lavfi -i testsrc=size=160x96:rate=25 -t 1 -pix_fmt yuv420p "
+                            "-c:v libx264 -bf 0 -f h264 big.h264 && ffmpeg -v error -y -f lavfi -i "
+                            "testsrc=size=64x48:rate=25 -t 1 -pix_fmt yuv420p -c:v libx264 -bf 0 -f h264 small.h264 && "
+                            "cat big.h264 small.h264 > joined.h264 && ffmpeg -v error -y -r 25 -i joined.h264 -c "
+                            "copy '" +
+                            joined + "'"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(joined.c_str(), false));
+    ASSERT_GT(reader.GetFrameCount(), 40u);
+    for (uint32_t index = 0; index < reader.GetFrameCount(); ++index) {
+        qvl::Ref<qvl::IConstImage> image;
+        ASSERT_EQ(0, reader.ReadFrame(index, m_images.Get(), image.OutParam())) << index;
+        EXPECT_EQ(160, image->GetWidth()) << index;
+        EXPECT_EQ(96, image->GetHeight()) << index;
+    }
+}
+
 TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
 {
     const std::string gap = cliptest::WorkDir() + "/gap.mp4";
