@@ -127,6 +127,41 @@ TEST_F(FramePileTest, StereoAndMonoStacksShareTheirImages)
     EXPECT_EQ(qvl::STATUS_NO_INTERFACE, stereo->QueryInterface(IConstFramePile::IID(), &other));
 }
 
+// Tells whether its image was still alive when the stack announced its end.
+class DestroyedWatcher : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(DestroyedWatcher)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* event, qvl::IObject*, uintptr_t) override
+    {
+        if (std::string(event) == "Destroyed")
+            imageRefsAtDestroyed = image->GetRefCount();
+        return 0;
+    }
+    qvl::IImage* image = nullptr;
+    int imageRefsAtDestroyed = -1;
+};
+
+TEST_F(FramePileTest, APairFailingOnItsRightImageKeepsTheLeftAndTheEndComesAfterTheImagesGo)
+{
+    Ref<IFramePile> stereo;
+    ASSERT_EQ(0, m_v2->CreateStereoStack(m_left.Get(), m_right.Get(), nullptr, stereo.OutParam()));
+    Ref<qvl::IImage> left;
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetStereoPair(0, left.OutParam(), nullptr));
+    EXPECT_EQ(m_left.Get(), left.Get());
+    left = nullptr;
+    // The stack lets go of its images before its subscribers hear of its end.
+    Ref<DestroyedWatcher> watcher(new DestroyedWatcher());
+    watcher->image = m_right.Get();
+    stereo->Subscribe(watcher.Get(), 0);
+    const int held = m_right->GetRefCount();
+    stereo = nullptr;
+    EXPECT_EQ(held - 1, watcher->imageRefsAtDestroyed);
+}
+
 TEST_F(FramePileTest, KindsOfImagesAreChecked)
 {
     Ref<IConstFramePile> frozen;
