@@ -169,6 +169,21 @@ TEST_F(ReaderManagerTest, PlayingFromTheFirstFrameFillsTheBlockBehindItFromTheEn
     EXPECT_EQ(199, Read(*manager, false, 199));
 }
 
+// One read-ahead at a time: while its watcher stands, until the finished
+// signal reaches the manager's thread (this test runs no event loop, so
+// never), no other read-ahead starts, and the frames come from block reads.
+TEST_F(ReaderManagerTest, NoReadAheadStartsWhileTheLastOnesWatcherStands)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 100; i < 200; ++i)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i));
+    size_t readAhead = 0;
+    for (const auto& record : manager->GetProfileRecords())
+        readAhead += record.sync ? 0 : 1;
+    EXPECT_EQ(1u, readAhead);
+}
+
 TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
 {
     qvl::Ref<VideoReaderManager> manager = Open(true);
