@@ -224,6 +224,8 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesFailTheOpen)
     ASSERT_FALSE(plain.empty());
     ASSERT_EQ(0, reader.Open(plain.c_str(), false));
     ASSERT_EQ(60u, reader.GetFrameCount());
+    // The last frame is still in the decoder's threads when the file ends:
+    // it comes out only when the decoder is drained at the end of the input.
     for (uint32_t index : {0u, 1u, 59u, 30u, 31u, 2u})
         ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
 }
@@ -232,8 +234,6 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesFailTheOpen)
 
 namespace {
 
-// A movie with frame 30 cut out (its neighbours keep their times): asking for
-// it must fail rather than hand out a neighbour as frame 30.
 // A stream may change its picture size on the way (two recordings joined
 // without re-encoding); every picture is scaled from its own size, where a
 // scaler made for the first size would read past the smaller pictures.
@@ -260,6 +260,8 @@ TEST_F(VideoReaderTest, PicturesOfAnotherSizeThanTheStreamsAreScaledFromTheirOwn
     }
 }
 
+// A movie with frame 30 cut out (its neighbours keep their times): asking for
+// it must fail rather than hand out a neighbour as frame 30.
 TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
 {
     const std::string gap = cliptest::WorkDir() + "/gap.mp4";
