@@ -246,6 +246,9 @@ int VideoReader::Prime()
     return 0;
 }
 
+// Frame lengths in exact fractions of a tick: a frame need not be a whole
+// number of ticks long (1/100 s at 29.97 frames a second is 3.34 ticks), and
+// whole ticks per frame would drift onto the frame before.
 int64_t VideoReader::TimestampOf(int64_t index) const
 {
     const AVRational fr = m_stream->r_frame_rate;

@@ -234,6 +234,25 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesFailTheOpen)
 
 namespace {
 
+// A frame 3.34 ticks long (time base 1/100 at 29.97 frames a second): frame
+// i is found at its own time, where a whole number of ticks per frame would
+// drift onto the frame before within a few frames.
+TEST_F(VideoReaderTest, FramesOfNoWholeNumberOfTicksAreFoundAtTheirOwnTimes)
+{
+    const std::string movie = cliptest::WorkDir() + "/ticks100.mov";
+    const char* python = std::getenv("CLIPSOURCE_PYTHON");
+    const char* data = std::getenv("QVL_TEST_DATA");
+    ASSERT_EQ(0, cliptest::Run(std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
+                               "/make_index_movie.py' '" + movie +
+                               "' 160 96 60 30000/1001 -c:v libx264 -qp 1 -preset veryfast -x264-params "
+                               "bframes=0:keyint=12 -video_track_timescale 100"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(movie.c_str(), false));
+    ASSERT_GE(reader.GetFrameCount(), 50u);
+    for (uint32_t index : {0u, 1u, 2u, 10u, 11u, 12u, 40u, 25u, 49u, 48u, 3u})
+        ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
+}
+
 // A stream may change its picture size on the way (two recordings joined
 // without re-encoding); every picture is scaled from its own size, where a
 // scaler made for the first size would read past the smaller pictures.
