@@ -161,10 +161,7 @@ TEST_F(VideoReaderTest, FindsTheVideoBehindOtherStreamsAndRefusesWhatIsNoMovie)
     // A cover picture is a video stream of one picture: the movie is the
     // stream behind it.
     const std::string coverFirst = dir + "/cover_first.mp4";
-    const char* python = std::getenv("CLIPSOURCE_PYTHON");
-    const char* data = std::getenv("QVL_TEST_DATA");
-    ASSERT_EQ(0, cliptest::Run(std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
-                               "/make_index_movie.py' --cover-first '" + m_movie + "' '" + coverFirst + "'"));
+    ASSERT_EQ(0, cliptest::RunMovieScript("--cover-first '" + m_movie + "' '" + coverFirst + "'"));
 
     VideoReader reader(m_images.Get(), m_collections.Get());
     ASSERT_EQ(0, reader.Open(audioFirst.c_str(), false));
@@ -240,12 +237,9 @@ namespace {
 TEST_F(VideoReaderTest, FramesOfNoWholeNumberOfTicksAreFoundAtTheirOwnTimes)
 {
     const std::string movie = cliptest::WorkDir() + "/ticks100.mov";
-    const char* python = std::getenv("CLIPSOURCE_PYTHON");
-    const char* data = std::getenv("QVL_TEST_DATA");
-    ASSERT_EQ(0, cliptest::Run(std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
-                               "/make_index_movie.py' '" + movie +
-                               "' 160 96 60 30000/1001 -c:v libx264 -qp 1 -preset veryfast -x264-params "
-                               "bframes=0:keyint=12 -video_track_timescale 100"));
+    ASSERT_EQ(0, cliptest::RunMovieScript("'" + movie +
+                                          "' 160 96 60 30000/1001 -c:v libx264 -qp 1 -preset veryfast -x264-params "
+                                          "bframes=0:keyint=12 -video_track_timescale 100"));
     VideoReader reader(m_images.Get(), m_collections.Get());
     ASSERT_EQ(0, reader.Open(movie.c_str(), false));
     ASSERT_GE(reader.GetFrameCount(), 50u);
