@@ -184,6 +184,24 @@ TEST_F(ReaderManagerTest, NoReadAheadStartsWhileTheLastOnesWatcherStands)
     EXPECT_EQ(1u, readAhead);
 }
 
+// A read-ahead for forward play that is taken after the play turned round
+// is dropped: nothing of it is stored or recorded, and the frames behind come
+// from a block read of their own.
+TEST_F(ReaderManagerTest, AReadAheadOfTheOtherDirectionIsDropped)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    ASSERT_EQ(100, Read(*manager, true, 100));
+    ASSERT_EQ(101, Read(*manager, true, 101));  // starts the read-ahead after the forward block
+    const size_t before = manager->GetProfileRecords().size();
+    const uint32_t behind = 100 - static_cast<uint32_t>(manager->GetBlockSize()) - 5;
+    ASSERT_EQ(static_cast<int>(behind), Read(*manager, false, behind));
+    const auto& records = manager->GetProfileRecords();
+    ASSERT_EQ(before + 1, records.size());
+    EXPECT_TRUE(records.back().sync);
+    EXPECT_FALSE(records.back().forward);
+}
+
 TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
 {
     qvl::Ref<VideoReaderManager> manager = Open(true);
