@@ -184,6 +184,9 @@ int CBufferPool::CreateImageCopy(qvl::IConstImage* source, qvl::IImage** out)
     qvl::Ref<qvl::IImage> copy;
     QVL_FORWARD_FAILURE(CreateImage(source->GetWidth(), source->GetHeight(), source->GetFormat(), source->GetRepres(),
                                     source->GetOrientation(), copy.OutParam()));
+    // A lock that the source's holder took already stays as it is: the read
+    // lock taken here would turn the holder's write lock into a read lock,
+    // and the unlock after the copy would leave the holder without any.
     qvl::Ref<qvl::IImage> sourceImage = qvl::QueryRef<qvl::IImage>(source);
     const bool lockSource = sourceImage && !sourceImage->IsLockedForRead() && !sourceImage->IsLockedForWrite();
     if (lockSource)
@@ -192,7 +195,9 @@ int CBufferPool::CreateImageCopy(qvl::IConstImage* source, qvl::IImage** out)
     const uint8_t* from = static_cast<const uint8_t*>(sourceImage ? sourceImage->GetConstData() : source->GetData());
     uint8_t* to = static_cast<uint8_t*>(copy->GetData());
     int status = qvl::STATUS_OK;
-    if (from == nullptr || to == nullptr) {
+    // An image without rows has no pixels to copy.
+    if (to == nullptr) {
+    } else if (from == nullptr) {
         status = qvl::STATUS_FAIL;
     } else {
         // The pooled image may be packed where the source is padded: copy

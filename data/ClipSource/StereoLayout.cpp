@@ -306,9 +306,12 @@ int StereoLayout::Apply(qvl::IObject* video, int defaultSplitType, qvl::IObject*
                                                           ? qvl::QueryRef<vk::ICommandLineParameters>(options)
                                                           : qvl::Ref<vk::ICommandLineParameters>();
 
+    // The decision tells its own failure.
     StereoSettings s;
-    QVL_FORWARD_FAILURE(Decide(metadata.Get(), name->GetString(), defaultSplitType, parameters.Get(), shiftHeld,
-                               data->GetFrameCount(), &s));
+    if (const int decided = Decide(metadata.Get(), name->GetString(), defaultSplitType, parameters.Get(), shiftHeld,
+                                   data->GetFrameCount(), &s);
+        decided < 0)
+        return decided;
     data->SetSplitType(s.splitType, s.splitFromMetadata);
     data->SetInvertedFrames(s.inverted, s.invertedFromMetadata);
     data->SetHalfTime(s.halfTime, s.halfTimeFromMetadata && !s.halfTime);

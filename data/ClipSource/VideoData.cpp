@@ -504,10 +504,11 @@ int CVideoData::ConvertStack(StackRef* stack, qvl::Ref<qvl::ISimpleMap>* metadat
     StackRef converted;
     QVL_FORWARD_FAILURE(
         withFactory->ConvertStackEx(CVideoDataLoader::Images().Get(), stack->Get(), converted.OutParam()));
+    // A converter is an outside plug-in: one that reports success without a
+    // stack has converted nothing that could be shown.
     QVL_RETURN_FAIL_IF_NULL(converted);
-    QVL_RETURN_FAIL_IF(converted->GetCount() != (*stack)->GetCount());
-    if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(converted.Get()))
-        *metadata = map;
+    if (qvl::QueryRef<vk::IMetadataContainer>(converted.Get()))
+        *metadata = MetadataOf(converted.Get());
     *stack = converted;
     return qvl::STATUS_OK;
 }

@@ -189,7 +189,8 @@ private:
     int GetMonoRawFrame(unsigned index, vk::server::IConstFramePile** out);
     int GetRawFramesSideBySideOrOverUnder(unsigned index, int splitType, vk::server::IConstFramePile** out);
     int GetRawFramesShiftFrames(unsigned index, unsigned partnerIndex, vk::server::IConstFramePile** out);
-    int ReadRawSingle(unsigned index, qvl::Ref<qvl::IConstImage>* image, qvl::Ref<qvl::ISimpleMap>* metadata);
+    int ReadRawSingle(unsigned index, qvl::Ref<vk::server::IConstFramePile>* stack, qvl::Ref<qvl::IConstImage>* image,
+                      qvl::Ref<qvl::ISimpleMap>* metadata);
     int CutHalves(qvl::IConstImage* whole, int splitType, qvl::Ref<qvl::IConstImage>* left,
                   qvl::Ref<qvl::IConstImage>* right);
     int PairMetadata(qvl::ISimpleMap* left, qvl::ISimpleMap* right, bool withGrq, qvl::Ref<qvl::ISimpleMap>* out);

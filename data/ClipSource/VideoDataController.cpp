@@ -176,20 +176,19 @@ int CVideoDataController::GetFrameIndex()
 bool CVideoDataController::Step(bool forward, bool notifyVideo, bool fireEvent)
 {
     const Range range = HeldRange();
+    // In a frames-shift video that does not wrap, a step that would push the
+    // partner frame past either end is refused; reading the index pulls the
+    // position into the range where the partner exists first.
+    if (!range.round && range.splitType == 2) {
+        const int s = range.shift;
+        if (forward && s > 0 && GetFrameIndex() > GetFrameNumber() - 2 - s)
+            return false;
+        if (!forward && s < 0 && GetFrameIndex() < 1 - s)
+            return false;
+    }
     bool moved = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        int fit = -1;
-        const int index = CorrectedIndexLocked(range, &fit);
-        if (!range.round && range.splitType == 2) {
-            const int s = range.shift;
-            if (forward && s > 0 && index > FrameNumberLocked() - 2 - s)
-                return false;
-            if (!forward && s < 0 && index < 1 - s)
-                return false;
-        }
-        if (m_current >= 0 && fit != m_current && fit >= 0 && fit < m_count)
-            m_current = fit;
         if (m_current >= 0) {
             if (range.round) {
                 m_current = forward ? NextCyclicLocked(m_current) : PrevCyclicLocked(m_current);

@@ -54,7 +54,8 @@ void CVideoDataFLM::Refuse(unsigned index, const std::string& reason)
 int CVideoDataFLM::ReadFrame(unsigned index, int outputMode, qvl::IConstImage** out)
 {
     int width = 0, height = 0;
-    QVL_RETURN_FAIL_IF(GetFrameSize(&width, &height) == 0 || index >= static_cast<unsigned>(GetFrameCount()));
+    const bool readable = GetFrameSize(&width, &height) != 0 && index < static_cast<unsigned>(GetFrameCount());
+    QVL_FORWARD_FAILURE(readable ? qvl::STATUS_OK : qvl::STATUS_FAIL);
     // Told once already: asked again, it fails at once and quietly.
     if (Refused(index))
         return qvl::STATUS_FAIL;

@@ -34,6 +34,8 @@ qvl::Ref<vk::server::IFramePileFactory2> Stacks()
     return CVideoDataLoader::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
 }
 
+// The stack factory's failure is told here, as the step's own line: callers
+// pass the code on as it is.
 int MakeStack(qvl::IConstImage* image, qvl::ISimpleMap* metadata, StackRef* out)
 {
     qvl::Ref<vk::server::IFramePileFactory2> stacks = Stacks();
@@ -91,8 +93,7 @@ int CVideoData::getRawData(unsigned index, qvl::IConstImage** image, qvl::ISimpl
 int CVideoData::ReadFresh(unsigned index, bool colour, qvl::IConstImage** image, qvl::ISimpleMap** metadata)
 {
     ++m_sourceReads;
-    QVL_FORWARD_FAILURE(colour ? getColorData(index, image, metadata) : getRawData(index, image, metadata));
-    return qvl::STATUS_OK;
+    return colour ? getColorData(index, image, metadata) : getRawData(index, image, metadata);
 }
 
 int CVideoData::GetFrame(unsigned index, bool colour, qvl::IConstImage** image)
@@ -115,9 +116,11 @@ int CVideoData::GetFrame(unsigned index, bool colour, qvl::IConstImage** image, 
     QVL_RETURN_EPOINTER_IF_NULL(frame.Get());
     if (IsSixteenBit(frame.Get())) {
         StackRef stack;
-        QVL_FORWARD_FAILURE(MakeStack(frame.Get(), map.Get(), &stack));
+        if (const int made = MakeStack(frame.Get(), map.Get(), &stack); made < 0)
+            return made;
         QVL_RETURN_FAIL_IF_NULL(stack);
-        QVL_FORWARD_FAILURE(ConvertStack(&stack, &map));
+        if (const int converted = ConvertStack(&stack, &map); converted < 0)
+            return converted;
         QVL_RETURN_FAIL_IF(stack->GetCount() != 1);
         frame = ImageAt(stack.Get(), 0);
         QVL_RETURN_FAIL_IF_NULL(frame);
@@ -147,10 +150,10 @@ int CVideoData::GetFrameInternal(bool useCache, unsigned index, bool colour, qvl
         ImageRef image;
         QVL_FORWARD_FAILURE(ReadFresh(index, colour, image.OutParam(), map.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(image.Get());
-        QVL_FORWARD_FAILURE(MakeStack(image.Get(), map.Get(), &found));
+        if (const int made = MakeStack(image.Get(), map.Get(), &found); made < 0)
+            return made;
     }
-    if (metadata == nullptr)
-        return qvl::STATUS_NULL_POINTER;
+    QVL_FORWARD_FAILURE(metadata != nullptr ? qvl::STATUS_OK : qvl::STATUS_NULL_POINTER);
     *metadata = map.Detach();
     *stack = found.Detach();
     return qvl::STATUS_OK;
@@ -187,7 +190,8 @@ int CVideoData::GetFrames(unsigned index, bool colour, int frameMode, IConstFram
 }
 
 // One frame as a one-image stack, from the cache or fresh (then converted
-// when 16-bit, and cached).
+// when 16-bit, and cached): the first steps of the layout operations, whose
+// lines they are; the callers pass the code on as it is.
 int CVideoData::ReadSingle(bool useCache, unsigned index, bool colour, StackRef* stack, ImageRef* image,
                            MapRef* metadata)
 {
@@ -197,7 +201,8 @@ int CVideoData::ReadSingle(bool useCache, unsigned index, bool colour, StackRef*
     *image = ImageAt(stack->Get(), 0);
     QVL_RETURN_FAIL_IF_NULL(image->Get());
     if (IsSixteenBit(image->Get())) {
-        QVL_FORWARD_FAILURE(ConvertStack(stack, metadata));
+        if (const int converted = ConvertStack(stack, metadata); converted < 0)
+            return converted;
         *image = ImageAt(stack->Get(), 0);
         QVL_RETURN_FAIL_IF_NULL(image->Get());
     }
@@ -212,9 +217,12 @@ int CVideoData::GetMonoFrame(bool useCache, unsigned index, bool colour, int fra
     StackRef stack;
     ImageRef image;
     MapRef metadata;
-    QVL_FORWARD_FAILURE(ReadSingle(useCache, index, colour, &stack, &image, &metadata));
-    if (frameMode == FramePair)
-        QVL_FORWARD_FAILURE(MakePair(image.Get(), image.Get(), metadata.Get(), &stack));
+    if (const int read = ReadSingle(useCache, index, colour, &stack, &image, &metadata); read < 0)
+        return read;
+    if (frameMode == FramePair) {
+        if (const int made = MakePair(image.Get(), image.Get(), metadata.Get(), &stack); made < 0)
+            return made;
+    }
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
     *out = stack.Detach();
@@ -277,6 +285,7 @@ int CVideoData::ExtractImageRect(qvl::IImageFactory* images, qvl::IConstImage* s
     return qvl::STATUS_OK;
 }
 
+// The cutting step of the half layouts, whose lines these are.
 int CVideoData::CutHalves(qvl::IConstImage* whole, int splitType, ImageRef* left, ImageRef* right)
 {
     Rect l{}, r{};
@@ -314,10 +323,13 @@ int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bo
         QVL_RETURN_FAIL_IF(stack->GetCount() != 1);
         ImageRef whole = ImageAt(stack.Get(), 0);
         QVL_RETURN_FAIL_IF_NULL(whole.Get());
-        QVL_FORWARD_FAILURE(CutHalves(whole.Get(), splitType, &left, &right));
-        QVL_FORWARD_FAILURE(MakePair(left.Get(), right.Get(), metadata.Get(), &pair));
+        if (const int cut = CutHalves(whole.Get(), splitType, &left, &right); cut < 0)
+            return cut;
+        if (const int made = MakePair(left.Get(), right.Get(), metadata.Get(), &pair); made < 0)
+            return made;
         if (IsSixteenBit(whole.Get())) {
-            QVL_FORWARD_FAILURE(ConvertStack(&pair, &metadata));
+            if (const int converted = ConvertStack(&pair, &metadata); converted < 0)
+                return converted;
             left = ImageAt(pair.Get(), 0);
             right = ImageAt(pair.Get(), 1);
             QVL_RETURN_FAIL_IF_NULL(left);
@@ -326,12 +338,13 @@ int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bo
         m_cache->Put(index, pair.Get());
     }
     StackRef result;
+    int made = qvl::STATUS_OK;
     switch (frameMode) {
     case FrameLeft:
-        QVL_FORWARD_FAILURE(MakeStack(left.Get(), metadata.Get(), &result));
+        made = MakeStack(left.Get(), metadata.Get(), &result);
         break;
     case FrameRight:
-        QVL_FORWARD_FAILURE(MakeStack(right.Get(), metadata.Get(), &result));
+        made = MakeStack(right.Get(), metadata.Get(), &result);
         break;
     case FramePair:
         result = pair;
@@ -339,6 +352,8 @@ int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bo
     default:
         return qvl::STATUS_FAIL;
     }
+    if (made < 0)
+        return made;
     *out = result.Detach();
     return qvl::STATUS_OK;
 }
@@ -399,10 +414,14 @@ int CVideoData::GetFramesShiftFrames(bool useCache, unsigned index, unsigned par
     StackRef leftStack, rightStack;
     ImageRef left, right;
     MapRef leftMeta, rightMeta;
-    if (frameMode == FrameLeft || frameMode == FramePair)
-        QVL_FORWARD_FAILURE(ReadSingle(useCache, index, colour, &leftStack, &left, &leftMeta));
-    if (frameMode == FrameRight || frameMode == FramePair)
-        QVL_FORWARD_FAILURE(ReadSingle(useCache, partnerIndex, colour, &rightStack, &right, &rightMeta));
+    if (frameMode == FrameLeft || frameMode == FramePair) {
+        if (const int read = ReadSingle(useCache, index, colour, &leftStack, &left, &leftMeta); read < 0)
+            return read;
+    }
+    if (frameMode == FrameRight || frameMode == FramePair) {
+        if (const int read = ReadSingle(useCache, partnerIndex, colour, &rightStack, &right, &rightMeta); read < 0)
+            return read;
+    }
     StackRef result;
     if (frameMode == FrameLeft) {
         result = leftStack;
@@ -411,7 +430,8 @@ int CVideoData::GetFramesShiftFrames(bool useCache, unsigned index, unsigned par
     } else {
         MapRef map;
         QVL_FORWARD_FAILURE(PairMetadata(leftMeta.Get(), rightMeta.Get(), true, &map));
-        QVL_FORWARD_FAILURE(MakePair(left.Get(), right.Get(), map.Get(), &result));
+        if (const int made = MakePair(left.Get(), right.Get(), map.Get(), &result); made < 0)
+            return made;
         QVL_RETURN_EPOINTER_IF_NULL(result.Get());
     }
     if (out == nullptr)
@@ -448,13 +468,13 @@ int CVideoData::GetRawFrame(unsigned index, bool, IConstFramePile** out)
     }
 }
 
-int CVideoData::ReadRawSingle(unsigned index, ImageRef* image, MapRef* metadata)
+// One unconverted frame as read, with its checks; the caller passes the code on.
+int CVideoData::ReadRawSingle(unsigned index, StackRef* stack, ImageRef* image, MapRef* metadata)
 {
-    StackRef stack;
     bool fromCache = false;
-    QVL_FORWARD_FAILURE(GetFrameInternal(false, index, true, metadata->OutParam(), stack.OutParam(), &fromCache));
-    QVL_RETURN_FAIL_IF(stack->GetCount() != 1);
-    *image = ImageAt(stack.Get(), 0);
+    QVL_FORWARD_FAILURE(GetFrameInternal(false, index, true, metadata->OutParam(), stack->OutParam(), &fromCache));
+    QVL_RETURN_FAIL_IF((*stack)->GetCount() != 1);
+    *image = ImageAt(stack->Get(), 0);
     QVL_RETURN_FAIL_IF_NULL(image->Get());
     QVL_RETURN_FAIL_IF(!IsSixteenBit(image->Get()));
     return qvl::STATUS_OK;
@@ -463,11 +483,11 @@ int CVideoData::ReadRawSingle(unsigned index, ImageRef* image, MapRef* metadata)
 int CVideoData::GetMonoRawFrame(unsigned index, IConstFramePile** out)
 {
     Timer timer("CVideoData::GetMonoRawFrame");
+    StackRef stack;
     ImageRef image;
     MapRef metadata;
-    QVL_FORWARD_FAILURE(ReadRawSingle(index, &image, &metadata));
-    StackRef stack;
-    QVL_FORWARD_FAILURE(MakeStack(image.Get(), metadata.Get(), &stack));
+    if (const int read = ReadRawSingle(index, &stack, &image, &metadata); read < 0)
+        return read;
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
     *out = stack.Detach();
@@ -479,12 +499,16 @@ int CVideoData::GetRawFramesSideBySideOrOverUnder(unsigned index, int splitType,
     Timer timer("CVideoData::GetRawFramesSideBySideOrOverUnder");
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_CHECK_PRECOND(splitType == SplitSideBySide || splitType == SplitOverUnder);
+    StackRef read;
     ImageRef whole, left, right;
     MapRef metadata;
-    QVL_FORWARD_FAILURE(ReadRawSingle(index, &whole, &metadata));
-    QVL_FORWARD_FAILURE(CutHalves(whole.Get(), splitType, &left, &right));
+    if (const int r = ReadRawSingle(index, &read, &whole, &metadata); r < 0)
+        return r;
+    if (const int cut = CutHalves(whole.Get(), splitType, &left, &right); cut < 0)
+        return cut;
     StackRef pair;
-    QVL_FORWARD_FAILURE(MakePair(left.Get(), right.Get(), metadata.Get(), &pair));
+    if (const int made = MakePair(left.Get(), right.Get(), metadata.Get(), &pair); made < 0)
+        return made;
     *out = pair.Detach();
     return qvl::STATUS_OK;
 }
@@ -492,14 +516,18 @@ int CVideoData::GetRawFramesSideBySideOrOverUnder(unsigned index, int splitType,
 int CVideoData::GetRawFramesShiftFrames(unsigned index, unsigned partnerIndex, IConstFramePile** out)
 {
     Timer timer("CVideoData::GetRawFramesShiftFrames");
+    StackRef leftStack, rightStack;
     ImageRef left, right;
     MapRef leftMeta, rightMeta;
-    QVL_FORWARD_FAILURE(ReadRawSingle(index, &left, &leftMeta));
-    QVL_FORWARD_FAILURE(ReadRawSingle(partnerIndex, &right, &rightMeta));
+    if (const int read = ReadRawSingle(index, &leftStack, &left, &leftMeta); read < 0)
+        return read;
+    if (const int read = ReadRawSingle(partnerIndex, &rightStack, &right, &rightMeta); read < 0)
+        return read;
     MapRef map;
     QVL_FORWARD_FAILURE(PairMetadata(leftMeta.Get(), rightMeta.Get(), false, &map));
     StackRef pair;
-    QVL_FORWARD_FAILURE(MakePair(left.Get(), right.Get(), map.Get(), &pair));
+    if (const int made = MakePair(left.Get(), right.Get(), map.Get(), &pair); made < 0)
+        return made;
     QVL_RETURN_EPOINTER_IF_NULL(pair.Get());
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

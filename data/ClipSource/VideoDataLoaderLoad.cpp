@@ -111,7 +111,8 @@ int SetUpRawConverter(qvl::IObject* video)
 namespace {
 
 // Steps shared by both load operations once the video object exists: name,
-// stereo layout, controller, RAW converter.
+// stereo layout, controller, RAW converter. Each step tells its own failure;
+// the callers pass the code on as it is.
 int Finish(qvl::IObject* video, const char* fileName, int defaultSplitType, qvl::IObject* options)
 {
     qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(video);
@@ -162,8 +163,10 @@ int BuildVideo(const char* path, int code, bool profile, qvl::Ref<qvl::IObject>*
         *video = qvl::QueryRef<qvl::IObject>(static_cast<vk::IVideoData7*>(flm.Get()));
         return 0;
     }
+    // The set's failure is logged, and told by the loader's one line.
     qvl::Ref<CVideoDataImage> images;
-    QVL_FORWARD_FAILURE(MakeImagesMovie({path}, code, &images));
+    if (const int made = MakeImagesMovie({path}, code, &images); made < 0)
+        return made;
     *video = qvl::QueryRef<qvl::IObject>(static_cast<vk::IVideoData7*>(images.Get()));
     return 0;
 }
@@ -197,8 +200,10 @@ int CVideoDataLoader::LoadDataWithOptions(const char* path, qvl::IObject* option
     qvl::Ref<IVideoData5> data = qvl::QueryRef<IVideoData5>(video.Get());
     QVL_RETURN_FAIL_IF_NULL(data.Get());
     QVL_FORWARD_FAILURE(data->SetSourceFormat(code));
-    QVL_FORWARD_FAILURE(clipsource::CheckFrames(data.Get()));
-    QVL_FORWARD_FAILURE(clipsource::Finish(video.Get(), path, VIDEO_SPLIT_SIDE_BY_SIDE, options));
+    if (const int checked = clipsource::CheckFrames(data.Get()); checked < 0)
+        return checked;
+    if (const int finished = clipsource::Finish(video.Get(), path, VIDEO_SPLIT_SIDE_BY_SIDE, options); finished < 0)
+        return finished;
     return clipsource::HandOut(video.Get(), out);
 }
 
@@ -223,10 +228,12 @@ int CVideoDataLoader::LoadMultiData(qvl::ICollection* paths, IData** out)
     qvl::Ref<IVideoData5> data = qvl::QueryRef<IVideoData5>(video.Get());
     QVL_RETURN_EPOINTER_IF_NULL(data.Get());
     data->SetSourceFormat(code);
-    QVL_FORWARD_FAILURE(clipsource::CheckFrames(data.Get()));
+    if (const int checked = clipsource::CheckFrames(data.Get()); checked < 0)
+        return checked;
     const int defaultSplit =
         code == VIDEO_SOURCE_JPS || code == VIDEO_SOURCE_PNS ? VIDEO_SPLIT_SIDE_BY_SIDE : VIDEO_SPLIT_FRAMES_SHIFT;
-    QVL_FORWARD_FAILURE(clipsource::Finish(video.Get(), list[0].c_str(), defaultSplit, nullptr));
+    if (const int finished = clipsource::Finish(video.Get(), list[0].c_str(), defaultSplit, nullptr); finished < 0)
+        return finished;
     return clipsource::HandOut(video.Get(), out);
 }
 

@@ -96,7 +96,6 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
 
 CVideoDataMovie::~CVideoDataMovie()
 {
-    CVideoData::ClearCache();
     if (qvl::Ref<BufferPool::IBufferPool1> pool = ImagePool()) {
         const uint32_t current = PoolLimit(pool.Get());
         if (current > kPoolFirstLimit)
@@ -159,10 +158,10 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
         m_readerManager->SetFps(fps);
     const bool sync = state->GetSyncPlay();
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
+    // The manager may answer without a frame (a playing read that found it
+    // nowhere); the frame path then finds no image.
     qvl::Ref<qvl::IConstImage> image;
     QVL_FORWARD_FAILURE(m_readerManager->ReadFrame(!state->GetBack(), index, image.OutParam()));
-    // The manager may answer without a frame; that is no frame to show.
-    QVL_RETURN_FAIL_IF_NULL(image.Get());
     *out = image.Detach();
     return qvl::STATUS_OK;
 }

@@ -83,8 +83,7 @@ int CVideoDataState::Clone(IDataViewLayerState** out)
 
 int CVideoDataState::GetRectShift(float out[2])
 {
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
+    QVL_RETURN_EPOINTER_IF_NULL(out);
     out[0] = m_rectShift[0];
     out[1] = m_rectShift[1];
     return qvl::STATUS_OK;
@@ -101,8 +100,7 @@ IDataViewLayerState* CVideoDataState::SetRectShift(const float in[2])
 
 int CVideoDataState::GetOpacity(uint8_t* out)
 {
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
+    QVL_RETURN_EPOINTER_IF_NULL(out);
     *out = m_opacity;
     return qvl::STATUS_OK;
 }
@@ -115,8 +113,7 @@ IDataViewLayerState* CVideoDataState::SetOpacity(uint8_t opacity)
 
 int CVideoDataState::GetVisible(bool* out)
 {
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
+    QVL_RETURN_EPOINTER_IF_NULL(out);
     *out = m_visible;
     return qvl::STATUS_OK;
 }
@@ -318,11 +315,10 @@ int CVideoDataState::Serialize(qvl::ISerializer* out)
 
 int CVideoDataState::Clone(qvl::IObject** out)
 {
-    qvl::Ref<IDataViewLayerState> copy;
-    QVL_FORWARD_FAILURE(Clone(copy.OutParam()));
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = copy.Detach();
+    // The layer state's clone tells a missing out-pointer itself.
+    IDataViewLayerState* copy = nullptr;
+    QVL_FORWARD_FAILURE(Clone(out != nullptr ? &copy : nullptr));
+    *out = copy;
     return qvl::STATUS_OK;
 }
 

@@ -138,6 +138,11 @@ int VideoReader::OpenCodec()
     m_frameCount = static_cast<uint64_t>(std::min(claimed, 9.0e18));
     m_fps = static_cast<double>(fr.num) / fr.den;
     m_start = m_stream->start_time == AV_NOPTS_VALUE ? 0 : m_stream->start_time;
+    // The scaler from the stream's picture format to RGBA at the output
+    // size; a format it cannot convert fails the open.
+    m_sws = sws_getCachedContext(nullptr, m_width, m_height, m_codec->pix_fmt, m_width, GetOutputHeight(),
+                                 AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    QVL_RETURN_FAIL_IF_NULL_AT(m_sws, kFile, 27);
 
     QVL_FORWARD_FAILURE_AT(ScanPackets(), kFile, 23);
     // Frame indices are ints everywhere past the reader.
@@ -241,6 +246,9 @@ int VideoReader::Prime()
     return 0;
 }
 
+// Frame lengths in exact fractions of a tick: a frame need not be a whole
+// number of ticks long (1/100 s at 29.97 frames a second is 3.34 ticks), and
+// whole ticks per frame would drift onto the frame before.
 int64_t VideoReader::TimestampOf(int64_t index) const
 {
     const AVRational fr = m_stream->r_frame_rate;
@@ -348,7 +356,6 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, 70);
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 71);
-    QVL_CHECK_PRECOND_AT(index < m_frameCount, kFile, 72);
     const int64_t c = m_currentIndex;
     const int64_t wanted = index;
     if (wanted != c) {
@@ -371,7 +378,7 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
                 break;
         }
         if (r < 0)
-            return -1;
+            QVL_FORWARD_FAILURE_AT(qvl::STATUS_FAIL, kFile, 74);
     }
     return ConvertCurrentFrame(factory, out);
 }
@@ -383,6 +390,9 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_frame, kFile, 82);
     QVL_RETURN_FAIL_IF_AT(m_frame->data[0] == nullptr, kFile, 83);
     const int outHeight = GetOutputHeight();
+    // A stream may change its picture size on the way: each picture is
+    // scaled from its own size and format (the context of the opening is
+    // kept while they agree), never read past its planes by another's.
     m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
                                  m_width, outHeight, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_sws, kFile, 84);

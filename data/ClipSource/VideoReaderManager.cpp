@@ -233,18 +233,8 @@ void VideoReaderManager::KeepReadingAhead()
 
 int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
 {
-    // Without an event loop on this thread the finished signal never comes,
-    // and the watcher would stand for a running read-ahead for the movie's
-    // life: a read-ahead that is done is taken here instead.
-    bool finished = false;
-    {
-        QReadLocker guard(&m_lock);
-        finished = m_watcher && m_watcher->future().isFinished();
-    }
-    if (finished) {
-        CollectPrefetch();
-        DropWatcher();
-    }
+    // One read-ahead at a time: a request made while the last one's watcher
+    // stands (until its finished signal has been taken) is dropped.
     {
         QReadLocker guard(&m_lock);
         if (m_watcher)
@@ -296,27 +286,23 @@ int VideoReaderManager::CollectPrefetch()
     return 0;
 }
 
-void VideoReaderManager::DropWatcher(bool inFinishedSignal)
+void VideoReaderManager::DropWatcher()
 {
     QWriteLocker guard(&m_lock);
     if (!m_watcher)
         return;
-    // The watcher's future holds the block's images: let go of them now.
-    // A thread without an event loop never runs a deferred delete, so the
-    // watcher goes at once unless it is the one emitting.
+    // The watcher's future holds the block's images: let go of them now; the
+    // watcher itself is emitting, so it goes later.
     m_watcher->disconnect(this);
     m_watcher->setFuture(QFuture<VideoResult>());
-    if (inFinishedSignal)
-        m_watcher->deleteLater();
-    else
-        delete m_watcher.data();
+    m_watcher->deleteLater();
     m_watcher = nullptr;
 }
 
 void VideoReaderManager::OnFinishReading()
 {
     CollectPrefetch();
-    DropWatcher(true);
+    DropWatcher();
 }
 
 bool VideoReaderManager::WaitForPrefetch()

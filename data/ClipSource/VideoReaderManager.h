@@ -96,7 +96,7 @@ private:
     int CollectPrefetch();
     void OnFinishReading();
     bool WaitForPrefetch();
-    void DropWatcher(bool inFinishedSignal = false);
+    void DropWatcher();
     void WriteProfile();
     static int64_t Now();
 

@@ -12,5 +12,19 @@ int CFramePileBase::ImageBaseAt(int index, qvl::IImageBase** out)
     return qvl::STATUS_OK;
 }
 
+int CFramePileBase::Fill(qvl::ICollection* images)
+{
+    QVL_CHECK_PRECOND(images != nullptr);
+    for (int i = 0; i < images->GetCount(); ++i) {
+        qvl::Ref<qvl::IObject> item;
+        images->GetItem(i, item.OutParam());
+        qvl::Ref<qvl::IImageBase> base = qvl::QueryRef<qvl::IImageBase>(item.Get());
+        if (!base)
+            return qvl::STATUS_NO_INTERFACE;
+        m_images.push_back(base);
+    }
+    return qvl::STATUS_OK;
+}
+
 }  // namespace server
 }  // namespace vk

@@ -15,10 +15,12 @@ namespace server {
 // The list of images that both kinds of stack share.
 class CFramePileBase {
 protected:
-    // Fills the list from the collection; Image is the interface that every
-    // item must answer as well.
-    template <class Image>
+    // Fills the list from the collection: -7 after its check line for no
+    // collection, -3 (told by the caller) for an item that is no image.
     int Fill(qvl::ICollection* images);
+    // Whether every item also answers Image, the kind the stack hands out.
+    template <class Image>
+    static bool AllAnswer(qvl::ICollection* images);
     int ImageBaseAt(int index, qvl::IImageBase** out);
     int Count() const { return static_cast<int>(m_images.size()); }
 
@@ -97,7 +99,9 @@ public:
 
     int Init(qvl::ICollection* images, qvl::ISimpleMap* metadata)
     {
-        QVL_FORWARD_FAILURE(Fill<Image>(images));
+        QVL_FORWARD_FAILURE(Fill(images));
+        if (!AllAnswer<Image>(images))
+            return qvl::STATUS_NO_INTERFACE;
         // A stack made without metadata keeps the empty map it was built
         // with: that is an ordinary request (the views make such stacks for
         // every layer of every frame they draw), not a null handed to
@@ -148,30 +152,15 @@ int TFramePile<IPile, Image>::QueryInterface(const char* id, void** out)
 }
 
 template <class Image>
-int CFramePileBase::Fill(qvl::ICollection* images)
+bool CFramePileBase::AllAnswer(qvl::ICollection* images)
 {
-    int status = qvl::STATUS_OK;
-    if (images == nullptr) {
-        QVL_CHECK_PRECOND_AT(false, __FILE__, __LINE__);
-    }
-    for (int i = 0; i < images->GetCount(); ++i) {
-        qvl::Ref<qvl::IObject> item;
-        images->GetItem(i, item.OutParam());
-        qvl::Ref<qvl::IImageBase> base = qvl::QueryRef<qvl::IImageBase>(item.Get());
-        if (!base) {
-            status = qvl::STATUS_NO_INTERFACE;
-            break;
-        }
-        m_images.push_back(base);
-    }
-    QVL_FORWARD_FAILURE(status);
     for (int i = 0; i < images->GetCount(); ++i) {
         qvl::Ref<qvl::IObject> item;
         images->GetItem(i, item.OutParam());
         if (!qvl::QueryRef<Image>(item.Get()))
-            return qvl::STATUS_NO_INTERFACE;
+            return false;
     }
-    return qvl::STATUS_OK;
+    return true;
 }
 
 }  // namespace server

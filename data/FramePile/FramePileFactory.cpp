@@ -95,7 +95,9 @@ int CFramePileFactory::Copy(Source* source, Out** out, Make make)
     QVL_CHECK_PRECOND(source != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(ImagesOf(source, images.OutParam()));
+    const int gathered = ImagesOf(source, images.OutParam());
+    if (gathered < 0)
+        return gathered;
     RecordedHardwareAttributes attributes;
     const bool recorded = source->GetRecordedHardwareAttributes(&attributes) >= 0;
     QVL_FORWARD_FAILURE((this->*make)(images.Get(), recorded ? &attributes : nullptr, out));

@@ -53,7 +53,9 @@ int CFramePileFactory2::Copy(Source* source, Out** out, Make make)
     QVL_CHECK_PRECOND(source != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(ImagesOf(source, images.OutParam()));
+    const int gathered = ImagesOf(source, images.OutParam());
+    if (gathered < 0)
+        return gathered;
     // The copy gets a map of its own with the entries the source holds now.
     qvl::Ref<qvl::IObject> object;
     if (qvl::Ref<qvl::IFactory> maps = Maps())

@@ -35,20 +35,29 @@ template <class Factory, class Metadata, class Out>
 int StackOfImages(Factory* factory, std::initializer_list<qvl::IObject*> images, Metadata metadata, Out** out,
                   int (Factory::*make)(qvl::ICollection*, Metadata, Out**))
 {
+    // A collection that cannot be made or filled has told so already.
     qvl::Ref<qvl::ICollection> collection;
-    QVL_FORWARD_FAILURE(CollectionOf(Factory::Collections().Get(), images, collection.OutParam()));
+    const int made = CollectionOf(Factory::Collections().Get(), images, collection.OutParam());
+    if (made < 0)
+        return made;
     return (factory->*make)(collection.Get(), metadata, out);
 }
 
-// The source stack's images, in order, in a new collection.
+// The image of a stack as its own kind hands it out.
+inline qvl::Ref<qvl::IImage> ImageOf(IFramePile* source, int index) { return source->GetImage(index); }
+inline qvl::Ref<qvl::IConstImage> ImageOf(IConstFramePile* source, int index) { return source->GetConstImage(index); }
+
+// The source stack's images, in order, in a new collection; every failure
+// has told its own line.
 template <class Source>
 int ImagesOf(Source* source, qvl::ICollection** out)
 {
     qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(NewCollection(images.OutParam()));
+    const int made = NewCollection(images.OutParam());
+    if (made < 0)
+        return made;
     for (int i = 0; i < source->GetCount(); ++i) {
-        qvl::Ref<qvl::IImageBase> image;
-        source->GetImageBase(i, image.OutParam());
+        auto image = ImageOf(source, i);
         QVL_RETURN_FAIL_IF(!image);
         QVL_FORWARD_FAILURE(images->Add(image.Get()));
     }

@@ -307,6 +307,32 @@ TEST(BufferPool, CopyOfAPaddedSourceCopiesPixelsRowByRow)
     EXPECT_NE(copy.Get(), again.Get());
 }
 
+TEST(BufferPool, ACopyLeavesTheLockOfTheSourcesHolderAsItWas)
+{
+    Ref<CBufferPool> pool = MakePool(Plain().Get());
+    Ref<qvl::IImage> source = Create(pool.Get(), 6, 2);
+    source->LockForWrite();
+    static_cast<uint8_t*>(source->GetData())[5] = 42;
+    Ref<qvl::IImage> copy;
+    ASSERT_EQ(0, pool->CreateImageCopy(reinterpret_cast<qvl::IConstImage*>(source.Get()), copy.OutParam()));
+    // The holder writes on after the copy.
+    EXPECT_TRUE(source->IsLockedForWrite());
+    ASSERT_NE(nullptr, source->GetData());
+    source->Unlock();
+    source->LockForRead();
+    ASSERT_EQ(0, pool->CreateImageCopy(reinterpret_cast<qvl::IConstImage*>(source.Get()), copy.OutParam()));
+    EXPECT_TRUE(source->IsLockedForRead());
+    source->Unlock();
+    copy->LockForRead();
+    EXPECT_EQ(42, static_cast<const uint8_t*>(copy->GetConstData())[5]);
+    copy->Unlock();
+    // An image without rows copies to one without rows.
+    Ref<qvl::IImage> empty = Create(pool.Get(), 6, 0);
+    Ref<qvl::IImage> emptyCopy;
+    EXPECT_EQ(0, pool->CreateImageCopy(reinterpret_cast<qvl::IConstImage*>(empty.Get()), emptyCopy.OutParam()));
+    EXPECT_EQ(0, emptyCopy->GetHeight());
+}
+
 TEST(BufferPool, LimitAndSizeDoNotWrapPastFourGigabytes)
 {
     Ref<DescriptorFactory> factory(new DescriptorFactory());

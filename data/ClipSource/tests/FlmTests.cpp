@@ -7,6 +7,7 @@
 #include "TestMovies.h"
 #include "VideoDataFLM.h"
 
+#include <CheckLines.h>
 #include <ImageFactory.h>
 
 #include <gtest/gtest.h>
@@ -372,6 +373,30 @@ TEST(FlmVideo, AFrameThatCannotBeReadIsRefusedOnceWithItsReason)
         ASSERT_EQ(after.size(), 2u);
         EXPECT_EQ(after.back().first, qvl::LOG_WARN);
         EXPECT_EQ(after.back().second.rfind("Cannot read frame 2 of '" + name + "': ", 0), 0u) << after.back().second;
+    }
+}
+
+TEST(FlmVideo, AReadOutsideTheFramesIsToldByItsForward)
+{
+    cliptest::Wire();
+    using Lines = std::vector<std::string>;
+    const std::string path = MakeFlm("gray_raw.flm");
+    ASSERT_FALSE(path.empty());
+    qvl::Ref<clipsource::CVideoDataFLM> video(new clipsource::CVideoDataFLM(path));
+    ASSERT_EQ(video->GetFrameCount(), 3);
+    // A file that did not open has no frame size; a read of either kind
+    // fails the same way.
+    qvl::Ref<clipsource::CVideoDataFLM> missing(new clipsource::CVideoDataFLM(cliptest::WorkDir() + "/none.flm"));
+    for (clipsource::CVideoDataFLM* source : {video.Get(), missing.Get()}) {
+        for (const bool colour : {true, false}) {
+            qvl::Ref<qvl::IConstImage> image;
+            EXPECT_EQ((Lines{"QVL_FORWARD_FAILURE"}), qvltest::CheckLinesOf([&] {
+                          const int r = colour ? source->getColorDataInternal(3, image.OutParam())
+                                               : source->getRawDataInternal(3, image.OutParam());
+                          EXPECT_EQ(r, -1);
+                      }));
+            EXPECT_FALSE(image);
+        }
     }
 }
 

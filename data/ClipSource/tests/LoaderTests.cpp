@@ -9,6 +9,7 @@
 #include "VideoDataSaverToFolderJPGSet.h"
 #include "VideoLoading.h"
 
+#include <CheckLines.h>
 #include <PictureKit.h>
 #include <MetadataWiring.h>
 #include <PictureKitWiring.h>
@@ -190,8 +191,11 @@ TEST_F(VideoLoading, OneImageOpensItsFolderInNaturalOrderAndEveryFileMustAgree)
 
     // A file of another size or format in the folder refuses the set,
     // whichever file of it was opened; a file alone is a set of one.
+    // The loader tells it with one line; the set's reason is in the log.
     for (const char* path : {"sized/f1.jpg", "sized/f13.jpg", "posing/f1.jpg", "posing/f14.jpg"}) {
-        Load(Set(path), nullptr, &result);
+        EXPECT_EQ(std::vector<std::string>{"QVL_FORWARD_FAILURE"},
+                  qvltest::CheckLinesOf([&] { Load(Set(path), nullptr, &result); }))
+            << path;
         EXPECT_EQ(result, -1) << path;
     }
     video = Load(Set("one/alone.jpg"), nullptr, &result);
@@ -560,16 +564,21 @@ TEST_F(VideoLoading, StereoSampleMovieLoadsSideBySideWithADisparity)
 // theirs from their pictures.
 TEST_F(VideoLoading, MetadataComesThroughTheSelector)
 {
-    const std::string movie = cliptest::WorkDir() + "/described_OU.mp4";
-    ASSERT_TRUE(Shell("cp '" + cliptest::WorkDir() + "/clip_OU.mp4' '" + movie + "'"));
     Ref<CaptionTags::CCaptionTagsFactory> sideFiles = testing_support::WireCaptionTags();
-    Ref<vk::IMetadataWriter3> writer;
-    ASSERT_EQ(sideFiles->CreateWriter(movie.c_str(), writer.OutParam()), 0);
-    writer->SetString("CommonSettings/1.0\\StereoSplitType", "side-by-side");
-    ASSERT_EQ(writer->Open(), 0);
-    for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(writer->AddFrameMetadata(testing_support::MapOf({{"Frame", std::to_string(i)}}).Get()), 0);
-    writer->Close();
+    // A copy of the small movie whose side file holds one movie key and a map per frame.
+    const auto describedMovie = [&](const std::string& name, const char* key, const char* value) {
+        const std::string path = cliptest::WorkDir() + "/" + name;
+        EXPECT_TRUE(Shell("cp '" + cliptest::WorkDir() + "/clip_OU.mp4' '" + path + "'"));
+        Ref<vk::IMetadataWriter3> writer;
+        EXPECT_EQ(sideFiles->CreateWriter(path.c_str(), writer.OutParam()), 0);
+        writer->SetString(key, value);
+        EXPECT_EQ(writer->Open(), 0);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(writer->AddFrameMetadata(testing_support::MapOf({{"Frame", std::to_string(i)}}).Get()), 0);
+        writer->Close();
+        return path;
+    };
+    const std::string movie = describedMovie("described_OU.mp4", "CommonSettings/1.0\\StereoSplitType", "side-by-side");
 
     Ref<CTagChooser> chooser;
     CTagChooser::GetInstance(&chooser);
@@ -593,6 +602,14 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     Ref<qvl::ISimpleMap> frame;
     ASSERT_EQ(video->GetFrameMetadata(4, frame.OutParam()), 0);
     EXPECT_EQ(testing_support::EntriesOf(frame.Get()), (testing_support::MapEntries{{"Frame", "4"}}));
+
+    // A boolean of the layout holding 2 fails the load: the reader's check,
+    // the layout's forward and the loader's.
+    const std::string unreadable = describedMovie("undecided_OU.mp4", "CommonSettings/1.0\\HalfTime", "2");
+    int refused = 0;
+    EXPECT_EQ((std::vector<std::string>{"QVL_RETURN_FAIL_IF", "QVL_FORWARD_FAILURE", "QVL_FORWARD_FAILURE"}),
+              qvltest::CheckLinesOf([&] { EXPECT_FALSE(Load(unreadable, nullptr, &refused)); }));
+    EXPECT_EQ(refused, -1);
 
     // The frames of a set written by the saver carry their maps.
     int result = 0;

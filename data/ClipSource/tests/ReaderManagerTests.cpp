@@ -115,6 +115,18 @@ TEST_F(ReaderManagerTest, PlayingEveryFrameExactInBothDirectionsAndAfterJumps)
     EXPECT_EQ(0, manager->GetBuffer()->GetState());
 }
 
+// A view may set a rate of 0: a block of no frames would hold no frame, and
+// a playing movie would show nothing.
+TEST_F(ReaderManagerTest, PlayingAtARateOfZeroStillShowsEveryFrame)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    manager->SetFps(0);
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 0; i < 12; ++i)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i)) << i;
+    EXPECT_EQ(1, manager->GetBlockSize());
+}
+
 TEST_F(ReaderManagerTest, ByteLimitShortensBlocksOfBigFrames)
 {
     qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), false));
@@ -155,6 +167,39 @@ TEST_F(ReaderManagerTest, PlayingFromTheFirstFrameFillsTheBlockBehindItFromTheEn
     EXPECT_EQ(199, records[0].indices.back());
     EXPECT_EQ(0u, records[1].start);
     EXPECT_EQ(199, Read(*manager, false, 199));
+}
+
+// One read-ahead at a time: while its watcher stands, until the finished
+// signal reaches the manager's thread (this test runs no event loop, so
+// never), no other read-ahead starts, and the frames come from block reads.
+TEST_F(ReaderManagerTest, NoReadAheadStartsWhileTheLastOnesWatcherStands)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 100; i < 200; ++i)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i));
+    size_t readAhead = 0;
+    for (const auto& record : manager->GetProfileRecords())
+        readAhead += record.sync ? 0 : 1;
+    EXPECT_EQ(1u, readAhead);
+}
+
+// A read-ahead for forward play that is taken after the play turned round
+// is dropped: nothing of it is stored or recorded, and the frames behind come
+// from a block read of their own.
+TEST_F(ReaderManagerTest, AReadAheadOfTheOtherDirectionIsDropped)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    ASSERT_EQ(100, Read(*manager, true, 100));
+    ASSERT_EQ(101, Read(*manager, true, 101));  // starts the read-ahead after the forward block
+    const size_t before = manager->GetProfileRecords().size();
+    const uint32_t behind = 100 - static_cast<uint32_t>(manager->GetBlockSize()) - 5;
+    ASSERT_EQ(static_cast<int>(behind), Read(*manager, false, behind));
+    const auto& records = manager->GetProfileRecords();
+    ASSERT_EQ(before + 1, records.size());
+    EXPECT_TRUE(records.back().sync);
+    EXPECT_FALSE(records.back().forward);
 }
 
 TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)

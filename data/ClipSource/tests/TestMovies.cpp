@@ -18,6 +18,14 @@ std::string WorkDir()
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
+int RunMovieScript(const std::string& arguments)
+{
+    const char* python = std::getenv("CLIPSOURCE_PYTHON");
+    const char* data = std::getenv("QVL_TEST_DATA");
+    return Run(std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
+               "/make_index_movie.py' " + arguments);
+}
+
 std::string IndexMovie(const std::string& name, int width, int height, int frames, int fps,
                        const std::string& extraArgs)
 {
@@ -27,14 +35,9 @@ std::string IndexMovie(const std::string& name, int width, int height, int frame
     auto found = made.find(name);
     if (found != made.end())
         return found->second;
-    const char* python = std::getenv("CLIPSOURCE_PYTHON");
-    const char* data = std::getenv("QVL_TEST_DATA");
     const std::string path = WorkDir() + "/" + name;
-    const std::string command = std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
-                                "/make_index_movie.py' '" + path + "' " + std::to_string(width) + " " +
-                                std::to_string(height) + " " + std::to_string(frames) + " " + std::to_string(fps) +
-                                " " + extraArgs;
-    if (Run(command) != 0)
+    if (RunMovieScript("'" + path + "' " + std::to_string(width) + " " + std::to_string(height) + " " +
+                       std::to_string(frames) + " " + std::to_string(fps) + " " + extraArgs) != 0)
         return std::string();
     made[name] = path;
     return path;

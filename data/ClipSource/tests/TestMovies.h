@@ -17,5 +17,7 @@ std::string IndexMovie(const std::string& name, int width, int height, int frame
 // when the code blocks do not read cleanly.
 int DecodeIndex(qvl::IConstImage* image);
 int Run(const std::string& command);
+// Runs the movie script with the given arguments (quoted as the shell needs).
+int RunMovieScript(const std::string& arguments);
 
 }  // namespace cliptest

@@ -5,6 +5,7 @@
 
 #include <StandaloneConverters.h>
 
+#include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
 
@@ -155,7 +156,10 @@ public:
         *out = ImageOf(m, m_repres, qvl::IO_BOTTOMLEFT).Detach();
         return 0;
     }
-    int getRawDataInternal(unsigned index, qvl::IConstImage** out) override { return getColorDataInternal(index, out); }
+    int getRawDataInternal(unsigned index, qvl::IConstImage** out) override
+    {
+        return rawFails ? qvl::STATUS_NOT_IMPLEMENTED : getColorDataInternal(index, out);
+    }
     int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override
     {
         ++metadataReads;
@@ -173,6 +177,8 @@ public:
     }
     std::set<unsigned> withMetadata;
     int metadataReads = 0;
+    // A source that, as movies do, has no unconverted frames.
+    bool rawFails = false;
 
 private:
     int m_frames, m_width, m_height, m_repres;
@@ -503,6 +509,102 @@ TEST(VideoFramePath, SixteenBitFramesAreConvertedIntoImagesOfThePluginsImageFact
     EXPECT_LT(before, images->GetImagesCount());
     qvl::Ref<qvl::ImageFactory> generic = Factory();
     cliptest::SetImport(loader.Get(), "ImageFactory", generic.Get());
+}
+
+// A converter that hands back what it was told to: no stack, or its input
+// with one image more.
+class OddConverter : public vk::IRawConverterAlgorithm2, public qvl::ObjectImpl {
+public:
+    explicit OddConverter(bool noStack) : m_noStack(noStack) {}
+    QVL_IMPLEMENT_OBJECT(OddConverter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<vk::IRawConverterAlgorithm2>(vk::IRawConverterAlgorithm2::IID(), this),
+             qvl::QueryPart<vk::IRawConverterAlgorithm2>(vk::IRawConverterAlgorithm::IID(), this),
+             qvl::QueryPart<vk::IRawConverterAlgorithm2>(qvl::IObject::IID(), this)});
+    }
+    int Convert(qvl::IConstImage*, qvl::IConstImage**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    {
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    void ParamsUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int SetBits(int) override { return 0; }
+    int GetBits(int* out) override
+    {
+        *out = 16;
+        return 0;
+    }
+    int ConvertEx(qvl::IImageFactory*, qvl::IConstImage*, qvl::IConstImage**) override
+    {
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    int ConvertStackEx(qvl::IImageFactory*, vk::server::IConstFramePile* input,
+                       vk::server::IConstFramePile** output) override
+    {
+        *output = nullptr;
+        if (m_noStack)
+            return 0;
+        // Eight-bit images in place of the input's, and one more.
+        qvl::Ref<qvl::ICollection> images(new qvl::Collection());
+        for (int i = 0; i <= input->GetCount(); ++i)
+            images->Add(
+                ImageOf(cv::Mat(6, 4, CV_8UC4, cv::Scalar::all(200 + i)), qvl::IR_8U, qvl::IO_BOTTOMLEFT).Get());
+        qvl::Ref<vk::server::CFramePileFactory2> stacks;
+        vk::server::CFramePileFactory2::GetInstance(&stacks);
+        return stacks->CreateConstStackFromCollection(images.Get(), nullptr, output);
+    }
+    bool IsCpuConversion() override { return true; }
+
+private:
+    bool m_noStack;
+};
+
+TEST(VideoFramePath, EachFailureTellsTheCheckLinesOfItsOwnSteps)
+{
+    using Lines = std::vector<std::string>;
+    using qvltest::CheckLinesOf;
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(2, 8, 6, qvl::IR_16U));
+    auto controller = cliptest::AttachController(video.Get());
+    qvl::Ref<vk::server::IConstFramePile> stack;
+    qvl::Ref<qvl::IConstImage> image;
+    int r = 0;
+    // Without a converter only the conversion's own check tells it.
+    for (int split : {clipsource::SplitMono, clipsource::SplitSideBySide}) {
+        SetSplit(controller.Get(), split);
+        EXPECT_EQ((Lines{"QVL_RETURN_FAIL_IF_NULL"}), CheckLinesOf([&] {
+                      stack = Frames(video.Get(), 0, clipsource::FramePair, &r);
+                      EXPECT_EQ(-1, r);
+                  }))
+            << split;
+    }
+    EXPECT_EQ((Lines{"QVL_RETURN_FAIL_IF_NULL"}),
+              CheckLinesOf([&] { EXPECT_EQ(-1, video->GetFrame(0, true, image.OutParam(), nullptr)); }));
+    // A converter that reports success without a stack converted nothing.
+    qvl::Ref<OddConverter> noStack(new OddConverter(true));
+    ASSERT_EQ(0, video->SetRawConverter(noStack.Get()));
+    EXPECT_EQ((Lines{"QVL_RETURN_FAIL_IF_NULL"}), CheckLinesOf([&] {
+                  stack = Frames(video.Get(), 0, clipsource::FramePair, &r);
+                  EXPECT_EQ(-1, r);
+              }));
+    // One that gives an image more: the pair is its first two.
+    qvl::Ref<OddConverter> oneMore(new OddConverter(false));
+    ASSERT_EQ(0, video->SetRawConverter(oneMore.Get()));
+    EXPECT_EQ((Lines{}), CheckLinesOf([&] {
+                  stack = Frames(video.Get(), 1, clipsource::FramePair, &r);
+                  EXPECT_EQ(0, r);
+              }));
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(200, FirstByte(stack.Get(), 0));
+    EXPECT_EQ(201, FirstByte(stack.Get(), 1));
+    // A hook that fails: its wrapper's line, then the frame's.
+    qvl::Ref<MemoryVideo> movieLike(new MemoryVideo(2, 8, 6));
+    movieLike->rawFails = true;
+    EXPECT_EQ((Lines{"QVL_FORWARD_FAILURE", "QVL_FORWARD_FAILURE"}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_NOT_IMPLEMENTED, movieLike->GetFrame(0, false, image.OutParam(), nullptr));
+              }));
 }
 
 TEST(VideoFramePath, SixteenBitFramesNeedAConverter)

@@ -1,6 +1,7 @@
 #include "TestMovies.h"
 #include "VideoReader.h"
 
+#include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
 
@@ -8,9 +9,11 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using videoserializer::VideoReader;
 using videoserializer::VideoResult;
@@ -77,8 +80,14 @@ TEST_F(VideoReaderTest, EveryFrameExactForwardBackwardAndAtRandom)
         for (uint32_t index : *order)
             ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
     }
+    // Past the last frame: the seek's check, then the read's forward.
     qvl::Ref<qvl::IConstImage> image;
-    EXPECT_EQ(-7, reader.ReadFrame(60, m_images.Get(), image.OutParam()));
+    for (uint32_t past : {60u, 61u}) {
+        EXPECT_EQ((std::vector<std::string>{"QVL_CHECK_PRECOND", "QVL_FORWARD_FAILURE"}), qvltest::CheckLinesOf([&] {
+                      EXPECT_EQ(-7, reader.ReadFrame(past, m_images.Get(), image.OutParam()));
+                  }))
+            << past;
+    }
 }
 
 TEST_F(VideoReaderTest, BlocksWrapAndKeepAscendingOrder)
@@ -149,9 +158,18 @@ TEST_F(VideoReaderTest, FindsTheVideoBehindOtherStreamsAndRefusesWhatIsNoMovie)
         0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a aac '" + audioOnly + "'"));
     ASSERT_EQ(0, cliptest::Run("echo 'plain text' > '" + text + "'"));
 
+    // A cover picture is a video stream of one picture: the movie is the
+    // stream behind it.
+    const std::string coverFirst = dir + "/cover_first.mp4";
+    ASSERT_EQ(0, cliptest::RunMovieScript("--cover-first '" + m_movie + "' '" + coverFirst + "'"));
+
     VideoReader reader(m_images.Get(), m_collections.Get());
     ASSERT_EQ(0, reader.Open(audioFirst.c_str(), false));
     EXPECT_EQ(17, ReadIndex(reader, 17));
+    ASSERT_EQ(0, reader.Open(coverFirst.c_str(), false));
+    EXPECT_EQ(60u, reader.GetFrameCount());
+    EXPECT_EQ(160, reader.GetWidth());
+    EXPECT_EQ(23, ReadIndex(reader, 23));
     EXPECT_EQ(-1, reader.Open(audioOnly.c_str(), false));
     EXPECT_EQ(-1, reader.Open(text.c_str(), false));
     EXPECT_EQ(-1, reader.Open((dir + "/missing.mp4").c_str(), false));
@@ -203,6 +221,8 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesFailTheOpen)
     ASSERT_FALSE(plain.empty());
     ASSERT_EQ(0, reader.Open(plain.c_str(), false));
     ASSERT_EQ(60u, reader.GetFrameCount());
+    // The last frame is still in the decoder's threads when the file ends:
+    // it comes out only when the decoder is drained at the end of the input.
     for (uint32_t index : {0u, 1u, 59u, 30u, 31u, 2u})
         ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
 }
@@ -210,6 +230,48 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesFailTheOpen)
 }  // namespace
 
 namespace {
+
+// A frame 3.34 ticks long (time base 1/100 at 29.97 frames a second): frame
+// i is found at its own time, where a whole number of ticks per frame would
+// drift onto the frame before within a few frames.
+TEST_F(VideoReaderTest, FramesOfNoWholeNumberOfTicksAreFoundAtTheirOwnTimes)
+{
+    const std::string movie = cliptest::WorkDir() + "/ticks100.mov";
+    ASSERT_EQ(0, cliptest::RunMovieScript("'" + movie +
+                                          "' 160 96 60 30000/1001 -c:v libx264 -qp 1 -preset veryfast -x264-params "
+                                          "bframes=0:keyint=12 -video_track_timescale 100"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(movie.c_str(), false));
+    ASSERT_GE(reader.GetFrameCount(), 50u);
+    for (uint32_t index : {0u, 1u, 2u, 10u, 11u, 12u, 40u, 25u, 49u, 48u, 3u})
+        ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
+}
+
+// A stream may change its picture size on the way (two recordings joined
+// without re-encoding); every picture is scaled from its own size, where a
+// scaler made for the first size would read past the smaller pictures.
+TEST_F(VideoReaderTest, PicturesOfAnotherSizeThanTheStreamsAreScaledFromTheirOwn)
+{
+    const std::string dir = cliptest::WorkDir();
+    const std::string joined = dir + "/joined_sizes.mp4";
+    ASSERT_EQ(0,
+              cliptest::Run("cd '" + dir +
+                            "' && ffmpeg -v error -y -f lavfi -i testsrc=size=160x96:rate=25 -t 1 -pix_fmt yuv420p "
+                            "-c:v libx264 -bf 0 -f h264 big.h264 && ffmpeg -v error -y -f lavfi -i "
+                            "testsrc=size=64x48:rate=25 -t 1 -pix_fmt yuv420p -c:v libx264 -bf 0 -f h264 small.h264 && "
+                            "cat big.h264 small.h264 > joined.h264 && ffmpeg -v error -y -r 25 -i joined.h264 -c "
+                            "copy '" +
+                            joined + "'"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(joined.c_str(), false));
+    ASSERT_GT(reader.GetFrameCount(), 40u);
+    for (uint32_t index = 0; index < reader.GetFrameCount(); ++index) {
+        qvl::Ref<qvl::IConstImage> image;
+        ASSERT_EQ(0, reader.ReadFrame(index, m_images.Get(), image.OutParam())) << index;
+        EXPECT_EQ(160, image->GetWidth()) << index;
+        EXPECT_EQ(96, image->GetHeight()) << index;
+    }
+}
 
 // A movie with frame 30 cut out (its neighbours keep their times): asking for
 // it must fail rather than hand out a neighbour as frame 30.
@@ -223,8 +285,11 @@ TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
     ASSERT_EQ(0, reader.Open(gap.c_str(), false));
     for (uint32_t index : {28u, 29u, 30u, 31u, 30u, 45u, 30u, 12u}) {
         if (index == 30) {
+            // The decode that cannot reach it is told by the read's forward.
             qvl::Ref<qvl::IConstImage> image;
-            EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+            EXPECT_EQ(std::vector<std::string>{"QVL_FORWARD_FAILURE"}, qvltest::CheckLinesOf([&] {
+                          EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+                      }));
             EXPECT_FALSE(image);
         } else {
             EXPECT_EQ(static_cast<int>(index), ReadIndex(reader, index));

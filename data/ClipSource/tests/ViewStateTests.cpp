@@ -3,12 +3,14 @@
 #include "ClipSourceWiring.h"
 #include "VideoData.h"
 
+#include <CheckLines.h>
 #include <ImageFactory.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,8 +148,17 @@ TEST(VideoViewState, DefaultsAndClamping)
     EXPECT_EQ(20, state->SetMonoFramesShift(20, false)->GetMonoFramesShift());
     EXPECT_TRUE(state->SetHalfTime(true)->GetRound());
     EXPECT_TRUE(state->SetHalfTime(false)->GetRound());
-    EXPECT_EQ(nullptr, state->SetRectShift(nullptr));
-    EXPECT_EQ(-4, state->SetController(nullptr));
+    // A missing out-pointer is told, except for the format name; a missing
+    // rectangle shift changes nothing and says so by its result alone.
+    const std::vector<std::string> told = {"QVL_RETURN_EPOINTER_IF_NULL"};
+    EXPECT_EQ(told, qvltest::CheckLinesOf([&] { EXPECT_EQ(-4, state->GetRectShift(nullptr)); }));
+    EXPECT_EQ(told, qvltest::CheckLinesOf([&] { EXPECT_EQ(-4, state->GetOpacity(nullptr)); }));
+    EXPECT_EQ(told, qvltest::CheckLinesOf([&] { EXPECT_EQ(-4, state->GetVisible(nullptr)); }));
+    EXPECT_EQ(told, qvltest::CheckLinesOf([&] { EXPECT_EQ(-4, state->SetController(nullptr)); }));
+    EXPECT_TRUE(qvltest::CheckLinesOf([&] {
+                    EXPECT_EQ(nullptr, state->SetRectShift(nullptr));
+                    EXPECT_EQ(-4, state->GetFormatId(nullptr));
+                }).empty());
     void* out = nullptr;
     EXPECT_EQ(-3, state->QueryInterface(qvl::ICloneable::IID(), &out));
 }

@@ -8,17 +8,20 @@
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 
+#include <CheckLines.h>
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using qvl::Ref;
 using namespace vk::server;
 
 namespace {
 
+using qvltest::CheckLinesOf;
 using testing_support::FixedProxy;
 
 class Counter : public qvl::INotifiable3, public qvl::ObjectImpl {
@@ -34,6 +37,23 @@ public:
         return 0;
     }
     int count = 0;
+};
+
+// A collection factory that makes nothing.
+class NoCollections : public qvl::ICollectionFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(NoCollections)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ICollectionFactory>(qvl::ICollectionFactory::IID(), this),
+                                    qvl::QueryPart<qvl::ICollectionFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateCollection(qvl::ICollection** out) override
+    {
+        *out = nullptr;
+        return qvl::STATUS_OUT_OF_MEMORY;
+    }
 };
 
 class FramePileTest : public ::testing::Test {
@@ -107,6 +127,41 @@ TEST_F(FramePileTest, StereoAndMonoStacksShareTheirImages)
     EXPECT_EQ(qvl::STATUS_NO_INTERFACE, stereo->QueryInterface(IConstFramePile::IID(), &other));
 }
 
+// Tells whether its image was still alive when the stack announced its end.
+class DestroyedWatcher : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(DestroyedWatcher)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* event, qvl::IObject*, uintptr_t) override
+    {
+        if (std::string(event) == "Destroyed")
+            imageRefsAtDestroyed = image->GetRefCount();
+        return 0;
+    }
+    qvl::IImage* image = nullptr;
+    int imageRefsAtDestroyed = -1;
+};
+
+TEST_F(FramePileTest, APairFailingOnItsRightImageKeepsTheLeftAndTheEndComesAfterTheImagesGo)
+{
+    Ref<IFramePile> stereo;
+    ASSERT_EQ(0, m_v2->CreateStereoStack(m_left.Get(), m_right.Get(), nullptr, stereo.OutParam()));
+    Ref<qvl::IImage> left;
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetStereoPair(0, left.OutParam(), nullptr));
+    EXPECT_EQ(m_left.Get(), left.Get());
+    left = nullptr;
+    // The stack lets go of its images before its subscribers hear of its end.
+    Ref<DestroyedWatcher> watcher(new DestroyedWatcher());
+    watcher->image = m_right.Get();
+    stereo->Subscribe(watcher.Get(), 0);
+    const int held = m_right->GetRefCount();
+    stereo = nullptr;
+    EXPECT_EQ(held - 1, watcher->imageRefsAtDestroyed);
+}
+
 TEST_F(FramePileTest, KindsOfImagesAreChecked)
 {
     Ref<IConstFramePile> frozen;
@@ -123,6 +178,45 @@ TEST_F(FramePileTest, KindsOfImagesAreChecked)
     EXPECT_EQ(0, none->GetCount());
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, m_v2->CreateStackFromCollection(empty.Get(), nullptr, nullptr));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, m_v2->CopyStack(nullptr, none.OutParam()));
+}
+
+TEST_F(FramePileTest, EachFailureTellsItsOwnCheckLines)
+{
+    using Lines = std::vector<std::string>;
+    const std::string check = "QVL_CHECK_PRECOND", forward = "QVL_FORWARD_FAILURE";
+    Ref<IFramePile> pile;
+    Ref<IConstFramePile> constPile;
+    // No collection: the stack's check, its forward and the factory's.
+    EXPECT_EQ((Lines{check, forward, forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_PRECONDITION,
+                            m_v2->CreateStackFromCollection(nullptr, nullptr, pile.OutParam()));
+              }));
+    // An item that is no image: the stack's forward and the factory's.
+    EXPECT_EQ((Lines{forward, forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_NO_INTERFACE, m_v2->CreateStack(nullptr, nullptr, pile.OutParam()));
+              }));
+    // An image of the other kind: the stack refuses it quietly.
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_NO_INTERFACE,
+                            m_v2->CreateConstStack(reinterpret_cast<qvl::IConstImage*>(m_left.Get()), nullptr,
+                                                   constPile.OutParam()));
+              }));
+    EXPECT_EQ((Lines{check}),
+              CheckLinesOf([&] { EXPECT_EQ(qvl::STATUS_PRECONDITION, m_v2->CopyStack(nullptr, pile.OutParam())); }));
+    // A collection that cannot be made: one line, and its code.
+    Ref<IFramePile> source;
+    ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, source.OutParam()));
+    Ref<qvl::IObject> none(static_cast<qvl::ICollectionFactory*>(new NoCollections()));
+    for (qvl::IImportsContainer* factory :
+         {static_cast<qvl::IImportsContainer*>(m_v1.Get()), static_cast<qvl::IImportsContainer*>(m_v2.Get())})
+        factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new FixedProxy(none.Get())).Get());
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, m_v2->CreateStack(m_left.Get(), nullptr, pile.OutParam()));
+              }));
+    EXPECT_EQ((Lines{forward}), CheckLinesOf([&] {
+                  EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, m_v2->CopyStack(source.Get(), pile.OutParam()));
+              }));
+    EXPECT_FALSE(pile);
 }
 
 TEST_F(FramePileTest, MetadataIsSharedAndCopiesTakeASnapshot)
