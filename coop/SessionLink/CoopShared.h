@@ -25,8 +25,10 @@ void StoreString(const std::string& text, qvl::IString** out);
 std::string TextOf(qvl::IString* text);
 // A new collection from the collection factory import; null without one.
 qvl::Ref<qvl::ICollection> MakeCollection();
-// One entry of the system log through the logger import.
-void LogLine(const char* channel, int level, const char* function, const std::string& message);
+// One entry of the system log through the logger import, naming the source
+// unit that wrote it.
+void LogLine(const char* channel, int level, const char* function, const std::string& message,
+             const char* file = "coop/SessionLink/CooperativeClient");
 
 // A value handed between threads: a write replaces the value, a read returns
 // a copy of the latest one and leaves it in place.

@@ -100,8 +100,9 @@ private:
     rapidjson::Value m_payload;
 };
 
-// A cursor coordinate: a number, or a text that reads wholly as a finite
-// number; missing or of another kind, -1000.
+// A cursor coordinate: a number, or a text that reads wholly as a float
+// ("nan" and "inf" too, as a station sends them); missing or of another
+// kind, -1000.
 float Coordinate(const rapidjson::Value& value, const char* name)
 {
     const rapidjson::Value* member = json::Member(value, name);
@@ -113,7 +114,7 @@ float Coordinate(const rapidjson::Value& value, const char* name)
         const std::string text = member->GetString();
         char* end = nullptr;
         const float parsed = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(parsed))
+        if (text.empty() || end != text.c_str() + text.size())
             throw PeerDataError(std::string("\"") + name + "\" is not a number: " + text);
         return parsed;
     }
@@ -128,6 +129,8 @@ std::string CoordinateText(float value)
 }
 
 const char* const kHolderMissing = "m_refTSAllUserList == nullptr!";
+// The client's log entries name its unit as its check lines do.
+const char* const kClientUnit = "Src/CooperativeClient";
 
 }  // namespace
 
@@ -201,12 +204,6 @@ int CooperativeServer::Connect()
     // waits no longer than that, or until Disconnect gives the attempt up.
     const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
 
-    socketio::ServerEndpoint server;
-    std::string error;
-    if (!socketio::ParseServerEndpoint(m_serverAddress.Read(), &server, &error)) {
-        std::cerr << "Cannot connect to the cooperative server: " << error << std::endl;
-        return -1;
-    }
     Ref<CMySocketIOHandlerClientCallback> callback(new CMySocketIOHandlerClientCallback(this));
     // The session's lines go to the plug-in's logger while it lives, and to
     // standard output without one.
@@ -229,7 +226,7 @@ int CooperativeServer::Connect()
         m_attempt = session;
         m_attemptGivenUp = false;
     }
-    const int connected = OpenSession(session, server, deadline);
+    const int connected = OpenSession(session, m_serverAddress.Read(), deadline);
     {
         std::lock_guard<std::mutex> guard(m_connectionLock);
         m_attempt.reset();
@@ -237,7 +234,7 @@ int CooperativeServer::Connect()
     return connected;
 }
 
-int CooperativeServer::OpenSession(Session session, const socketio::ServerEndpoint& server,
+int CooperativeServer::OpenSession(Session session, const std::string& server,
                                    std::chrono::steady_clock::time_point deadline)
 {
     auto givenUp = [this] {
@@ -425,7 +422,7 @@ void CooperativeServer::HandleServerEvent(const std::string& name, const rapidjs
                 return OnRoomChanged(argument, kind.second);
     } catch (const PeerDataError& e) {
         LogLine("Main", LOG_WARN, "coop::CooperativeServer::HandleServerEvent",
-                "Dropped the server event \"" + name + "\": " + e.what());
+                "Dropped the server event \"" + name + "\": " + e.what(), kClientUnit);
     }
 }
 
@@ -466,7 +463,8 @@ void CooperativeServer::OnAnotherUserSignedUp(const rapidjson::Value& argument)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_refTSAllUserList) {
-        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing);
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing,
+                kClientUnit);
         return;
     }
     QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
@@ -479,7 +477,7 @@ void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, boo
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_refTSAllUserList) {
-        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing);
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing, kClientUnit);
         return;
     }
     QVL_ASSERT_AND_RETURN_IF(!argument.IsString());
@@ -501,7 +499,7 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
 {
     Ref<CThreadSafeUserList> users = UserHolder();
     if (!users) {
-        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnRoomChanged", kHolderMissing);
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnRoomChanged", kHolderMissing, kClientUnit);
         return;
     }
     QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
@@ -661,8 +659,9 @@ void CooperativeServer::OnUserToRoomNotified(const rapidjson::Value& argument)
     QVL_ASSERT_AND_RETURN_IF_NULL(sender.Get());
     room->SetLastActivityTime(time);
     room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification(sender.Get())).Get());
-    if (Ref<CThreadSafeRoomList> holder = RoomHolder())
-        holder->SortAndRepublish();
+    Ref<CThreadSafeRoomList> holder = RoomHolder();
+    QVL_ASSERT_AND_RETURN_IF_NULL(holder.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(holder->SortAndRepublish());
     FireUserToRoomNotificationReceived(room.Get());
 }
 
@@ -692,9 +691,9 @@ int CooperativeServer::IsSignedIn(bool* out)
 int CooperativeServer::GetAllUsers(IUserList** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    Ref<CThreadSafeUserList> holder = UserHolder();
-    QVL_CHECK_PRECOND(holder);
-    holder->GetList(out);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    QVL_CHECK_PRECOND(m_refTSAllUserList);
+    m_refTSAllUserList->GetList(out);
     return 0;
 }
 
@@ -868,8 +867,7 @@ int CooperativeServer::InviteUsersByEmail(const char* roomId, ICollection* email
         Ref<IObject> item;
         emails->GetItem(i, item.OutParam());
         Ref<IString> email = QueryRef<IString>(item.Get());
-        if (!email)
-            return -4;
+        QVL_RETURN_EPOINTER_IF_NULL(email.Get());
         list.PushBack(request.Value(Base64Encode(TextOf(email.Get()))), request.Allocator());
     }
     request.Text("roomId", RoomIdOf(room.Get())).Array("emails", list);
@@ -1061,19 +1059,18 @@ int CooperativeServer::ChangeSlotListInRoom(const char* roomId, ICollection* slo
     // Every file path first, then the other columns slot by slot.
     for (int i = 0; i < count; ++i) {
         std::string path;
-        if (!TextItem(filePaths, i, &path))
-            return -4;
+        QVL_RETURN_EPOINTER_IF_NULL(TextItem(filePaths, i, &path) ? &path : nullptr);
         paths.PushBack(request.Value(Base64Encode(path)), request.Allocator());
     }
     for (int i = 0; i < count; ++i) {
         std::string id, sum, type;
-        if (!TextItem(slotIds, i, &id) || !TextItem(checkSums, i, &sum) || !TextItem(slotTypes, i, &type))
-            return -4;
+        QVL_RETURN_EPOINTER_IF_NULL(TextItem(slotIds, i, &id) ? &id : nullptr);
         Ref<IObject> item;
         fileSizes->GetItem(i, item.OutParam());
         Ref<IVariant> size = QueryRef<IVariant>(item.Get());
-        if (!size)
-            return -4;
+        QVL_RETURN_EPOINTER_IF_NULL(size.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(TextItem(checkSums, i, &sum) ? &sum : nullptr);
+        QVL_RETURN_EPOINTER_IF_NULL(TextItem(slotTypes, i, &type) ? &type : nullptr);
         int value = 0;
         QVL_FORWARD_FAILURE(size->GetInt(&value));
         ids.PushBack(request.Value(id), request.Allocator());
@@ -1140,8 +1137,7 @@ int CooperativeServer::AddFilesToRoom(const char* roomId, ICollection* files)
         Ref<IObject> item;
         files->GetItem(i, item.OutParam());
         Ref<IRoomFile> file = QueryRef<IRoomFile>(item.Get());
-        if (!file)
-            return -4;
+        QVL_RETURN_EPOINTER_IF_NULL(file.Get());
         Ref<IString> group;
         file->GetGroupId(group.OutParam());
         groups.PushBack(request.Value(TextOf(group.Get())), request.Allocator());
@@ -1156,8 +1152,10 @@ std::string CooperativeServer::HttpBase() const
 {
     socketio::ServerEndpoint server;
     std::string error;
-    if (!socketio::ParseServerEndpoint(m_serverAddress.Read(), &server, &error))
-        return std::string();
+    const std::string endpoint = m_serverAddress.Read();
+    // An address that cannot be read is no server's: the requests to it fail.
+    if (!socketio::ParseServerEndpoint(endpoint, &server, &error))
+        return "http://" + endpoint;
     const std::string host = server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
     return std::string(server.tls ? "https://" : "http://") + host + ":" + std::to_string(server.port);
 }
@@ -1167,7 +1165,6 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
 {
     QVL_RETURN_EPOINTER_IF_NULL(filePath);
     const std::string base = HttpBase();
-    QVL_RETURN_FAIL_IF(base.empty());
     // Without a name given, the file's own: only "/" separates folders here.
     const std::string name = fileName != nullptr ? std::string(fileName) : FileSystem::GetFileName(filePath);
     std::map<std::string, std::string> fields;
@@ -1193,7 +1190,6 @@ int CooperativeServer::GetFileURL(IRoomFile* file, IString** url)
     RoomFileTexts texts;
     QVL_CHECK_PRECOND(url != nullptr && ReadRoomFile(file, &texts));
     const std::string base = HttpBase();
-    QVL_RETURN_FAIL_IF(base.empty());
     StoreString(base + "/files/" + texts.fileId + "/" + texts.fileName, url);
     return 0;
 }

@@ -143,7 +143,8 @@ public:
     // How long Connect waits, handshake and websocket together.
     void SetConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
     // The HTTP base of file transfer: "http://" or "https://" and the
-    // server's host and port; "" when the endpoint cannot be read.
+    // server's host and port; "http://" and the endpoint as it stands when it
+    // cannot be read.
     std::string HttpBase() const;
 
 private:
@@ -152,8 +153,7 @@ private:
     Session CurrentSession();
     // The handshake, then the websocket until it opens: 0, or -1 on failure,
     // at the deadline or when Disconnect gives the attempt up.
-    int OpenSession(Session session, const socketio::ServerEndpoint& server,
-                    std::chrono::steady_clock::time_point deadline);
+    int OpenSession(Session session, const std::string& server, std::chrono::steady_clock::time_point deadline);
     void NetworkLoop(Session session);
     void EndPreviousConnection();
     // Closes the session and stops its loop once what was sent before has

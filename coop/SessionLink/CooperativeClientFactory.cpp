@@ -108,12 +108,12 @@ Ref<ICollection> MakeCollection()
     return collection;
 }
 
-void LogLine(const char* channel, int level, const char* function, const std::string& message)
+void LogLine(const char* channel, int level, const char* function, const std::string& message, const char* file)
 {
     Ref<ILogger> logger = CCooperativeClientFactory::GetImport<ILogger>("Logger");
     if (logger)
-        logger->Log(channel, level, "com.velquor.cooplib.CCooperativeClientFactory/1.0", function,
-                    "coop/SessionLink/CooperativeClient", 0, message.c_str());
+        logger->Log(channel, level, "com.velquor.cooplib.CCooperativeClientFactory/1.0", function, file, 0,
+                    message.c_str());
 }
 
 namespace json {

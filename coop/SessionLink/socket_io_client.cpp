@@ -493,12 +493,15 @@ void socketio_client_handler::error_log(const std::string& line)
         m_frameLogs->Error(line);
 }
 
-std::string socketio_client_handler::run_handshake(const ServerEndpoint& server, const std::string& resource,
+std::string socketio_client_handler::run_handshake(const std::string& address, const std::string& resource,
                                                    std::chrono::milliseconds timeout)
 {
-    m_tls = server.tls;
-    // The endpoint comes parsed from the server's address.
     log("Parsing websocket uri...");
+    ServerEndpoint server;
+    std::string error;
+    if (!ParseServerEndpoint(address, &server, &error))
+        throw std::runtime_error("Invalid address of the cooperative server: " + error);
+    m_tls = server.tls;
     log("Connecting to Server...");
     std::ostringstream request;
     request << "POST " << resource << "/1/ HTTP/1.0\r\n"
@@ -733,8 +736,8 @@ void socketio_client_handler::dispatch(int id, const std::string& name, const ra
 
 void socketio_client_handler::on_open()
 {
-    m_connected = true;
     start_heartbeats();
+    m_connected = true;
     log("Connected");
 }
 

@@ -77,10 +77,12 @@ public:
     socketio_client_handler(const socketio_client_handler&) = delete;
     socketio_client_handler& operator=(const socketio_client_handler&) = delete;
 
-    // The HTTP handshake on the calling thread, bounded by the timeout; the
-    // whole reply is read. Returns the websocket address of the session;
-    // throws std::runtime_error on every failure.
-    std::string run_handshake(const ServerEndpoint& server, const std::string& resource,
+    // The HTTP handshake with the server at the address ("host:port", or
+    // with a scheme, as ParseServerEndpoint reads it) on the calling thread,
+    // bounded by the timeout; the whole reply is read. Returns the websocket
+    // address of the session; throws std::runtime_error on every failure, an
+    // address that cannot be read included.
+    std::string run_handshake(const std::string& server, const std::string& resource,
                               std::chrono::milliseconds timeout);
     // Gives the handshake up from another thread: one in progress throws at
     // once, a later one before it starts.

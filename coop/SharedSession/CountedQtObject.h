@@ -25,7 +25,7 @@ public:                                                                         
             delete this;                                                                                               \
         return count;                                                                                                  \
     }                                                                                                                  \
-    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }                 \
+    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }                   \
     int QueryInterface(const char* id, void** out) override                                                            \
     {                                                                                                                  \
         return ::qvl::QueryFromTable(id, out,                                                                          \

@@ -170,11 +170,7 @@ CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, 
                                std::unique_ptr<CSecretStore> secrets)
     : m_client(client), m_tabsArea(tabsArea), m_secrets(std::move(secrets)), m_links(links)
 {
-    m_content = new QWidget();
-    m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
-    m_content->setWindowTitle(tr("Cooperative mode"));
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    NewContent();
     setParent(m_content);
     m_signIn = new CRequestWorker(this);
     // Below the page while a sign-in connects: the server may be slow.
@@ -258,12 +254,45 @@ void CServerSession::FollowSignInThroughOwner(std::function<void()> signedIn, st
     m_signInThroughOwner = true;
 }
 
-void CServerSession::ShowPanelPage(SessionPage page)
+void CServerSession::NewContent()
 {
+    m_content = new QWidget();
+    m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
+    m_content->setWindowTitle(tr("Cooperative mode"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CServerSession::ShowPagesThrough(PageHost host)
+{
+    m_pageHost = std::move(host);
+    // The content goes with the page it shows: the session lives on.
+    setParent(nullptr);
+    if (m_pageHost)
+        m_pageHost(m_content);
+}
+
+void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
+{
+    m_pageEmail = email;
     if (m_pageWidget) {
-        // The page may be in the middle of one of its own signals.
+        // The page may be in the middle of one of its own signals: it leaves
+        // the content that shows it, which may go at once, and goes later.
         m_pageWidget->hide();
+        if (m_pageHost)
+            m_pageWidget->setParent(nullptr);
         m_pageWidget->deleteLater();
+    }
+    if (m_pageHost) {
+        // Each page is a panel of its own, with the sign-in's progress and
+        // notice below it.
+        const bool noticeShown = !m_passwordNotice->isHidden();
+        NewContent();
+        m_signInProgress->setParent(m_content);
+        m_layout->addWidget(m_signInProgress);
+        m_passwordNotice->setParent(m_content);
+        m_layout->addWidget(m_passwordNotice);
+        m_passwordNotice->setVisible(noticeShown);
     }
     m_page = page;
     switch (page) {
@@ -286,11 +315,13 @@ void CServerSession::ShowPanelPage(SessionPage page)
         BuildPasswordRestorePage();
         break;
     }
-    if (!m_pageWidget)
-        return ShowSigningIn(SigningIn());
-    m_layout->insertWidget(0, m_pageWidget);
-    m_pageWidget->show();
+    if (m_pageWidget) {
+        m_layout->insertWidget(0, m_pageWidget);
+        m_pageWidget->show();
+    }
     ShowSigningIn(SigningIn());
+    if (m_pageHost)
+        m_pageHost(m_content);
 }
 
 void CServerSession::BuildStartPage()
@@ -317,7 +348,8 @@ void CServerSession::BuildSignInPage()
 {
     auto* page = new signindialog();
     page->setWindowFlags(Qt::Widget);
-    const std::string login = m_login.empty() ? m_storedLogin : m_login;
+    // The e-mail the page is shown for, else the remembered one.
+    const std::string login = !m_pageEmail.empty() ? m_pageEmail : m_storedLogin;
     page->SetEmail(login);
     // A remembered password comes from the desktop's secret store only, and
     // only for the remembered login: it never goes out under another one.
@@ -336,6 +368,8 @@ void CServerSession::BuildSignUpPage()
 {
     auto* page = new signUpDialog();
     page->setWindowFlags(Qt::Widget);
+    if (!m_pageEmail.empty())
+        page->SetEmail(m_pageEmail);
     connect(page, &QDialog::accepted, this, [this, page] {
         m_login = page->GetEmail();
         m_password.Keep(page->GetPassword());
@@ -484,10 +518,7 @@ void CServerSession::ShowPageForRoomLink(const std::string& email, bool register
 {
     if (email.empty())
         return;
-    m_login = email;
-    ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp);
-    if (auto* signUp = qobject_cast<signUpDialog*>(m_pageWidget.data()))
-        signUp->SetEmail(email);
+    ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp, email);
 }
 
 void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const std::string& login)
@@ -561,8 +592,10 @@ void CServerSession::OnSignInSent(int result)
         ShowSigningIn(SigningIn());
         return;
     }
-    // The connection that carried the request ended before the wait began.
-    if (result >= 0 && m_disconnects->load() > m_disconnectsAtSend->load())
+    // The connection that carried the request ended before the wait began:
+    // counted since the request went, or gone already while the request
+    // was still returning.
+    if (result >= 0 && (m_disconnects->load() > m_disconnectsAtSend->load() || !m_client || !m_client->IsConnected()))
         return SignInFailed();
     if (result >= 0) {
         // The answer comes as an event: signed in, or refused.
@@ -620,15 +653,12 @@ void CServerSession::Reconnect(unsigned ended)
 {
     // Only a connection lost while signed in is made again; a sign-in still
     // under way reports its own failure.
-    // Once per lost connection: a server that takes the connection and
-    // drops it again is not asked over and over.
     // A connection lost while the sign-in's answer is awaited ends the wait.
     if (m_awaitingAnswer && ended > m_disconnectsAtSend->load())
         return SignInFailed();
     bool signedIn = false;
-    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn() || m_reconnecting)
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn())
         return;
-    m_reconnecting = true;
     if (m_links)
         m_links->Clear();
     auto connect = [](ICooperativeClient* client) { return client->Connect(); };
@@ -701,9 +731,19 @@ void CServerSession::InviteUser(const std::string& roomId, const std::string& em
 
 int CServerSession::ConnectToRoom(const std::string& roomId)
 {
-    if (roomId.empty() || !m_client)
+    // The result goes back to the room link of the command line.
+    if (roomId.empty() || !m_client) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
         return -7;
-    if (!FindRoomById(m_client.Get(), roomId)) {
+    }
+    qvl::Ref<IRoomList> rooms;
+    if (m_client->GetRoomList(rooms.OutParam()) < 0 || !rooms) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
+        return -1;
+    }
+    qvl::Ref<IRoom> room;
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    if (!room) {
         LogSessionLine(qvl::LOG_ERROR, "CSharedSession::ConnectToRoom",
                        "Room does not exist or is not available to you");
         return -1;
@@ -721,7 +761,11 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
         return 0;
     }
     qvl::Ref<IUserInRoom> me;
-    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered()) {
+    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
+        return -1;
+    }
+    if (me->IsEntered()) {
         ShowMessageBox(MessageParent(), tr("Info"), tr("You are already entered to this room"));
         return 1;
     }
@@ -784,7 +828,6 @@ void CServerSession::OnSignedIn(qvl::NotifyData&)
 void CServerSession::OnThisUserSignedIn()
 {
     EndSignInWait();
-    m_reconnecting = false;
     m_storedLogin = m_login;
     if (m_storeLogin)
         m_storeLogin(m_login);
@@ -848,6 +891,12 @@ void CServerSession::OnAllUsersChanged(qvl::NotifyData&)
         if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
             panel->SetupInviteCompleter();
     });
+}
+
+void CServerSession::SelectRoomInPanel(const std::string& roomId)
+{
+    if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
+        panel->SelectRoomById(roomId.c_str());
 }
 
 void CServerSession::OnRoomAdded(qvl::NotifyData& data)

@@ -106,10 +106,19 @@ public:
                    std::unique_ptr<CSecretStore> secrets);
     ~CServerSession() override;
 
+    // The content that shows the current page.
     QWidget* Content() const { return m_content; }
     SessionPage CurrentPage() const { return m_page; }
     QWidget* CurrentPageWidget() const { return m_pageWidget; }
-    void ShowPanelPage(SessionPage page);
+    // Shows the page; the sign-in and sign-up pages are filled in with the
+    // e-mail given.
+    void ShowPanelPage(SessionPage page, const std::string& email = std::string());
+    // Each page shown from now on, the current one first, comes in a content
+    // of its own that host takes in place of the last one; the session is no
+    // longer the content's then, and its owner deletes it.
+    using PageHost = std::function<void(QWidget* content)>;
+    void ShowPagesThrough(PageHost host);
+    bool HostsItsPages() const { return bool(m_pageHost); }
 
     // The e-mail address of the last sign-in, kept by the caller between
     // runs; the remembered password comes only from the secret store.
@@ -177,11 +186,14 @@ public:
     // A room for the active tab with the creation page's title and colour;
     // without the page only the rooms panel is shown.
     void CreateRoomForCurrentTab();
+    // The room's row is selected when the rooms panel is shown.
+    void SelectRoomInPanel(const std::string& roomId);
 
 signals:
     void mouseCursorsSizeChanged(int size);
 
 private:
+    void NewContent();
     void BuildStartPage();
     void BuildSignInPage();
     void BuildSignUpPage();
@@ -234,6 +246,7 @@ private:
     std::unique_ptr<CSecretStore> m_secrets;
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
+    PageHost m_pageHost;
     QPointer<QWidget> m_pageWidget;
     // The rooms asked for where no tabs are (title, creation time), shown in
     // the rooms panel as they come.
@@ -252,7 +265,8 @@ private:
     int m_answerTimeoutMs = 20000;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
-    bool m_reconnecting = false;  // after a lost connection, until signed in again
+    // The e-mail of the page being shown.
+    std::string m_pageEmail;
     std::function<void(const std::string&)> m_storeLogin;
     std::string m_login;
     SessionPassword m_password;

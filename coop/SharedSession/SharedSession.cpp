@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "CooperativeClientFactory.h"
 #include "OwnerThread.h"
+#include "Room.h"
 #include "RoomTabLink.h"
 #include "ServerSession.h"
 #include "SlotList.h"
@@ -138,9 +139,10 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
 
 int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 {
+    QVL_CHECK_PRECOND(config != nullptr);
     qvl::Ref<qvl::IString> url;
-    if (config->GetString("serverURL", url.OutParam(), 0) >= 0)
-        m_serverUrl = TextOf(url.Get());
+    if (config->GetString("serverURL", url.OutParam(), 0) >= 0 && url && url->GetString() != nullptr)
+        m_serverUrl = url->GetString();
     bool logging = false;
     if (config->GetBool("logging", &logging, 0) >= 0)
         m_logging = logging;
@@ -175,9 +177,10 @@ int CSharedSession::CreateClient()
     SetClientOfStation(this, client.Get());
     m_clientEvents = client.Get();
     m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CSharedSession::OnSignedIn);
-    for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomUserRoleChanged,
-                       &ICooperativeClient::RoomRemoved})
-        m_clientEvents.Connect(event, this, &CSharedSession::OnRoomChanged);
+    m_clientEvents.Connect(&ICooperativeClient::RoomUserPresenceChanged, this,
+                           &CSharedSession::OnRoomUserPresenceChanged);
+    m_clientEvents.Connect(&ICooperativeClient::RoomUserRoleChanged, this, &CSharedSession::OnRoomUserRoleChanged);
+    m_clientEvents.Connect(&ICooperativeClient::RoomRemoved, this, &CSharedSession::OnRoomRemoved);
     m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
                            qvl::DELIVERY_OWNER_THREAD);
     // The store raises this on the network thread, under its lock: tabs,
@@ -382,7 +385,12 @@ int CSharedSession::Uninitialize()
     m_sentSlots.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
+    // The session that shows its pages in the accordion is this object's;
+    // it goes before the page it shows.
+    if (m_session && m_session->HostsItsPages())
+        delete m_session.data();
     m_panel.Reset();
+    m_unshownContent.reset();
     m_tabManager.Reset();
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
@@ -449,14 +457,14 @@ int CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScop
 
 void CSharedSession::OnTabAdded(qvl::NotifyData& data)
 {
-    FollowTab(data.argument);
     UpdateOverlays();
+    FollowTab(data.argument);
 }
 
 void CSharedSession::OnViewAdded(qvl::NotifyData& data)
 {
-    FollowAllTabs();
     UpdateOverlays();
+    FollowAllTabs();
     RefreshRoomSlotsForView(data.argument);
 }
 
@@ -600,52 +608,76 @@ void CSharedSession::OnSignOutSteps()
     m_synchronizer = nullptr;
 }
 
-void CSharedSession::OnRoomChanged(qvl::NotifyData&)
+void CSharedSession::OnRoomUserPresenceChanged(qvl::NotifyData& data)
 {
-    RunOnOwnerThread(this, [](CSharedSession* self) { self->UpdateLinks(); });
+    // Raised on the client's network thread: links and tabs are followed on
+    // this object's own thread.
+    const qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    RunOnOwnerThread(this, [room](CSharedSession* self) { self->ServerSlot_OnRoomUserPresenceChanged(room.Get()); });
 }
 
-void CSharedSession::UpdateLinks()
+void CSharedSession::OnRoomUserRoleChanged(qvl::NotifyData&)
 {
-    if (!m_client || !m_tabsArea)
+    RunOnOwnerThread(this, [](CSharedSession* self) { self->UpdateRolesInOpenedRooms(); });
+}
+
+void CSharedSession::OnRoomRemoved(qvl::NotifyData& data)
+{
+    const qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    RunOnOwnerThread(this, [room](CSharedSession* self) { self->RemoveLinkOfRoom(room.Get()); });
+}
+
+void CSharedSession::RemoveLinkOfRoom(IRoom* room)
+{
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_client.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(room);
+    // The tab stays open, out of the room.
+    const std::string roomId = RoomIdOf(room);
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    if (link)
+        m_links->RemoveLinkByRoomId(roomId.c_str());
+}
+
+void CSharedSession::ServerSlot_OnRoomUserPresenceChanged(IRoom* room)
+{
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_client.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(room);
+    const std::string roomId = RoomIdOf(room);
+    qvl::Ref<IUserInRoom> me;
+    m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam());
+    if (!me)
         return;
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0)
-            continue;
-        qvl::Ref<IRoomTabLink> link;
-        m_links->FindLinkByObject(tab.Get(), link.OutParam());
-        if (!link)
-            continue;
-        // A room being created has no id yet: nothing to follow.
-        const std::string roomId = RoomIdOf(link.Get());
-        qvl::Ref<IUserInRoom> me;
-        const bool present =
-            !roomId.empty() && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
-        if (!present && !roomId.empty()) {
-            if (link->GetStatus() == kLinkConnected) {
-                LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
-                               "User disconnected from the room -> remove room-tab link");
-                link->ReleaseDataServer();
-                m_links->RemoveLink(link.Get());
-            }
-        } else if (present && link->GetStatus() != kLinkConnected) {
-            // A room missing from the list when the id was set gets its data
-            // server now.
-            if (!CoopDataServerOf(link.Get()))
-                link->SetRoomId(roomId.c_str());
-            LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
-                           std::string("User entered to the room with role ") + me->GetRoleName());
-            link->SetStatus(kLinkConnected);
-            // The tab synchronizer that is handed the link goes by its role.
-            link->SetRole(me->GetRole());
-            OnEnteredRoom(link.Get(), me.Get());
+    // However the presence ends, the links' roles are read again, once.
+    bool rolesUpdated = false;
+    const auto updateRoles = [&] {
+        if (!rolesUpdated)
+            UpdateRolesInOpenedRooms();
+        rolesUpdated = true;
+    };
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    if (link && link->GetStatus() == kLinkConnecting && me->IsEntered()) {
+        // A room missing from the list when the id was set gets its data
+        // server now.
+        if (!CoopDataServerOf(link.Get()))
+            link->SetRoomId(roomId.c_str());
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
+                       std::string("User entered to the room with role ") + me->GetRoleName());
+        link->SetStatus(kLinkConnected);
+        if (OnEnteredRoom(link.Get(), me.Get(), updateRoles) >= 0) {
+            m_client->ClearUserToRoomNotification(roomId.c_str());
+            if (m_session)
+                m_session->SelectRoomInPanel(roomId);
         }
-        if (link->GetStatus() == kLinkConnected && me)
-            link->SetRole(me->GetRole());
-        // Other plug-ins re-read this station's role for the tab.
-        m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
+    } else if (link && link->GetStatus() == kLinkConnected) {
+        LogSessionLine(qvl::LOG_TRACE, kPresenceScope, "User disconnected from the room -> remove room-tab link");
+        if (!me->IsEntered())
+            m_links->RemoveLinkByRoomId(roomId.c_str());
+        if (m_session)
+            m_session->SelectRoomInPanel(roomId);
     }
+    updateRoles();
 }
 
 void CSharedSession::WatchOpenedRooms()
@@ -660,7 +692,9 @@ void CSharedSession::WatchOpenedRooms()
 
 void CSharedSession::OnOpenedRoomsRoleChanged(qvl::NotifyData& data)
 {
-    m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), data.argument);
+    const qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab.Get());
+    m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
 }
 
 void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data) { CloseTabOfLink(data.argument); }
@@ -677,11 +711,12 @@ void CSharedSession::CloseTabOfLink(qvl::IObject* argument)
     }
 }
 
-void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
+int CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me, const std::function<void()>& updateRoles)
 {
     const std::string roomId = RoomIdOf(link);
     if (link->IsCreatedHere() && me->GetRole() == ROLE_MASTER) {
         LogSessionLine(qvl::LOG_TRACE, kPresenceScope, "User created the room now -> change all room slots");
+        updateRoles();
         // Nobody has followed the room yet: it gets the data the tab shows
         // and the tab's whole slot list at once, not only at the tab's next
         // change. A room that cannot hold the data is left.
@@ -693,7 +728,7 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
             items->Add(item.Get());
         if (server && server->AddDataCollection(items.Get(), true) < 0) {
             m_client->RemoveMeFromRoom(roomId.c_str());
-            return;
+            return -1;
         }
         ChangeAllSlotsInRoom(link);
         link->SetCreatedHere(false);
@@ -702,11 +737,12 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         // A room made before: the tab is laid out from its slots.
         LogSessionLine(qvl::LOG_TRACE, kPresenceScope,
                        "User connected to the early created room -> reopen all room slots");
+        updateRoles();
         link->SetResyncPending(true);
     }
     if (m_synchronizer)
         m_synchronizer->SetLink(link);
-    m_client->ClearUserToRoomNotification(roomId.c_str());
+    return 0;
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
@@ -801,9 +837,28 @@ void CSharedSession::ShowDockPanel(vk::IApplication* application)
     if (!application2 ||
         application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion)
         return;
+    CreateDockPanel();
+    // Each page of the panel goes to the accordion in place of the one shown
+    // so far, the first page at once.
+    m_session->ShowPagesThrough([this](QWidget* content) { ShowPanelContent(content); });
+}
+
+void CSharedSession::ShowPanelContent(QWidget* content)
+{
+    // The page shown so far goes with its content.
     m_panel.Reset();
-    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, CreateDockPanel(),
-                         true, m_panel.OutParam());
+    m_unshownContent.reset();
+    qvl::Ref<vk::IApplication2> application2 =
+        qvl::QueryRef<vk::IApplication2>(Import<vk::IApplication>("Application"));
+    qvl::Ref<vk::IAccordion> accordion;
+    if (!application2 ||
+        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion) {
+        m_unshownContent.reset(content);
+        return;
+    }
+    m_panel.Reset();
+    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, content, true,
+                         m_panel.OutParam());
 }
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)

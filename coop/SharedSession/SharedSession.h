@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,7 +120,8 @@ public:
     // The content of the "Cooperative mode" dock panel: the server
     // session's pages over this plug-in's client; the caller owns it.
     QWidget* CreateDockPanel();
-    // Adds the panel to the services dock of the application, when it has one.
+    // Adds the panel to the services dock of the application, when it has
+    // one, each page of it in turn.
     void ShowDockPanel(vk::IApplication* application);
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
@@ -194,8 +196,10 @@ private:
     // This user is now present in the room of the link: a room this station
     // created for a tab it leads gets the tab's data and its slots at once;
     // the link of any other room is marked, and the tab synchronizer that is
-    // handed it lays the tab out from the room's slots.
-    void OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me);
+    // handed it lays the tab out from the room's slots. The links' roles are
+    // read again (updateRoles) before either. -1 when the room cannot take
+    // the tab's data and is left.
+    int OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me, const std::function<void()>& updateRoles);
     // The view shown on the secondary display: its state and its layers'
     // changes are committed through the state router, though it has no slot.
     void BindSecondaryDisplay();
@@ -220,12 +224,19 @@ private:
     // command line at the first; and what goes at the sign-out.
     void OnSignInSteps();
     void OnSignOutSteps();
-    void OnRoomChanged(qvl::NotifyData& data);
+    // This user's presence in a room changed: its link follows (connected
+    // once this user is inside, removed once out of it), then the links'
+    // roles are read again.
+    void OnRoomUserPresenceChanged(qvl::NotifyData& data);
+    void ServerSlot_OnRoomUserPresenceChanged(IRoom* room);
+    void OnRoomUserRoleChanged(qvl::NotifyData& data);
+    // The room is no longer this user's: its link goes, its tab stays.
+    void OnRoomRemoved(qvl::NotifyData& data);
+    void RemoveLinkOfRoom(IRoom* room);
     // The main window closes, its tabs still there: every room a tab shows
     // is left while the client is connected, and every link goes with its
     // room's data server.
     void OnApplicationGUIClosing(qvl::NotifyData& data);
-    void UpdateLinks();
     // Subscribes to the registry's role changes and cancels.
     void WatchOpenedRooms();
     void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
@@ -237,6 +248,9 @@ private:
     void CloseTabOfLink(qvl::IObject* argument);
 
     qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
+    // The accordion of the services dock shows the content of a page in
+    // place of the last one.
+    void ShowPanelContent(QWidget* content);
 
     // The imports as the manager handed them to this object.
     mutable std::mutex m_importsLock;
@@ -267,8 +281,11 @@ private:
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
     qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;
     qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;
-    // The "Cooperative mode" panel's place in the services dock.
+    // The "Cooperative mode" panel's place in the services dock: the page
+    // shown now.
     qvl::Ref<vk::IPanelDialog> m_panel;
+    // A page's content when no accordion took it.
+    std::unique_ptr<QWidget> m_unshownContent;
     qvl::Ref<vk::IOpenRoomAction> m_pendingRoomAction;
     RoomLinkQuestion m_ask;
     // The server session of the dock panel, which owns it.

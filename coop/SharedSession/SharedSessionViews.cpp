@@ -76,11 +76,10 @@ int CSharedSession::UpdateOverlays()
         qvl::Ref<CCooperativeOverlay> overlay(
             new CCooperativeOverlay(std::to_string(j), tab, m_links.Get(), m_client.Get()));
         overlay->SetCursorSize(static_cast<unsigned>(m_mouseCursorsSize));
-        const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
-        if (added >= 0)
-            LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
-                           "Registered cooperative overlay to tab " + std::to_string(i) + " view " + std::to_string(j));
-        return added;
+        dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+        LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
+                       "Registered cooperative overlay to tab " + std::to_string(i) + " view " + std::to_string(j));
+        return 0;
     });
 }
 

@@ -32,10 +32,15 @@ CMetadataSRTBuiltInReader::~CMetadataSRTBuiltInReader()
 
 bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& moviePath, int into)
 {
-    std::string command;
+    // The provider's log names this step whichever caller asked for it, and
+    // has the command line before ffmpeg runs.
+    ::qvl::internal::LogStream<CCaptionTagsInlineFactory>(
+        "Main", ::qvl::LOG_DEBUG, std::string("CMetadataSRTBuiltInReader::ExtractInternalMetadata"), __FILE__, __LINE__)
+            .Stream()
+        << "Extract subtitles with command line: " << ExtractCommandLine(moviePath);
     TrackExtraction extraction;
     auto extract = [&](const std::atomic<bool>& cancel) {
-        extraction = ExtractSubtitleTrack(moviePath, into, &cancel, &command);
+        extraction = ExtractSubtitleTrack(moviePath, into, &cancel);
     };
     if (into < 0) {
         // Whether there is a track shows in its first bytes, which come as
@@ -47,11 +52,6 @@ bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& movie
         RunAnswering("Reading the metadata in the subtitle track of \"" + NameOf(moviePath) + "\"...",
                      ExtractTimeLimit(), extract);
     }
-    // The provider's log names this step whichever caller asked for it.
-    ::qvl::internal::LogStream<CCaptionTagsInlineFactory>(
-        "Main", ::qvl::LOG_DEBUG, std::string("CMetadataSRTBuiltInReader::ExtractInternalMetadata"), __FILE__, __LINE__)
-            .Stream()
-        << "Extract subtitles with command line: " << command;
     if (!extraction.cut.empty())
         QVL_LOG_WARN(CCaptionTagsInlineFactory)
             << "The subtitle track of \"" << moviePath << "\" is cut at " << extraction.bytes << " bytes, as "

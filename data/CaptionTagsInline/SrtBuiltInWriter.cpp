@@ -85,9 +85,17 @@ void MetadataSRTBuiltInWriter::Close()
         if (rate > 0 && !CaptionTags::RetimeSideFile(m_sideFile, static_cast<unsigned>(rate)))
             QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "Can't set the movie's frame rate on the metadata entries";
     }
-    std::string command, error;
-    const PackResult packed = PackSubtitleTrack(m_moviePath, m_sideFile, &command, &error);
-    QVL_LOG_DEBUG(CCaptionTagsInlineFactory) << "Pack subtitles with command line: " << command;
+    // The command line is logged before ffmpeg runs, so that the log shows
+    // what is being run while it runs.
+    const std::string scope = ::qvl::internal::FunctionName(__PRETTY_FUNCTION__);
+    std::string error;
+    const PackResult packed = PackSubtitleTrack(
+        m_moviePath, m_sideFile,
+        [&scope](const std::string& command) {
+            QVL_LOG_AS(CCaptionTagsInlineFactory, ::qvl::LOG_DEBUG, scope)
+                << "Pack subtitles with command line: " << command;
+        },
+        &error);
     if (packed == PackResult::NoOutput) {
         // The metadata lives on in the side file, which stays for the user.
         m_folder.Keep();

@@ -174,15 +174,22 @@ bool WriteAll(int fd, const char* bytes, size_t size)
 
 }  // namespace
 
-TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
-                                     std::string* commandLine)
+namespace {
+
+// The first subtitle stream, as SRT, into the pipe.
+std::vector<std::string> ExtractArguments(const std::string& moviePath)
 {
-    // The first subtitle stream, as SRT, into the pipe.
-    const std::vector<std::string> arguments = {
-        FfmpegProgram(), "-i",    "file:" + moviePath, "-an", "-vn", "-map", "0:s:0", "-c:s:0", "srt", "-f",
-        "srt",           "pipe:1"};
-    if (commandLine != nullptr)
-        *commandLine = Joined(arguments);
+    return {FfmpegProgram(), "-i",    "file:" + moviePath, "-an", "-vn", "-map", "0:s:0", "-c:s:0", "srt", "-f",
+            "srt",           "pipe:1"};
+}
+
+}  // namespace
+
+std::string ExtractCommandLine(const std::string& moviePath) { return Joined(ExtractArguments(moviePath)); }
+
+TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel)
+{
+    const std::vector<std::string> arguments = ExtractArguments(moviePath);
     TrackExtraction result;
     // A movie that is no regular file is not handed to ffmpeg at all.
     if (FileSize(moviePath) < 0)
@@ -314,8 +321,8 @@ bool CountStreams(const std::string& moviePath, StreamCounts* counts)
     return true;
 }
 
-PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine,
-                             std::string* error)
+PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile,
+                             const std::function<void(const std::string& commandLine)>& beforeRun, std::string* error)
 {
     const std::filesystem::path movie(moviePath);
     StreamCounts before;
@@ -355,8 +362,8 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "copy",
                                                 "-y",
                                                 "file:" + copy};
-    if (commandLine != nullptr)
-        *commandLine = Joined(arguments);
+    if (beforeRun)
+        beforeRun(Joined(arguments));
     const qvl::ProgramResult run = qvl::RunProgram(arguments, PackTimeLimit());
     StreamCounts after;
     const bool good = run.Succeeded() && FileSize(copy) > 0 && CountStreams(copy, &after) &&

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace CaptionTagsInline {
@@ -61,13 +62,15 @@ struct TrackExtraction {
     std::string cut;
 };
 
+// The command line of the extraction below, as it is logged.
+std::string ExtractCommandLine(const std::string& moviePath);
+
 // Has ffmpeg copy the movie's first subtitle stream as SRT through a pipe
 // into `into`, a new file open for writing; with -1 the extraction ends at
 // the track's first bytes, which tell only that there is one. The limits,
 // or *cancel turning true, end it: the text is then cut after its last whole
 // entry. Nothing else is written anywhere.
-TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel,
-                                     std::string* commandLine);
+TrackExtraction ExtractSubtitleTrack(const std::string& moviePath, int into, const std::atomic<bool>* cancel);
 
 // The movie's frame rate rounded to whole frames per second; 0 when the
 // movie cannot be read or has no video.
@@ -89,8 +92,9 @@ enum class PackResult { Replaced, NoOutput, FileSystemError };
 // the side file as its one mov_text subtitle track (the movie's former
 // subtitle tracks are not carried over), next to the movie, checks it, and
 // renames it over the movie. The movie is untouched unless the result is
-// Replaced. error receives the file-system error's text.
-PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine,
-                             std::string* error);
+// Replaced. beforeRun is given the command line just before ffmpeg starts;
+// error receives the file-system error's text.
+PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile,
+                             const std::function<void(const std::string& commandLine)>& beforeRun, std::string* error);
 
 }  // namespace CaptionTagsInline

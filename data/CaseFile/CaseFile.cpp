@@ -150,14 +150,16 @@ int CCaseFile::HasLink(ICollection* items, bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
     Ref<vk::IDataLink> link;
-    *out = items != nullptr && items->GetCount() > 0 && FindLink(items, link.OutParam()) >= 0 && link;
+    *out = FindLink(items, link.OutParam()) >= 0 && link;
     return STATUS_OK;
 }
 
 int CCaseFile::RemoveLink(ICollection* items)
 {
+    QVL_RETURN_FAIL_IF_NULL(m_links.Get());
+    // No matching link leaves nothing to remove, which the removal refuses.
     Ref<vk::IDataLink> link;
-    QVL_FORWARD_FAILURE(FindLink(items, link.OutParam()));
+    FindLink(items, link.OutParam());
     return m_links->Remove(link.Get());
 }
 

@@ -11,6 +11,9 @@ int CDataFolder::s_deletionLevel = 0;
 
 namespace {
 
+// The source that the deletion lines name, as the log readers know it.
+const char kDeletionFile[] = "CDataFolder";
+
 // The first of the sub-folders that holds the item at any depth, asked with
 // the folder call that looks for that kind of item; empty when none does.
 template <class T>
@@ -411,7 +414,9 @@ int CDataFolder::DeleteAllSubFoldersAndDataRecursively()
             Ref<IString> itemName;
             if (item)
                 item->GetName(itemName.OutParam());
-            QVL_LOG_DEBUG(CCaseFileFactory)
+            qvl::internal::LogStream<CCaseFileFactory>(
+                "Main", LOG_DEBUG, "CDataFolder::DeleteAllSubFoldersAndDataRecursively", kDeletionFile, __LINE__)
+                    .Stream()
                 << "Delete data '" << (itemName && itemName->GetString() ? itemName->GetString() : "")
                 << "' from folder '" << m_name << "' on level " << s_deletionLevel;
             if (m_data->Remove(first.Get()) < 0)

@@ -1,7 +1,7 @@
 #include "DataProxyDeserializer.h"
 
 #include "CaseFileLoader.h"
-#include "DataLinkDeserializer.h"
+#include "CaseFileFactory.h"
 #include "DataProxy.h"
 #include "MissingEntry.h"
 #include "ProjectPaths.h"
@@ -77,7 +77,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         // loaded so that saving writes its entry back unchanged.
         std::vector<std::string> stored;
         if (!item && multiple) {
-            Ref<ICollection2> paths = CDataLinkDeserializer::NewCollection();
+            Ref<ICollection2> paths =
+                CCaseFileFactory::NewCollectionFrom(GetImport<ICollectionFactory>("CollectionFactory").Get());
             QVL_RETURN_FAIL_IF_NULL(paths);
             int count = 0;
             QVL_FORWARD_FAILURE(reader->BeginArray("paths", &count));

@@ -1,5 +1,6 @@
 // What the four project-file deserializers share: an exported singleton with
-// imports and manifest metadata, naming its format through "StringFactory".
+// imports, naming its format through "StringFactory". It is asked only as a
+// deserializer or an imports container.
 #pragma once
 
 #include <qvl/helpers/ImportsContainerImpl.h>
@@ -20,13 +21,11 @@ public:
     int QueryInterface(const char* id, void** out) override
     {
         using namespace qvl;
-        return QueryFromTable(
-            id, out,
-            {QueryPart<IDeserializable>(IDeserializable::IID(), this),
-             QueryPart<IDeserializable>(IObjectBase::IID(), this),
-             QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-             QueryPart<IImportsContainer>(IObject::IID(), this), QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
-             QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IDeserializable>(IDeserializable::IID(), this),
+                               QueryPart<IDeserializable>(IObjectBase::IID(), this),
+                               QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+                               QueryPart<IImportsContainer>(IObject::IID(), this)});
     }
     QVL_IMPLEMENT_QVLPLUGIN()
     int SetImport(const char* property, qvl::IObject* object) override

@@ -80,7 +80,8 @@ int CDataLoaderPlugin::Initialize()
         m_sharedSession.Connect(&coop::ISharedSession::RoleChanged, this, &CDataLoaderPlugin::OnRoleChanged, 0,
                                 qvl::DELIVERY_OWNER_THREAD);
     // InitGui has already refused a missing application.
-    qvl::Ref<vk::IViewTabsArea> area = GetViewTabsAreaRef(Application().Get());
+    qvl::Ref<vk::IViewTabsArea2> area =
+        qvl::QueryRef<vk::IViewTabsArea2>(GetViewTabsAreaRef(Application().Get()).Get());
     QVL_RETURN_EPOINTER_IF_NULL(area.Get());
     m_tabsArea = area.Get();
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewActivated, this, &CDataLoaderPlugin::OnViewActivated, 0,
@@ -117,10 +118,7 @@ int CDataLoaderPlugin::InitGui()
     QVL_CHECK_PRECOND(Application());
     QMainWindow* window = MainWindow();
     QVL_RETURN_FAIL_IF_NULL(window);
-    const bool withProjects = CaseFileLoader() && CaseFileSaver();
-    if (!withProjects)
-        QVL_LOG_INFO(CDataLoaderPlugin) << "No project loader & saver found, skipping add to the menu";
-    return InstallMenuItems(window, withProjects);
+    return InstallMenuItems(window, CaseFileLoader() && CaseFileSaver());
 }
 
 int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
@@ -130,6 +128,9 @@ int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
     QVL_RETURN_FAIL_IF_NULL(bar);
     QMenu* menu = bar->findChild<QMenu*>("menuFile");
     QVL_RETURN_FAIL_IF_NULL(menu);
+    if (!withProjects)
+        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_INFO, "CDataLoaderPlugin::InitGui")
+            << "No project loader & saver found, skipping add to the menu";
 
     QList<QAction*> items;
     auto make = [&](const char* text, const QKeySequence& shortcut, void (CDataLoaderPlugin::*slot)(), bool enabled) {
@@ -586,12 +587,13 @@ CDataLoaderPlugin::SaveStep CDataLoaderPlugin::PlanSave(std::string* path)
     *path = FileNameOf(m_selectedData.Get());
     if (path->empty())
         return SAVE_ASK_PATH;
-    // Only data that tells it has not changed is left alone; data that
-    // cannot tell is written, since its changes would otherwise be lost.
-    qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get());
-    bool modified = false;
-    if (modifiable && modifiable->IsModified(&modified) >= 0 && !modified)
-        return SAVE_SKIPPED;
+    // Data that keeps a modified flag is written only when it says it has
+    // changed; data without one is written every time.
+    if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get())) {
+        bool modified = false;
+        if (modifiable->IsModified(&modified) < 0 || !modified)
+            return SAVE_SKIPPED;
+    }
     return SaverWrites(*path) ? SAVE_TO_FILE : SAVE_TYPE_NOT_WRITABLE;
 }
 
@@ -650,7 +652,11 @@ void CDataLoaderPlugin::OnSaveAsDataClicked()
     StoreLastFolder(m_saveDialog);
 }
 
-void CDataLoaderPlugin::SaveData(const std::string& path) { SaveDataWith(IntakeHub().Get(), path); }
+void CDataLoaderPlugin::SaveData(const std::string& path)
+{
+    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || path.empty());
+    SaveDataWith(IntakeHub().Get(), path);
+}
 
 int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path)
 {

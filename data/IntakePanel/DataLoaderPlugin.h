@@ -153,7 +153,7 @@ private:
     QPointer<QAction> m_openToLayerAction;
     QStringList m_openFilters;
     qvl::NotifyRef<coop::ISharedSession> m_sharedSession;
-    qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
+    qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     // The view last activated; it is not kept alive for the menu's sake.
     qvl::NotifyWeakRef<vk::IDataView2> m_currentView;
 };

@@ -14,12 +14,6 @@ CBasicRAWImage::CBasicRAWImage(qvl::IConstImage* raw, qvl::ISimpleMap* metadata,
     SetRawConverter(converter);
 }
 
-CBasicRAWImage::~CBasicRAWImage()
-{
-    // The converter must stop calling back before the image is gone.
-    m_converter.ReleaseConnections();
-}
-
 int CBasicRAWImage::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(

@@ -26,7 +26,6 @@ class CBasicRAWImage : public IPictureData,
 public:
     // converter: this image's own converter, or null to show nothing until one is set.
     CBasicRAWImage(qvl::IConstImage* raw, qvl::ISimpleMap* metadata, IRawConverterAlgorithm* converter);
-    ~CBasicRAWImage();
 
     QVL_IMPLEMENT_OBJECT(CBasicRAWImage)
     QVL_IMPLEMENT_USER_DATA_CONTAINER()
@@ -51,10 +50,12 @@ private:
     int Convert();
     void OnParamsUpdated(qvl::NotifyData&);
 
+    // Released in the reverse order: the display image, the samples, then
+    // the converter, whose connection goes with it.
     CItemBasics m_item;
+    qvl::NotifyRef<IRawConverterAlgorithm> m_converter;
     qvl::Ref<qvl::IConstImage> m_raw;
     qvl::Ref<qvl::IConstImage> m_display;
-    qvl::NotifyRef<IRawConverterAlgorithm> m_converter;
 };
 
 }  // namespace vk

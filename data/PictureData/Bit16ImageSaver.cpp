@@ -17,7 +17,7 @@ int C16bitImageSaver::SaveData(const char* path, IData* data)
     picture->GetRawImage(image.OutParam());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
     // The picture stays written when its metadata cannot follow it.
-    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true));
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true, false, ""));
     return qvl::STATUS_OK;
 }
 

@@ -66,7 +66,7 @@ int CImageLoader::MakeItem(const char* path, PictureKit::IPictureKit2* kit, qvl:
         return qvl::STATUS_FAIL;
     data->SetName(LastElement(path).c_str());
     data->SetFileName(path);
-    QVL_FORWARD_FAILURE(ReadItemMetadata(kit, path, data.Get(), true));
+    QVL_FORWARD_FAILURE(ReadItemMetadata(kit, path, data.Get(), ""));
     *out = data.Detach();
     return qvl::STATUS_OK;
 }

@@ -26,7 +26,7 @@ int CImageSaver::SaveData(const char* path, IData* data)
     picture->GetImage(image.OutParam());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
     // The picture stays written when its metadata cannot follow it.
-    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true));
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, true, false, ""));
     return qvl::STATUS_OK;
 }
 

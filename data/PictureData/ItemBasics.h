@@ -68,6 +68,6 @@ int HandOut(qvl::IConstImage* image, qvl::IConstImage** out);
     }                                                                                                                  \
     int SetMetadata(qvl::ISimpleMap* map) override                                                                     \
     {                                                                                                                  \
-        QVL_FORWARD_FAILURE(m_item.SetMetadata(map));                                                                  \
-        return NotifyMetadataUpdated();                                                                                \
+        const int set = m_item.SetMetadata(map);                                                                       \
+        return set < 0 ? set : NotifyMetadataUpdated();                                                                \
     }

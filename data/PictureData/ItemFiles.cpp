@@ -25,30 +25,61 @@ int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::R
     return factory->ToConstImage(unique.Get(), out->OutParam());
 }
 
-int ReadItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
+namespace {
+
+// Installs a map that a read gave; the read's status.
+int InstallMetadata(int status, qvl::ISimpleMap* metadata, IData* data)
 {
     qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    const int status = withKey ? kit->ReadImageMetadata(path, metadata.OutParam(), "")
-                               : kit->ReadImageMetadata(path, metadata.OutParam());
-    if (status >= 0 && metadata && container)
-        container->SetMetadata(metadata.Get());
+    if (status >= 0 && metadata != nullptr && container)
+        container->SetMetadata(metadata);
     return status;
 }
 
-int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
+// The item's map to write into path; null, with 0, when there is none to
+// write. A bitmap file has no place for metadata: writing it there can only
+// fail, and every picture saved as bmp would be reported as not saved.
+int MetadataToWrite(const char* path, IData* data, qvl::Ref<qvl::ISimpleMap>* out)
 {
     qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
-    // A bitmap file has no place for metadata: writing it there can only
-    // fail, and every picture saved as bmp would be reported as not saved.
     if (!container || IsBitmapPath(path))
         return qvl::STATUS_OK;
+    return container->GetMetadata(out->OutParam());
+}
+
+}  // namespace
+
+int ReadItemMetadata(PictureKit::IPictureKit1* kit, const char* path, IData* data, const char* key)
+{
     qvl::Ref<qvl::ISimpleMap> metadata;
-    QVL_FORWARD_FAILURE(container->GetMetadata(metadata.OutParam()));
-    if (!metadata)
-        return qvl::STATUS_OK;
-    return withKey ? kit->WriteImageMetadata(path, metadata.Get(), true, false, "")
-                   : kit->WriteImageMetadata(path, metadata.Get());
+    const int status = kit->ReadImageMetadata(path, metadata.OutParam(), key);
+    return InstallMetadata(status, metadata.Get(), data);
+}
+
+int ReadItemMetadata(PictureKit::IPictureKit* kit, const char* path, IData* data)
+{
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    const int status = kit->ReadImageMetadata(path, metadata.OutParam());
+    return InstallMetadata(status, metadata.Get(), data);
+}
+
+int WriteItemMetadata(PictureKit::IPictureKit1* kit, const char* path, IData* data, bool compressed, bool encrypted,
+                      const char* key)
+{
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    const int found = MetadataToWrite(path, data, &metadata);
+    if (found < 0 || !metadata)
+        return found;
+    return kit->WriteImageMetadata(path, metadata.Get(), compressed, encrypted, key);
+}
+
+int WriteItemMetadata(PictureKit::IPictureKit* kit, const char* path, IData* data)
+{
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    const int found = MetadataToWrite(path, data, &metadata);
+    if (found < 0 || !metadata)
+        return found;
+    return kit->WriteImageMetadata(path, metadata.Get());
 }
 
 }  // namespace vk

@@ -18,13 +18,18 @@ std::string LastElement(const std::string& path);
 int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::Ref<qvl::IConstImage>* out);
 
 // Reads the file's metadata map into the freshly loaded item; the status of
-// the read, after which a failed read leaves the item without. withKey: the
-// form with a key (single images).
-int ReadItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey);
+// the read, after which a failed read leaves the item without. With a key:
+// the keyed read of the kit's version 1.1 (single images); without: the read
+// of its first version (stereo pairs).
+int ReadItemMetadata(PictureKit::IPictureKit1* kit, const char* path, IData* data, const char* key);
+int ReadItemMetadata(PictureKit::IPictureKit* kit, const char* path, IData* data);
 
 // Writes the item's metadata map into the file just written; 0 when the item
-// has none, or when the file is a bitmap, which holds no metadata. withKey:
-// the form with flags and key (single images).
-int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey);
+// has none, or when the file is a bitmap, which holds no metadata. With the
+// settings: the write of the kit's version 1.1 (single images); without: the
+// write of its first version, compressed and not encrypted (stereo pairs).
+int WriteItemMetadata(PictureKit::IPictureKit1* kit, const char* path, IData* data, bool compressed, bool encrypted,
+                      const char* key);
+int WriteItemMetadata(PictureKit::IPictureKit* kit, const char* path, IData* data);
 
 }  // namespace vk

@@ -19,12 +19,6 @@ CRAWStereoImage::CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::
     ConvertPair();
 }
 
-CRAWStereoImage::~CRAWStereoImage()
-{
-    // The converter must stop calling back before the image is gone.
-    m_converter.ReleaseConnections();
-}
-
 int CRAWStereoImage::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(
@@ -84,8 +78,13 @@ int CRAWStereoImage::ConvertPair()
         CBasicRAWStereoImageFactory::GetImport<server::IFramePileFactory2>("FramePileFactory");
     QVL_RETURN_FAIL_IF_NULL(stacks.Get());
     qvl::Ref<server::IConstFramePile> input, output;
-    QVL_FORWARD_FAILURE(stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
-    QVL_FORWARD_FAILURE(m_converter->ConvertStack(input.Get(), output.OutParam()));
+    // The stack factory and the converter say themselves why they failed.
+    const int stacked = stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam());
+    if (stacked < 0)
+        return stacked;
+    const int converted = m_converter->ConvertStack(input.Get(), output.OutParam());
+    if (converted < 0)
+        return converted;
     // A converter from outside may succeed and give nothing.
     QVL_RETURN_FAIL_IF_NULL(output.Get());
     // Both halves or neither: a short stack must not leave a mixed pair.

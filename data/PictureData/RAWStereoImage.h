@@ -26,7 +26,6 @@ public:
     // converter may be null (nothing shown until one is set).
     CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right, qvl::ISimpleMap* metadata,
                     IRawConverterAlgorithm* converter);
-    ~CRAWStereoImage();
 
     QVL_IMPLEMENT_OBJECT(CRAWStereoImage)
     QVL_IMPLEMENT_USER_DATA_CONTAINER()
@@ -51,12 +50,14 @@ private:
     int ConvertPair();
     void OnParamsUpdated(qvl::NotifyData&);
 
+    // Released in the reverse order: the samples, the display pair, then
+    // the converter, whose connection goes with it.
     CItemBasics m_item;
-    qvl::Ref<qvl::IConstImage> m_leftRaw;
-    qvl::Ref<qvl::IConstImage> m_rightRaw;
+    qvl::NotifyRef<IRawConverterAlgorithm> m_converter;
     qvl::Ref<qvl::IConstImage> m_leftDisplay;
     qvl::Ref<qvl::IConstImage> m_rightDisplay;
-    qvl::NotifyRef<IRawConverterAlgorithm> m_converter;
+    qvl::Ref<qvl::IConstImage> m_leftRaw;
+    qvl::Ref<qvl::IConstImage> m_rightRaw;
 };
 
 }  // namespace vk

@@ -10,7 +10,7 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    qvl::Ref<PictureKit::IPictureKit2> kit = GetImport<PictureKit::IPictureKit2>("ImageUtils");
+    qvl::Ref<PictureKit::IPictureKit> kit = GetImport<PictureKit::IPictureKit>("ImageUtils");
     qvl::Ref<qvl::IImageFactory> factory = GetImport<qvl::IImageFactory>("Image");
     QVL_RETURN_FAIL_IF_NULL(kit.Get());
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
@@ -32,7 +32,7 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
     else
         return qvl::STATUS_FAIL;
     data->SetFileName(path);
-    QVL_FORWARD_FAILURE(ReadItemMetadata(kit.Get(), path, data.Get(), false));
+    QVL_FORWARD_FAILURE(ReadItemMetadata(kit.Get(), path, data.Get()));
     *out = data.Detach();
     return qvl::STATUS_OK;
 }
@@ -42,14 +42,14 @@ int CStereoImageLoader::SaveData(const char* path, IData* data)
     QVL_CHECK_PRECOND(path != nullptr);
     qvl::Ref<IStereoImage> pair = qvl::QueryRef<IStereoImage>(data);
     QVL_CHECK_PRECOND(pair);
-    qvl::Ref<PictureKit::IPictureKit2> kit = GetImport<PictureKit::IPictureKit2>("ImageUtils");
+    qvl::Ref<PictureKit::IPictureKit> kit = GetImport<PictureKit::IPictureKit>("ImageUtils");
     QVL_RETURN_FAIL_IF_NULL(kit.Get());
     qvl::Ref<qvl::IConstImage> left, right;
     QVL_FORWARD_FAILURE(pair->GetLeftImage(left.OutParam()));
     QVL_FORWARD_FAILURE(pair->GetRightImage(right.OutParam()));
     QVL_FORWARD_FAILURE(kit->WriteSideBySideImage(path, left.Get(), right.Get(), 95));
     // The picture stays written when its metadata cannot follow it.
-    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data, false));
+    QVL_FORWARD_FAILURE(WriteItemMetadata(kit.Get(), path, data));
     return qvl::STATUS_OK;
 }
 

@@ -136,7 +136,6 @@ int PelluxTagProbeWrapper::ReadAllJPGFromBytes(const std::string& bytes, qvl::IS
     container.object->AddRef();
     ReadExData(codec.object, container.object, metadata);
     QVL_RETURN_FAIL_IF_FALSE_AT(codec.object->GetImageInfo(width, height, bytesPerPixel), kFile, 147);
-    QVL_RETURN_FAIL_IF_FALSE_AT(*width > 0 && *height > 0, kFile, 148);
     // The matrix holds one or three bytes a pixel; a codec that writes more
     // would overrun it.
     QVL_RETURN_FAIL_IF_FALSE_AT(*bytesPerPixel == 1 || *bytesPerPixel == 3, kFile, 149);

@@ -21,7 +21,8 @@ namespace {
 
 void FreeImageErrorHandler(FREE_IMAGE_FORMAT, const char* message)
 {
-    QVL_LOG_INFO(CPictureKit) << "Free image error: " << (message != nullptr ? message : "");
+    QVL_LOG_AS(CPictureKit, qvl::LOG_INFO, "FreeImageErrorHandler")
+        << "Free image error: " << (message != nullptr ? message : "");
 }
 
 std::string TiffText(const char* module, const char* format, va_list arguments)
@@ -40,16 +41,17 @@ std::string TiffText(const char* module, const char* format, va_list arguments)
 // library's own errors.
 void TiffWarningHandler(const char* module, const char* format, va_list arguments)
 {
-    QVL_LOG_DEBUG(CPictureKit) << "libtiff warning: " << TiffText(module, format, arguments);
+    QVL_LOG_AS(CPictureKit, qvl::LOG_DEBUG, "TiffWarningHandler")
+        << "libtiff warning: " << TiffText(module, format, arguments);
 }
 
 void TiffErrorHandler(const char* module, const char* format, va_list arguments)
 {
     const std::string text = TiffText(module, format, arguments);
     if (format != nullptr && std::strstr(format, "unknown tag") != nullptr)
-        QVL_LOG_DEBUG(CPictureKit) << "libtiff: " << text;
+        QVL_LOG_AS(CPictureKit, qvl::LOG_DEBUG, "TiffErrorHandler") << "libtiff: " << text;
     else
-        QVL_LOG_INFO(CPictureKit) << "libtiff error: " << text;
+        QVL_LOG_AS(CPictureKit, qvl::LOG_INFO, "TiffErrorHandler") << "libtiff error: " << text;
 }
 
 // Exiv2's XMP parser shares state between threads unless given a lock.
@@ -161,7 +163,7 @@ int CPictureKit::RunInternalFunction(const std::function<void()>& work)
         return 0;
     std::cerr << error << std::endl;
     if (code < 0)
-        QVL_LOG_ERROR(CPictureKit) << error;
+        QVL_LOG_AS(CPictureKit, qvl::LOG_ERROR, "RunInternalFunction") << error;
     return code;
 }
 
@@ -313,7 +315,7 @@ int CPictureKit::ConvertAnyToImage(qvl::IImageFactory* factory, qvl::IImageBase*
             }
         } catch (const cv::Exception& e) {
             // OpenCV's exceptions end here: they must not cross the interface.
-            QVL_LOG_ERROR(CPictureKit) << e.what();
+            QVL_LOG_AS(CPictureKit, qvl::LOG_ERROR, "ConvertToImage") << e.what();
             status = qvl::STATUS_FAIL;
         }
         created->Unlock();

@@ -73,7 +73,8 @@ public:
     int ReadImageHeader(const char* path, int format, int* width, int* height, int* repres) override;
 
     // Runs the work of a file operation: its failures become the result, the
-    // standard error stream and an ERROR log line.
+    // standard error stream and an ERROR log line. The plug-in's log lines
+    // name their function without its class.
     int RunInternalFunction(const std::function<void()>& work);
 
     std::shared_ptr<QuobeTagProbeWrapper> GetQuobeReader() const { return std::atomic_load(&m_quobe); }

@@ -125,7 +125,8 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
     const int in_orient = orientation;
     qvl::Ref<qvl::IImage> created;
     qvl::IImage** out_ppImage = created.OutParam();
-    PK_CALL(in_pFactory->CreateImage(width, height, in_format, repres, in_orient, out_ppImage));
+    PK_CALL_NAMED(in_pFactory->CreateImage(width, height, in_format, repres, in_orient, out_ppImage),
+                  "in_pFactory->CreateImage( width, height, in_format, repres, in_orient, out_ppImage)");
     {
         ScopedLock lock(created.Get(), true);
         const int bits = qvl::GetImageRepresentationBytes(repres) * qvl::GetImageFormatChannelsCount(format) * 8;
@@ -163,10 +164,14 @@ void CPictureKit::ReadJpegBody(const char* path, const std::string& bytes, qvl::
     PK_POINTER(reader.get());
     int width = 0, height = 0, bytesPerPixel = 0;
     cv::Mat pixels;
-    PK_CALL(reader->ReadAllJPGFromBytes(bytes, map.Get(), &width, &height, &bytesPerPixel, pixels));
+    // The bytes that were checked are the ones decoded; the call is told as
+    // the reader's whole-file read.
+    PK_CALL_NAMED(reader->ReadAllJPGFromBytes(bytes, map.Get(), &width, &height, &bytesPerPixel, pixels),
+                  "reader->ReadAllJPG(path, map.Get(), \"\", &width, &height, &bytesPerPixel, pixels)");
     qvl::Ref<qvl::IImage> created;
     qvl::IImage** out_ppImage = created.OutParam();
-    PK_CALL(in_pFactory->CreateImage(width, height, in_format, qvl::IR_8U, in_orient, out_ppImage));
+    PK_CALL_NAMED(in_pFactory->CreateImage(width, height, in_format, qvl::IR_8U, in_orient, out_ppImage),
+                  "in_pFactory->CreateImage( width, height, in_format, qvl::IR_8U, in_orient, out_ppImage)");
     ScopedLock lock(created.Get(), true);
     const int channels = in_format == qvl::IF_RGBA ? 4 : 3;
     cv::Mat target(height, width, CV_8UC(channels), created->GetData());
@@ -223,7 +228,10 @@ void CPictureKit::ReadSideBySideBody(const char* path, qvl::IImage** left, qvl::
     for (int half = 0; half < 2; ++half) {
         qvl::Ref<qvl::IImage> created;
         qvl::IImage** out_ppImage = created.OutParam();
-        PK_CALL(CPictureKit::GetImageFactory()->CreateImage(width, height, in_format, repres, in_orient, out_ppImage));
+        PK_CALL_NAMED(
+            CPictureKit::GetImageFactory()->CreateImage(width, height, in_format, repres, in_orient, out_ppImage),
+            "CPictureKit::GetImageFactory()->CreateImage( width, height, in_format, repres, in_orient, "
+            "out_ppImage)");
         {
             ScopedLock lock(created.Get(), true);
             FIBITMAP* view = FreeImage_CreateView(bitmap.handle, unsigned(half * width), 0,

@@ -84,8 +84,8 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
         // device readers are asked as for a file without them.
         const std::string refusal = XmpRefusal(*image);
         if (!refusal.empty()) {
-            QVL_LOG_WARN(CPictureKit) << "The XMP and EXIF metadata of \"" << path << "\" are left out: " << refusal
-                                      << ".";
+            QVL_LOG_AS(CPictureKit, qvl::LOG_WARN, "ReadImageVKMetadataInternal")
+                << "The XMP and EXIF metadata of \"" << path << "\" are left out: " << refusal << ".";
             return qvl::Ref<qvl::ISimpleMap>();
         }
         image->readMetadata();
@@ -112,12 +112,13 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
         keyed->SetKey(key);
     qvl::Ref<qvl::IStringDeserializer> refStringDeserializer =
         qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
-    PK_POINTER(refStringDeserializer.Get());
+    PK_POINTER_NAMED(refStringDeserializer.Get(), "refStringDeserializer");
     qvl::Ref<qvl::IStringFactory> strings = GetStringFactory();
     PK_POINTER(strings.Get());
     qvl::Ref<qvl::IString> refSerialization;
     PK_CALL(strings->CreateString(text.c_str(), refSerialization.OutParam()));
-    PK_CALL(refStringDeserializer->SetString(refSerialization.Get()));
+    PK_CALL_NAMED(refStringDeserializer->SetString(refSerialization.Get()),
+                  "refStringDeserializer->SetSource(refSerialization)");
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<qvl::IDeserializable> mapDeserializer = qvl::QueryRef<qvl::IDeserializable>(GetSimpleMapFactory().Get());
     if (mapDeserializer && refStringDeserializer->Load() >= 0) {
@@ -127,7 +128,8 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     }
     qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(object.Get());
     if (!map)
-        QVL_LOG_INFO(CPictureKit) << "Cannot deserialize VK metadata as qvl::ISimpleMap!";
+        QVL_LOG_AS(CPictureKit, qvl::LOG_INFO, "ReadImageVKMetadataInternal")
+            << "Cannot deserialize VK metadata as qvl::ISimpleMap!";
     return map;
 }
 
@@ -144,11 +146,13 @@ void CPictureKit::ReadImageMetadataInternal(const std::string& path, qvl::ISimpl
     PK_POINTER(refQuobeTagProbe.get());
     const bool quobeRead = refQuobeTagProbe->ReadMetadata(path.c_str(), map.Get(), "Quobe/1.0") >= 0;
     if (!quobeRead)
-        QVL_LOG_INFO(CPictureKit) << "Can't read Quobe metadata, continue without it";
+        QVL_LOG_AS(CPictureKit, qvl::LOG_INFO, "ReadImageMetadataInternal")
+            << "Can't read Quobe metadata, continue without it";
     if (!quobeRead && pelluxAllowed) {
         std::shared_ptr<PelluxTagProbeWrapper> pellux = GetPelluxReader();
         if (!pellux || pellux->ReadMetadata(path.c_str(), map.Get(), "") < 0)
-            QVL_LOG_INFO(CPictureKit) << "Can't read Pellux metadata, continue without it";
+            QVL_LOG_AS(CPictureKit, qvl::LOG_INFO, "ReadImageMetadataInternal")
+                << "Can't read Pellux metadata, continue without it";
     }
     *out_ppMetadata = map.Detach();
 }

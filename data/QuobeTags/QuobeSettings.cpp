@@ -44,13 +44,17 @@ int MapQuobeSettings(qvl::ISimpleMap* map)
     }
     bool stagePresent = false, trajectoryPresent = false;
     int stage = 0, trajectory = 0;
-    QVL_FORWARD_FAILURE(ReadCode(map, "Quobe/1.0\\StageHardwareType",
-                                 {{"VerticalPins", VerticalPins}, {"JewelleryGimbal", JewelleryGimbal}}, &stagePresent,
-                                 &stage));
-    QVL_FORWARD_FAILURE(
-        ReadCode(map, "Quobe/1.0\\TrajectoryName",
-                 {{"Full rotation", FullRotation}, {"Swinging", Swinging}, {"Eight", Eight}, {"Oval", Oval}},
-                 &trajectoryPresent, &trajectory));
+    // A key whose text cannot be had ends the mapping with the one line that
+    // ReadCode printed.
+    int read = ReadCode(map, "Quobe/1.0\\StageHardwareType",
+                        {{"VerticalPins", VerticalPins}, {"JewelleryGimbal", JewelleryGimbal}}, &stagePresent, &stage);
+    if (read < 0)
+        return read;
+    read = ReadCode(map, "Quobe/1.0\\TrajectoryName",
+                    {{"Full rotation", FullRotation}, {"Swinging", Swinging}, {"Eight", Eight}, {"Oval", Oval}},
+                    &trajectoryPresent, &trajectory);
+    if (read < 0)
+        return read;
     int stereo = 0;
     const bool stereoPresent = map->GetInt("Quobe/1.0\\IsStereo", &stereo) != qvl::STATUS_KEY_ABSENT;
     if (!stereoPresent && !stagePresent && !trajectoryPresent)

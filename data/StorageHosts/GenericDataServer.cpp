@@ -9,7 +9,8 @@ namespace {
 
 Ref<IStringFactory> Strings() { return CGenericDataServerFactory::GetImport<IStringFactory>("String"); }
 
-std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
+// The text of a name; null for a missing name, which matches no path.
+const char* TextOf(IString* s) { return s != nullptr ? s->GetString() : nullptr; }
 
 bool HasFile(vk::IFileData* item)
 {
@@ -234,7 +235,8 @@ int CGenericDataServer::DeleteAllProjectData()
         if (folder)
             QVL_FORWARD_FAILURE(folder->DeleteAllSubFoldersAndDataRecursively());
     }
-    return m_projects->Clear();
+    m_projects->Clear();
+    return STATUS_OK;
 }
 
 int CGenericDataServer::SearchFolder(vk::IDataFolder* folder, const ItemTest& test, Ref<vk::IData>* found)
@@ -285,7 +287,7 @@ int CGenericDataServer::FindLoadedData(const char* path, vk::IData** out)
             Ref<ICollection> names;
             if (MultiFileNames(item, &failed, &names))
                 return names && names->GetCount() == 1 &&
-                       CLoadedPaths::Same(Text(names->GetItemRef<IString>(0).Get()).c_str(), wanted.c_str());
+                       CLoadedPaths::Same(TextOf(names->GetItemRef<IString>(0).Get()), wanted.c_str());
             if (failed)
                 return false;
             Ref<IString> name;
@@ -298,11 +300,9 @@ int CGenericDataServer::FindLoadedData(const char* path, vk::IData** out)
 int CGenericDataServer::FindLoadedMultiData(ICollection* paths, vk::IData** out)
 {
     QVL_CHECK_PRECOND(paths != nullptr && out != nullptr);
-    std::vector<std::string> wanted;
-    for (int i = 0; i < paths->GetCount(); ++i) {
-        Ref<IString> path = paths->GetItemRef<IString>(i);
-        wanted.push_back(path && path->GetString() ? path->GetString() : std::string());
-    }
+    std::vector<Ref<IString>> wanted;
+    for (int i = 0; i < paths->GetCount(); ++i)
+        wanted.push_back(paths->GetItemRef<IString>(i));
     return FindLoaded(
         [&wanted](vk::IFileData* item) {
             if (wanted.empty() || !HasFile(item))
@@ -313,8 +313,8 @@ int CGenericDataServer::FindLoadedMultiData(ICollection* paths, vk::IData** out)
                 if (!names || names->GetCount() != static_cast<int>(wanted.size()))
                     return false;
                 for (size_t i = 0; i < wanted.size(); ++i) {
-                    if (!CLoadedPaths::Same(Text(names->GetItemRef<IString>(static_cast<int>(i)).Get()).c_str(),
-                                            wanted[i].c_str()))
+                    if (!CLoadedPaths::Same(TextOf(names->GetItemRef<IString>(static_cast<int>(i)).Get()),
+                                            TextOf(wanted[i].Get())))
                         return false;
                 }
                 return true;
@@ -323,7 +323,7 @@ int CGenericDataServer::FindLoadedMultiData(ICollection* paths, vk::IData** out)
                 return false;
             Ref<IString> name;
             return item->GetFileName(name.OutParam()) >= 0 && name && name->GetString() != nullptr &&
-                   CLoadedPaths::Same(name->GetString(), wanted[0].c_str());
+                   CLoadedPaths::Same(name->GetString(), TextOf(wanted[0].Get()));
         },
         out);
 }

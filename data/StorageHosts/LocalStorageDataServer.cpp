@@ -24,7 +24,6 @@ CLocalStorageDataServer3::~CLocalStorageDataServer3()
         WriteRootFolders();
     m_settings.Reset();
     m_rootFolders.clear();
-    m_data.clear();
 }
 
 int CLocalStorageDataServer3::QueryInterface(const char* id, void** out)
@@ -84,10 +83,9 @@ void CLocalStorageDataServer3::WriteRootFolders()
 int CLocalStorageDataServer3::GetName(IString** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    Ref<IString> name = NewString(m_name);
-    QVL_RETURN_FAIL_IF_NULL(name);
-    *out = name.Detach();
-    return STATUS_OK;
+    Ref<IStringFactory> strings = CLocalStorageDataServerFactory3::GetImport<IStringFactory>("String");
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(m_name.c_str(), out);
 }
 
 int CLocalStorageDataServer3::GetFlags(uint64_t* out)

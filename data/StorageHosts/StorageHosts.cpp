@@ -2,6 +2,8 @@
 
 #include "DataAndServerPair.h"
 
+#include <qvl/helpers/ExportProxy.h>
+
 using namespace qvl;
 
 namespace {
@@ -281,13 +283,18 @@ int CStorageHosts::DeactivateServerObj(vk::IDataServer* server)
     return DeactivateServer(index);
 }
 
-int CStorageHosts::CreateBuiltInServer(const char* factoryImport, Ref<vk::IDataServer>* field)
+int CStorageHosts::CreateBuiltInServer(const char* factoryImport, const char* serverInterface,
+                                       Ref<vk::IDataServer>* field)
 {
     if (*field)
         return STATUS_OK;
     Ref<IFactory> factory = GetImport<IFactory>(factoryImport);
-    if (factory)
-        *field = factory->CreateRef<vk::IDataServer>();
+    if (factory) {
+        Ref<IObject> made;
+        factory->CreateObject(made.OutParam());
+        if (AnswersInterface(made.Get(), serverInterface))
+            *field = QueryRef<vk::IDataServer>(made.Get());
+    }
     AddServer(field->Get(), nullptr);
     return STATUS_OK;
 }
@@ -295,7 +302,7 @@ int CStorageHosts::CreateBuiltInServer(const char* factoryImport, Ref<vk::IDataS
 int CStorageHosts::GetGenericServer(vk::IDataServer** out)
 {
     if (!m_genericServer) {
-        CreateBuiltInServer("GenericDataServerFactory", &m_genericServer);
+        CreateBuiltInServer("GenericDataServerFactory", vk::IGenericDataServer::IID(), &m_genericServer);
         if (Ref<vk::IDataServer3> projects = QueryRef<vk::IDataServer3>(m_genericServer.Get())) {
             Ref<vk::ICaseFile> current;
             QVL_FORWARD_FAILURE(projects->GetCurrentProject(current.OutParam()));
@@ -306,7 +313,7 @@ int CStorageHosts::GetGenericServer(vk::IDataServer** out)
 
 int CStorageHosts::GetLocalStorageServer(vk::IDataServer** out)
 {
-    CreateBuiltInServer("LocalDataServerFactory", &m_localStorageServer);
+    CreateBuiltInServer("LocalDataServerFactory", vk::ILocalStorageDataServer2::IID(), &m_localStorageServer);
     return HandOutHeld(m_localStorageServer.Get(), out);
 }
 
@@ -349,7 +356,8 @@ int CStorageHosts::SelectProject(vk::ICaseFile* project)
     bool inProject = false;
     if (project != nullptr && selected && project->ContainsData(selected.Get(), &inProject, false) >= 0 && inProject) {
         Ref<vk::IDataServer> server;
-        if (GetServerOfProject(project, server.OutParam()) >= 0 && server)
+        // No server holds the project: the activation refuses the null server.
+        if (GetServerOfProject(project, server.OutParam()) >= 0)
             ActivateServerObj(server.Get());
     } else if (QueryRef<vk::IDataServer3>(dataServer.Get())) {
         // The item lies outside the newly selected project: it is deselected,

@@ -115,7 +115,8 @@ private:
     // The selected item was moved into the target: the project now holding
     // it becomes the selected one (the target itself when it is a project).
     int SelectProjectAfterMove(vk::IData* selected, vk::IDataFolder* target);
-    int CreateBuiltInServer(const char* factoryImport, qvl::Ref<vk::IDataServer>* field);
+    // The server made by the factory import, kept when it answers the interface.
+    int CreateBuiltInServer(const char* factoryImport, const char* serverInterface, qvl::Ref<vk::IDataServer>* field);
     int IndexOf(vk::IDataServer* server);
     bool ServerHolds(vk::IDataServer* server, vk::IData* data);
 

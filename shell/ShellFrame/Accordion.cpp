@@ -117,10 +117,13 @@ Accordion* Accordion::FromToolBox(QToolBox* toolBox, int order)
     if (toolBox == nullptr)
         return nullptr;
     auto* accordion = new Accordion(qobject_cast<QWidget*>(toolBox->parent()));
-    while (toolBox->count() > 0) {
-        QWidget* page = toolBox->widget(0);
-        const QString title = toolBox->itemText(0);
-        toolBox->removeItem(0);
+    // The pages move into the accordion; the tool box itself is left as it
+    // is, for its owner to hide or delete.
+    for (int i = 0; i < toolBox->count(); ++i) {
+        QWidget* page = toolBox->widget(i);
+        const QString title = toolBox->itemText(i);
+        if (page == nullptr)
+            continue;
         page->setProperty("accordionPanel", true);
         page->setStyleSheet("*[accordionPanel=\"true\"] { background: palette(window); }");
         accordion->AddPanel(title, order, page, false);

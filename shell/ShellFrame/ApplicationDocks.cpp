@@ -5,6 +5,7 @@
 #include "AccordionWrapper.h"
 #include "MainFrame.h"
 #include "VkAccordion.h"
+#include "core/ShellImports.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ int CApplication::GetAccordion(const char* dockTabId, vk::IAccordion** out)
     QTabWidget* tabs = nullptr;
     QVL_FORWARD_FAILURE_AT(GetDockTabWidget(tab.side, &tabs), kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(tabs, kSource, __LINE__);
-    auto* accordion = new CVkAccordion(tabs, tab.order, QString::fromUtf8(dockTabId));
+    auto* accordion = new CVkAccordion(shellcore::AppConfig().Get(), tabs, tab.order, QString::fromUtf8(dockTabId));
     QObject::connect(
         accordion, &CVkAccordion::empty, accordion, [](CVkAccordion* a) { GetInstanceRef()->OnAccordionEmpty(a); },
         Qt::DirectConnection);

@@ -90,12 +90,12 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
     connect(this, &VKServerMainFrame::PluginsInit, this, &VKServerMainFrame::PluginsInitialize, Qt::QueuedConnection);
     emit PluginsInit();
 
-    qRegisterMetaType<qvl::Ref<qvl::ILogData>>("qvl::Ref<qvl::ILogData>");
-    connect(this, &VKServerMainFrame::ErrorLogged, this, &VKServerMainFrame::OnErrorLogged, Qt::QueuedConnection);
     m_logger = CApplication::GetImport<qvl::ILogger>("Logger").Get();
     if (m_logger)
         m_logger.Connect(&qvl::ILogger::SubscribeMessageLogged, this, &VKServerMainFrame::OnLogged,
                          qvl::DELIVERY_DIRECT);
+    qRegisterMetaType<qvl::Ref<qvl::ILogData>>("qvl::Ref<qvl::ILogData>");
+    connect(this, &VKServerMainFrame::ErrorLogged, this, &VKServerMainFrame::OnErrorLogged, Qt::QueuedConnection);
 
     RestoreGeometry();
     g_mainWindow = this;

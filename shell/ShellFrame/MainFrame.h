@@ -52,7 +52,7 @@ public:
 
 signals:
     void PluginsInit();
-    void ErrorLogged(qvl::Ref<qvl::ILogData> record);
+    void ErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
 
 public slots:
     void on_action_Full_Screen_triggered();
@@ -66,8 +66,6 @@ public slots:
     // itself. Once closing, it opens no box.
     void OnErrorLogged(qvl::Ref<qvl::ILogData> record);
     void OnPanelsDisplayToggle();
-    void OnTabCloseRequested(int index);
-    void OnCurrentTabChanged(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +77,9 @@ public:
     static ErrorKey ErrorKeyOf(qvl::ILogData* record);
 
 private:
+    // The user's clicks on the tab bar, taken back to the tabs area.
+    void OnTabCloseRequested(int index);
+    void OnCurrentTabChanged(int index);
     void OnLogged(qvl::NotifyData& data);
     void OnTabAdded(qvl::NotifyData& data);
     void OnTabRemoved(qvl::NotifyData& data);

@@ -1,7 +1,6 @@
 #include "VkAccordion.h"
 
 #include "AccordionItem.h"
-#include "AppSettings.h"
 #include "Application.h"
 
 #include <qvl/helpers/Logger.h>
@@ -15,15 +14,19 @@ std::string ExpandedKey(const QString& name)
 }
 }  // namespace
 
-CVkAccordion::CVkAccordion(QWidget* parent, int order, const QString& name)
-    : Accordion(parent), m_order(order), m_name(name)
+CVkAccordion::CVkAccordion(config::IConfig1* configuration, QWidget* parent, int order, const QString& name)
+    : Accordion(parent), m_configuration(configuration), m_order(order), m_name(name)
 {
     connect(this, &QTreeWidget::itemExpanded, this, &CVkAccordion::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &CVkAccordion::OnItemCollapsed);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &CVkAccordion::OnRowsRemoved);
 }
 
-CVkAccordion::~CVkAccordion() { QVL_LOG_TRACE(CApplication) << "CVKAccordion destructor"; }
+CVkAccordion::~CVkAccordion()
+{
+    QVL_LOG_TRACE(CApplication) << "CVKAccordion destructor";
+    m_configuration.Reset();
+}
 
 CAccordionItem* CVkAccordion::AddPanel(const QString& title, int order, QWidget* widget, bool expanded)
 {
@@ -43,7 +46,7 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
         // The state the user left the panel in wins over the one asked for;
         // without one (a first start) the panel keeps the state asked for.
         bool stored = false;
-        if (CAppSettings::Instance().GetBool(ExpandedKey(name).c_str(), &stored))
+        if (m_configuration && m_configuration->GetBool(ExpandedKey(name).c_str(), &stored, 0) >= 0)
             item->setExpanded(stored);
         else
             QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
@@ -86,8 +89,8 @@ void CVkAccordion::StoreState(QTreeWidgetItem* item, bool expanded)
     if (item == nullptr || item->parent() != nullptr)
         return;
     const QString name = item->data(0, CAccordionItem::kNameRole).toString();
-    if (!name.isEmpty())
-        CAppSettings::Instance().SetBool(ExpandedKey(name).c_str(), expanded);
+    if (!name.isEmpty() && m_configuration)
+        m_configuration->SetBool(ExpandedKey(name).c_str(), expanded);
 }
 
 void CVkAccordion::OnItemExpanded(QTreeWidgetItem* item) { StoreState(item, true); }

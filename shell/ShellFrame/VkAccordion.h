@@ -5,10 +5,17 @@
 
 #include "Accordion.h"
 
+#include <config/IConfig.h>
+
+#include <qvl/helpers/Ref.h>
+
 class CVkAccordion : public Accordion {
     Q_OBJECT
 public:
-    CVkAccordion(QWidget* parent, int order, const QString& name);
+    // The panels' opened states are kept in the configuration, which the
+    // accordion holds while it lives; without one they are neither read nor
+    // written.
+    CVkAccordion(config::IConfig1* configuration, QWidget* parent, int order, const QString& name);
     ~CVkAccordion() override;
 
     virtual CAccordionItem* AddNamedPanel(const QString& title, const QString& name, int order, QWidget* widget,
@@ -35,6 +42,7 @@ private:
     CAccordionItem* FindPanel(const QString& name) const;
     void StoreState(QTreeWidgetItem* item, bool expanded);
 
+    qvl::Ref<config::IConfig1> m_configuration;
     int m_order;
     QString m_name;
 };

@@ -134,7 +134,6 @@ int C3DModelDataViewLayer::PublishChange()
         return qvl::STATUS_OK;
     }
     qvl::Ref<vk::IDataViewLayerState> copy = GetStateRef();
-    QVL_RETURN_FAIL_IF_NULL(copy.Get());
     QVL_FORWARD_FAILURE(SetState(copy.Get()));
     return qvl::STATUS_OK;
 }

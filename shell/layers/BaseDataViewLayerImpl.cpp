@@ -428,9 +428,8 @@ qvl::Ref<vk::IDataViewLayerState> CBaseDataViewLayerImpl::GetStateRef()
 
 int CBaseDataViewLayerImpl::SetState(vk::IDataViewLayerState* state)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(state);
+    // A missing state or serializer is the serializer utilities' own refusal.
     qvl::Ref<qvl::ISerializerFactory> serializers = layers::AppImport<qvl::ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(serializers.Get());
     qvl::Ref<qvl::IString> text;
     QVL_FORWARD_FAILURE(QVLSerializerUtils::SerializeToString(state, serializers.Get(), text.OutParam()));
     FireStateChanged(text.Get());

@@ -26,6 +26,8 @@ public:
 
 protected:
     CBaseOnlyStateLayer() : m_state(new State()) {}
+    // A layer lets go of its state first when it is destroyed.
+    void ReleaseState() { m_state.Reset(); }
 
 private:
     qvl::Ref<vk::IDataViewLayerState1> m_state;

@@ -10,6 +10,7 @@ CPictureDataViewLayer::CPictureDataViewLayer() { ConnectOwnState(); }
 
 CPictureDataViewLayer::~CPictureDataViewLayer()
 {
+    ReleaseState();
     m_image.Reset();
     m_picture = nullptr;
 }
@@ -32,11 +33,11 @@ int CPictureDataViewLayer::UpdateImage()
     if (m_picture)
         m_picture->GetImage(source.OutParam());
     m_image.Reset();
-    QVL_RETURN_EPOINTER_IF_NULL(source.Get());
     qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
     QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
     qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
     // Always a copy: later changes to the picture show only when it says so.
+    // A picture without an image is the conversion's own refusal.
     qvl::Ref<qvl::IImage> converted;
     const int status = kit->ConvertToImage(pool.Get(), source.Get(), qvl::IF_RGBA, converted.OutParam());
     if (status >= 0)
@@ -80,7 +81,9 @@ int CPictureDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase
 int CPictureDataViewLayer::EnsurePlacement()
 {
     vk::RectF rect{0, 0, 0, 0};
-    QVL_FORWARD_FAILURE(GetImageRect(nullptr, &rect));
+    const int status = GetImageRect(nullptr, &rect);
+    if (status < 0)
+        return status;
     SetLastPlacement(rect, static_cast<float>(m_image->GetWidth()), static_cast<float>(m_image->GetHeight()));
     return qvl::STATUS_OK;
 }
@@ -88,6 +91,5 @@ int CPictureDataViewLayer::EnsurePlacement()
 int CPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(m_picture.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(m_image.Get());
-    return layers::MakeStillFrame(m_picture.Get(), m_image.Get(), nullptr, out);
+    return layers::MakeStillFrame(m_picture.Get(), {m_image.Get()}, out);
 }

@@ -30,6 +30,7 @@ public:
 private:
     void OnPictureUpdated(qvl::NotifyData& data);
     // Measures the image itself when nothing was rendered yet.
+    bool MeasuresItself() const override { return true; }
     int EnsurePlacement() override;
 
     qvl::NotifyRef<vk::IPictureData> m_picture;

@@ -28,10 +28,13 @@ int CSingleImageLayerImpl::Map(Mapping mapping, vk::PointF point, vk::PointF* ou
 {
     QVL_CHECK_PRECOND(out != nullptr);
     float result[2];
-    if ((this->*mapping)(point, result) < 0) {
+    int status = (this->*mapping)(point, result);
+    if (status < 0 && MeasuresItself()) {
         QVL_FORWARD_FAILURE(EnsurePlacement());
-        QVL_FORWARD_FAILURE((this->*mapping)(point, result));
+        status = (this->*mapping)(point, result);
     }
+    if (status < 0)
+        return status;
     *out = vk::PointF{result[0], result[1]};
     return qvl::STATUS_OK;
 }

@@ -19,8 +19,10 @@ public:
 protected:
     // ISingleImageViewLayer with IObject and IObjectBase, then the base's answers.
     int QuerySingleImage(const char* id, void** out);
-    // Fills the placement from the layer's own image; negative when it cannot.
-    virtual int EnsurePlacement() { return qvl::STATUS_FAIL; }
+    // Whether the layer can measure its image without a pass; such a layer
+    // fills the placement from its own image when nothing was rendered yet.
+    virtual bool MeasuresItself() const { return false; }
+    virtual int EnsurePlacement() { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 private:
     using Mapping = int (CBaseDataViewLayerImpl::*)(vk::PointF, float*);

@@ -11,6 +11,7 @@ CStereoPictureDataViewLayer::CStereoPictureDataViewLayer() { ConnectOwnState(); 
 
 CStereoPictureDataViewLayer::~CStereoPictureDataViewLayer()
 {
+    ReleaseState();
     m_right.Reset();
     m_left.Reset();
     m_stereo = nullptr;
@@ -38,11 +39,11 @@ int CStereoPictureDataViewLayer::UpdateImages()
     qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
     QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
     qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    // An eye without an image is the conversion's own refusal; the right eye
+    // is converted only after the left one.
     m_left.Reset();
-    QVL_RETURN_EPOINTER_IF_NULL(left.Get());
     QVL_FORWARD_FAILURE(kit->ConvertToImage(pool.Get(), left.Get(), qvl::IF_RGBA, m_left.OutParam()));
     m_right.Reset();
-    QVL_RETURN_EPOINTER_IF_NULL(right.Get());
     QVL_FORWARD_FAILURE(kit->ConvertToImage(pool.Get(), right.Get(), qvl::IF_RGBA, m_right.OutParam()));
     return qvl::STATUS_OK;
 }
@@ -90,7 +91,5 @@ int CStereoPictureDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* 
 int CStereoPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(m_stereo.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(m_left.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(m_right.Get());
-    return layers::MakeStillFrame(m_stereo.Get(), m_left.Get(), m_right.Get(), out);
+    return layers::MakeStillFrame(m_stereo.Get(), {m_left.Get(), m_right.Get()}, out);
 }

@@ -9,14 +9,17 @@
 
 #include <PictureKit/IPictureKit.h>
 
+#include <initializer_list>
+#include <vector>
+
 namespace layers {
 
-// One picture gives a plain pile, two (left and right) a stereo pile.
-inline int MakeStillFrame(qvl::IObject* item, qvl::IImage* first, qvl::IImage* second,
+// One picture gives a plain pile, two (left and right) a stereo pile. A
+// missing picture goes to the pile factory as it is, which refuses it.
+inline int MakeStillFrame(qvl::IObject* item, std::initializer_list<qvl::IImage*> pictures,
                           vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_EPOINTER_IF_NULL(first);
     qvl::Ref<qvl::ISimpleMap> metadata;
     if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(item)) {
         qvl::Ref<qvl::ISimpleMap> map;
@@ -28,12 +31,16 @@ inline int MakeStillFrame(qvl::IObject* item, qvl::IImage* first, qvl::IImage* s
     qvl::Ref<PictureKit::IPictureKit3> kit = AppImport<PictureKit::IPictureKit3>("ImageUtils");
     QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
     qvl::Ref<qvl::IImageFactory> pool = AppImport<qvl::IImageFactory>("ImagePool");
-    qvl::Ref<qvl::IConstImage> left, right;
-    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), first, qvl::IF_RGBA, left.OutParam()));
-    if (second == nullptr)
-        return piles->CreateConstStack(left.Get(), metadata.Get(), out);
-    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), second, qvl::IF_RGBA, right.OutParam()));
-    return piles->CreateConstStereoStack(left.Get(), right.Get(), metadata.Get(), out);
+    std::vector<qvl::Ref<qvl::IConstImage>> frozen;
+    for (qvl::IImage* picture : pictures) {
+        frozen.emplace_back();
+        if (picture != nullptr)
+            QVL_FORWARD_FAILURE(
+                kit->GetConstImageInFormat(pool.Get(), picture, qvl::IF_RGBA, frozen.back().OutParam()));
+    }
+    if (frozen.size() == 1)
+        return piles->CreateConstStack(frozen[0].Get(), metadata.Get(), out);
+    return piles->CreateConstStereoStack(frozen[0].Get(), frozen[1].Get(), metadata.Get(), out);
 }
 
 }  // namespace layers

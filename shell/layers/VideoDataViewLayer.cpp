@@ -151,15 +151,9 @@ int CVideoDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
     else if (current->GetPlay() && !next->GetPlay())
         StopPlaybackTimer();
 
-    // A state may come from another station whose movie is longer: a frame
-    // past the end is taken as the last one, where a seek would land on some
-    // other frame and leave the state naming one the movie does not have.
-    const int count = m_controller->GetFrameNumber();
-    int target = next->GetBaseFrame();
-    if (target >= count) {
-        target = count - 1;
-        next->SetBaseFrame(target, false);
-    }
+    // A state that names no frame (a negative base frame) leaves the view
+    // where it is: a seek there would land on the first or the last frame.
+    const int target = next->GetBaseFrame();
     if (target >= 0 && m_controller->GetFrameIndex() != target)
         Seek(target);
     next->SetController(m_controller.Get());
@@ -172,23 +166,30 @@ void CVideoDataViewLayer::Seek(int target)
     if (!m_controller)
         return;
     const int count = m_controller->GetFrameNumber();
+    qvl::Ref<vk::IVideoDataViewState> live = ViewState(m_controller.Get());
     int delta = target - m_controller->GetFrameIndex();
     const int n = std::abs(delta);
     const int alt = count - n;
-    if (std::abs(alt) < n)
+    // Only a looping video steps on across its ends; another one stops at the
+    // end it walks towards, which would show that end instead of the frame.
+    if (live && live->GetRound() && std::abs(alt) < n)
         delta = delta > 0 ? -alt : alt;
-    const int steps = std::abs(delta);
+    // Past a whole round of the frames a further step ends where the steps
+    // of the remainder end (a looping video comes round again, another one
+    // stays at its end), so a state from a station whose movie is far longer
+    // costs at most two rounds, not a step for every frame of the difference.
+    const int walk = std::abs(delta);
+    const int steps = count > 0 && walk >= count ? count + walk % count : walk;
     const bool backward = delta <= 0;
-    qvl::Ref<vk::IVideoDataController3> stepper = qvl::QueryRef<vk::IVideoDataController3>(m_controller.Get());
-    if (!stepper || steps == 0)
+    if (steps == 0)
         return;
     bool manual = false;
     m_controller->GetManualMode(&manual);
     if (steps > 1)
         m_controller->SetManualMode(true);
-    qvl::Ref<vk::IVideoDataViewState> live = ViewState(m_controller.Get());
+    qvl::Ref<vk::IVideoDataController3> stepper = qvl::QueryRef<vk::IVideoDataController3>(m_controller.Get());
     const int perFrame = 1 + (live ? live->GetExtraValue() : 0);
-    for (int step = 0; step < steps; ++step) {
+    for (int step = 0; stepper && step < steps; ++step) {
         // Only the last frame step announces the new position.
         const bool last = step == steps - 1;
         for (int call = 0; call < perFrame; ++call) {
@@ -208,7 +209,10 @@ int CVideoDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase**
     shellcore::CPerfTimer timer("CVideoDataViewLayer::GetRenderImage");
     if (out != nullptr)
         *out = nullptr;
-    const layers::Eye eye = layers::EyeOfContext(context);
+    int frame = 0;
+    QVL_RETURN_FAIL_IF(context == nullptr || context->GetFrame(&frame) < 0);
+    // Another frame code names no eye.
+    const layers::Eye eye = layers::EyeOfFrame(frame);
     if (eye == layers::Eye::None)
         return qvl::STATUS_FAIL;
     qvl::Ref<vk::IVideoDataController1> controller = qvl::QueryRef<vk::IVideoDataController1>(m_controller.Get());
@@ -270,9 +274,11 @@ int CVideoDataViewLayer::MakeActive()
     return qvl::STATUS_OK;
 }
 
+// A layer without a controller gives the video its default one back.
 int CVideoDataViewLayer::OnAttachedToView(qvl::IObject*)
 {
-    QVL_FORWARD_FAILURE(MakeActive());
+    QVL_RETURN_EPOINTER_IF_NULL(m_video.Get());
+    QVL_FORWARD_FAILURE(m_video->SetController(m_controller.Get()));
     return qvl::STATUS_OK;
 }
 

@@ -25,7 +25,11 @@ void StampFrameTime(qvl::IObject* pile)
 
 CVideoStreamDataViewLayer::CVideoStreamDataViewLayer() { ConnectOwnState(); }
 
-CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer() { m_stream = nullptr; }
+CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer()
+{
+    ReleaseState();
+    m_stream = nullptr;
+}
 
 int CVideoStreamDataViewLayer::QueryInterface(const char* id, void** out) { return QuerySingleImage(id, out); }
 

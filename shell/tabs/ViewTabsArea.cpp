@@ -2,6 +2,7 @@
 
 #include "ViewTab.h"
 #include "ViewTabUtils.h"
+#include "ViewTabsAreaLog.h"
 
 #include "core/ShellHost.h"
 #include "core/ShellLog.h"
@@ -9,19 +10,8 @@
 #include <vk/IData.h>
 
 namespace {
-// The tabs area's trace lines carry the tabs area as their source, so that a
-// log filtered by source follows the tabs apart from the rest of the shell.
-struct TabsAreaLogOwner {
-    static const char* ClassID() { return "CViewTabsArea"; }
-    template <class I>
-    static qvl::Ref<I> GetImport(const std::string& property)
-    {
-        return shellcore::Import<I>(property);
-    }
-};
+const char* const kSource = viewtabs::kTabsAreaSource;
 }  // namespace
-
-#define TABS_TRACE QVL_LOG_TRACE(TabsAreaLogOwner)
 
 CViewTabsArea::~CViewTabsArea() { ClearAll(); }
 
@@ -118,7 +108,7 @@ int CViewTabsArea::GetTab(int index, vk::IViewTab** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    QVL_CHECK_PRECOND(index >= 0 && index < GetTabsCount());
+    QVL_CHECK_PRECOND_AT(index >= 0 && index < GetTabsCount(), kSource, __LINE__);
     *out = qvl::Ref<vk::IViewTab>(m_tabs[static_cast<size_t>(index)].Get()).Detach();
     return qvl::STATUS_OK;
 }
@@ -133,7 +123,7 @@ int CViewTabsArea::GetActiveTab(vk::IViewTab** out)
 
 int CViewTabsArea::AddTab(vk::IDataView* view)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(view);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(view, kSource, __LINE__);
     qvl::Ref<CViewTab> created(new CViewTab);
     TabEntry entry(static_cast<vk::IInternalViewTab*>(created.Get()));
     entry.Connect(&vk::IViewTab::ViewAdded, this, &CViewTabsArea::OnViewAdded);
@@ -154,7 +144,7 @@ int CViewTabsArea::AddTab(vk::IDataView* view)
     EmitTabAdded(tab);
     if (qvl::Ref<vk::IInternalDataView> internal = qvl::QueryRef<vk::IInternalDataView>(view))
         internal->SetLogFrameTimestamps(m_logFrameTimestamps);
-    QVL_FORWARD_FAILURE(tab->PlaceView(view));
+    QVL_FORWARD_FAILURE_AT(tab->PlaceView(view), kSource, __LINE__);
     ActivateTab(tab);
     return qvl::STATUS_OK;
 }
@@ -162,15 +152,15 @@ int CViewTabsArea::AddTab(vk::IDataView* view)
 int CViewTabsArea::AddEmptyTab()
 {
     qvl::Ref<vk::IDataView> view;
-    QVL_FORWARD_FAILURE(CViewTab::CreateEmptyView(&view));
+    QVL_FORWARD_FAILURE_AT(CViewTab::CreateEmptyView(&view), kSource, __LINE__);
     return AddTab(view.Get());
 }
 
 int CViewTabsArea::RemoveTab(vk::IViewTab* tab)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kSource, __LINE__);
     const int index = FindTab(tab);
-    QVL_RETURN_FAIL_IF(index < 0);
+    QVL_RETURN_FAIL_IF_AT(index < 0, kSource, __LINE__);
     if (viewtabs::SameObject(m_activeTab.Get(), tab)) {
         vk::IViewTab* next = nullptr;
         if (index + 1 < GetTabsCount())
@@ -189,7 +179,7 @@ int CViewTabsArea::RemoveTab(vk::IViewTab* tab)
 int CViewTabsArea::ActivateTab(vk::IViewTab* tab)
 {
     const int index = FindTab(tab);
-    QVL_RETURN_FAIL_IF(tab != nullptr && index < 0);
+    QVL_RETURN_FAIL_IF_AT(tab != nullptr && index < 0, kSource, __LINE__);
     if (tab != nullptr && viewtabs::SameObject(m_activeTab.Get(), tab))
         return qvl::STATUS_OK;
     if (!m_activeTab && tab == nullptr)
@@ -227,30 +217,30 @@ int CViewTabsArea::RemoveAllTabs()
 int CViewTabsArea::FindData(vk::IData* data, bool* found, vk::IViewTab** tab, vk::IDataView** view,
                             vk::IDataViewLayer** layer)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(data);
-    QVL_RETURN_EPOINTER_IF_NULL(found);
-    QVL_RETURN_EPOINTER_IF_NULL(tab);
-    QVL_RETURN_EPOINTER_IF_NULL(view);
-    QVL_RETURN_EPOINTER_IF_NULL(layer);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(found, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(view, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer, kSource, __LINE__);
     *found = false;
     for (int t = 0; t < GetTabsCount(); ++t) {
         qvl::Ref<vk::IViewTab> candidate;
-        QVL_FORWARD_FAILURE(GetTab(t, candidate.OutParam()));
-        QVL_RETURN_EPOINTER_IF_NULL(candidate.Get());
+        QVL_FORWARD_FAILURE_AT(GetTab(t, candidate.OutParam()), kSource, __LINE__);
+        QVL_RETURN_EPOINTER_IF_NULL_AT(candidate.Get(), kSource, __LINE__);
         for (int v = 0; v < candidate->GetViewsCount(); ++v) {
             qvl::Ref<qvl::IObject> object;
-            QVL_FORWARD_FAILURE(candidate->GetView(v, object.OutParam()));
+            QVL_FORWARD_FAILURE_AT(candidate->GetView(v, object.OutParam()), kSource, __LINE__);
             // A slot emptied by a removed view holds nothing to search.
             if (!object)
                 continue;
             qvl::Ref<vk::IDataView2> shown = qvl::QueryRef<vk::IDataView2>(object.Get());
-            QVL_RETURN_EPOINTER_IF_NULL(shown.Get());
+            QVL_RETURN_EPOINTER_IF_NULL_AT(shown.Get(), kSource, __LINE__);
             bool present = false;
             qvl::Ref<vk::IDataViewLayer> match;
-            QVL_FORWARD_FAILURE(shown->FindLayerByData(data, &present, match.OutParam()));
+            QVL_FORWARD_FAILURE_AT(shown->FindLayerByData(data, &present, match.OutParam()), kSource, __LINE__);
             if (!present)
                 continue;
-            QVL_RETURN_EPOINTER_IF_NULL(match.Get());
+            QVL_RETURN_EPOINTER_IF_NULL_AT(match.Get(), kSource, __LINE__);
             *found = true;
             *tab = candidate.Detach();
             *view = qvl::Ref<vk::IDataView>(shown.Get()).Detach();
@@ -278,7 +268,7 @@ int CViewTabsArea::ShowTabBar(bool visible)
 
 int CViewTabsArea::IsTabBarVisible(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
     *out = m_tabBarVisible;
     return qvl::STATUS_OK;
 }
@@ -298,7 +288,7 @@ int CViewTabsArea::SetDropEnabled(bool enabled)
 
 int CViewTabsArea::IsDropEnabled(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
     *out = m_dropEnabled;
     return qvl::STATUS_OK;
 }
@@ -308,7 +298,7 @@ int CViewTabsArea::IsDropEnabled(bool* out)
 void CViewTabsArea::OnViewAdded(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IDataView> view = qvl::QueryRef<vk::IDataView>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view.Get(), kSource, __LINE__);
     TABS_TRACE << "EmitViewAdded: " << static_cast<void*>(view.Get());
     EmitViewAdded(view.Get());
 }
@@ -316,7 +306,7 @@ void CViewTabsArea::OnViewAdded(qvl::NotifyData& data)
 void CViewTabsArea::OnViewRemoved(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IDataView> view = qvl::QueryRef<vk::IDataView>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(view.Get(), kSource, __LINE__);
     TABS_TRACE << "EmitViewRemoved: " << static_cast<void*>(view.Get());
     EmitViewRemoved(view.Get());
 }
@@ -376,8 +366,8 @@ namespace {
 void LogViewLayerSelectedMessage(qvl::IObject* message)
 {
 #define SELECTION_TRACE                                                                                                \
-    ::qvl::internal::LogStream<TabsAreaLogOwner>("Main", ::qvl::LOG_TRACE, std::string("LogViewLayerSelectedMessage"), \
-                                                 __FILE__, __LINE__)                                                   \
+    ::qvl::internal::LogStream<viewtabs::TabsAreaLogOwner>(                                                            \
+        "Main", ::qvl::LOG_TRACE, std::string("LogViewLayerSelectedMessage"), __FILE__, __LINE__)                      \
         .Stream()
     SELECTION_TRACE << "EmitViewLayerSelected, EmitViewLayersSelected: " << static_cast<void*>(message);
     qvl::Ref<vk::IDataViewLayerMessage1> typed = qvl::QueryRef<vk::IDataViewLayerMessage1>(message);
@@ -409,7 +399,7 @@ void CViewTabsArea::AnnounceLayerSelection(qvl::IObject* message)
 void CViewTabsArea::OnActiveTabLayersSelected(qvl::NotifyData& data)
 {
     qvl::Ref<vk::IDataViewLayerMessage1> message = qvl::QueryRef<vk::IDataViewLayerMessage1>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(message.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(message.Get(), kSource, __LINE__);
     AnnounceLayerSelection(message.Get());
 }
 
@@ -436,21 +426,21 @@ void CViewTabsArea::OnViewActivated(qvl::NotifyData& data)
     if (!view)
         return;
     qvl::Ref<qvl::ICollection> current;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetCurrentLayers(current.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(current.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetCurrentLayers(current.OutParam()), kSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(current.Get(), kSource, __LINE__);
     if (current->GetCount() == 0) {
         qvl::Ref<qvl::ICollection> all;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayers(all.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayers(all.OutParam()), kSource, __LINE__);
         if (!all || all->GetCount() == 0)
             return;
         qvl::Ref<vk::IDataViewLayer> first = all->GetItemRef<vk::IDataViewLayer>(0);
-        QVL_ASSERT_AND_RETURN_IF_NULL(first.Get());
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(first.Get(), kSource, __LINE__);
         current->Add(first.Get());
     }
     for (int i = 0; i < current->GetCount(); ++i) {
         qvl::Ref<vk::IDataViewLayer> layer = current->GetItemRef<vk::IDataViewLayer>(i);
         bool selected = false;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(view->IsLayerSelected(layer.Get(), &selected));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->IsLayerSelected(layer.Get(), &selected), kSource, __LINE__);
         if (!selected) {
             view->SelectLayers(current.Get(), true);
             return;

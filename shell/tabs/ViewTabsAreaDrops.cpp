@@ -4,6 +4,7 @@
 
 #include "ViewTab.h"
 #include "ViewTabUtils.h"
+#include "ViewTabsAreaLog.h"
 
 #include "core/ShellHost.h"
 #include "core/ShellLog.h"
@@ -15,6 +16,10 @@
 #include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/QVLUserDataUtils.h>
+
+namespace {
+const char* const kSource = viewtabs::kTabsAreaSource;
+}  // namespace
 
 namespace viewtabs {
 
@@ -36,7 +41,7 @@ public:
 int LayersOf(vk::IDataView5* view, std::vector<qvl::Ref<vk::IDataViewLayer>>* out)
 {
     qvl::Ref<qvl::ICollection> layers;
-    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
+    QVL_FORWARD_FAILURE_AT(view->GetLayers(layers.OutParam()), kSource, __LINE__);
     for (int i = 0; layers && i < layers->GetCount(); ++i)
         out->push_back(layers->GetItemRef<vk::IDataViewLayer>(i));
     return qvl::STATUS_OK;
@@ -47,20 +52,19 @@ int LayersOf(vk::IDataView5* view, std::vector<qvl::Ref<vk::IDataViewLayer>>* ou
 int AddLayers(vk::IDataView5* view, const std::vector<qvl::Ref<vk::IDataViewLayer>>& layers, bool asEx)
 {
     for (const auto& layer : layers) {
-        QVL_RETURN_FAIL_IF_NULL(layer.Get());
-        QVL_FORWARD_FAILURE(asEx ? view->AddLayerEx(layer.Get(), false) : view->AddLayer(layer.Get()));
+        QVL_RETURN_FAIL_IF_NULL_AT(layer.Get(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(asEx ? view->AddLayerEx(layer.Get(), false) : view->AddLayer(layer.Get()), kSource,
+                               __LINE__);
         vk::IDataViewLayerState* state = nullptr;
-        QVL_FORWARD_FAILURE(layer->GetState(&state));
+        QVL_FORWARD_FAILURE_AT(layer->GetState(&state), kSource, __LINE__);
         qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(state));
         if (state != nullptr)
-            QVL_FORWARD_FAILURE(layer->SetState(state));
+            QVL_FORWARD_FAILURE_AT(layer->SetState(state), kSource, __LINE__);
     }
     return qvl::STATUS_OK;
 }
 
 }  // namespace viewtabs
-
-#define TABS_TRACE SHELL_LOG_TRACE
 
 int CViewTabsArea::ResolveCell(vk::IViewTab5*, qvl::IObject* location, QPoint* cell)
 {
@@ -76,7 +80,7 @@ int CViewTabsArea::ResolveCell(vk::IViewTab5*, qvl::IObject* location, QPoint* c
 
 int CViewTabsArea::DropData(vk::IDragDropData* record)
 {
-    QVL_CHECK_PRECOND(record != nullptr);
+    QVL_CHECK_PRECOND_AT(record != nullptr, kSource, __LINE__);
     if (!m_dropEnabled)
         return qvl::STATUS_OK;
     qvl::Ref<qvl::IObject> dataObject, source, target;
@@ -90,7 +94,7 @@ int CViewTabsArea::DropData(vk::IDragDropData* record)
         qvl::QueryRef<vk::IDataView>(target.Get()) || qvl::QueryRef<vk::IDataViewLocation>(target.Get());
     const bool dataDrop = data && !sourceIsViewOrCell && targetIsViewOrCell;
     const bool viewDrop = !dataObject && sourceIsViewOrCell && targetIsViewOrCell;
-    QVL_RETURN_FAIL_IF(!dataDrop && !viewDrop);
+    QVL_RETURN_FAIL_IF_AT(!dataDrop && !viewDrop, kSource, __LINE__);
 
     if (dataDrop) {
         qvl::Ref<vk::IApplication6> app = qvl::QueryRef<vk::IApplication6>(shellcore::Application().Get());
@@ -106,14 +110,14 @@ int CViewTabsArea::DropData(vk::IDragDropData* record)
             app->SetUsingComplexViewBuilders(false);
             restore.reset(new qvl::ScopeGuard([app] { app->SetUsingComplexViewBuilders(true); }));
         }
-        QVL_FORWARD_FAILURE(DropDataInView(data.Get(), target.Get()));
+        QVL_FORWARD_FAILURE_AT(DropDataInView(data.Get(), target.Get()), kSource, __LINE__);
         return qvl::STATUS_OK;
     }
 
     int action = vk::DROP_ACTION_COPY;
     if (record->GetDropAction(&action) < 0)
         action = vk::DROP_ACTION_COPY;
-    QVL_FORWARD_FAILURE(DropDataViewInDataView(source.Get(), target.Get(), action));
+    QVL_FORWARD_FAILURE_AT(DropDataViewInDataView(source.Get(), target.Get(), action), kSource, __LINE__);
     return qvl::STATUS_OK;
 }
 
@@ -121,12 +125,12 @@ int CViewTabsArea::DropDataInView(vk::IData* data, qvl::IObject* target)
 {
     qvl::Ref<vk::IDataView> targetView = qvl::QueryRef<vk::IDataView>(target);
     qvl::Ref<vk::IDataViewLocation> targetCell = qvl::QueryRef<vk::IDataViewLocation>(target);
-    QVL_CHECK_PRECOND(data != nullptr && (targetView || targetCell));
+    QVL_CHECK_PRECOND_AT(data != nullptr && (targetView || targetCell), kSource, __LINE__);
     qvl::Ref<vk::IViewTab> active;
-    QVL_FORWARD_FAILURE(GetActiveTab(active.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(active.Get());
+    QVL_FORWARD_FAILURE_AT(GetActiveTab(active.OutParam()), kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(active.Get(), kSource, __LINE__);
     qvl::Ref<vk::IViewTab5> tab = qvl::QueryRef<vk::IViewTab5>(active.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(tab.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab.Get(), kSource, __LINE__);
 
     qvl::Ref<vk::IApplication8> app = shellcore::Application();
     qvl::Ref<qvl::IObject> view(targetView.Get());
@@ -138,19 +142,21 @@ int CViewTabsArea::DropDataInView(vk::IData* data, qvl::IObject* target)
     }
     if (!view) {
         qvl::Ref<vk::IDataView> created;
-        QVL_RETURN_FAIL_IF_NULL(app.Get());
-        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())->CreateDataViewForData(data, created.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL_AT(app.Get(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(
+            static_cast<vk::IApplication*>(app.Get())->CreateDataViewForData(data, created.OutParam()), kSource,
+            __LINE__);
         ResolveCell(tab.Get(), targetCell.Get(), &cell);
-        QVL_FORWARD_FAILURE(tab->SetViewAt(cell, created.Get()));
-        QVL_FORWARD_FAILURE(tab->ActivateView(created.Get()));
+        QVL_FORWARD_FAILURE_AT(tab->SetViewAt(cell, created.Get()), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tab->ActivateView(created.Get()), kSource, __LINE__);
     } else {
         qvl::Ref<vk::IDataView2> shown = qvl::QueryRef<vk::IDataView2>(view.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(shown.Get());
+        QVL_RETURN_EPOINTER_IF_NULL_AT(shown.Get(), kSource, __LINE__);
         qvl::Ref<vk::IApplication5> opener =
             qvl::QueryRef<vk::IApplication5>(static_cast<vk::IApplication8*>(app.Get()));
         if (!opener || opener->OpenDataInView(data, shown.Get()) < 0)
             return qvl::STATUS_FAIL;
-        QVL_FORWARD_FAILURE(tab->ActivateView(shown.Get()));
+        QVL_FORWARD_FAILURE_AT(tab->ActivateView(shown.Get()), kSource, __LINE__);
     }
     TABS_TRACE << "EmitDroppedInView";
     EmitDroppedInView(nullptr);
@@ -163,12 +169,12 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     qvl::Ref<vk::IDataViewLocation> sourceCell = qvl::QueryRef<vk::IDataViewLocation>(source);
     qvl::Ref<vk::IDataView5> t = qvl::QueryRef<vk::IDataView5>(target);
     qvl::Ref<vk::IDataViewLocation> targetCell = qvl::QueryRef<vk::IDataViewLocation>(target);
-    QVL_CHECK_PRECOND((s || sourceCell) && (t || targetCell));
+    QVL_CHECK_PRECOND_AT((s || sourceCell) && (t || targetCell), kSource, __LINE__);
     qvl::Ref<vk::IViewTab> active;
-    QVL_FORWARD_FAILURE(GetActiveTab(active.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(active.Get());
+    QVL_FORWARD_FAILURE_AT(GetActiveTab(active.OutParam()), kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(active.Get(), kSource, __LINE__);
     qvl::Ref<vk::IViewTab5> tab = qvl::QueryRef<vk::IViewTab5>(active.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(tab.Get());
+    QVL_RETURN_EPOINTER_IF_NULL_AT(tab.Get(), kSource, __LINE__);
 
     QPoint cell;
     if (sourceCell) {
@@ -196,14 +202,14 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
 
     if (!t) {
         qvl::Ref<vk::IDataView> created;
-        QVL_FORWARD_FAILURE(CViewTab::CreateEmptyView(&created));
-        QVL_RETURN_FAIL_IF_NULL(created.Get());
+        QVL_FORWARD_FAILURE_AT(CViewTab::CreateEmptyView(&created), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(created.Get(), kSource, __LINE__);
         ResolveCell(tab.Get(), targetCell.Get(), &cell);
-        QVL_FORWARD_FAILURE(tab->SetViewAt(cell, created.Get()));
+        QVL_FORWARD_FAILURE_AT(tab->SetViewAt(cell, created.Get()), kSource, __LINE__);
         t = qvl::QueryRef<vk::IDataView5>(created.Get());
-        QVL_RETURN_FAIL_IF_NULL(t.Get());
+        QVL_RETURN_FAIL_IF_NULL_AT(t.Get(), kSource, __LINE__);
     }
-    QVL_FORWARD_FAILURE(tab->ActivateView(t.Get()));
+    QVL_FORWARD_FAILURE_AT(tab->ActivateView(t.Get()), kSource, __LINE__);
 
     qvl::Ref<qvl::ICollection> pair;
     if (auto collections = shellcore::Import<qvl::ICollectionFactory>("Collection"))
@@ -216,10 +222,10 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     vk::IDataView5* tv = t.Get();
     float sourceScale = 1.0f, targetScale = 1.0f;
     float sourceShift[2] = {0.0f, 0.0f}, targetShift[2] = {0.0f, 0.0f};
-    QVL_FORWARD_FAILURE(sv->GetScale(&sourceScale));
-    QVL_FORWARD_FAILURE(tv->GetScale(&targetScale));
-    QVL_FORWARD_FAILURE(sv->GetCanvasShift(sourceShift));
-    QVL_FORWARD_FAILURE(tv->GetCanvasShift(targetShift));
+    QVL_FORWARD_FAILURE_AT(sv->GetScale(&sourceScale), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(tv->GetScale(&targetScale), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(sv->GetCanvasShift(sourceShift), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(tv->GetCanvasShift(targetShift), kSource, __LINE__);
 
     // Each step stops the exchange at its first failure: what was done so
     // far stays done, and the post-event is not raised.
@@ -228,11 +234,11 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     case vk::DROP_ACTION_COPY:
         TABS_TRACE << "EmitViewPreCopying: " << static_cast<void*>(pair.Get());
         EmitViewPreCopying(pair.Get());
-        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
-        QVL_FORWARD_FAILURE(tv->CopyLayersFrom(sv, true));
+        QVL_FORWARD_FAILURE_AT(tv->RemoveAllLayers(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->CopyLayersFrom(sv, true), kSource, __LINE__);
         CopyUserData(sv, tv);
-        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
-        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
+        QVL_FORWARD_FAILURE_AT(tv->SetScale(sourceScale), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->SetCanvasShift(sourceShift), kSource, __LINE__);
         TABS_TRACE << "EmitViewCopied: " << static_cast<void*>(pair.Get());
         EmitViewCopied(pair.Get());
         break;
@@ -240,15 +246,15 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
         TABS_TRACE << "EmitViewPreMoving: " << static_cast<void*>(pair.Get());
         EmitViewPreMoving(pair.Get());
         std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
-        QVL_FORWARD_FAILURE(viewtabs::LayersOf(sv, &layers));
-        QVL_FORWARD_FAILURE(sv->RemoveAllLayers());
-        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
-        QVL_FORWARD_FAILURE(viewtabs::AddLayers(tv, layers, false));
+        QVL_FORWARD_FAILURE_AT(viewtabs::LayersOf(sv, &layers), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(sv->RemoveAllLayers(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->RemoveAllLayers(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(viewtabs::AddLayers(tv, layers, false), kSource, __LINE__);
         CopyUserData(sv, tv);
-        QVL_FORWARD_FAILURE(sv->SetScale(1.0f));
-        QVL_FORWARD_FAILURE(sv->SetCanvasShift(home));
-        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
-        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
+        QVL_FORWARD_FAILURE_AT(sv->SetScale(1.0f), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(sv->SetCanvasShift(home), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->SetScale(sourceScale), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->SetCanvasShift(sourceShift), kSource, __LINE__);
         TABS_TRACE << "EmitViewMoved: " << static_cast<void*>(pair.Get());
         EmitViewMoved(pair.Get());
         break;
@@ -257,21 +263,21 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
         TABS_TRACE << "EmitViewPreSwapping: " << static_cast<void*>(pair.Get());
         EmitViewPreSwapping(pair.Get());
         std::vector<qvl::Ref<vk::IDataViewLayer>> sourceLayers, targetLayers;
-        QVL_FORWARD_FAILURE(viewtabs::LayersOf(sv, &sourceLayers));
-        QVL_FORWARD_FAILURE(viewtabs::LayersOf(tv, &targetLayers));
-        QVL_FORWARD_FAILURE(sv->RemoveAllLayers());
-        QVL_FORWARD_FAILURE(tv->RemoveAllLayers());
-        QVL_FORWARD_FAILURE(viewtabs::AddLayers(tv, sourceLayers, false));
-        QVL_FORWARD_FAILURE(viewtabs::AddLayers(sv, targetLayers, true));
+        QVL_FORWARD_FAILURE_AT(viewtabs::LayersOf(sv, &sourceLayers), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(viewtabs::LayersOf(tv, &targetLayers), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(sv->RemoveAllLayers(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->RemoveAllLayers(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(viewtabs::AddLayers(tv, sourceLayers, false), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(viewtabs::AddLayers(sv, targetLayers, true), kSource, __LINE__);
         qvl::Ref<viewtabs::CUserDataHolder> exchange(new viewtabs::CUserDataHolder);
         auto* held = static_cast<qvl::IUserDataContainer*>(exchange.Get());
         CopyUserData(sv, held);
         CopyUserData(tv, sv);
         CopyUserData(held, tv);
-        QVL_FORWARD_FAILURE(sv->SetScale(targetScale));
-        QVL_FORWARD_FAILURE(sv->SetCanvasShift(targetShift));
-        QVL_FORWARD_FAILURE(tv->SetScale(sourceScale));
-        QVL_FORWARD_FAILURE(tv->SetCanvasShift(sourceShift));
+        QVL_FORWARD_FAILURE_AT(sv->SetScale(targetScale), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(sv->SetCanvasShift(targetShift), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->SetScale(sourceScale), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(tv->SetCanvasShift(sourceShift), kSource, __LINE__);
         TABS_TRACE << "EmitViewSwapped: " << static_cast<void*>(pair.Get());
         EmitViewSwapped(pair.Get());
         break;
@@ -295,17 +301,17 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
 {
     if (!m_dropEnabled)
         return qvl::STATUS_OK;
-    QVL_CHECK_PRECOND(newView || target != nullptr);
-    QVL_CHECK_PRECOND(paths != nullptr && paths->GetCount() > 0);
+    QVL_CHECK_PRECOND_AT(newView || target != nullptr, kSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(paths != nullptr && paths->GetCount() > 0, kSource, __LINE__);
     qvl::Ref<vk::IStorageHosts3> registry = shellcore::Import<vk::IStorageHosts3>("StorageHosts");
     qvl::Ref<vk::IIntakeHub1> loaders = shellcore::Import<vk::IIntakeHub1>("IntakeHub");
-    QVL_RETURN_FAIL_IF_NULL(qvl::QueryRef<vk::IIntakeHub2>(loaders.Get()).Get());
-    QVL_RETURN_FAIL_IF_NULL(registry.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(qvl::QueryRef<vk::IIntakeHub2>(loaders.Get()).Get(), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(registry.Get(), kSource, __LINE__);
 
     qvl::Ref<vk::IData> data;
     if (paths->GetCount() == 1) {
         qvl::Ref<qvl::IString> path = paths->GetItemRef<qvl::IString>(0);
-        QVL_RETURN_FAIL_IF(!path || path->GetString() == nullptr);
+        QVL_RETURN_FAIL_IF_AT(!path || path->GetString() == nullptr, kSource, __LINE__);
         if (registry->LoadData(path->GetString(), data.OutParam()) < 0 || !data) {
             SHELL_LOG_ERROR << "Cannot load file \"" << path->GetString() << "\".";
             return qvl::STATUS_FAIL;
@@ -317,11 +323,12 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
 
     if (newView) {
         qvl::Ref<vk::IApplication8> app = shellcore::Application();
-        QVL_RETURN_FAIL_IF_NULL(app.Get());
-        QVL_FORWARD_FAILURE(
-            static_cast<vk::IApplication*>(app.Get())->OpenData(data.Get(), static_cast<qvl::IObject*>(nullptr)));
+        QVL_RETURN_FAIL_IF_NULL_AT(app.Get(), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(
+            static_cast<vk::IApplication*>(app.Get())->OpenData(data.Get(), static_cast<qvl::IObject*>(nullptr)),
+            kSource, __LINE__);
     } else {
-        QVL_FORWARD_FAILURE(DropDataInView(data.Get(), target));
+        QVL_FORWARD_FAILURE_AT(DropDataInView(data.Get(), target), kSource, __LINE__);
     }
     return qvl::STATUS_OK;
 }

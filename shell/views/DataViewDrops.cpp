@@ -111,9 +111,11 @@ void CDataViewWidget::dropEvent(QDropEvent* event)
     QVL_ASSERT_AND_RETURN_IF(m_viewLocation.x() < 0 || m_viewLocation.y() < 0);
     const QMimeData* mime = event->mimeData();
     if (mime != nullptr && mime->property(vk::kDragDropDataProperty).isValid()) {
-        const QVariant carried = mime->property(vk::kDragDropDataProperty);
-        // Records travel as the address of their vk::IDragDropData part.
-        auto* record = static_cast<vk::IDragDropData*>(carried.value<void*>());
+        // Records travel as the address of their vk::IDragDropData part, an
+        // object of the framework whatever else it is; only a record is
+        // taken as one.
+        auto* carried = static_cast<qvl::IObject*>(mime->property(vk::kDragDropDataProperty).value<void*>());
+        qvl::Ref<vk::IDragDropData> record = qvl::QueryRef<vk::IDragDropData>(carried);
         QVL_ASSERT_AND_RETURN_IF_NULL(record);
         qvl::Ref<vk::IDataViewLocation> target = CellLocation(m_viewLocation);
         record->SetTarget(target.Get());
@@ -123,7 +125,7 @@ void CDataViewWidget::dropEvent(QDropEvent* event)
         if (application)
             application->GetViewTabsArea(area.OutParam());
         if (qvl::Ref<vk::IViewTabsArea5> tabs = qvl::QueryRef<vk::IViewTabsArea5>(area.Get()))
-            tabs->DropData(record);
+            tabs->DropData(record.Get());
         event->accept();
         return;
     }

@@ -231,10 +231,11 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
                 base->GetData(data.OutParam());
                 qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(data.Get());
                 if (stream) {
+                    // The latest live layer's frame, none when it has had none
+                    // yet.
                     qvl::Ref<vk::server::IConstFramePile> current;
                     stream->GetCurrentFrame(current.OutParam());
-                    if (current)
-                        *liveFrame = qvl::Ref<qvl::IObject>(current.Get());
+                    *liveFrame = qvl::Ref<qvl::IObject>(current.Get());
                 }
             }
             *beforeRender = ClockMs();
@@ -269,14 +270,14 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
         qvl::Ref<vk::IDataViewLayer1> handBack = qvl::QueryRef<vk::IDataViewLayer1>(base.Get());
         qvl::Ref<vk::server::IFramePileFactory2> stacks =
             shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
-        if (handBack && stacks) {
+        if (stacks) {
             qvl::Ref<vk::server::IFramePile> stack;
             if (pictures.size() == 1)
                 QVL_FORWARD_FAILURE(stacks->CreateStack(pictures[0].Get(), nullptr, stack.OutParam()));
             else
                 QVL_FORWARD_FAILURE(
                     stacks->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr, stack.OutParam()));
-            if (stack)
+            if (handBack && stack)
                 QVL_FORWARD_FAILURE(handBack->SetRenderedFrame(stack.Get()));
         }
     }

@@ -91,9 +91,14 @@ int CStereoVideoWriter::MakeExporter()
     QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, __LINE__);
     qvl::Ref<qvl::IObject> created;
     factory->CreateObject(created.OutParam());
-    qvl::Ref<reelout::IReelOut5_1> exporter(created.Get());
+    qvl::Ref<reelout::IReelOut5> exporter(created.Get());
     QVL_RETURN_FAIL_IF_NULL_AT(exporter, kFile, __LINE__);
-    m_exporter = exporter;
+    // The movies are set up through operations of version 5.1 as well
+    // (source size, engine object, metadata items): an exporter without
+    // them could not be called there.
+    qvl::Ref<reelout::IReelOut5_1> extended(exporter.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(extended, kFile, __LINE__);
+    m_exporter = extended;
     return 0;
 }
 
@@ -188,7 +193,7 @@ bool CStereoVideoWriter::SetUpMetadata(int framesShift)
         return false;
     qvl::Ref<vk::IMetadataWriter3> created;
     factory->CreateWriter(name->GetString(), created.OutParam());
-    m_metadataWriter = qvl::Ref<vk::IMetadataWriter2>(created.Get());
+    m_metadataWriter = qvl::QueryRef<vk::IMetadataWriter2>(created.Get());
     if (!m_metadataWriter)
         return true;
     qvl::Ref<qvl::IFactory> maps = CStereoVideoWriterFactory::GetImport<qvl::IFactory>("SimpleMap");

@@ -27,10 +27,11 @@ std::string OwnFolder()
     return FileSystem::GetDirectory(qvl::platform::ModulePath(&anchor));
 }
 
-bool IsRegularFile(const char* path)
+// An existing file of any kind but a folder.
+bool IsFileButNoFolder(const char* path)
 {
     struct stat info {};
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    return stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 template <class T, class F>
@@ -164,7 +165,7 @@ bool CReelOutImpl::SetEnginePath(const char* path)
 {
     if (path == nullptr)
         return false;
-    const bool accepted = !m_ffmpeg->IsBegun() && IsRegularFile(path);
+    const bool accepted = !m_ffmpeg->IsBegun() && IsFileButNoFolder(path);
     if (accepted)
         m_ffmpeg->Settings().program = path;
     m_catalogue.SetAvailable(kEngineFfmpeg, accepted);
@@ -420,10 +421,11 @@ bool CReelOutImpl::AddFrame(int kind, const void* data, int size)
 std::string CReelOutImpl::SideFilePath() const
 {
     // The movie's path with ".metadata" for its extension; inside a picture
-    // set's folder, named as the folder.
+    // set's folder, named as the folder without its extension.
+    const std::string baseName = FileSystem::GetTitle(m_outputPath);
     if (m_engineKind == kKindPictures)
-        return FileSystem::MakePath(m_outputPath, FileSystem::GetFileName(m_outputPath), "metadata");
-    return FileSystem::MakePath(FileSystem::GetDirectory(m_outputPath), FileSystem::GetTitle(m_outputPath), "metadata");
+        return FileSystem::MakePath(m_outputPath, baseName, "metadata");
+    return FileSystem::MakePath(FileSystem::GetDirectory(m_outputPath), baseName, "metadata");
 }
 
 bool CReelOutImpl::End()

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace coop;
@@ -86,20 +88,27 @@ TEST_F(ClientEvents, BeforeSignInNothingWaitsForThisUsersId)
     EXPECT_EQ(m_events->Count("MouseMoved"), 1);
     EXPECT_EQ(m_events->Count("UserToRoomNotificationReceived"), 0);
     EXPECT_EQ(m_events->Count("AllUsersListChanged"), 0);
-    EXPECT_TRUE(m_logger->Logged("ServerSlot_OnAnotherUserSignedUp|m_refTSAllUserList == nullptr!"));
+    EXPECT_TRUE(m_logger->LoggedIn(
+        "Src/CooperativeClient",
+        "Main|1|coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp|m_refTSAllUserList == nullptr!"));
 }
 
 TEST_F(ClientEvents, AConnectAfterAFailedHandshakeFirstClosesTheUnusedSession)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(m_client->Connect(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), std::string::npos);
-    EXPECT_FALSE(m_client->IsConnected());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(m_client->Connect(), -1);
-    const std::string second = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
-    EXPECT_FALSE(m_client->IsConnected());
+    // A server that does not answer, and an address that cannot be read.
+    for (const char* endpoint : {"127.0.0.1:9", "no host:80x"}) {
+        SCOPED_TRACE(endpoint);
+        Ref<ICooperativeClient> client = sltest::MakeClient(endpoint);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(client->Connect(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), std::string::npos);
+        EXPECT_FALSE(client->IsConnected());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(client->Connect(), -1);
+        const std::string second = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
+        EXPECT_FALSE(client->IsConnected());
+    }
 }
 
 TEST_F(ClientEvents, TheSessionsCallbackNeitherKeepsTheClientNorOutlivesItHarmfully)
@@ -202,6 +211,12 @@ TEST_F(ClientEvents, CursorsOfOthersAreKeptAndOwnEchoesIgnored)
     m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
     cursors->GetAt(0, move.OutParam());
     EXPECT_EQ(move->GetY(), -1000.0f);
+    // Texts read as floats whole, as a station writes "nan" and "inf".
+    Feed("mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"nan","y":"-inf"}])");
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    cursors->GetAt(0, move.OutParam());
+    EXPECT_TRUE(std::isnan(move->GetX()));
+    EXPECT_EQ(move->GetY(), -std::numeric_limits<float>::infinity());
     Feed("leaved-room", R"([{"roomId":"r1","userId":"u2"}])");
     m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
     EXPECT_EQ(cursors->GetCount(), 0);
@@ -302,7 +317,6 @@ TEST_F(ClientEvents, AFrameWithANumberThatCannotBeReadIsDroppedWholeWithALogLine
     Feed("signed-in", kSignedIn);
     const EventCase cases[] = {
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"12abc","y":1}])"},
-        {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"nan","y":1}])"},
         {"user-to-room-notified",
          R"([{"roomId":"r1","senderUserId":"u2","recipientUserId":"me","lastActivityTime":"soon"}])"},
         {"room-title-changed", R"([{"roomId":"r1","creationTime":"yesterday","users":[{"userId":"me"}]}])"},

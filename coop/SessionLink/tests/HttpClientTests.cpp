@@ -4,7 +4,9 @@
 // without one), a post that cannot reach the server goes through the proxy
 // the user has configured, and one that gets no answer is tried three times.
 #include "HttpUtils.h"
+#include "RoomFile.h"
 #include "WinHttpClient.h"
+#include "socket_io_client.h"
 
 #include "TestSupport.h"
 
@@ -17,8 +19,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,10 +54,12 @@ int Listen(int* port)
 }
 
 // Answers every request with one fixed answer and keeps the request lines
-// it was sent, until it is destroyed.
+// it was sent, until it is destroyed. With a rest, the answer goes in two
+// writes, the rest a moment after the first part, as a slow server sends it.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string answer) : m_answer(std::move(answer))
+    explicit LoopbackServer(std::string answer, std::string rest = std::string())
+        : m_answer(std::move(answer)), m_rest(std::move(rest))
     {
         m_socket = Listen(&m_port);
         m_thread = std::thread([this] { Serve(); });
@@ -67,9 +73,17 @@ public:
     }
     int Port() const { return m_port; }
     // The request lines received so far; read after the post has returned.
-    std::vector<std::string> RequestLines() const { return m_lines; }
+    std::vector<std::string> RequestLines() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines;
+    }
     // The whole requests, header block and body.
-    std::vector<std::string> Requests() const { return m_requests; }
+    std::vector<std::string> Requests() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_requests;
+    }
 
 private:
     void Serve()
@@ -92,18 +106,27 @@ private:
                     length = at < bodyStart ? std::strtoul(request.c_str() + at + 16, nullptr, 10) : 0;
                 }
             }
-            m_lines.push_back(request.substr(0, request.find("\r\n")));
-            m_requests.push_back(request);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_lines.push_back(request.substr(0, request.find("\r\n")));
+                m_requests.push_back(request);
+            }
             if (!m_answer.empty())
                 send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+            if (!m_rest.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                send(peer, m_rest.data(), m_rest.size(), MSG_NOSIGNAL);
+            }
             close(peer);
         }
     }
 
     std::string m_answer;
+    std::string m_rest;
     int m_socket = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_requests;
     std::thread m_thread;
@@ -443,4 +466,119 @@ TEST(HttpClient, ThreeAttemptsWithoutAnswerAndLongRepliesKept)
         EXPECT_EQ(content.compare(0, record.size(), record), 0);
         EXPECT_EQ(server.RequestLines().size(), 1u);
     }
+}
+
+// The socket.io handshake, over loopback: the request, the reply's status
+// and body read as they come, the body read whole also when it comes after
+// the header block in a write of its own (taking only what came with the
+// headers, the websocket would be asked for a session without its id).
+TEST(HttpClient, TheSocketIoHandshakeReadsTheWholeReply)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const struct {
+        std::string answer;
+        std::string rest;
+        std::string session;  // the session id of the websocket address
+        std::string failure;  // the failure's message, "" for none
+        std::string printed;  // on standard error
+    } cases[] = {
+        {ok + "abc123:60:60:websocket,xhr-polling", "", "abc123", "", ""},
+        {ok, "abc123:60:60:websocket,xhr-polling", "abc123", "", ""},
+        {ok, "", "", "", ""},
+        {"HTTP/1.1 503 Service Unavailable\r\n\r\n", "", "",
+         "Socket.IO Handshake: Server rejected connection with code 503", "Server rejected client connection"},
+        {"HTTP/1.1 302 Found\r\n\r\n", "", "", "Socket.IO Handshake: Server responded with unknown code 302",
+         "Server returned unknown status code: 302"},
+        {ok + "s1:60:60:xhr-polling,jsonp-polling", "", "",
+         "Socket.IO Handshake: Server does not support websocket transport",
+         "Server does not support websocket transport: xhr-polling,jsonp-polling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer + c.rest);
+        LoopbackServer server(c.answer, c.rest);
+        const std::string endpoint = "127.0.0.1:" + std::to_string(server.Port());
+        socketio::socketio_client_handler handler(false, nullptr, nullptr);
+        std::string address, failure;
+        testing::internal::CaptureStderr();
+        try {
+            address = handler.run_handshake(endpoint, "/socket.io", std::chrono::seconds(30));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        if (c.failure.empty()) {
+            EXPECT_EQ(address, "ws://" + endpoint + "/socket.io/1/websocket/" + c.session);
+            EXPECT_EQ(handler.handshake().heartbeatTimeout, c.session.empty() ? 0u : 60u);
+        }
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0],
+                  "POST /socket.io/1/ HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+                  "Connection: close\r\n\r\n");
+    }
+}
+
+// An upload's answer: 201 is a success and gives the file's record, any
+// text included; 304 and 500 are answers that are no success; a success
+// that no record can be handed to is -4 with the answer kept.
+TEST(HttpClient, AnUploadsAnswerDecidesItsRecord)
+{
+    sltest::WireImports();
+    PostedFile posted;
+    const std::string path = (posted.Folder() / "a.json").string();
+    const struct {
+        std::string status;
+        std::string body;
+        bool success;
+        const char* record;  // file id, name and group; null: none handed out
+    } cases[] = {{"201 Created", "{\"fileId\":\"f\",\"fileName\":\"a.json\",\"groupId\":\"g\"}", true, "f/a.json/g"},
+                 {"201 Created", "not json", true, "//"},
+                 {"304 Not Modified", "", false, nullptr},
+                 {"500 Internal Server Error", "{\"fileId\":\"f\"}", false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackServer server("HTTP/1.1 " + c.status + "\r\nContent-Length: " + std::to_string(c.body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + c.body);
+        Ref<coop::ICooperativeClient> client = sltest::MakeClient("127.0.0.1:" + std::to_string(server.Port()));
+        Ref<coop::IHTTPResponse> reply;
+        Ref<coop::IRoomFile> file;
+        ASSERT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), 0);
+        bool success = !c.success;
+        ASSERT_TRUE(reply);
+        reply->IsSuccess(&success);
+        EXPECT_EQ(success, c.success);
+        if (c.record == nullptr) {
+            EXPECT_FALSE(file);
+            continue;
+        }
+        ASSERT_TRUE(file);
+        Ref<qvl::IString> id, name, group;
+        file->GetFileId(id.OutParam());
+        file->GetFileName(name.OutParam());
+        file->GetGroupId(group.OutParam());
+        EXPECT_EQ(sltest::Text(id.Get()) + "/" + sltest::Text(name.Get()) + "/" + sltest::Text(group.Get()), c.record);
+
+        Ref<coop::IHTTPResponse> kept;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, kept.OutParam(), nullptr), -4);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_FORWARD_FAILURE"), std::string::npos);
+        EXPECT_TRUE(kept);
+    }
+
+    // A client of no server: the request client cannot send, as each unit
+    // says; the file's address is formed all the same.
+    Ref<coop::ICooperativeClient> nowhere = sltest::MakeClient("");
+    Ref<coop::IHTTPResponse> reply;
+    Ref<coop::IRoomFile> file;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nowhere->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF: [Src/HttpUtils:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: [Src/CooperativeClient:"), std::string::npos) << printed;
+    EXPECT_FALSE(reply);
+    Ref<coop::IRoomFile> stored(new coop::CRoomFile("f", "n", "g"));
+    Ref<qvl::IString> url;
+    EXPECT_EQ(nowhere->GetFileURL(stored.Get(), url.OutParam()), 0);
+    EXPECT_EQ(sltest::Text(url.Get()), "http:///files/f/n");
 }

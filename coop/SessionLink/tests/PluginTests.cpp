@@ -80,6 +80,10 @@ TEST_F(SessionLinkPlugin, TheClientFactoryMakesClientsForEveryServerType)
     client->IsSignedIn(&signedIn);
     EXPECT_FALSE(signedIn);
     EXPECT_EQ(client->Disconnect(), 0);
+    // A custom server of no name is a client of none.
+    Ref<ICooperativeClient> unnamed;
+    ASSERT_EQ(factory->CreateClient(false, kServerCustom, "", unnamed.OutParam()), 0);
+    EXPECT_EQ(unnamed->Connect(), -1);
 
     Ref<IRoomList> rooms;
     EXPECT_EQ(factory->CreateRoomList(nullptr), -4);

@@ -465,3 +465,175 @@ TEST_F(Records, UserListsChangeOnlyByMakingNewLists)
     EXPECT_TRUE(equal);
     EXPECT_EQ(fromA->IsEqual(empty.Get(), nullptr), -7);
 }
+
+// What a room record, its lists and its files give at their edges.
+TEST_F(Records, RoomRecordsAtTheirEdges)
+{
+    Ref<CRoom> empty(new CRoom());
+    ASSERT_EQ(empty->ReadFromJson(Json("{}"), nullptr), 0);
+    Ref<IString> title;
+    empty->GetTitle(title.OutParam());
+    EXPECT_EQ(empty->Id(), "");
+    EXPECT_EQ(Text(title.Get()), "");
+    EXPECT_EQ(empty->GetCreationTime(), 0);
+    EXPECT_EQ(empty->GetLastActivityTime(), 0);
+    EXPECT_EQ(empty->GetColor(), (RGBColor{0, 0, 0}));
+    Ref<IUserInRoomList> members;
+    Ref<ICoopEntitySlotList> slots;
+    Ref<IRoomFileList> files;
+    empty->GetUsersInRoom(members.OutParam());
+    empty->GetSlots(slots.OutParam());
+    empty->GetFileList(files.OutParam());
+    int count = -1;
+    files->GetCount(&count);
+    EXPECT_EQ(members->GetCount(), 0);
+    EXPECT_EQ(slots->GetCount(), 0u);
+    EXPECT_EQ(count, 0);
+    Ref<IRoomFile> none;
+    EXPECT_EQ(files->GetAt(0, none.OutParam()), -7);
+
+    // Members without the list of all users are left out; slots and files
+    // are read all the same.
+    Ref<CRoom> unknown(new CRoom());
+    ASSERT_EQ(unknown->ReadFromJson(Json(R"({"users":[{"userId":"u"}],"slots":[{"slotId":"0"}],
+        "files":[{"fileId":"f","fileName":"a","groupId":"g"}]})"),
+                                    nullptr),
+              0);
+    unknown->GetUsersInRoom(members.OutParam());
+    unknown->GetSlots(slots.OutParam());
+    unknown->GetFileList(files.OutParam());
+    files->GetCount(&count);
+    EXPECT_EQ(members->GetCount(), 0);
+    EXPECT_EQ(slots->GetCount(), 1u);
+    EXPECT_EQ(count, 1);
+
+    // Two rooms of one id: the first in list order is found; a copy without
+    // an id that is not held is a sorted copy of all; past the end, -1.
+    Ref<IRoomList> list(new CRoomList(Json(R"([{"roomId":"a","title":"MQ==","lastActivityTime":1},
+        {"roomId":"a","title":"Mg==","lastActivityTime":2}])"),
+                                      nullptr));
+    Ref<IRoom> found;
+    list->FindById("a", found.OutParam());
+    found->GetTitle(title.OutParam());
+    EXPECT_EQ(Text(title.Get()), "2");
+    Ref<IRoomList> copy;
+    list->WithRoomRemoved("zz", copy.OutParam());
+    EXPECT_EQ(copy->GetCount(), 2);
+    Ref<IRoom> past;
+    EXPECT_EQ(list->GetAt(2, past.OutParam()), -1);
+
+    // The same files in another order are another list: replaced, raised once.
+    Ref<CRoom> room(new CRoom());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    room->FileListChanged(events.Get(), 0, true);
+    const char* ab = R"([{"fileId":"1","fileName":"a","groupId":"A"},{"fileId":"2","fileName":"b","groupId":"B"}])";
+    const char* ba = R"([{"fileId":"2","fileName":"b","groupId":"B"},{"fileId":"1","fileName":"a","groupId":"A"}])";
+    Ref<IRoomFileList> first(new CRoomFileList(Json(ab))), second(new CRoomFileList(Json(ba)));
+    room->SetFileList(first.Get());
+    room->SetFileList(second.Get());
+    EXPECT_EQ(events->Count("FileListChanged"), 2);
+    Ref<IRoomFileList> held;
+    room->GetFileList(held.OutParam());
+    EXPECT_EQ(held.Get(), second.Get());
+    room->FileListChanged(events.Get(), 0, false);
+
+    // An equal notification keeps the held one; null clears it.
+    Ref<IUser> sender(new CUser(Json(R"({"userId":"s"})")));
+    Ref<IUserToRoomNotification> kept(new CUserToRoomNotification(sender.Get()));
+    Ref<IUserToRoomNotification> same(
+        new CUserToRoomNotification(Ref<IUser>(new CUser(Json(R"({"userId":"s"})"))).Get()));
+    room->SetPendingNotification(kept.Get());
+    room->SetPendingNotification(same.Get());
+    Ref<IUserToRoomNotification> pending;
+    room->GetPendingNotification(pending.OutParam());
+    EXPECT_EQ(pending.Get(), kept.Get());
+    room->SetPendingNotification(nullptr);
+    room->GetPendingNotification(pending.OutParam());
+    EXPECT_FALSE(pending);
+
+    // Room files compare exactly; a reply without a group gives an empty one;
+    // a publication with a null text keeps no text at all.
+    Ref<IRoomFile> lower(new CRoomFile("f", "a.mp4", "g")), upper(new CRoomFile("F", "a.mp4", "g"));
+    bool equal = true;
+    lower->IsEqual(upper.Get(), &equal);
+    EXPECT_FALSE(equal);
+    Ref<CRoomFile> reply = CRoomFile::FromReply(R"({"fileId":"f","fileName":"n"})");
+    Ref<IString> fileId, fileName, groupId;
+    reply->GetFileId(fileId.OutParam());
+    reply->GetFileName(fileName.OutParam());
+    reply->GetGroupId(groupId.OutParam());
+    EXPECT_EQ(Text(fileId.Get()) + "/" + Text(fileName.Get()) + "/" + Text(groupId.Get()), "f/n/");
+    Ref<CRoomDataResponse> publication(new CRoomDataResponse("r", "u", nullptr, "d"));
+    EXPECT_EQ(std::string(publication->GetRoomId()) + publication->GetUserId() + publication->GetSlotId() +
+                  publication->GetData(),
+              "");
+}
+
+// Users and members at their edges.
+TEST_F(Records, UserRecordsAtTheirEdges)
+{
+    Ref<IUser> all(new CUser(Json(R"({"userId":"a"})")));
+    Ref<IUserList> users(new CUserList(std::vector<Ref<IUser>>{all}));
+    Ref<CRoom> room(new CRoom());
+    ASSERT_EQ(room->ReadFromJson(Json(R"({"users":[{"userId":"x","email":"eEB5"}]})"), users.Get()), 0);
+    Ref<IUserInRoomList> members;
+    room->GetUsersInRoom(members.OutParam());
+    Ref<IUserInRoom> member;
+    ASSERT_EQ(members->GetAt(0, member.OutParam()), 0);
+    EXPECT_FALSE(member->GetUser()->HasName());
+    Ref<IString> name, id;
+    member->GetUser()->GetName(name.OutParam());
+    member->GetUser()->GetId(id.OutParam());
+    EXPECT_EQ(Text(name.Get()) + Text(id.Get()), "");
+    member->SetRoleByName("Master");
+    EXPECT_EQ(member->GetRole(), kRoleNone);
+    EXPECT_STREQ(member->GetRoleName(), "");
+
+    IUserInRoom* untouched = reinterpret_cast<IUserInRoom*>(0x1);
+    EXPECT_EQ(members->FindByUserId("nobody", &untouched), 1);
+    EXPECT_EQ(untouched, reinterpret_cast<IUserInRoom*>(0x1));
+
+    Ref<IUser> stranger(new CUser(Json(R"({"userId":"s"})")));
+    Ref<IUserList> replaced;
+    users->WithUserReplaced(stranger.Get(), replaced.OutParam());
+    ASSERT_EQ(replaced->GetCount(), 1);
+    Ref<IUser> kept;
+    replaced->GetAt(0, kept.OutParam());
+    EXPECT_EQ(kept.Get(), all.Get());
+}
+
+// The events of the cursor store inside one room: a slot that gains its
+// first or loses its last cursor, in the order of the slot ids.
+TEST_F(Records, CursorEventsWithinOneRoom)
+{
+    Ref<CMouseCursorManager> store(new CMouseCursorManager());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    store->CursorsChangedInSlot(events.Get(), 0, true);
+    auto update = [&](const char* user, const char* slot) {
+        Ref<CMouseMove> move(new CMouseMove(1, 1, user, "R", slot));
+        store->Update(move.Get());
+        return events->Count("CursorsChangedInSlot");
+    };
+    EXPECT_EQ(update("u", "S"), 1);
+    EXPECT_EQ(update("u", "T"), 3);  // S lost its only cursor, T gained one
+    EXPECT_EQ(RoomOf(events->Last("CursorsChangedInSlot").Get()), "R/T");
+    EXPECT_EQ(update("v", "S"), 4);
+    EXPECT_EQ(update("u", "S"), 5);  // T emptied; S keeps v's cursor
+    EXPECT_EQ(RoomOf(events->Last("CursorsChangedInSlot").Get()), "R/T");
+    EXPECT_EQ(update("u", ""), 5);  // no slot: S still has v's cursor
+    EXPECT_EQ(update("v", ""), 6);  // S emptied
+    Ref<ICoopMouseList> none;
+    store->GetCursorsInSlot("R", "S", none.OutParam());
+    EXPECT_EQ(none->GetCount(), 0);
+    update("a", "Z");
+    update("b", "Z");
+    Ref<ICoopMouseList> two;
+    store->GetCursorsInSlot("R", "Z", two.OutParam());
+    ASSERT_EQ(two->GetCount(), 2);
+    Ref<ICoopMouseMove> oldest;
+    two->GetAt(0, oldest.OutParam());
+    Ref<IString> user;
+    oldest->GetUserId(user.OutParam());
+    EXPECT_EQ(Text(user.Get()), "a");
+    store->CursorsChangedInSlot(events.Get(), 0, false);
+}

@@ -515,8 +515,31 @@ TEST_F(AgainstServer, ASlotListReadsEveryFilePathBeforeTheOtherColumns)
     sizes->Add(zero.Get());
     paths->Add(MakeString("a").Get());
     paths->Add(zero.Get());
+    testing::internal::CaptureStdout();
     EXPECT_EQ(station.client->ChangeSlotListInRoom("r", ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
               -4);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL"), std::string::npos);
+
+    // An item of another kind in a list of e-mail addresses or of room files
+    // is refused with -4 and its check line, and nothing is sent.
+    const RGBColor color{0, 0, 0};
+    ASSERT_EQ(station.client->CreateRoom("Lists", 1, &color), 0);
+    ASSERT_TRUE(station.events->WaitFor("RoomAdded"));
+    const std::string room = station.FirstRoomId();
+    Ref<ICollection> emails, files;
+    collections->CreateCollection(emails.OutParam());
+    collections->CreateCollection(files.OutParam());
+    emails->Add(zero.Get());
+    files->Add(MakeString("g").Get());
+    const std::function<int()> refused[] = {
+        [&] { return station.client->InviteUsersByEmail(room.c_str(), emails.Get()); },
+        [&] { return station.client->AddFilesToRoom(room.c_str(), files.Get()); },
+    };
+    for (const auto& request : refused) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(request(), -4);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL"), std::string::npos);
+    }
 }
 
 // A server that answers with what no cooperative server sends: replies of the

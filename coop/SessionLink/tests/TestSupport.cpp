@@ -69,12 +69,13 @@ int CRecordingLogger::QueryInterface(const char* id, void** out)
                            QueryPart<ILogger>(IObjectBase::IID(), this)});
 }
 
-int CRecordingLogger::Log(const char* channel, int level, const char* source, const char* function, const char*, int,
-                          const char* message)
+int CRecordingLogger::Log(const char* channel, int level, const char* source, const char* function, const char* file,
+                          int, const char* message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.push_back(std::string(channel) + "|" + std::to_string(level) + "|" + function + "|" + message);
     m_sources.push_back(source);
+    m_files.push_back(file != nullptr ? file : "");
     return 0;
 }
 
@@ -90,13 +91,23 @@ std::vector<std::string> CRecordingLogger::Messages()
     return m_messages;
 }
 
-bool CRecordingLogger::LoggedFrom(const std::string& source, const std::string& part)
+bool CRecordingLogger::LoggedWith(const std::vector<std::string>& keys, const std::string& key, const std::string& part)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     for (size_t i = 0; i < m_messages.size(); ++i)
-        if (m_sources[i] == source && m_messages[i].find(part) != std::string::npos)
+        if (keys[i] == key && m_messages[i].find(part) != std::string::npos)
             return true;
     return false;
+}
+
+bool CRecordingLogger::LoggedFrom(const std::string& source, const std::string& part)
+{
+    return LoggedWith(m_sources, source, part);
+}
+
+bool CRecordingLogger::LoggedIn(const std::string& file, const std::string& part)
+{
+    return LoggedWith(m_files, file, part);
 }
 
 bool CRecordingLogger::Logged(const std::string& part)
@@ -112,6 +123,7 @@ void CRecordingLogger::Clear()
     std::lock_guard<std::mutex> guard(m_lock);
     m_messages.clear();
     m_sources.clear();
+    m_files.clear();
 }
 
 Ref<CRecordingLogger> WireImports()

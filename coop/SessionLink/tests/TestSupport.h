@@ -32,12 +32,19 @@ public:
     bool Logged(const std::string& part);
     // A line holding the part that came with that source.
     bool LoggedFrom(const std::string& source, const std::string& part);
+    // A line holding the part that names that source file.
+    bool LoggedIn(const std::string& file, const std::string& part);
     void Clear();
 
 private:
+    // A line holding the part whose entry in keys (the sources or the files)
+    // is key.
+    bool LoggedWith(const std::vector<std::string>& keys, const std::string& key, const std::string& part);
+
     std::mutex m_lock;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_sources;
+    std::vector<std::string> m_files;
 };
 
 // Wires the client factory's imports as the component manager would; the

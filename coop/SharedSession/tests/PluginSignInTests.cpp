@@ -10,6 +10,7 @@
 #include "PluginWiring.h"
 #include "ServerSession.h"
 #include "ToolsWiring.h"
+#include "AccordionDouble.h"
 
 #include "CooperativeClientFactory.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,5 +109,68 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
     closer.stop();
     panel.reset();
     ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+}
+
+// Each page of the "Cooperative mode" panel is added to the services dock in
+// place of the one shown so far, also when the switch comes from a signal of
+// the page that goes; the sign-in's progress goes along with every page.
+TEST(PluginSignIn, EachPageOfThePanelIsAPanelOfTheServicesDockInItsTurn)
+{
+    sstest::EnsureApplication();
+    sstest::PluginRig rig;
+    SLTEST_START_SERVER(rig.server, "normal");
+    Ref<toolstest::CAccordion> accordion(new toolstest::CAccordion);
+    std::vector<std::string> docks;
+    rig.wiring.host->accordion = [&](const char* dockTab, vk::IAccordion** out) {
+        docks.push_back(dockTab);
+        *out = Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    };
+    Ref<CSharedSession> session = rig.Plugin();
+    ASSERT_TRUE(session);
+    sstest::ImportPanelFactories(session.Get());
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    ASSERT_FALSE(accordion->titles.empty());
+    const size_t added = accordion->titles.size();
+    const QPointer<QWidget> startContent = accordion->shown;
+    ASSERT_TRUE(startContent);
+    EXPECT_TRUE(startContent->findChild<QWidget*>("signInProgress"));
+
+    // The start page's own button shows the sign-up page, which takes the
+    // start page's place in the dock.
+    QPushButton* signUp = startContent->findChild<QPushButton*>("signUpButton");
+    ASSERT_TRUE(signUp);
+    signUp->click();
+    ASSERT_EQ(accordion->titles.size(), added + 1);
+    EXPECT_FALSE(startContent) << "the start page's panel went";
+    ASSERT_TRUE(accordion->shown);
+    EXPECT_TRUE(accordion->shown->findChild<QWidget*>("signInProgress"));
+    auto type = [&](const char* field, const char* text) {
+        QLineEdit* edit = accordion->shown->findChild<QLineEdit*>(field);
+        ASSERT_TRUE(edit) << field;
+        edit->setText(text);
+    };
+    type("lineEditEmail", "docked@example.org");
+    type("lineEditPassword", "secret");
+    type("lineEditName", "D");
+    accordion->shown->findChild<QPushButton*>("okButton")->click();
+    // The start page comes back before the request, the rooms panel once
+    // signed in.
+    ASSERT_TRUE(RunUntil([&] { return session->Downloader() != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return accordion->shown && accordion->shown->findChild<QAction*>("actionSignout"); }));
+    EXPECT_GE(accordion->titles.size(), added + 3);
+    for (size_t i = 0; i < accordion->titles.size(); ++i) {
+        EXPECT_EQ(accordion->titles[i], "Cooperative mode") << i;
+        EXPECT_EQ(accordion->ids[i], "com.velquor.vk.client.panel.cooperative/1.0") << i;
+    }
+    for (const std::string& dock : docks)
+        EXPECT_EQ(dock, "com.velquor.vk.client.tabs.services/1.0");
+
+    // Shut down, the page shown goes with the plug-in's session.
+    const QPointer<QWidget> rooms = accordion->shown;
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_FALSE(rooms);
     session->ReleaseImports();
 }

@@ -630,6 +630,23 @@ TEST_F(ServerSession, ARoomLinkOpensThePanelOnThePageForItsUser)
             EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), c.email);
         }
     }
+
+    // Shown again without one, the sign-in page has the remembered e-mail,
+    // also after a sign-in under another e-mail that did not succeed.
+    Station ann(server.Endpoint());
+    ann.session->SetStoredLogin("kept@example.com");
+    ann.session->ShowPageForRoomLink("anna@example.com", true);
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    ann.session->ShowPanelPage(SessionPage::Start);
+    ann.session->ShowPanelPage(SessionPage::SignIn);
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "kept@example.com");
+    ann.Type("lineEditEmail", "nobody@example.com");
+    ann.Type("lineEditPassword", "wrong");
+    ann.Click("okButton");
+    ASSERT_TRUE(sstest::RunUntil([&] { return !ann.session->SigningIn(); }));
+    ann.session->ShowPanelPage(SessionPage::Start);
+    ann.session->ShowPanelPage(SessionPage::SignIn);
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "kept@example.com");
 }
 
 // A connection lost while signed in: the rooms' links go, the station

@@ -10,6 +10,7 @@
 #include "PluginWiring.h"
 #include "ToolsWiring.h"
 
+#include "CooperativeClient.h"
 #include "CooperativeClientFactory.h"
 
 #include <gtest/gtest.h>
@@ -110,5 +111,66 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7);
     ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(rig.server, "leave-room") == 1; }));
+    session->ReleaseImports();
+}
+
+// This user's presence in a room decides that room's link only: a link still
+// connecting waits for this user to be inside; a link that follows its room
+// says that this user left it, and goes only once this user is out; and a
+// room no longer this user's takes its link along whatever the link's
+// status, leaving its tab open.
+TEST(SessionObject, PresenceAndRemovalOfARoomDecideItsLinkOnly)
+{
+    sstest::PluginRig rig;
+    SLTEST_START_SERVER(rig.server, "normal");
+    Ref<CSharedSession> session = rig.Plugin();
+    ASSERT_TRUE(session);
+    qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(rig.logger.Get()));
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(session->Client());
+    ASSERT_TRUE(sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"));
+    const std::string roomId = sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    ASSERT_FALSE(roomId.empty());
+    Ref<qvl::IString> me;
+    ASSERT_EQ(session->Client()->GetThisUserId(me.OutParam()), 0);
+    auto* client = static_cast<CooperativeServer*>(session->Client());
+    auto feed = [&](const char* event, bool member, bool entered) {
+        const std::string users = member ? std::string(R"([{"userId":")") + me->GetString() +
+                                               R"(","role":"master","entered":)" + (entered ? "true" : "false") + "}]"
+                                         : "[]";
+        rapidjson::Document args;
+        args.Parse((R"([{"roomId":")" + roomId + R"(","title":"U3RvbmUgOQ==","users":)" + users + "}]").c_str());
+        client->HandleServerEvent(event, args);
+    };
+    Ref<vk::IViewTab7> tab = rig.wiring.AddTab(1);
+    const int tabs = rig.wiring.area->GetTabsCount();
+    Ref<CRoomTabLink> link(new CRoomTabLink(session->Client(), nullptr, tab.Get(), "Stone 9", 5));
+    link->SetRoomId(roomId.c_str());
+    link->SetStatus(kLinkConnecting);
+    ASSERT_EQ(session->Links()->AddLink(link.Get()), 0);
+
+    // Not inside yet: the link keeps connecting. Said inside of a link that
+    // follows its room already: the line, and the link stays.
+    feed("room-user-presence-changed", true, false);
+    link->SetStatus(kLinkConnected);
+    feed("room-user-presence-changed", true, true);
+    const std::string left =
+        "Main|1|CSharedSession::ServerSlot_OnRoomUserPresenceChanged|"
+        "User disconnected from the room -> remove room-tab link";
+    ASSERT_TRUE(RunUntil([&] { return rig.logger->Logged(left); }));
+    EXPECT_EQ(session->Links()->GetCount(), 1u);
+
+    // A room that is no longer this user's, its link still connecting.
+    link->SetStatus(kLinkConnecting);
+    feed("room-user-list-changed", false, false);
+    EXPECT_TRUE(RunUntil([&] { return session->Links()->GetCount() == 0; }));
+    EXPECT_EQ(link->GetStatus(), kLinkConnecting);
+    EXPECT_EQ(rig.wiring.area->GetTabsCount(), tabs);
+
+    events->Unwatch(session->Client());
+    ASSERT_EQ(session->Uninitialize(), 0);
+    qvltest::SetImport(session.Get(), "Logger", nullptr);
     session->ReleaseImports();
 }

@@ -13,6 +13,8 @@
 #include <map>
 #include <regex>
 
+#include <unistd.h>
+
 using Map = std::map<std::string, std::string>;
 
 namespace {
@@ -135,6 +137,89 @@ TEST_F(SideFiles, LineEndsNumbersTimesAndSplitDocumentsDoNotMatter)
         WriteFile((m_folder / name).string(), text);
         EXPECT_EQ(ReadAll((m_folder / name).string()), expected) << name << "\n" << text;
     }
+}
+
+// Blank lines that other tools put between entries: one makes the next
+// entry's number line empty and its time line the number, and its text
+// still holds the document; three make one read fail, and the next read
+// starts at the real number line.
+TEST_F(SideFiles, ExtraBlankLinesBetweenEntries)
+{
+    const std::string lines = qvltest::ReadFile(Write("blank.srt"));
+    const size_t second = lines.find("\r\n\r\n2\r\n") + 4;
+    ASSERT_NE(second, std::string::npos + 4);
+    const auto expected = ReadAll((m_folder / "blank.srt").string());
+    WriteFile((m_folder / "one.srt").string(), lines.substr(0, second) + "\r\n" + lines.substr(second));
+    EXPECT_EQ(ReadAll((m_folder / "one.srt").string()), expected);
+
+    WriteFile((m_folder / "three.srt").string(), lines.substr(0, second) + "\r\n\r\n\r\n" + lines.substr(second));
+    qvl::Ref<vk::IMetadataReader1> reader = Reader((m_folder / "three.srt").string());
+    ASSERT_EQ(reader->Open(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[0]);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[1]);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[2]);
+}
+
+// A jump forward reads every entry up to the frame in one call and keeps
+// them: a jump back then needs no file, also after Close.
+TEST_F(SideFiles, AJumpForwardCachesTheFramesItPasses)
+{
+    const std::string path = (m_folder / "seven.srt").string();
+    std::vector<Map> frames;
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriterForFile(path.c_str(), writer.OutParam()), 0);
+        ASSERT_EQ(writer->Open(), 0);
+        for (int i = 0; i < 7; ++i) {
+            frames.push_back({{"Frame", std::to_string(i)}});
+            ASSERT_EQ(writer->AddFrameMetadata(MapOf(frames.back()).Get()), 0);
+        }
+    }
+    qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
+    ASSERT_EQ(reader->Open(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->SetFrameIndex(5), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), frames[5]);
+    int index = 0;
+    EXPECT_EQ(reader->GetFrameIndex(&index), 0);
+    EXPECT_EQ(index, 6);
+    EXPECT_EQ(reader->Close(), 0);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    for (int frame : {2, 1, 3, 4, 5, 0}) {
+        EXPECT_EQ(reader->SetFrameIndex(frame), 0);
+        EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1) << frame;
+        EXPECT_EQ(Entries(map.Get()), frames[static_cast<size_t>(frame)]) << frame;
+    }
+    EXPECT_EQ(reader->SetFrameIndex(6), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+}
+
+// The movie metadata comes from the first entry only: when that entry has
+// no "MovieMetadata", a later entry that has one does not supply it.
+TEST_F(SideFiles, OnlyTheFirstEntryCarriesTheMovieMetadata)
+{
+    const std::string lines = qvltest::ReadFile(Write("movie.srt"));
+    const size_t second = lines.find("\r\n\r\n2\r\n") + 4;
+    const size_t third = lines.find("\r\n\r\n3\r\n") + 4;
+    ASSERT_LT(second, third);
+    const std::string path = (m_folder / "later.srt").string();
+    WriteFile(path, lines.substr(second, third - second) + lines);
+    qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
+    ASSERT_EQ(reader->Open(), 0);
+    std::vector<Map> frames;
+    qvl::Ref<qvl::ISimpleMap> map;
+    while (reader->GetFrameMetadata(map.OutParam()) == 1)
+        frames.push_back(Entries(map.Get()));
+    EXPECT_EQ(frames, (std::vector<Map>{kFrames[1], kFrames[0], kFrames[1], kFrames[2]}));
+    map = MapOf({{"stale", "1"}});
+    EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+    EXPECT_FALSE(map);
 }
 
 TEST_F(SideFiles, ReaderFramesAreCachedAndIndexedFromZero)
@@ -260,9 +345,29 @@ TEST_F(SideFiles, HugeLinesAndInflatingEntriesStayWithinTheCaps)
 }
 
 // A writer without an open file used to answer 0 and drop the entry, the
-// movie entry included.
+// movie entry included; so did one whose file refuses the bytes.
 TEST_F(SideFiles, WriterWithoutOpenFileSaysSo)
 {
+    // An entry given before Open is refused and takes no number: the movie
+    // entry is the first one the file receives.
+    const std::string early = (m_folder / "early.srt").string();
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriterForFile(early.c_str(), writer.OutParam()), 0);
+        EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+        EXPECT_EQ(writer->AddFrameMetadata(MapOf(kFrames[0]).Get()), -1);
+        EXPECT_EQ(writer->Open(), 0);
+        EXPECT_EQ(writer->AddFrameMetadata(MapOf(kFrames[0]).Get()), 0);
+    }
+    EXPECT_EQ(ReadAll(early), (std::pair<Map, std::vector<Map>>{kMovie, {kFrames[0]}}));
+    EXPECT_EQ(qvltest::ReadFile(early).rfind("1\r\n00:00:00,000 --> 00:00:01,000\r\n", 0), 0u);
+    {
+        qvl::Ref<vk::IMetadataWriter3> full;
+        ASSERT_EQ(m_factory->CreateWriterForFile("/dev/full", full.OutParam()), 0);
+        ASSERT_EQ(full->Open(), 0);
+        EXPECT_EQ(full->AddFrameMetadata(MapOf({{"a", "1"}}).Get()), -1);
+        EXPECT_EQ(full->Close(), 0);
+    }
     qvl::Ref<vk::IMetadataWriter3> writer;
     ASSERT_EQ(m_factory->CreateWriterForFile((m_folder / "no/such/folder.srt").string().c_str(), writer.OutParam()), 0);
     EXPECT_EQ(writer->Open(), -1);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -373,6 +374,24 @@ TEST_F(SubtitleTracks, ReaderWithoutTrackAnswersAsClosed)
     EXPECT_EQ(TemporaryEntries(), 0u);
 }
 
+// Closed, a reader keeps what it read: the movie metadata and the frames
+// read so far.
+TEST_F(SubtitleTracks, AClosedReaderKeepsWhatItRead)
+{
+    const std::string movie = MakeMovie("closed.mp4");
+    Write(movie, kMovie, kFrames);
+    qvl::Ref<vk::IMetadataReader1> reader;
+    ASSERT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
+    ASSERT_EQ(reader->Open(), 0);
+    EXPECT_EQ(reader->Close(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+    EXPECT_EQ(Entries(map.Get()), kMovie);
+    EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[0]);
+}
+
 TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
 {
     const std::string movie = MakeMovie("kept.mp4");
@@ -390,6 +409,14 @@ TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
     Write(movie, kMovie, {});
     EXPECT_TRUE(Logged("No metadata is written"));
     EXPECT_EQ(qvltest::ReadFile(movie), before);
+    // A movie whose name has no extension gives a copy without one, which
+    // ffmpeg cannot name a format for.
+    const std::string bare = (m_folder / "bare").string();
+    ASSERT_EQ(::rename(movie.c_str(), bare.c_str()), 0);
+    m_logger->entries.clear();
+    Write(bare, kMovie, kFrames);
+    EXPECT_EQ(qvltest::ReadFile(bare), before);
+    EXPECT_TRUE(LoggedExactly("Can't embed metadata, error creating temp video file (disk is full?)"));
 }
 
 // An ffmpeg that never ends used to hold the writer's Close for ever: it is
@@ -425,6 +452,132 @@ TEST_F(SubtitleTracks, WriterWithoutSideFileProviderIsInert)
     void* part = nullptr;
     EXPECT_EQ(writer->QueryInterface("com.velquor.vk.IMetadataWriter/1.0", &part), -3);
     EXPECT_EQ(m_factory->QueryInterface("com.velquor.vk.IMetadataFactoryDirectExternal/1.0", &part), -3);
+}
+
+namespace {
+
+// A logger that notes, with each line, whether a file stood at a path when
+// the line came.
+class CFileWatchingLogger : public qvl::ILogger, public qvl::ObjectImpl {
+public:
+    explicit CFileWatchingLogger(std::string watched) : m_watched(std::move(watched)) {}
+    QVL_IMPLEMENT_OBJECT(CFileWatchingLogger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
+    }
+    int Log(const char*, int, const char*, const char*, const char*, int, const char* message) override
+    {
+        lines.emplace_back(message, qvltest::Exists(m_watched));
+        return 0;
+    }
+    int SetMinLevel(const char*, int) override { return 0; }
+    int GetMinLevel(const char*, int* out) override
+    {
+        *out = 0;
+        return 0;
+    }
+    void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
+
+    std::vector<std::pair<std::string, bool>> lines;
+
+private:
+    std::string m_watched;
+};
+
+}  // namespace
+
+// Each command line is in the log before ffmpeg starts with it, and a
+// second Close after a packed movie does nothing and logs nothing.
+TEST_F(SubtitleTracks, CommandLinesAreLoggedBeforeFfmpegRunsAndASecondCloseIsQuiet)
+{
+    const std::string movie = MakeMovie("order.mp4");
+    const std::string started = (m_folder / "ffmpeg-started").string();
+    const std::string program = (m_folder / "marking-ffmpeg").string();
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\ntouch " << testing_support::ShellQuoted(started) << "\nexec /usr/bin/ffmpeg \"$@\"\n";
+    }
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0700));
+    CaptionTagsInline::SetFfmpegProgram(program);
+    qvl::Ref<CFileWatchingLogger> watching(new CFileWatchingLogger(started));
+    m_factory->SetImport("Logger", testing_support::ProxyOf(watching.Get()).Get());
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+    EXPECT_EQ(writer->Open(), 0);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf(kFrames[0]).Get()), 0);
+    EXPECT_EQ(writer->Close(), 0);
+    ASSERT_TRUE(qvltest::Exists(started));
+    std::vector<std::pair<std::string, bool>> packing;
+    for (const auto& line : watching->lines) {
+        if (line.first.rfind("Pack subtitles with command line: ", 0) == 0)
+            packing.push_back(line);
+    }
+    ASSERT_EQ(packing.size(), 1u);
+    EXPECT_FALSE(packing[0].second) << "logged after ffmpeg had started";
+    EXPECT_EQ(watching->lines.back().first, "Finished with metadata writing operations");
+    EXPECT_EQ(Probe(movie, "stream=codec_name"), "mpeg4\nmov_text\n");
+    watching->lines.clear();
+    EXPECT_EQ(writer->Close(), 0);
+    EXPECT_TRUE(watching->lines.empty());
+
+    // The extraction, asked whether there is a track and read.
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(::unlink(started.c_str()), 0);
+        watching->lines.clear();
+        if (read == 0) {
+            bool found = false;
+            EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+            EXPECT_TRUE(found);
+        } else {
+            EXPECT_EQ(Read(movie).first, kMovie);
+        }
+        EXPECT_TRUE(qvltest::Exists(started)) << read;
+        ASSERT_FALSE(watching->lines.empty()) << read;
+        EXPECT_EQ(watching->lines.front().first.rfind("Extract subtitles with command line: ", 0), 0u) << read;
+        EXPECT_FALSE(watching->lines.front().second) << read;
+    }
+}
+
+// A copy written over the movie that fails half-way (the disk fills, here
+// the file-size limit of this process) used to leave half a movie: the copy
+// is made beside the movie and renamed over it, so the movie is the old
+// file or the new one, whole.
+TEST_F(SubtitleTracks, AWriteThatFailsHalfWayLeavesNoHalfMovie)
+{
+    const std::string movie = MakeMovie("whole.mp4", "-g 1 -q:v 1");
+    constexpr rlim_t kLimit = 8192;
+    ASSERT_GT(std::filesystem::file_size(movie), kLimit);
+    // ffmpeg itself may write as much as it needs.
+    const std::string program = (m_folder / "unlimited-ffmpeg").string();
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nulimit -f unlimited\nexec /usr/bin/ffmpeg \"$@\"\n";
+    }
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0700));
+    CaptionTagsInline::SetFfmpegProgram(program);
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+    EXPECT_EQ(writer->Open(), 0);
+    for (const Map& frame : kFrames)
+        EXPECT_EQ(writer->AddFrameMetadata(MapOf(frame).Get()), 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit limited{kLimit, before.rlim_max};
+    auto* const previous = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int closed = writer->Close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Probe(movie, "stream=codec_name"), "mpeg4\nmov_text\n");
+    EXPECT_EQ(Probe(movie, "stream=nb_frames -select_streams v"), "10\n");
+    EXPECT_EQ(Read(movie).second, kFrames);
 }
 
 TEST(ProgramRun, WaitsAreLimitedAndNoShellIsUsed)

@@ -225,6 +225,15 @@ TEST_F(FolderTest, MenuDeletesTheTargetLaterFromTheQueue)
     EXPECT_EQ(-1, command->Execute(nullptr));
     EXPECT_EQ(-1, command->Execute(Item("not a folder")->Data()));
 
+    // The target alone decides: the project's own entry deletes a folder.
+    Ref<vk::IDataFolder> spare = NewFolder("spare");
+    SubFoldersOf(project.Get())->Add(spare.Get());
+    Ref<IObject> projectCommand;
+    projectItem->GetCommand(projectCommand.OutParam());
+    EXPECT_EQ(0, QueryRef<ICommand>(projectCommand.Get())->Execute(spare.Get()));
+    PumpNotificationMessages();
+    EXPECT_EQ(1, SubFoldersOf(project.Get())->GetCount());
+
     wiring.logger->entries.clear();
     EXPECT_EQ(0, command->Execute(sub.Get()));
     EXPECT_EQ(1, SubFoldersOf(project.Get())->GetCount());
@@ -235,8 +244,13 @@ TEST_F(FolderTest, MenuDeletesTheTargetLaterFromTheQueue)
     ASSERT_EQ(2u, wiring.logger->entries.size());
     EXPECT_EQ("Delete data 'one' from folder 'sub' on level 0", wiring.logger->entries[0].message);
     EXPECT_EQ("Delete data 'two' from folder 'deeper' on level 1", wiring.logger->entries[1].message);
-    EXPECT_EQ("com.velquor.vk.CCaseFileFactory/1.0", wiring.logger->entries[0].source);
-    EXPECT_EQ(2, wiring.logger->entries[0].level);
+    for (const auto& entry : wiring.logger->entries) {
+        EXPECT_EQ("com.velquor.vk.CCaseFileFactory/1.0", entry.source);
+        EXPECT_EQ(2, entry.level);
+        EXPECT_EQ("Main", entry.channel);
+        EXPECT_EQ("CDataFolder::DeleteAllSubFoldersAndDataRecursively", entry.function);
+        EXPECT_EQ("CDataFolder", entry.file);
+    }
 }
 
 TEST(FolderMenu, EmptyWithoutTheMenuItemFactory)
@@ -249,6 +263,10 @@ TEST(FolderMenu, EmptyWithoutTheMenuItemFactory)
     Ref<IString> text;
     QueryRef<vk::IMenu>(folder.Get())->GetText(text.OutParam());
     EXPECT_EQ("", Text(text.Get()));
+    QueryRef<vk::IMenu>(folder.Get())->GetName(text.OutParam());
+    EXPECT_EQ("", Text(text.Get()));
+    QueryRef<vk::IMenu>(folder.Get())->GetSubMenus(items.OutParam());
+    EXPECT_EQ(0, items->GetCount());
 }
 
 TEST_F(FolderTest, LinksAndAutoUnlink)
@@ -296,8 +314,21 @@ TEST_F(FolderTest, LinksAndAutoUnlink)
     EXPECT_EQ(links->GetItemRef<vk::IDataLink>(0).Get(), found.Get());
     query->Add(a->Data());
     EXPECT_EQ(-1, project->FindLink(query.Get(), found.OutParam()));
-    EXPECT_LT(project->RemoveLink(query.Get()), 0);
+    // No link of these items: nothing to remove, which the removal refuses.
+    EXPECT_EQ(-7, project->RemoveLink(query.Get()));
     EXPECT_EQ(3, links->GetCount());
+    bool has = true;
+    EXPECT_EQ(0, project->HasLink(query.Get(), &has));
+    EXPECT_FALSE(has);
+    // No items at all: the lookup refuses them with its check line.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, project->HasLink(nullptr, &has));
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(has);
+    EXPECT_NE(std::string::npos, lines.find("QVL_CHECK_PRECOND: [data/CaseFile/CaseFile.cpp:")) << lines;
+    query->Remove(a->Data());
+    EXPECT_EQ(0, project->HasLink(query.Get(), &has));
+    EXPECT_TRUE(has);
 
     // Removing a from the sub-folder: (a,b) goes, (a,b,c) becomes (b,c), (b,c) stays.
     DataOf(sub.Get())->Remove(a->Data());

@@ -274,3 +274,34 @@ TEST_F(ProjectFileTest, ReadOnlyFolderIsAFailure)
     EXPECT_EQ(-9, Save(project.Get(), work / "ro" / "p.qvlprj"));
     EXPECT_FALSE(fs::exists(work / "ro" / "p.qvlprj"));
 }
+
+TEST_F(ProjectFileTest, ReadersAnswerOnlyTheirOwnFacesAndUseTheirOwnImports)
+{
+    for (IObject* reader :
+         std::initializer_list<IObject*>{static_cast<IDeserializable*>(Instance<CCaseFileDeserializer>().Get()),
+                                         static_cast<IDeserializable*>(Instance<CDataFolderDeserializer>().Get()),
+                                         static_cast<IDeserializable*>(Instance<CDataLinkDeserializer>().Get()),
+                                         static_cast<IDeserializable*>(Instance<CDataProxyDeserializer>().Get())}) {
+        for (const char* id : {IDeserializable::IID(), IObjectBase::IID(), IImportsContainer::IID(), IObject::IID()}) {
+            Ref<IObjectBase> face;
+            EXPECT_EQ(0, reader->QueryInterface(id, reinterpret_cast<void**>(face.OutParam()))) << id;
+        }
+        void* face = nullptr;
+        EXPECT_EQ(-3, reader->QueryInterface(IQVLPlugin::IID(), &face));
+    }
+
+    // The files of a multi-file item are gathered through the proxy reader's
+    // own collection factory.
+    const std::string a = File("seq/a.jpg"), b = File("seq/b.jpg");
+    Ref<vk::ICaseFile> project = NewProject();
+    Ref<CTestData> pair(new CTestData("Pair", {a, b}, true));
+    DataOf(project.Get())->Add(pair->Data());
+    ASSERT_EQ(0, Save(project.Get(), work / "seq.qvlprj"));
+    Import<CDataLinkDeserializer>("CollectionFactory", nullptr);
+    Ref<vk::ICaseFile> back;
+    EXPECT_EQ(0, Load(work / "seq.qvlprj", &back));
+    Import<CDataLinkDeserializer>("CollectionFactory",
+                                  static_cast<ICollectionFactory*>(Instance<CollectionFactory>().Get()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(1, DataOf(back.Get())->GetCount());
+}

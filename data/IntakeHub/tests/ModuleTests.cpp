@@ -177,11 +177,12 @@ TEST_F(IntakeHubModule, ListsKeepImportOrderAndLeaveOutIncompleteManifests)
     Ref<ICollection> loaders;
     ASSERT_EQ(0, internal->GetLoaderProxies(loaders.OutParam()));
     std::vector<std::string> ids = Ids(loaders.Get());
-    ASSERT_EQ(3u, ids.size());
     // The first-generation loaders come first, then the manager's order,
     // which here puts the sequence loader before the picture loader: the
-    // single-file choice below does not win by import order.
-    EXPECT_EQ((std::vector<std::string>{"StereoLoader", "ClipLoader", "PictureLoader"}), ids);
+    // single-file choice below does not win by import order. A loader whose
+    // formats are empty is listed all the same.
+    EXPECT_EQ((std::vector<std::string>{"StereoLoader", "BlankLoader", "ClipLoader", "PictureLoader", "StarLoader"}),
+              ids);
 
     Ref<ICollection> savers;
     ASSERT_EQ(0, internal->GetSaverProxies(savers.OutParam()));
@@ -217,7 +218,13 @@ TEST_F(IntakeHubModule, ChoiceByExtensionInterfaceAndMulti)
         {"JPG", "", false, 0, "none"},
         {"xyz", "", false, 0, "none"},
         {"", "", false, 0, "none"},
-        {"*", "", false, 0, "none"},
+        // "*.*" is the key "*", no wildcard; "True" does not mark a sequence
+        // loader.
+        {"*", "", false, 0, "StarLoader"},
+        {"*", "", true, 0, "none"},
+        {"star", "", false, 0, "none"},
+        // Empty formats: listed, but never chosen by an extension.
+        {"jpg", "com.velquor.test.IBlank/1.0", false, -1, "none"},
         {"jpg", "com.velquor.vk.IVideoData/1.0", false, 0, "ClipLoader"},
         {"jpg", PICTURE, true, 0, "none"},
         {"jpg", "com.velquor.vk.IStereoImage/1.1", false, -1, "none"},

@@ -12,6 +12,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The plug-in's log recorded: its "Logger" import, which every instance
+// reaches through the one singleton.
+struct RecordedLog {
+    RecordedLog()
+    {
+        CDataLoaderPlugin::GetInstance(&instance);
+        svctest::SetImport(instance.Get(), "Logger", logger.Get());
+    }
+    ~RecordedLog() { instance->ReleaseImports(); }
+
+    Ref<CDataLoaderPlugin> instance;
+    Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
+};
+
 TEST_F(FileMenu, ItemsHeadTheFileMenuInOrderWithShortcuts)
 {
     ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, true), 0);
@@ -41,22 +55,34 @@ TEST_F(FileMenu, ItemsHeadTheFileMenuInOrderWithShortcuts)
 
 TEST_F(FileMenu, WithoutProjectLoaderTheProjectItemsAreLeftOut)
 {
+    RecordedLog log;
     ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, false), 0);
     EXPECT_EQ(MenuTexts(), QStringList({"Open...", "Open to layer...", "Save", "Save As...", "-", "&Exit"}));
     EXPECT_EQ(m_plugin->SaveProjectAction(), nullptr);
+    ASSERT_EQ(log.logger->entries.size(), 1u);
+    EXPECT_EQ(log.logger->entries[0].level, qvl::LOG_INFO);
+    EXPECT_EQ(log.logger->entries[0].function, "CDataLoaderPlugin::InitGui");
+    EXPECT_EQ(log.logger->entries[0].message, "No project loader & saver found, skipping add to the menu");
 }
 
+// A window without the File menu is refused before the items are made, so
+// that nothing is said of items that are not there.
 TEST_F(FileMenu, EmptyMenuGetsItemsThenSeparatorAndMissingMenuFails)
 {
     m_file->clear();
-    ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, false), 0);
-    EXPECT_EQ(MenuTexts(), QStringList({"Open...", "Open to layer...", "Save", "Save As...", "-"}));
+    ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, true), 0);
+    EXPECT_EQ(MenuTexts(), QStringList({"Open...", "Open to layer...", "Open project...", "Save", "Save As...",
+                                        "Save Project", "Save Project As...", "-"}));
 
+    RecordedLog log;
     QMainWindow bare;
     bare.menuBar()->addMenu("&Edit");
     Ref<CDataLoaderPlugin> other(new CDataLoaderPlugin());
-    EXPECT_EQ(other->InstallMenuItems(&bare, true), -1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(other->InstallMenuItems(&bare, false), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: ["), std::string::npos);
     EXPECT_EQ(bare.menuBar()->actions().size(), 1);
+    EXPECT_TRUE(log.logger->entries.empty());
 }
 
 TEST_F(FileMenu, SaveItemsFollowTheSelectionAndItsSavers)
@@ -172,17 +198,9 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
 
 // The plug-in's logger recorded and a loader of png files: the command
 // line's road as the tests below walk it.
-struct CommandLineRoad {
-    CommandLineRoad()
-    {
-        CDataLoaderPlugin::GetInstance(&instance);
-        svctest::SetImport(instance.Get(), "Logger", logger.Get());
-        hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
-    }
-    ~CommandLineRoad() { instance->ReleaseImports(); }
+struct CommandLineRoad : RecordedLog {
+    CommandLineRoad() { hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {})); }
 
-    Ref<CDataLoaderPlugin> instance;
-    Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
     Ref<CTestHubInternal> hub{new CTestHubInternal()};
     Ref<CTestLoader> images{new CTestLoader(false)};
 };
@@ -304,6 +322,14 @@ TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
     }
 }
 
+// Data whose modified flag cannot be read.
+class CUntellingData : public CTestData {
+public:
+    using CTestData::CTestData;
+    QVL_IMPLEMENT_OBJECT(CUntellingData)
+    int IsModified(bool*) override { return qvl::STATUS_PRECONDITION; }
+};
+
 TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
 {
     Ref<CTestHubInternal> lists(new CTestHubInternal());
@@ -344,8 +370,13 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     EXPECT_EQ(fresh->files, std::vector<std::string>{"/d/stone.png"});
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_SKIPPED);
 
-    // An image that cannot report changes is written to its file: its
-    // changes would otherwise be lost.
+    // Modifiable data that does not say it has changed is left alone.
+    Ref<CUntellingData> untelling(new CUntellingData("b.jpg", {"/d/b.jpg"}));
+    untelling->modified = true;
+    m_plugin->ApplySelectedData(untelling->Data(), lists.Get());
+    EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_SKIPPED);
+
+    // An image keeps no modified flag: it is written to its file every time.
     Ref<CPlainFileData> photo(new CPlainFileData());
     m_plugin->ApplySelectedData(photo.Get(), lists.Get());
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_TO_FILE);
@@ -356,10 +387,8 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
 // A failed save is told by one error under the operation that saves.
 TEST_F(FileMenu, SaveFailuresAreLoggedUnderTheirOperations)
 {
-    Ref<CDataLoaderPlugin> instance;
-    CDataLoaderPlugin::GetInstance(&instance);
-    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
-    svctest::SetImport(instance.Get(), "Logger", logger.Get());
+    RecordedLog log;
+    Ref<svctest::CRecordingLogger>& logger = log.logger;
     Ref<CTestHubInternal> lists(new CTestHubInternal());
     lists->savers = {Ref<qvl::IExportProxy>(new MetadataProxy(nullptr, {{"formats", "PNG (*.png)"}}))};
     Ref<CSavingHub> hub(new CSavingHub());
@@ -386,7 +415,6 @@ TEST_F(FileMenu, SaveFailuresAreLoggedUnderTheirOperations)
         EXPECT_EQ(logger->entries[i].function, expected[i].function) << i;
         EXPECT_EQ(logger->entries[i].message, expected[i].message) << i;
     }
-    instance->ReleaseImports();
 }
 
 TEST_F(FileMenu, ProjectSaveReportsFailureAndKeepsTheProjectAsItWas)

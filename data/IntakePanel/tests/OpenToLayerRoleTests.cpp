@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tabstest;
 
 namespace {
@@ -187,6 +189,58 @@ TEST_F(OpenToLayerRole, WithoutATabsAreaInitialisationFailsAndTheItemStaysDisabl
         plugin->Uninitialize();
         area->RemoveAllTabs();
     }
+}
+
+// Initialisation refuses a main window without the File menu before it makes
+// the menu's items, and so says nothing of the project items either.
+TEST_F(OpenToLayerRole, AWindowWithoutTheFileMenuFailsBeforeAnyItemIsMade)
+{
+    QMainWindow bare;
+    bare.menuBar()->addMenu("&Edit");
+    host->window = &bare;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->Initialize(), qvl::STATUS_FAIL);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: ["), std::string::npos);
+    EXPECT_EQ(bare.menuBar()->actions().size(), 1);
+    EXPECT_EQ(bare.findChildren<QAction*>().size(), 1);
+    for (const svctest::LogEntry& entry : wiring.logger->entries)
+        EXPECT_NE(entry.message, "No project loader & saver found, skipping add to the menu");
+
+    host->window = &window;
+    plugin->Uninitialize();
+    ASSERT_EQ(plugin->Initialize(), 0);
+    int told = 0;
+    for (const svctest::LogEntry& entry : wiring.logger->entries)
+        told += entry.message == "No project loader & saver found, skipping add to the menu" &&
+                entry.function == "CDataLoaderPlugin::InitGui" && entry.level == qvl::LOG_INFO;
+    EXPECT_EQ(told, 1);
+}
+
+// The real tabs area, answering its first version alone.
+class CFirstVersionArea : public CViewTabsArea {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (id != nullptr && std::strcmp(id, vk::IViewTabsArea::IID()) != 0 &&
+            std::strcmp(id, qvl::IObject::IID()) != 0 && std::strcmp(id, qvl::IObjectBase::IID()) != 0)
+            return qvl::STATUS_NO_INTERFACE;
+        return CViewTabsArea::QueryInterface(id, out);
+    }
+};
+
+// The menu follows the tabs area's events from its version 1.2 on: an area
+// of an older version is none.
+TEST_F(OpenToLayerRole, ATabsAreaOfTheFirstVersionIsNoTabsArea)
+{
+    Ref<CFirstVersionArea> first(new CFirstVersionArea);
+    host->viewTabsArea = [&first](vk::IViewTabsArea** out) {
+        *out = Ref<vk::IViewTabsArea>(first.Get()).Detach();
+        return 0;
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->Initialize(), qvl::STATUS_NULL_POINTER);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL: ["), std::string::npos);
+    EXPECT_FALSE(Enabled());
 }
 
 }  // namespace

@@ -361,6 +361,103 @@ struct EventCounter {
     void OnConverter(qvl::NotifyData&) { names.push_back("RawConverterUpdated"); }
 };
 
+// Notes each event it is given: its name, whether it carried an argument and
+// the subscription's cookie ("Updated:null:7").
+class CEventNotes : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CEventNotes)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t cookie) override
+    {
+        notes.push_back(std::string(name) + (argument != nullptr ? ":object:" : ":null:") + std::to_string(cookie));
+        return 0;
+    }
+    std::vector<std::string> notes;
+};
+
+// The singleton of an export's class.
+template <class T>
+Ref<T> Instance()
+{
+    Ref<T> instance;
+    T::GetInstance(&instance);
+    return instance;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+Ref<qvl::IConstImage> ConstImage(int width, int repres)
+{
+    qvl::ImageFactory images;
+    Ref<qvl::IImage> made;
+    EXPECT_EQ(0, images.CreateImage(width, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
+    Ref<qvl::IConstImage> image;
+    EXPECT_EQ(0, images.ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), image.OutParam()));
+    return image;
+}
+
+// The factories of the picture kinds with the string and map imports of a
+// started system.
+struct KindImports {
+    KindImports()
+    {
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        for (qvl::IImportsContainer* factory : Factories()) {
+            factory->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get());
+            factory->SetImport("SimpleMapFactory", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+        }
+    }
+    ~KindImports()
+    {
+        for (qvl::IImportsContainer* factory : Factories())
+            factory->ReleaseImports();
+    }
+    std::vector<qvl::IImportsContainer*> Factories()
+    {
+        // The singletons outlive these references.
+        return {Instance<vk::CBasicImageFactory>().Get(), Instance<vk::CBasicRAWImageFactory>().Get(),
+                Instance<vk::CBasicStereoImageFactory>().Get()};
+    }
+    Ref<svctest::CNotingStrings> strings{new svctest::CNotingStrings()};
+    Ref<qvl::CSimpleMapFactory> maps;
+};
+
+// The image stacks of a started system, for the RAW stereo pairs.
+struct StereoStacks {
+    StereoStacks()
+    {
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        vk::server::CFramePileFactory2::GetInstance(&stacks);
+        stacks->SetImport("CollectionFactory", ProxyOf(collections.Get()).Get());
+        stacks->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+        vk::CBasicRAWStereoImageFactory::GetInstance(&factory);
+        factory->SetImport("FramePileFactory",
+                           ProxyOf(static_cast<vk::server::IFramePileFactory2*>(stacks.Get())).Get());
+        factory->SetImport("SimpleMapFactory", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+    }
+    ~StereoStacks()
+    {
+        factory->ReleaseImports();
+        stacks->ReleaseImports();
+    }
+    Ref<qvl::IObject> collections{static_cast<qvl::ICollectionFactory*>(new qvl::CollectionFactory())};
+    Ref<qvl::CSimpleMapFactory> maps;
+    Ref<vk::server::CFramePileFactory2> stacks;
+    Ref<vk::CBasicRAWStereoImageFactory> factory;
+};
+
 TEST_F(PictureDataTest, RawImageConvertsOnlyWhenItsConverterChanges)
 {
     Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
@@ -402,9 +499,16 @@ TEST_F(PictureDataTest, RawImageConvertsOnlyWhenItsConverterChanges)
     image->GetRawConverter(held.OutParam());
     EXPECT_EQ(static_cast<vk::IRawConverterAlgorithm*>(second.Get()), held.Get());
 
-    // Without a converter the last display image stays.
+    // Without a converter the last display image stays; the connection and
+    // the conversion each say why they did not happen.
     image->GetImage(shown.OutParam());
+    testing::internal::CaptureStdout();
     EXPECT_EQ(0, image->SetRawConverter(nullptr));
+    const std::string told = testing::internal::GetCapturedStdout();
+    const size_t pointer = told.find("QVL_RETURN_EPOINTER_IF_NULL: [");
+    const size_t failed = told.find("QVL_RETURN_FAIL_IF_FAILED: [");
+    const size_t precondition = told.find("QVL_CHECK_PRECOND: [");
+    EXPECT_TRUE(pointer < failed && failed < precondition && precondition != std::string::npos) << told;
     image->GetImage(again.OutParam());
     EXPECT_EQ(shown.Get(), again.Get());
     EXPECT_EQ(qvl::STATUS_NOT_IMPLEMENTED, image->SetEnhancer(nullptr));
@@ -452,13 +556,7 @@ TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
 // Pictures are shown as they are: no kind of them has a controller.
 TEST_F(PictureDataTest, NoPictureKindHasAController)
 {
-    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
-    Ref<qvl::IConstImage> eight, sixteen;
-    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
-        Ref<qvl::IImage> made;
-        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
-        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
-    }
+    const Ref<qvl::IConstImage> eight = ConstImage(2, qvl::IR_8U), sixteen = ConstImage(2, qvl::IR_16U);
     Ref<CHalvingConverter> converter(new CHalvingConverter);
     Ref<vk::server::CFramePileFactory2> stacks;
     vk::server::CFramePileFactory2::GetInstance(&stacks);
@@ -488,21 +586,11 @@ TEST_F(PictureDataTest, NoPictureKindHasAController)
 // "String" import of the factory of its kind, also when a loader made it.
 TEST_F(PictureDataTest, TextsComeFromTheStringImportOfTheFactoryOfTheirKind)
 {
-    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
-    Ref<qvl::IConstImage> eight, sixteen;
-    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
-        Ref<qvl::IImage> made;
-        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
-        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
-    }
-    Ref<vk::CBasicImageFactory> plain;
-    vk::CBasicImageFactory::GetInstance(&plain);
-    Ref<vk::CBasicRAWImageFactory> raw;
-    vk::CBasicRAWImageFactory::GetInstance(&raw);
-    Ref<vk::CBasicStereoImageFactory> stereo;
-    vk::CBasicStereoImageFactory::GetInstance(&stereo);
-    Ref<vk::CBasicRAWStereoImageFactory> rawStereo;
-    vk::CBasicRAWStereoImageFactory::GetInstance(&rawStereo);
+    const Ref<qvl::IConstImage> eight = ConstImage(2, qvl::IR_8U), sixteen = ConstImage(2, qvl::IR_16U);
+    const Ref<vk::CBasicImageFactory> plain = Instance<vk::CBasicImageFactory>();
+    const Ref<vk::CBasicRAWImageFactory> raw = Instance<vk::CBasicRAWImageFactory>();
+    const Ref<vk::CBasicStereoImageFactory> stereo = Instance<vk::CBasicStereoImageFactory>();
+    const Ref<vk::CBasicRAWStereoImageFactory> rawStereo = Instance<vk::CBasicRAWStereoImageFactory>();
     Ref<vk::server::CFramePileFactory2> stacks;
     vk::server::CFramePileFactory2::GetInstance(&stacks);
     Ref<CHalvingConverter> converter(new CHalvingConverter);
@@ -573,24 +661,14 @@ public:
 
 TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
 {
-    Ref<qvl::IObject> collections(static_cast<qvl::ICollectionFactory*>(new qvl::CollectionFactory()));
-    Ref<qvl::CSimpleMapFactory> maps;
-    qvl::CSimpleMapFactory::GetInstance(&maps);
-    Ref<vk::server::CFramePileFactory2> stacks;
-    vk::server::CFramePileFactory2::GetInstance(&stacks);
-    stacks->SetImport("CollectionFactory", ProxyOf(collections.Get()).Get());
-    stacks->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
-
+    StereoStacks wiring;
     Ref<CConverterExport> linear(new CConverterExport), gamma(new CConverterExport);
     Ref<qvl::Collection> exports(new qvl::Collection);
     exports->Add(
         Ref<qvl::IObject>(new FixedProxy(linear.Get(), "com.velquor.vk.LinearRawConverterAlgorithm/1.0")).Get());
     exports->Add(Ref<qvl::IObject>(new FixedProxy(gamma.Get(), "com.velquor.vk.GammaRawConverterAlgorithm/1.0")).Get());
-    Ref<vk::CBasicRAWStereoImageFactory> factory;
-    vk::CBasicRAWStereoImageFactory::GetInstance(&factory);
+    Ref<vk::CBasicRAWStereoImageFactory>& factory = wiring.factory;
     factory->SetImport("RawConverters", static_cast<qvl::ICollection*>(exports.Get()));
-    factory->SetImport("FramePileFactory", ProxyOf(static_cast<vk::server::IFramePileFactory2*>(stacks.Get())).Get());
-    factory->SetImport("SimpleMapFactory", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
 
     Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
     Ref<qvl::IConstImage> halves[2];
@@ -645,8 +723,13 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
     Ref<qvl::IConstImage> rawLeft;
     raw->GetLeftRawImage(rawLeft.OutParam());
     EXPECT_EQ(halves[0].Get(), rawLeft.Get());
-    factory->ReleaseImports();
-    stacks->ReleaseImports();
+    // A conversion that fails is told by the converter alone.
+    converter->fail = true;
+    testing::internal::CaptureStdout();
+    converter->ChangeParams();
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, told.find("RAWStereoImage")) << told;
+    converter->fail = false;
 }
 
 }  // namespace
@@ -735,4 +818,325 @@ TEST_F(PictureDataTest, APictureOfAProjectReadsItsPixelsWhenTheyAreFirstAskedFor
     EXPECT_EQ(nullptr, gone->GetData());
     EXPECT_EQ(nullptr, gone->GetData());
     EXPECT_TRUE(qvl::QueryRef<vk::IDeferredPixels>(gone.Get())->ArePixelsRead());
+}
+
+// A new image item as its factory makes it, with its texts, its metadata map,
+// its events, its user data and the interfaces it answers.
+TEST_F(PictureDataTest, AnImageItemKeepsItsNamesMapSubscribersAndUserData)
+{
+    KindImports imports;
+    Ref<vk::CBasicImageFactory> factory;
+    vk::CBasicImageFactory::GetInstance(&factory);
+    const Ref<qvl::IConstImage> image = ConstImage(3, qvl::IR_8U);
+    Ref<vk::IPictureData> picture;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, factory->CreatePictureData(nullptr, picture.OutParam()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, factory->CreatePictureData(image.Get(), nullptr));
+    EXPECT_EQ(2, CountOf(testing::internal::GetCapturedStdout(), "QVL_CHECK_PRECOND: ["));
+    EXPECT_FALSE(picture);
+    ASSERT_EQ(0, factory->CreatePictureData(image.Get(), picture.OutParam()));
+
+    Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(picture.Get());
+    ASSERT_TRUE(file);
+    Ref<qvl::IString> text;
+    ASSERT_EQ(0, file->GetName(text.OutParam()));
+    EXPECT_STREQ("Image", text->GetString());
+    ASSERT_EQ(0, file->GetType(text.OutParam()));
+    EXPECT_STREQ("Mono", text->GetString());
+    bool has = true;
+    ASSERT_EQ(0, file->HasFileName(&has));
+    EXPECT_FALSE(has);
+    ASSERT_EQ(0, file->GetFileName(text.OutParam()));
+    EXPECT_STREQ("", text->GetString());
+    ASSERT_EQ(0, file->SetFileName(""));
+    ASSERT_EQ(0, file->HasFileName(&has));
+    EXPECT_TRUE(has);
+    void* part = nullptr;
+    ASSERT_EQ(0, picture->QueryInterface("com.velquor.vk.IData/1.0", &part));
+    static_cast<qvl::IObjectBase*>(part)->Release();
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE, picture->QueryInterface("com.velquor.vk.IFileData/1.1", &part));
+
+    // The map is the item's own and shared, not copied; changing it says
+    // nothing until the holder is told.
+    Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(picture.Get());
+    Ref<qvl::ISimpleMap> map, again;
+    ASSERT_EQ(0, container->GetMetadata(map.OutParam()));
+    ASSERT_TRUE(map);
+    Ref<qvl::ISimpleMapIterator> entries;
+    ASSERT_GE(map->GetIterator(entries.OutParam()), 0);
+    EXPECT_EQ(nullptr, entries->GetValue());
+    ASSERT_EQ(0, container->GetMetadata(again.OutParam()));
+    EXPECT_EQ(map.Get(), again.Get());
+    Ref<CEventNotes> notes(new CEventNotes);
+    picture->UpdatedEvent(notes.Get(), 7, true);
+    picture->UpdatedEvent(notes.Get(), 8, true);
+    container->MetadataUpdatedEvent(notes.Get(), 9, true);
+    map->SetString("VK/1.0\\Note", "seen");
+    Ref<qvl::IString> seen;
+    ASSERT_GE(again->GetString("VK/1.0\\Note", seen.OutParam()), 0);
+    EXPECT_STREQ("seen", seen->GetString());
+    EXPECT_TRUE(notes->notes.empty());
+    EXPECT_EQ(0, container->NotifyMetadataUpdated());
+    EXPECT_EQ(0, container->SetMetadata(map.Get()));
+    ASSERT_EQ(0, container->GetMetadata(again.OutParam()));
+    EXPECT_EQ(map.Get(), again.Get());
+    // A null map is refused by its one check line, and the map stays.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, container->SetMetadata(nullptr));
+    const std::string refused = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, CountOf(refused, "QVL_RETURN_EPOINTER_IF_NULL: [")) << refused;
+    EXPECT_EQ(1, CountOf(refused, "\n")) << refused;
+    ASSERT_EQ(0, container->GetMetadata(again.OutParam()));
+    EXPECT_EQ(map.Get(), again.Get());
+    EXPECT_EQ((std::vector<std::string>{"MetadataUpdated:null:9", "MetadataUpdated:null:9"}), notes->notes);
+
+    // Each subscription is told once per firing; one disconnect removes one;
+    // the image stays the one given.
+    notes->notes.clear();
+    EXPECT_EQ(0, picture->Update());
+    picture->UpdatedEvent(notes.Get(), 7, false);
+    EXPECT_EQ(0, picture->Update());
+    EXPECT_EQ((std::vector<std::string>{"Updated:null:7", "Updated:null:8", "Updated:null:8"}), notes->notes);
+    Ref<qvl::IConstImage> held;
+    ASSERT_EQ(0, picture->GetImage(held.OutParam()));
+    EXPECT_EQ(image.Get(), held.Get());
+    // The two events share one list: a null receiver empties it for both.
+    notes->notes.clear();
+    picture->UpdatedEvent(nullptr, 0, false);
+    picture->Update();
+    container->NotifyMetadataUpdated();
+    EXPECT_TRUE(notes->notes.empty());
+
+    Ref<qvl::IUserDataContainer> user = qvl::QueryRef<qvl::IUserDataContainer>(picture.Get());
+    ASSERT_TRUE(user);
+    Ref<qvl::IObject> stored;
+    EXPECT_EQ(qvl::STATUS_KEY_ABSENT, user->GetUserData("marker", stored.OutParam()));
+    EXPECT_FALSE(stored);
+    ASSERT_EQ(0, user->SetUserData("marker", notes.Get()));
+    EXPECT_EQ(qvl::STATUS_KEY_FOUND, user->GetUserData("marker", stored.OutParam()));
+    EXPECT_EQ(static_cast<qvl::IObject*>(static_cast<qvl::INotifiable3*>(notes.Get())), stored.Get());
+    ASSERT_EQ(0, user->SetUserData("marker", nullptr));
+    EXPECT_EQ(qvl::STATUS_KEY_ABSENT, user->GetUserData("marker", stored.OutParam()));
+}
+
+// A RAW item lets go of its display image, its samples and then its
+// converter; a RAW pair of its samples, its display pair and then its
+// converter; both of their metadata map after that.
+TEST_F(PictureDataTest, RawItemsLetGoOfTheirImagesBeforeTheirConverter)
+{
+    Ref<qvl::CSimpleMapFactory> maps;
+    qvl::CSimpleMapFactory::GetInstance(&maps);
+    Ref<CEventNotes> gone(new CEventNotes);
+    const auto watch = [&gone](qvl::IObject* object, uintptr_t cookie) { object->Subscribe(gone.Get(), cookie); };
+    Ref<qvl::ISimpleMap> metadata = static_cast<qvl::IFactory*>(maps.Get())->CreateRef<qvl::ISimpleMap>();
+    ASSERT_TRUE(metadata);
+    {
+        Ref<qvl::IConstImage> raw = ConstImage(4, qvl::IR_16U);
+        Ref<CHalvingConverter> converter(new CHalvingConverter);
+        Ref<vk::CBasicRAWImage> item(new vk::CBasicRAWImage(raw.Get(), metadata.Get(), converter.Get()));
+        Ref<qvl::IConstImage> display;
+        ASSERT_EQ(0, item->GetImage(display.OutParam()));
+        ASSERT_TRUE(display);
+        watch(display.Get(), 1);
+        watch(raw.Get(), 2);
+        watch(static_cast<vk::IRawConverterAlgorithm*>(converter.Get()), 3);
+        watch(metadata.Get(), 4);
+        display.Reset();
+        raw.Reset();
+        converter.Reset();
+        metadata.Reset();
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{"Destroyed:null:1", "Destroyed:null:2", "Destroyed:null:3", "Destroyed:null:4"}),
+        gone->notes);
+
+    StereoStacks wiring;
+    gone->notes.clear();
+    metadata = static_cast<qvl::IFactory*>(maps.Get())->CreateRef<qvl::ISimpleMap>();
+    {
+        Ref<qvl::IConstImage> left = ConstImage(3, qvl::IR_16U), right = ConstImage(3, qvl::IR_16U);
+        Ref<CHalvingConverter> converter(new CHalvingConverter);
+        Ref<vk::CRAWStereoImage> pair(
+            new vk::CRAWStereoImage("pair", left.Get(), right.Get(), metadata.Get(), converter.Get()));
+        Ref<qvl::IConstImage> shownLeft, shownRight;
+        ASSERT_EQ(0, pair->GetLeftImage(shownLeft.OutParam()));
+        ASSERT_EQ(0, pair->GetRightImage(shownRight.OutParam()));
+        ASSERT_TRUE(shownLeft && shownRight);
+        watch(right.Get(), 1);
+        watch(left.Get(), 2);
+        watch(shownRight.Get(), 3);
+        watch(shownLeft.Get(), 4);
+        watch(static_cast<vk::IRawConverterAlgorithm*>(converter.Get()), 5);
+        watch(metadata.Get(), 6);
+        for (Ref<qvl::IConstImage>* image : {&left, &right, &shownLeft, &shownRight})
+            image->Reset();
+        converter.Reset();
+        metadata.Reset();
+    }
+    EXPECT_EQ((std::vector<std::string>{"Destroyed:null:1", "Destroyed:null:2", "Destroyed:null:3", "Destroyed:null:4",
+                                        "Destroyed:null:5", "Destroyed:null:6"}),
+              gone->notes);
+}
+
+// A stereo factory is asked for by the image factory's identifier; its items
+// have no file until one is set, and tell each subscription of every Update.
+TEST_F(PictureDataTest, AStereoItemTellsEachSubscriptionOfItsUpdates)
+{
+    KindImports imports;
+    Ref<vk::CBasicStereoImageFactory> factory;
+    vk::CBasicStereoImageFactory::GetInstance(&factory);
+    void* part = nullptr;
+    ASSERT_EQ(0, factory->QueryInterface("com.velquor.general.qvl.IImageFactory/1.0", &part));
+    EXPECT_EQ(static_cast<vk::IStereoImageFactory*>(factory.Get()), part);
+    factory->Release();
+    const Ref<qvl::IConstImage> left = ConstImage(3, qvl::IR_8U), right = ConstImage(3, qvl::IR_8U);
+    Ref<vk::IStereoImage1> pair;
+    ASSERT_EQ(0, factory->CreateStereoImage(left.Get(), right.Get(), pair.OutParam()));
+    bool has = true;
+    ASSERT_EQ(0, qvl::QueryRef<vk::IFileData>(pair.Get())->HasFileName(&has));
+    EXPECT_FALSE(has);
+    Ref<CEventNotes> notes(new CEventNotes);
+    pair->UpdatedEvent(notes.Get(), 5, true);
+    pair->UpdatedEvent(notes.Get(), 6, true);
+    EXPECT_EQ(0, pair->Update());
+    EXPECT_EQ((std::vector<std::string>{"Updated:null:5", "Updated:null:6"}), notes->notes);
+    Ref<qvl::IConstImage> held;
+    pair->GetLeftImage(held.OutParam());
+    EXPECT_EQ(left.Get(), held.Get());
+    pair->UpdatedEvent(nullptr, 0, false);
+}
+
+namespace {
+
+// The real image utilities behind their first version alone.
+class CFirstVersionKit : public PictureKit::IPictureKit, public qvl::ObjectImpl {
+public:
+    explicit CFirstVersionKit(PictureKit::IPictureKit* kit) : m_kit(kit) {}
+    QVL_IMPLEMENT_OBJECT(CFirstVersionKit)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<PictureKit::IPictureKit>(PictureKit::IPictureKit::IID(), this),
+                                    qvl::QueryPart<PictureKit::IPictureKit>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<PictureKit::IPictureKit>(qvl::IObjectBase::IID(), this)});
+    }
+    int ReadImage(const char* path, qvl::IImage** image, int format, int orientation) override
+    {
+        return m_kit->ReadImage(path, image, format, orientation);
+    }
+    int ReadSideBySideImage(const char* path, qvl::IImage** left, qvl::IImage** right, int format,
+                            int orientation) override
+    {
+        return m_kit->ReadSideBySideImage(path, left, right, format, orientation);
+    }
+    int WriteImage(const char* path, qvl::IConstImage* image, int quality) override
+    {
+        return m_kit->WriteImage(path, image, quality);
+    }
+    int WriteSideBySideImage(const char* path, qvl::IConstImage* left, qvl::IConstImage* right, int quality) override
+    {
+        return m_kit->WriteSideBySideImage(path, left, right, quality);
+    }
+    int ConvertImage(int actualFormat, int actualOrientation, qvl::IImage* image) override
+    {
+        return m_kit->ConvertImage(actualFormat, actualOrientation, image);
+    }
+    int ReadImageMetadata(const char* path, qvl::ISimpleMap** metadata) override
+    {
+        return m_kit->ReadImageMetadata(path, metadata);
+    }
+    int WriteImageMetadata(const char* path, qvl::ISimpleMap* metadata) override
+    {
+        return m_kit->WriteImageMetadata(path, metadata);
+    }
+
+private:
+    Ref<PictureKit::IPictureKit> m_kit;
+};
+
+}  // namespace
+
+// Each loader and saver asks the image utilities for the version it uses:
+// the stereo roads the first, the picture roads 1.2.
+TEST_F(PictureDataTest, EachRoadAsksTheImageUtilitiesForItsOwnVersion)
+{
+    Ref<PictureKit::CPictureKit> kit;
+    PictureKit::CPictureKit::GetInstance(&kit);
+    Ref<CFirstVersionKit> first(new CFirstVersionKit(static_cast<PictureKit::IPictureKit3*>(kit.Get())));
+    const Ref<qvl::IObject> firstProxy = ProxyOf(static_cast<PictureKit::IPictureKit*>(first.Get()));
+    const Ref<qvl::IObject> realProxy = ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get()));
+    const Ref<vk::CStereoImageLoader> stereo = Instance<vk::CStereoImageLoader>();
+    const Ref<vk::CStereoImage16BitSaver> stereo16 = Instance<vk::CStereoImage16BitSaver>();
+    const Ref<vk::CImageLoader> pictures = Instance<vk::CImageLoader>();
+    const Ref<vk::CImageSaver> saver = Instance<vk::CImageSaver>();
+    const std::vector<qvl::IImportsContainer*> users = {stereo.Get(), stereo16.Get(), pictures.Get(), saver.Get()};
+    // The real utilities come back whatever the test finds.
+    struct Restore {
+        const std::vector<qvl::IImportsContainer*>& users;
+        qvl::IObject* real;
+        ~Restore()
+        {
+            for (qvl::IImportsContainer* user : users)
+                user->SetImport("ImageUtils", real);
+        }
+    } restore{users, realProxy.Get()};
+    for (qvl::IImportsContainer* user : users)
+        ASSERT_EQ(0, user->SetImport("ImageUtils", firstProxy.Get()));
+
+    const std::string path = s_folder + "/first16.pns";
+    ASSERT_TRUE(cvref::Encode(Picture16(6, 3, 4), path + ".png"));
+    ASSERT_EQ(0, std::rename((path + ".png").c_str(), path.c_str()));
+    Ref<vk::IData> pair;
+    ASSERT_EQ(0, stereo->LoadData(path.c_str(), pair.OutParam()));
+    EXPECT_EQ(0, stereo16->SaveData((s_folder + "/first16-saved.pns").c_str(), pair.Get()));
+    Ref<vk::IData> picture;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qvl::STATUS_FAIL, pictures->LoadData((s_folder + "/picture.png").c_str(), picture.OutParam()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(picture);
+}
+
+// A loaded picture is named by its whole file name, blanks and extension
+// included, and keeps the path as given; what cannot be loaded leaves the
+// caller's pointer alone; a null path is -4 to the loaders, -7 to the savers.
+TEST_F(PictureDataTest, LoadedItemsTakeTheirFileNameAndRefusalsLeaveNothing)
+{
+    const std::string path = s_folder + "/a cut stone.jpg";
+    ASSERT_TRUE(cvref::Encode(s_truth, path));
+    Ref<vk::CImageLoader> loader;
+    vk::CImageLoader::GetInstance(&loader);
+    Ref<vk::IData> data;
+    ASSERT_EQ(0, loader->LoadData(path.c_str(), data.OutParam()));
+    Ref<qvl::IString> text;
+    data->GetName(text.OutParam());
+    EXPECT_STREQ("a cut stone.jpg", text->GetString());
+    data->GetType(text.OutParam());
+    EXPECT_STREQ("Mono", text->GetString());
+    qvl::QueryRef<vk::IFileData>(data.Get())->GetFileName(text.OutParam());
+    EXPECT_EQ(path, text->GetString());
+
+    Ref<vk::CStereoImageLoader> stereo;
+    vk::CStereoImageLoader::GetInstance(&stereo);
+    vk::IData* untouched = data.Get();
+    EXPECT_LT(loader->LoadData((s_folder + "/missing.png").c_str(), &untouched), 0);
+    EXPECT_LT(stereo->LoadData((s_folder + "/missing.jps").c_str(), &untouched), 0);
+    EXPECT_EQ(data.Get(), untouched);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, loader->LoadData(nullptr, &untouched));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, loader->LoadData(path.c_str(), nullptr));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, stereo->LoadData(nullptr, &untouched));
+    EXPECT_EQ(3, CountOf(testing::internal::GetCapturedStdout(), "QVL_RETURN_EPOINTER_IF_NULL: ["));
+    EXPECT_EQ(data.Get(), untouched);
+
+    // A stereo pair is no picture to the image saver.
+    Ref<vk::CBasicStereoImageFactory> pairs;
+    vk::CBasicStereoImageFactory::GetInstance(&pairs);
+    const Ref<qvl::IConstImage> half = ConstImage(3, qvl::IR_8U);
+    Ref<vk::IStereoImage1> pair;
+    ASSERT_EQ(0, pairs->CreateStereoImage(half.Get(), half.Get(), pair.OutParam()));
+    Ref<vk::CImageSaver> saver;
+    vk::CImageSaver::GetInstance(&saver);
+    EXPECT_EQ(qvl::STATUS_PRECONDITION,
+              saver->SaveData((s_folder + "/pair.png").c_str(), qvl::QueryRef<vk::IData>(pair.Get()).Get()));
+    EXPECT_FALSE(std::filesystem::exists(s_folder + "/pair.png"));
 }

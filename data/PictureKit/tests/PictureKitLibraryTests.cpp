@@ -79,6 +79,15 @@ TEST_F(JpegLibraries, AMissingLibraryFailsEveryJpegReadWithoutAWord)
                                             metadata.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT);
             EXPECT_EQ(result < 0, c.missing != nullptr) << result;
         }
+        // The read's failure is the reader's call, told as the wrapper tells
+        // every failure.
+        if (c.missing != nullptr) {
+            ASSERT_FALSE(logger->entries.empty());
+            EXPECT_TRUE(picturekittest::EndsWith(
+                logger->entries.back().message,
+                ". Failed call \"reader->ReadAllJPG(path, map.Get(), \"\", &width, &height, &bytesPerPixel, pixels)\"."))
+                << logger->entries.back().message;
+        }
 
         // A library that fails to load is not reported by text.
         EXPECT_TRUE(Problems(*logger).empty());

@@ -20,12 +20,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+#include <thread>
+#include <atomic>
 
 using PictureKit::CPictureKit;
 using qvl::Ref;
 
 namespace {
 
+using picturekittest::EndsWith;
 using qvltest::Env;
 using qvltest::Shell;
 
@@ -36,11 +40,6 @@ std::string Exiv2Value(const std::string& file, const std::string& key)
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
     return line;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class PictureKitMetadataTest : public picturekittest::PictureKitSuite {
@@ -167,9 +166,53 @@ private:
     int m_failing;
 };
 
+// A deserializer that reads nothing: without a text reading of its own
+// (refusesText false), or with one that refuses every text.
+class CFailingDeserializer : public qvl::IDeserializer, public qvl::IStringDeserializer, public qvl::ObjectImpl {
+public:
+    explicit CFailingDeserializer(bool refusesText) : m_refusesText(refusesText) {}
+    QVL_IMPLEMENT_OBJECT(CFailingDeserializer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (m_refusesText &&
+            qvl::QueryFromTable(id, out,
+                                {qvl::QueryPart<qvl::IStringDeserializer>(qvl::IStringDeserializer::IID(), this)}) >= 0)
+            return 0;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IDeserializer>(qvl::IDeserializer::IID(), this),
+                                    qvl::QueryPart<qvl::IStringDeserializer>(qvl::IObject::IID(), this)});
+    }
+    int ReadBool(const char*, bool*) override { return -1; }
+    int ReadInt(const char*, int32_t*) override { return -1; }
+    int ReadLong(const char*, int32_t*) override { return -1; }
+    int ReadDouble(const char*, double*) override { return -1; }
+    int ReadString(const char*, qvl::IString**) override { return -1; }
+    int ReadObject(const char*, qvl::IObject**) override { return -1; }
+    int ReadObjectData(const char*, qvl::IDeserializable*, qvl::IObject**) override { return -1; }
+    int BeginArray(const char*, int*) override { return -1; }
+    int ReadBoolElement(bool*) override { return -1; }
+    int ReadIntElement(int32_t*) override { return -1; }
+    int ReadLongElement(int32_t*) override { return -1; }
+    int ReadDoubleElement(double*) override { return -1; }
+    int ReadStringElement(qvl::IString**) override { return -1; }
+    int ReadObjectElement(qvl::IObject**) override { return -1; }
+    int ReadObjectDataElement(qvl::IDeserializable*, qvl::IObject**) override { return -1; }
+    int EndArray() override { return -1; }
+    int Load() override { return -1; }
+    int Reset() override { return 0; }
+    int SetString(qvl::IString*) override { return -1; }
+
+private:
+    bool m_refusesText;
+};
+
 class CFailingSerializerFactory : public qvl::ISerializerFactory, public qvl::ObjectImpl {
 public:
-    explicit CFailingSerializerFactory(int failing) : m_failing(failing) {}
+    // deserializer: 0 none, 1 one without a text reading, 2 one that refuses its text.
+    explicit CFailingSerializerFactory(int failing, int deserializer = 0)
+        : m_failing(failing), m_deserializer(deserializer)
+    {
+    }
     QVL_IMPLEMENT_OBJECT(CFailingSerializerFactory)
     int QueryInterface(const char* id, void** out) override
     {
@@ -182,10 +225,17 @@ public:
         *out = Ref<qvl::ISerializer>(new CFailingSerializer(m_failing)).Detach();
         return 0;
     }
-    int CreateDeserializer(qvl::IDeserializer**) override { return -1; }
+    int CreateDeserializer(qvl::IDeserializer** out) override
+    {
+        if (m_deserializer == 0)
+            return -1;
+        *out = Ref<qvl::IDeserializer>(new CFailingDeserializer(m_deserializer == 2)).Detach();
+        return 0;
+    }
 
 private:
     int m_failing;
+    int m_deserializer;
 };
 
 // The serializer's calls fail with the texts their readers know them by.
@@ -211,6 +261,75 @@ TEST_F(PictureKitMetadataTest, AFailedSerializerCallIsNamedAsItsReadersKnowIt)
     }
     s_kit->SetImport("Logger", nullptr);
     WireKit();
+}
+
+// The deserializer's failures are named as their readers know them, and told
+// by the wrapper in its own name.
+TEST_F(PictureKitMetadataTest, AFailedDeserializerIsNamedAsItsReadersKnowIt)
+{
+    const std::string path = Copy("plain.jpg", "deserializer.jpg");
+    Ref<qvl::ISimpleMap> map = NewMap();
+    map->SetString("VK/1.0\\Name", "x");
+    ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    const struct {
+        int deserializer;
+        int result;
+        const char* told;
+    } cases[] = {
+        {1, qvl::STATUS_NULL_POINTER, ". Pointer \"refStringDeserializer\" is null."},
+        {2, qvl::STATUS_FAIL, ". Failed call \"refStringDeserializer->SetSource(refSerialization)\"."},
+    };
+    for (const auto& c : cases) {
+        Ref<CFailingSerializerFactory> failing(new CFailingSerializerFactory(0, c.deserializer));
+        ASSERT_EQ(
+            0, s_kit->SetImport("SerializerFactory",
+                                testing_support::ProxyOf(static_cast<qvl::ISerializerFactory*>(failing.Get())).Get()));
+        Ref<qvl::ISimpleMap> read;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, s_kit->ReadImageMetadata(path.c_str(), read.OutParam())) << c.told;
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(logger->entries.empty());
+        EXPECT_TRUE(EndsWith(logger->entries.back().message, c.told)) << logger->entries.back().message;
+        EXPECT_EQ("RunInternalFunction", logger->entries.back().function);
+        EXPECT_EQ(qvl::LOG_ERROR, logger->entries.back().level);
+    }
+    s_kit->SetImport("Logger", nullptr);
+    WireKit();
+}
+
+// The device reader has one parser, whose texts last until its next parse:
+// reads of several threads at once each get their own file's entries.
+TEST_F(PictureKitMetadataTest, DeviceEntriesReadOnSeveralThreadsAtOnceAreEachTheirFilesOwn)
+{
+    constexpr int kFiles = 4;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths.push_back(Copy("plain.jpg", "device" + std::to_string(i) + ".jpg"));
+        Ref<qvl::ISimpleMap> map = NewMap();
+        map->SetString("Quobe/1.0\\Stage", ("stage " + std::string(200, char('a' + i))).c_str());
+        ASSERT_EQ(0, s_kit->WriteImageMetadata(paths.back().c_str(), map.Get()));
+        // Without the system's own text, the device reader is asked.
+        std::ofstream(s_folder + "/device.cmd") << "reg velquor VelquorNamespace/\ndel Xmp.velquor.vk\n";
+        ASSERT_EQ(0, std::system(("exiv2 -q -m '" + s_folder + "/device.cmd' '" + paths.back() + "'").c_str()));
+        ASSERT_TRUE(Exiv2Value(paths.back(), "Xmp.velquor.vk").empty());
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                const int i = (t + round) % kFiles;
+                Ref<qvl::ISimpleMap> read;
+                if (s_kit->ReadImageMetadata(paths[i].c_str(), read.OutParam()) != 0 || !read ||
+                    Text(read.Get(), "Quobe/1.0\\Stage") != "stage " + std::string(200, char('a' + i)))
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(PictureKitMetadataTest, AMapWithoutDeviceEntriesEmptiesTheComment)
@@ -240,9 +359,21 @@ TEST_F(PictureKitMetadataTest, OnlyTheSimpleMapIsRebuiltFromAFile)
     std::ofstream(s_folder + "/foreign.cmd")
         << "reg velquor VelquorNamespace/\nset Xmp.velquor.vk XmpText " << text << "\n";
     ASSERT_EQ(0, std::system(("exiv2 -q -m '" + s_folder + "/foreign.cmd' '" + path + "'").c_str()));
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
     Ref<qvl::ISimpleMap> read;
     ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
     EXPECT_EQ("<absent>", Text(read.Get(), "VK/1.0\\Name"));
+    s_kit->SetImport("Logger", nullptr);
+    // Told at the information level by the step that found it, and then the
+    // device readers' answer.
+    std::vector<std::string> told;
+    for (const svctest::LogEntry& entry : logger->entries)
+        told.push_back(std::to_string(entry.level) + " " + entry.function + ": " + entry.message);
+    EXPECT_EQ(
+        (std::vector<std::string>{"3 ReadImageVKMetadataInternal: Cannot deserialize VK metadata as qvl::ISimpleMap!",
+                                  "3 ReadImageMetadataInternal: Can't read Quobe metadata, continue without it"}),
+        told);
 }
 
 TEST_F(PictureKitMetadataTest, UnreadableMetadataFailsAReadThatAsksForIt)

@@ -16,6 +16,11 @@
 
 namespace picturekittest {
 
+inline bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 class PictureKitSuite : public ::testing::Test {
 protected:
     static void MakeFolder(const char* name)

@@ -1,5 +1,6 @@
 #include "PictureKit.h"
 #include "PictureKitSuite.h"
+#include "QvlException.h"
 #include "TransformsMap.h"
 
 #include <CvReference.h>
@@ -9,12 +10,15 @@
 #include <SimpleMapFactory.h>
 
 #include <FixedProxy.h>
+#include <ServiceTestDoubles.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -462,3 +466,115 @@ TEST(PelluxReader, ReadsOnlyWholeRegularFilesFromItsOwnFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// An image factory that makes no image.
+class CRefusingFactory : public qvl::IImageFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRefusingFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImageFactory>(qvl::IImageFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IImageFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateImage(int, int, int, int, int, qvl::IImage**) override { return qvl::STATUS_OUT_OF_MEMORY; }
+    int CreateImageCopy(qvl::IConstImage*, qvl::IImage**) override { return qvl::STATUS_OUT_OF_MEMORY; }
+    int CreateConstImageCopy(qvl::IConstImage*, qvl::IConstImage**) override { return qvl::STATUS_OUT_OF_MEMORY; }
+    int ToConstImage(qvl::IImage*, qvl::IConstImage**) override { return qvl::STATUS_OUT_OF_MEMORY; }
+    int ToImage(qvl::IConstImage*, qvl::IImage**) override { return qvl::STATUS_OUT_OF_MEMORY; }
+};
+
+}  // namespace
+
+// A factory that makes no image fails the read with its own code, told by the
+// text of the call on each road, on the standard error stream and in an
+// ERROR line of the wrapper.
+TEST_F(PictureKitTest, AnImageThatCannotBeMadeIsToldByItsCall)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", Ref<qvl::IObject>(new FixedProxy(logger.Get())).Get());
+    Ref<CRefusingFactory> refusing(new CRefusingFactory);
+    const struct {
+        const char* file;
+        bool sideBySide;
+        const char* call;
+    } roads[] = {
+        {"rgb8.png", false, "in_pFactory->CreateImage( width, height, in_format, repres, in_orient, out_ppImage)"},
+        {"colour.jpg", false,
+         "in_pFactory->CreateImage( width, height, in_format, qvl::IR_8U, in_orient, out_ppImage)"},
+        {"pair16.pns.png", true,
+         "CPictureKit::GetImageFactory()->CreateImage( width, height, in_format, repres, in_orient, out_ppImage)"},
+    };
+    for (const auto& road : roads) {
+        logger->entries.clear();
+        Ref<qvl::IImage> image, right;
+        ::testing::internal::CaptureStderr();
+        int result = 0;
+        if (road.sideBySide) {
+            s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new FixedProxy(refusing.Get())).Get());
+            result = s_kit->ReadSideBySideImage(File(road.file).c_str(), image.OutParam(), right.OutParam(),
+                                                qvl::IF_RGB, qvl::IO_TOPLEFT);
+            s_kit->SetImport(
+                "ImageFactory",
+                Ref<qvl::IObject>(new FixedProxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
+        } else {
+            result = s_kit->ReadImageWithFactory(File(road.file).c_str(), refusing.Get(), image.OutParam(), nullptr,
+                                                 qvl::IF_RGB, qvl::IO_TOPLEFT);
+        }
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, result) << road.file;
+        EXPECT_FALSE(image) << road.file;
+        const std::string end = std::string(". Failed call \"") + road.call + "\".\n";
+        EXPECT_TRUE(picturekittest::EndsWith(told, end)) << told;
+        ASSERT_EQ(1u, logger->entries.size()) << road.file;
+        EXPECT_EQ(qvl::LOG_ERROR, logger->entries[0].level);
+        EXPECT_EQ("RunInternalFunction", logger->entries[0].function);
+        EXPECT_EQ("com.velquor.vk.CPictureKit/1.2", logger->entries[0].source);
+        EXPECT_EQ(told.substr(0, told.size() - 1), logger->entries[0].message);
+    }
+    s_kit->SetImport("Logger", nullptr);
+}
+
+// What the work of a wrapped operation throws becomes its result: the
+// failure's own code, -5 for memory, -1 for any other error; each is written
+// to the standard error stream, and logged when it is negative.
+TEST_F(PictureKitTest, TheWrapperTurnsWhatTheWorkThrowsIntoItsResult)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", Ref<qvl::IObject>(new FixedProxy(logger.Get())).Get());
+    const struct {
+        std::function<void()> work;
+        int result;
+        const char* told;
+        bool logged;
+    } cases[] = {
+        {[] { throw PictureKit::CQvlException(-50, "src/CPictureKit", 7, "Failed precondition \"x\"."); }, -50,
+         "Error (QVL status = -50) in file \"src/CPictureKit\" at line 7. Failed precondition \"x\".", true},
+        {[] { throw PictureKit::CQvlException(3, "src/CPictureKit", 9, "Failed call \"y\"."); }, 3,
+         "Error (QVL status = 3) in file \"src/CPictureKit\" at line 9. Failed call \"y\".", false},
+        {[] { throw std::bad_alloc(); }, qvl::STATUS_OUT_OF_MEMORY, "std::bad_alloc", true},
+        {[] { throw std::runtime_error("outside"); }, qvl::STATUS_FAIL, "outside", true},
+        {[] {}, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        logger->entries.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, s_kit->RunInternalFunction(c.work)) << c.told;
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(*c.told != '\0' ? std::string(c.told) + "\n" : std::string(), written);
+        ASSERT_EQ(c.logged ? 1u : 0u, logger->entries.size()) << c.told;
+        if (c.logged) {
+            EXPECT_EQ(qvl::LOG_ERROR, logger->entries[0].level);
+            EXPECT_EQ("Main", logger->entries[0].channel);
+            EXPECT_EQ(c.told, logger->entries[0].message);
+        }
+    }
+    s_kit->SetImport("Logger", nullptr);
+
+    // An image that does not fit, without an out pointer, is a conversion
+    // without one.
+    Ref<qvl::IImage> bgr = ImageOf(Truth(2, 2, 1, 1), qvl::IF_BGR, qvl::IO_TOPLEFT);
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, s_kit->GetConstImageInFormat(nullptr, bgr.Get(), qvl::IF_RGB, nullptr));
+}

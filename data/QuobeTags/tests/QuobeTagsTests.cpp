@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testing_support::EntriesOf;
 using testing_support::MapEntries;
 using testing_support::MapOf;
@@ -102,6 +104,54 @@ TEST(QuobeSettings, DeviceSettingsGiveTheStereoSettings)
     EXPECT_EQ(QuobeTags::MapQuobeSettings(decided.Get()), 0);
     EXPECT_EQ(EntriesOf(decided.Get()).size(), 2u);
     EXPECT_EQ(QuobeTags::MapQuobeSettings(nullptr), -4);
+}
+
+namespace {
+
+// A map that holds the stage key but cannot hand out its text; everything
+// else is the simple map's.
+class CTextlessStage : public qvl::ISimpleMap, public qvl::ObjectImpl {
+public:
+    explicit CTextlessStage(qvl::ISimpleMap* map) : m_map(map) {}
+    QVL_IMPLEMENT_OBJECT(CTextlessStage)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ISimpleMap>(qvl::ISimpleMap::IID(), this),
+                                    qvl::QueryPart<qvl::ISimpleMap>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ISimpleMap>(qvl::IObjectBase::IID(), this)});
+    }
+    int SetDouble(const char* key, double value) override { return m_map->SetDouble(key, value); }
+    int SetInt(const char* key, int value) override { return m_map->SetInt(key, value); }
+    int SetString(const char* key, const char* value) override { return m_map->SetString(key, value); }
+    int GetDouble(const char* key, double* out) override { return m_map->GetDouble(key, out); }
+    int GetInt(const char* key, int* out) override { return m_map->GetInt(key, out); }
+    int GetString(const char* key, qvl::IString** out) override
+    {
+        if (std::string(key) == "Quobe/1.0\\StageHardwareType")
+            return qvl::STATUS_KEY_FOUND;
+        return m_map->GetString(key, out);
+    }
+    int GetIterator(qvl::ISimpleMapIterator** out) override { return m_map->GetIterator(out); }
+
+private:
+    qvl::Ref<qvl::ISimpleMap> m_map;
+};
+
+}  // namespace
+
+// A stage key present without its text ends the mapping with -4 and the
+// one check line of the failed text; nothing is written.
+TEST(QuobeSettings, AStageKeyWithoutItsTextEndsTheMapping)
+{
+    qvl::Ref<qvl::ISimpleMap> map = MapOf({{"Quobe/1.0\\IsStereo", "1"}});
+    qvl::Ref<CTextlessStage> textless(new CTextlessStage(map.Get()));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QuobeTags::MapQuobeSettings(textless.Get()), -4);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.find("QVL_RETURN_EPOINTER_IF_NULL: ["), 0u) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_EQ(EntriesOf(map.Get()).size(), 1u);
 }
 
 TEST_F(QuobeMovies, EveryItemOfTheMovieIsKeptUnderTheDeviceGroup)

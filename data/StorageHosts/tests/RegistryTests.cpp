@@ -423,3 +423,63 @@ TEST_F(RegistryTest, BuiltInServersAreMadeOnFirstUse)
     EXPECT_FALSE(active);
     EXPECT_EQ(-4, hosts->GetGenericServer(nullptr));
 }
+
+namespace {
+
+// A factory whose servers answer only the plain data server interface.
+class CPlainServerFactory : public IFactory, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPlainServerFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<IFactory>(IFactory::IID(), this)});
+    }
+    int CreateObject(IObject** out) override
+    {
+        *out = Ref<IObject>(static_cast<vk::IDataServer1*>(new CTestServer("plain"))).Detach();
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, ABuiltInServerMustAnswerItsOwnInterface)
+{
+    Ref<CPlainServerFactory> plain(new CPlainServerFactory());
+    Import<CStorageHosts>("GenericDataServerFactory", static_cast<IFactory*>(plain.Get()));
+    Import<CStorageHosts>("LocalDataServerFactory", static_cast<IFactory*>(plain.Get()));
+    Ref<vk::IDataServer> server;
+    EXPECT_EQ(0, hosts->GetGenericServer(server.OutParam()));
+    EXPECT_FALSE(server);
+    EXPECT_EQ(0, hosts->GetLocalStorageServer(server.OutParam()));
+    EXPECT_FALSE(server);
+    EXPECT_EQ(0, hosts->GetServerCount());
+    EXPECT_TRUE(Selections().empty());
+    Import<CStorageHosts>("GenericDataServerFactory",
+                          static_cast<IFactory*>(Instance<CGenericDataServerFactory>().Get()));
+    Import<CStorageHosts>("LocalDataServerFactory",
+                          static_cast<IFactory*>(Instance<CLocalStorageDataServerFactory3>().Get()));
+}
+
+TEST_F(RegistryTest, AProjectNoServerHoldsActivatesNothing)
+{
+    Ref<vk::IData> item;
+    ASSERT_EQ(0, hosts->LoadData(File("clip.mp4").c_str(), item.OutParam()));
+    ASSERT_EQ(0, hosts->SelectData(item.Get()));
+    // A project of no server that holds the selected item as well.
+    Ref<vk::ICaseFile> loose;
+    Instance<CCaseFileFactory>()->CreateProject(loose.OutParam());
+    ItemsOf(loose.Get())->Add(item.Get());
+    recorder->Tag(loose.Get(), "loose");
+    recorder->events.clear();
+    std::string lines;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, hosts->SelectProject(loose.Get()));
+    lines = testing::internal::GetCapturedStdout();
+    // The activation refuses the missing server with its check line.
+    EXPECT_NE(std::string::npos, lines.find("QVL_CHECK_PRECOND: [data/StorageHosts/StorageHosts.cpp:")) << lines;
+    EXPECT_EQ((std::vector<std::string>{"NewCaseFileSelected:loose"}), Selections());
+    Ref<vk::IData> selected;
+    hosts->GetSelectedData(selected.OutParam());
+    EXPECT_EQ(item.Get(), selected.Get());
+}

@@ -119,6 +119,15 @@ TEST_F(GenericServerTest, FindingLoadedFiles)
     EXPECT_EQ(nullptr, findMulti({"/seq/y.jpg", "/seq/x.jpg"}));
     EXPECT_EQ(clip->Data(), findMulti({"/clips/a.mp4"}));
     EXPECT_EQ(nullptr, findMulti({}));
+    // A missing path or name matches nothing, not even an empty one.
+    Ref<CTestData> gap(new CTestData("gap", {"/seq/z.jpg", ""}, true));
+    server->AddData(gap->Data());
+    Ref<ICollection2> withNull = Paths({"/seq/z.jpg"});
+    withNull->Add(nullptr);
+    Ref<vk::IData> found;
+    EXPECT_EQ(0, QueryRef<vk::IDataServer2>(object.Get())->FindLoadedMultiData(withNull.Get(), found.OutParam()));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(gap->Data(), findMulti({"/seq/z.jpg", ""}));
 }
 
 TEST_F(GenericServerTest, RemovalDeletionAndLookups)
@@ -274,4 +283,23 @@ TEST(LocalStorageServer, ChangesOfTheRootFolderList)
     EXPECT_EQ(-3, server->QueryInterface(vk::IDataServer3::IID(), &none));
     Ref<vk::IData> item;
     EXPECT_EQ(-1, server->GetData(0, item.OutParam()));
+    EXPECT_EQ(0, server->GetDataCount());
+
+    // Its name is what its string factory makes of it, failure included.
+    Ref<IString> name;
+    ASSERT_EQ(0, server->GetName(name.OutParam()));
+    EXPECT_EQ("Local Storage", Text(name.Get()));
+    struct CFailingStrings : IStringFactory, ObjectImpl {
+        QVL_IMPLEMENT_OBJECT(CFailingStrings)
+        int QueryInterface(const char* id, void** out) override
+        {
+            return QueryFromTable(id, out, {QueryPart<IStringFactory>(IStringFactory::IID(), this)});
+        }
+        using IStringFactory::CreateString;
+        int CreateString(const char*, IString**) override { return STATUS_OUT_OF_MEMORY; }
+    };
+    Ref<CFailingStrings> failing(new CFailingStrings());
+    Import<CLocalStorageDataServerFactory3>("String", static_cast<IStringFactory*>(failing.Get()));
+    EXPECT_EQ(STATUS_OUT_OF_MEMORY, server->GetName(name.OutParam()));
+    Import<CLocalStorageDataServerFactory3>("String", svctest::Strings().Get());
 }

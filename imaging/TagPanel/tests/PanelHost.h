@@ -21,7 +21,7 @@ public:
     CPanelHost()
     {
         TestApplication();
-        accordion = new CVkAccordion(nullptr, 0, "data");
+        accordion = new CVkAccordion(nullptr, nullptr, 0, "data");
         wrapper = qvl::Ref<CAccordionWrapper>(new CAccordionWrapper(accordion));
     }
     int GetAccordion(const char* tab, vk::IAccordion** out) override

@@ -1,20 +1,25 @@
 // Logged errors on their way to the error boxes: the values taken from a
 // logger's record, a box for each error, a burst of errors, and a window
 // that goes away while its box is open.
+#include "Application.h"
 #include "MainFrame.h"
 #include "TestApplication.h"
+#include "TestProxy.h"
 
+#include <ConsoleLoggerPlug.h>
 #include <LogData.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -181,6 +186,48 @@ TEST(LoggedErrors, AWindowClosedOrDeletedWhileItsBoxIsOpenIsLeftAlone)
         EXPECT_TRUE(ProcessUntil([&] { return window.isNull(); })) << c.label;
         EXPECT_FALSE(AnErrorBoxIsOpen()) << c.label;
     }
+}
+
+// The window listens to the logger from its construction: entries of level
+// ERROR and FATAL open a box each, on the GUI thread also when a worker
+// thread writes them; INFO and WARN open none.
+TEST(LoggedErrors, ErrorAndFatalEntriesOfAnyThreadOpenABoxAndLowerLevelsNone)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    // The system logger, which reports every entry to its listeners.
+    qvl::Ref<qvl::CBasicLogger> logger(new qvl::CBasicLogger);
+    app->SetImport("Logger",
+                   qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::ILogger*>(logger.Get()))).Get());
+    QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+    const struct {
+        int level;
+        const char* message;
+    } entries[] = {
+        {qvl::LOG_INFO, "info"}, {qvl::LOG_WARN, "warn"}, {qvl::LOG_ERROR, "error"}, {qvl::LOG_FATAL, "fatal"}};
+    for (const auto& e : entries)
+        logger->Log("Main", e.level, "src", "fn", "f.cpp", e.level, e.message);
+    std::thread([&] { logger->Log("Main", qvl::LOG_ERROR, "src", "fn", "w.cpp", 9, "from a worker"); }).join();
+
+    std::vector<std::string> shown;
+    QObject timers;
+    std::function<void()> answer = [&] {
+        if (ErrorMessageBox* box = window ? window->OpenErrorBox() : nullptr) {
+            shown.push_back(box->text().toStdString() +
+                            (QThread::currentThread() == qApp->thread() ? " on the GUI thread" : " elsewhere"));
+            box->button(QMessageBox::Ok)->click();
+        }
+        QTimer::singleShot(10, &timers, answer);
+    };
+    QTimer::singleShot(0, &timers, answer);
+    ProcessUntil([&] { return shown.size() >= 3; });
+    ProcessUntil([] { return false; }, 100);
+    // Each box opens on top of the one before: the last error is answered
+    // first.
+    EXPECT_EQ(shown, (std::vector<std::string>{"from a worker on the GUI thread", "fatal on the GUI thread",
+                                               "error on the GUI thread"}));
+    delete window.data();
+    app->SetImport("Logger", nullptr);
 }
 
 TEST(LoggedErrors, AClosedWindowOpensNoBox)

@@ -5,10 +5,12 @@
 #include "TabsWiring.h"
 
 #include "Application.h"
+#include "MainFrame.h"
 
 #include "tabs/MultiViewWidget.h"
 #include "tabs/ViewTabsArea.h"
 #include "tabs/ViewWidget.h"
+#include "views/DataViewWidget.h"
 
 #include <QFile>
 #include <QTest>
@@ -124,4 +126,54 @@ TEST(ViewCells, SelectionFrameShowsTheStyleSheetBorders)
             EXPECT_EQ(QColor(picture.pixel(p)), expected) << "cell " << index << " at " << p.x() << "," << p.y();
     }
     app->setStyleSheet(previous);
+}
+
+// A view's widget goes full screen out of its cell and comes back into the
+// same cell; when no screen can be found for it (no main window to go
+// beside), it stays in its cell.
+TEST(TabOfRealViews, FullScreenLeavesTheCellAndComesBackToIt)
+{
+    qvl::Ref<CApplication> host = CApplication::GetInstanceRef();
+    TabsWiring wiring{static_cast<qvl::IImportsContainer*>(host.Get())};
+    CViewTab::SetViewMaker(nullptr);
+    TestApplication();
+    qvl::Ref<CViewTabsArea> area(new CViewTabsArea);
+    qvl::Ref<vk::IDataView> view;
+    ASSERT_EQ(CViewTab::CreateEmptyView(&view), 0);
+    ASSERT_EQ(area->AddTab(view.Get()), 0);
+    qvl::Ref<vk::IViewTab> tab;
+    area->GetTab(0, tab.OutParam());
+    QWidget* page = nullptr;
+    tab->GetWidget(&page);
+    page->resize(900, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QWidget* widget = nullptr;
+    ASSERT_EQ(view->GetWidget(&widget), 0);
+    auto* grid = qobject_cast<MultiViewWidget*>([&] {
+        QWidget* w = nullptr;
+        qvl::QueryRef<vk::IViewTab6>(tab.Get())->GetLayoutWidget(&w);
+        return w;
+    }());
+    ASSERT_NE(grid, nullptr);
+    CViewWidget* cell = grid->GetViewWidgetAt(QPoint(0, 0));
+    ASSERT_EQ(widget->parentWidget()->parentWidget(), cell);
+    auto* display = static_cast<CDataViewWidget*>(widget);
+
+    ASSERT_EQ(VKServerMainFrame::Instance(), nullptr);
+    ::testing::internal::CaptureStdout();
+    EXPECT_LT(display->SetFullScreen(true), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(widget->parentWidget()->parentWidget(), cell) << "no screen: the widget stays in its cell";
+    EXPECT_FALSE(widget->isWindow());
+
+    auto* window = new VKServerMainFrame(nullptr);
+    EXPECT_EQ(display->SetFullScreen(true), 0);
+    EXPECT_TRUE(widget->isWindow());
+    EXPECT_FALSE(cell->IsFree()) << "the cell waits for its view";
+    EXPECT_EQ(display->SetFullScreen(false), 0);
+    EXPECT_FALSE(widget->isWindow());
+    EXPECT_EQ(widget->parentWidget()->parentWidget(), cell);
+    delete window;
+    area->RemoveAllTabs();
 }

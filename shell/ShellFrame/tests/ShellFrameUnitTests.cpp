@@ -9,6 +9,7 @@
 
 #include "Accordion.h"
 #include "AccordionItem.h"
+#include "AccordionPanelHeader.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
 #include "MainFrame.h"
@@ -19,6 +20,7 @@
 #include "QVLMessageFilter.h"
 #include "VkAccordion.h"
 
+#include <Collection.h>
 #include <SettingsDouble.h>
 #include <String.h>
 
@@ -37,7 +39,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -785,7 +789,7 @@ TEST(AccordionPanels, AStoredStateWinsAndAMissingOneIsReported)
                  {"p.new", true, true, true},
                  {"p.odd", false, false, true},
                  {"", true, true, false}};
-    auto* accordion = new CVkAccordion(nullptr, 0, "com.velquor.test.tab/1.0");
+    auto* accordion = new CVkAccordion(settings.Get(), nullptr, 0, "com.velquor.test.tab/1.0");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStdout();
@@ -817,7 +821,8 @@ TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
     AccordionWiring wiring;
     const qvl::Ref<shelltest::CRecordingLogger>& logger = wiring.logger;
     {
-        qvl::Ref<CAccordionWrapper> accordion(new CAccordionWrapper(new CVkAccordion(nullptr, 0, "com.velquor.t/1.0")));
+        qvl::Ref<CAccordionWrapper> accordion(
+            new CAccordionWrapper(new CVkAccordion(wiring.settings.Get(), nullptr, 0, "com.velquor.t/1.0")));
         qvl::Ref<vk::IPanelDialog> panel;
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 0,
@@ -836,6 +841,251 @@ TEST(AccordionPanels, AddingAPanelIsLoggedUnderTheWrappersName)
         EXPECT_EQ(record.file, "CAccordionWrapper");
         EXPECT_EQ(record.channel, "Main");
         EXPECT_EQ(record.level, qvl::LOG_DEBUG);
+    }
+}
+
+// A tool box turned into an accordion: every page a closed panel under its
+// own text, in page order, marked for the panel background; the tool box
+// keeps its items and stays where it was, and its widget properties but the
+// style sheet pass to the accordion.
+TEST(AccordionPanels, AToolBoxBecomesAnAccordionOfItsPagesAndIsLeftAsItWas)
+{
+    TestApplication();
+    QWidget owner;
+    auto* box = new QToolBox(&owner);
+    box->setObjectName("legacyPanels");
+    box->setStyleSheet("QToolBox { color: red; }");
+    for (const char* title : {"Lens", "Lighting"}) {
+        auto* page = new QWidget;
+        new QVBoxLayout(page);
+        page->layout()->addWidget(new QLabel(title));
+        box->addItem(page, title);
+    }
+    QWidget* first = box->widget(0);
+    Accordion* accordion = Accordion::FromToolBox(box, 7);
+    ASSERT_NE(accordion, nullptr);
+    EXPECT_EQ(accordion->parentWidget(), &owner);
+    EXPECT_EQ(accordion->objectName(), "legacyPanels");
+    EXPECT_TRUE(accordion->styleSheet().isEmpty());
+    ASSERT_EQ(accordion->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem* item = accordion->topLevelItem(i);
+        auto* header = qobject_cast<AccordionPanelHeader*>(accordion->itemWidget(item, 0));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->text(), i == 0 ? "Lens" : "Lighting");
+        EXPECT_FALSE(item->isExpanded());
+        EXPECT_EQ(item->data(0, CAccordionItem::kOrderRole).toInt(), 7);
+    }
+    EXPECT_EQ(accordion->itemWidget(accordion->topLevelItem(0)->child(0), 0), first);
+    EXPECT_TRUE(first->property("accordionPanel").toBool());
+    EXPECT_EQ(first->styleSheet(), "*[accordionPanel=\"true\"] { background: palette(window); }");
+    EXPECT_EQ(box->count(), 2) << "the tool box keeps its items";
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(Accordion::FromToolBox(nullptr, 0), nullptr);
+}
+
+// Panels of a dock tab's accordion: ordered by their order, a widget without
+// a layout framed and never lower than its children, a header whose panel
+// is gone pressed without effect, one stored state per name whose first row
+// the visibility acts on, nothing stored for a panel without a name or an
+// accordion without a configuration, and "empty" once for the last removal.
+TEST(AccordionPanels, PanelsSortByOrderShareTheirNamesStateAndTheLastRemovalEmpties)
+{
+    AccordionWiring wiring;
+    svctest::CTestSettings* settings = wiring.settings.Get();
+    const int32_t references = settings->GetRefCount();
+    auto* accordion = new CVkAccordion(settings, nullptr, 0, "com.velquor.test.tab/1.0");
+    EXPECT_EQ(settings->GetRefCount(), references + 1) << "the accordion holds its configuration";
+    QSignalSpy empty(accordion, &CVkAccordion::empty);
+    ::testing::internal::CaptureStdout();
+    CAccordionItem* later = accordion->AddNamedPanel("Later", "p.same", 2, new QLabel("later"), false);
+    auto* bare = new QWidget;
+    new QLabel("a", bare);
+    (new QLabel("b", bare))->setGeometry(0, 40, 50, 30);
+    CAccordionItem* earlier = accordion->AddNamedPanel("Earlier", "p.same", 1, bare, false);
+    CAccordionItem* unnamed = accordion->AddNamedPanel("Unnamed", "", 3, new QLabel("u"), false);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(accordion->topLevelItemCount(), 3);
+    EXPECT_EQ(accordion->topLevelItem(0), earlier) << "order 1 before order 2, though added later";
+    EXPECT_EQ(accordion->topLevelItem(1), later);
+    QWidget* content = accordion->itemWidget(earlier->child(0), 0);
+    EXPECT_NE(qobject_cast<QFrame*>(content), nullptr);
+    EXPECT_EQ(bare->parentWidget(), content);
+    EXPECT_EQ(bare->minimumHeight(), 70) << "the union of its children from (0, 0, 1, 1)";
+
+    earlier->setExpanded(true);
+    EXPECT_EQ(settings->values["GUI\\Rollout\\p.same\\Expanded"], "true");
+    unnamed->setExpanded(true);
+    for (const auto& value : settings->values)
+        EXPECT_EQ(value.first.find("GUI\\Rollout\\\\"), std::string::npos) << value.first;
+    EXPECT_EQ(accordion->SetPanelVisible("p.same", false), 0);
+    EXPECT_TRUE(earlier->isHidden());
+    EXPECT_FALSE(later->isHidden()) << "the first row of the name";
+    bool visible = true;
+    EXPECT_EQ(accordion->IsPanelVisible("p.same", &visible), 0);
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(accordion->SetPanelVisible("p.none", true), -1);
+
+    // The state stored under the name opens a panel of the same name added
+    // now, whatever it asks for.
+    CAccordionItem* again = accordion->AddNamedPanel("Again", "p.same", 4, new QLabel("again"), false);
+    EXPECT_TRUE(again->isExpanded());
+
+    auto* header = qobject_cast<AccordionPanelHeader*>(accordion->itemWidget(again, 0));
+    ASSERT_NE(header, nullptr);
+    delete again;
+    EXPECT_EQ(empty.count(), 0);
+    header->OnPressed();
+    delete later;
+    delete earlier;
+    EXPECT_EQ(empty.count(), 0) << "one panel remains";
+    delete unnamed;
+    EXPECT_EQ(empty.count(), 1);
+    delete accordion;
+    EXPECT_EQ(settings->GetRefCount(), references);
+
+    // Without a configuration nothing is read (the caller's flag stands and
+    // the failed read is reported) and nothing is written.
+    CVkAccordion alone(nullptr, nullptr, 0, "com.velquor.test.alone/1.0");
+    ::testing::internal::CaptureStdout();
+    CAccordionItem* item = alone.AddNamedPanel("Alone", "p.alone", 0, new QLabel("x"), true);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(item->isExpanded());
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    item->setExpanded(false);
+    EXPECT_EQ(settings->values.count("GUI\\Rollout\\p.alone\\Expanded"), 0u);
+}
+
+namespace {
+
+class CGuiPlugin : public vk::client::IGUIPlugin, public qvl::ObjectImpl {
+public:
+    explicit CGuiPlugin(int result) : result(result) {}
+    QVL_IMPLEMENT_OBJECT(CGuiPlugin)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                    qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this)});
+    }
+    int Initialize() override
+    {
+        ++initialized;
+        return result;
+    }
+    // Its result is not looked at.
+    int Uninitialize() override
+    {
+        ++uninitialized;
+        return -1;
+    }
+    int result;
+    int initialized = 0;
+    int uninitialized = 0;
+};
+
+class CClosingListener : public qvl::IApplicationEventsListenerPlugin, public qvl::ObjectImpl {
+public:
+    explicit CClosingListener(int result) : result(result) {}
+    QVL_IMPLEMENT_OBJECT(CClosingListener)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<qvl::IApplicationEventsListenerPlugin>(qvl::IApplicationEventsListenerPlugin::IID(), this),
+             qvl::QueryPart<qvl::IApplicationEventsListenerPlugin>(qvl::IObject::IID(), this)});
+    }
+    int OnApplicationClosing() override
+    {
+        ++asked;
+        return result;
+    }
+    int result;
+    int asked = 0;
+};
+
+// A "many" import as the component manager hands it: a collection of the
+// proxies of its providers, each with its class id.
+qvl::Ref<qvl::IObject> Providers(std::initializer_list<std::pair<qvl::IObject*, const char*>> providers)
+{
+    qvl::Ref<qvl::Collection> list(new qvl::Collection);
+    for (const auto& provider : providers)
+        list->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(provider.first, {{"id", provider.second}})).Get());
+    return qvl::Ref<qvl::IObject>(static_cast<qvl::ICollection2*>(list.Get()));
+}
+
+}  // namespace
+
+// The GUI plug-ins start once, each told in the log; one that fails or that
+// is no GUI plug-in is left out and never stopped. Listeners are asked in
+// order before a close, the first refusal keeps the window open untouched
+// and the listeners after it are not asked.
+TEST(PluginStart, GuiPluginsStartOnceAndListenersMayKeepTheWindowOpen)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CRecordingLogger> logger(new shelltest::CRecordingLogger);
+    qvl::Ref<CGuiPlugin> good(new CGuiPlugin(0)), failing(new CGuiPlugin(-1));
+    qvl::Ref<qvl::Collection> stranger(new qvl::Collection);
+    qvl::Ref<CClosingListener> first(new CClosingListener(-1)), second(new CClosingListener(0));
+    app->SetImport("Logger", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(logger.Get())).Get());
+    app->SetImport("PluginsNew",
+                   Providers({{good.Get(), "com.velquor.test.Good/1.0"},
+                              {static_cast<qvl::ICollection2*>(stranger.Get()), "com.velquor.test.Stranger/1.0"},
+                              {failing.Get(), "com.velquor.test.Failing/1.0"}})
+                       .Get());
+    app->SetImport(
+        "ApplicationEventsListenerPlugins",
+        Providers({{first.Get(), "com.velquor.test.First/1.0"}, {second.Get(), "com.velquor.test.Second/1.0"}}).Get());
+    auto* window = new VKServerMainFrame(nullptr);
+    window->PluginsInitialize();
+    window->PluginsInitialize();
+    EXPECT_EQ(good->initialized, 1);
+    EXPECT_EQ(failing->initialized, 1);
+    std::vector<std::string> lines;
+    for (const auto& record : logger->records)
+        if (record.function == "VKServerMainFrame::PluginsInitializeNew")
+            lines.push_back(std::to_string(record.level) + " " + record.message);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "3 Initializing com.velquor.test.Good/1.0",
+                  "5 A plugin does not export IGUIPlugin interface! Class id: \"com.velquor.test.Stranger/1.0\".",
+                  "3 Initializing com.velquor.test.Failing/1.0",
+                  "5 Plugin initialization failed! Class id: \"com.velquor.test.Failing/1.0\"."}));
+
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(first->asked, 1);
+    EXPECT_EQ(second->asked, 0) << "the listener after a refusal is not asked";
+    EXPECT_EQ(good->uninitialized, 0) << "a refused close takes nothing down";
+    first->result = 0;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(first->asked, 2);
+    EXPECT_EQ(second->asked, 1);
+    EXPECT_EQ(good->uninitialized, 1);
+    EXPECT_EQ(failing->uninitialized, 0) << "a plug-in that failed to start is never stopped";
+    delete window;
+    for (const char* property : {"Logger", "PluginsNew", "ApplicationEventsListenerPlugins"})
+        app->SetImport(property, nullptr);
+}
+
+// The window takes its stored size, place and state only when all five keys
+// read; with any one missing it keeps the form's 1200 x 700.
+TEST(WindowGeometry, AMissingKeyLeavesTheWindowAsTheFormBuiltIt)
+{
+    AccordionWiring wiring;
+    const std::pair<const char*, const char*> keys[] = {{"GUI\\Geometry\\Size\\Width", "900"},
+                                                        {"GUI\\Geometry\\Size\\Height", "600"},
+                                                        {"GUI\\Geometry\\Pos\\X", "40"},
+                                                        {"GUI\\Geometry\\Pos\\Y", "50"},
+                                                        {"GUI\\Geometry\\State", "0"}};
+    for (int missing = -1; missing < 5; ++missing) {
+        wiring.settings->values.clear();
+        for (int k = 0; k < 5; ++k)
+            if (k != missing)
+                wiring.settings->values[keys[k].first] = keys[k].second;
+        auto* window = new VKServerMainFrame(nullptr);
+        EXPECT_EQ(window->size(), missing < 0 ? QSize(900, 600) : QSize(1200, 700)) << missing;
+        delete window;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <VariantFactory.h>
 
 #include <QLabel>
+#include <QMetaMethod>
 #include <QTabBar>
 
 #include <vector>
@@ -193,16 +194,34 @@ public:
 
 }  // namespace shelltest
 
+namespace {
+// A main window over a fake tabs area, the area taken back at the end.
+struct MirroredWindow {
+    MirroredWindow() : messages(TestApplication())
+    {
+        app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
+        window = new VKServerMainFrame(nullptr);
+        tabs = window->TabWidget();
+    }
+    ~MirroredWindow()
+    {
+        delete window;
+        app->SetImport("ViewTabsArea", nullptr);
+    }
+    GuiMessages messages;
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFakeTabsArea> area{new shelltest::CFakeTabsArea};
+    VKServerMainFrame* window = nullptr;
+    CColorTabWidget* tabs = nullptr;
+};
+}  // namespace
+
 TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
 {
-    QApplication* qt = TestApplication();
-    GuiMessages messages(qt);
-
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    qvl::Ref<shelltest::CFakeTabsArea> area(new shelltest::CFakeTabsArea);
-    app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
-    auto* window = new VKServerMainFrame(nullptr);
-    CColorTabWidget* tabs = window->TabWidget();
+    MirroredWindow mirrored;
+    shelltest::CFakeTabsArea* area = mirrored.area.Get();
+    VKServerMainFrame* window = mirrored.window;
+    CColorTabWidget* tabs = mirrored.tabs;
     int currentChanges = 0;
     QObject::connect(tabs, &QTabWidget::currentChanged, [&] { ++currentChanges; });
 
@@ -273,7 +292,43 @@ TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
     EXPECT_EQ(area->activated.size(), 1u) << "closing a page that was not current activates nothing";
     EXPECT_NE(a->Widget(), nullptr) << "the tab's widget outlives its page";
     EXPECT_EQ(widgetOfA->parent(), nullptr);
+}
 
-    delete window;
-    app->SetImport("ViewTabsArea", nullptr);
+// Closing the current page moves the tabs area to the tab whose page became
+// current, and to no tab once the last page is gone.
+TEST(TabMirroring, ClosingTheCurrentPageActivatesThePageThatBecameCurrent)
+{
+    MirroredWindow mirrored;
+    shelltest::CFakeTabsArea* area = mirrored.area.Get();
+    CColorTabWidget* tabs = mirrored.tabs;
+    qvl::Ref<shelltest::CFakeTab> a(new shelltest::CFakeTab("Stone A", true));
+    qvl::Ref<shelltest::CFakeTab> b(new shelltest::CFakeTab("Stone B", true));
+    area->Raise(vk::IViewTabsArea::IID(), "TabAdded", a.Get());
+    area->Raise(vk::IViewTabsArea::IID(), "TabAdded", b.Get());
+    ASSERT_EQ(tabs->currentIndex(), 0);
+
+    emit tabs->tabCloseRequested(0);
+    ASSERT_EQ(area->activated.size(), 1u);
+    EXPECT_EQ(area->activated[0], static_cast<vk::IViewTab*>(b.Get()));
+    emit tabs->tabCloseRequested(0);
+    ASSERT_EQ(area->activated.size(), 2u);
+    EXPECT_EQ(area->activated[1], nullptr) << "no page left";
+    EXPECT_EQ(tabs->count(), 0);
+}
+
+// The window's own signals and slots as plug-ins and the form bind to them:
+// the two signals, then the slots in their order.
+TEST(TabMirroring, TheWindowDeclaresItsSignalsAndSlotsInTheirOrder)
+{
+    const QMetaObject& meta = VKServerMainFrame::staticMetaObject;
+    std::vector<std::string> methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods.push_back(meta.method(i).methodSignature().toStdString());
+    EXPECT_EQ(methods, (std::vector<std::string>{
+                           "PluginsInit()", "ErrorLogged(qvl::Ref<qvl::ILogData>)", "on_action_Full_Screen_triggered()",
+                           "on_actionOnline_help_triggered()", "PluginsInitialize()", "PluginsInitializeLegacy()",
+                           "PluginsInitializeNew()", "InitializeAppEventsListenerPlugins()",
+                           "OnErrorLogged(qvl::Ref<qvl::ILogData>)", "OnPanelsDisplayToggle()"}));
+    const QMetaMethod logged = meta.method(meta.indexOfSignal("ErrorLogged(qvl::Ref<qvl::ILogData>)"));
+    EXPECT_EQ(logged.parameterNames(), QList<QByteArray>({"in_refLogData"}));
 }

@@ -2,7 +2,10 @@
 // JSON serializer, with data items and pass contexts made by the test.
 #include "LayerTestFixture.h"
 
+#include "ServiceTestDoubles.h"
+
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -721,28 +724,66 @@ TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
 
 TEST_F(LayerTest, VideoSeeksTheShortWayRoundAndAnnouncesOnlyTheEnd)
 {
+    struct Case {
+        int from, to, expected;
+        // The last step announces the end; a state naming a frame past the
+        // end is announced once more when the controller takes it.
+        size_t events;
+    };
+    const struct {
+        bool round;
+        std::vector<Case> cases;
+    } videos[] = {
+        // A looping video goes the short way across its ends: 2 -> 98 is
+        // 4 steps back; 10 -> 60 is 50 forward; a frame past the end of a
+        // shorter movie lands where the walk would, after at most two rounds.
+        {true,
+         {{0, 2, 2, 1},
+          {2, 98, 98, 1},
+          {98, 10, 10, 1},
+          {10, 60, 60, 1},
+          {60, 5000, 0, 2},
+          {0, std::numeric_limits<int>::max(), 47, 2}}},
+        // Another one stops at its ends, so it walks straight to the frame.
+        {false, {{0, 98, 98, 1}, {98, 2, 2, 1}, {2, 5000, 99, 2}}},
+    };
+    for (const auto& v : videos) {
+        Ref<CVideo> video(new CVideo(images.Get(), 100));
+        video->round = v.round;
+        Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+        Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
+        ASSERT_TRUE(controller);
+        Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+        controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
+        for (const Case& c : v.cases) {
+            ASSERT_EQ(c.from, controller->GetFrameIndex()) << v.round;
+            recorder->Clear();
+            Apply(layer.Get(), false, 25, c.to);
+            EXPECT_EQ(c.expected, controller->GetFrameIndex()) << v.round << " " << c.to;
+            EXPECT_EQ(c.events, recorder->events.size()) << v.round << " " << c.to;
+            bool manual = true;
+            controller->GetManualMode(&manual);
+            EXPECT_FALSE(manual);
+            EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << v.round << " " << c.to;
+        }
+        controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+    }
+}
+
+// A state read back that names no frame (a base frame of -1 written by a
+// state bound to no controller) leaves the view on its frame.
+TEST_F(LayerTest, VideoStateNamingNoFrameDoesNotSeek)
+{
     Ref<CVideo> video(new CVideo(images.Get(), 100));
     video->round = true;
     Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
-    Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
-    ASSERT_TRUE(controller);
-    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
-    controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
-    struct Case {
-        int from, to, expected;
-    } cases[] = {{0, 2, 2}, {2, 98, 98}, {98, 10, 10}, {10, 60, 60}, {60, 5000, 99}};
-    for (const Case& c : cases) {
-        ASSERT_EQ(c.from, controller->GetFrameIndex());
-        recorder->Clear();
-        Apply(layer.Get(), false, 25, c.to);
-        EXPECT_EQ(c.expected, controller->GetFrameIndex()) << c.to;
-        EXPECT_EQ(1u, recorder->events.size()) << c.to;
-        bool manual = true;
-        controller->GetManualMode(&manual);
-        EXPECT_FALSE(manual);
-        EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << c.to;
-    }
-    controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+    Apply(layer.Get(), false, 25, 10);
+    std::string text = Serialized(ControllerState(layer.Get()).Get());
+    text = std::regex_replace(text, std::regex("\"baseFrame\"\\s*:\\s*[-0-9]+"), "\"baseFrame\":-1");
+    Ref<vk::IDataViewLayerState1> stored = Deserialized(text);
+    ASSERT_TRUE(stored) << text;
+    ASSERT_EQ(0, layer->ApplyState(stored.Get()));
+    EXPECT_EQ(10, ControllerOf(layer.Get())->GetFrameIndex());
 }
 
 TEST_F(LayerTest, VideoBouncesAtTheEndsUnlessItLoops)
@@ -855,4 +896,283 @@ TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
     Ref<vk::IDataViewLayer> made;
     ASSERT_EQ(0, factory->CreateLayer(video->Video(), made.OutParam()));
     EXPECT_TRUE(IsA(made.Get(), vk::IVideoDataViewLayer1::IID()));
+}
+
+namespace {
+
+// A layer whose picture the test chooses (or none), placed where the test
+// says; it refuses the states it is given when told to.
+class CChosenPictureLayer : public CBaseOnlyStateLayer<CPictureDataViewLayerState> {
+public:
+    CChosenPictureLayer() { ConnectOwnState(); }
+    QVL_IMPLEMENT_OBJECT(CChosenPictureLayer)
+    int QueryInterface(const char* id, void** out) override { return QuerySingleImage(id, out); }
+    int GetImageRect(vk::IContext*, vk::RectF* out) override
+    {
+        *out = placement;
+        return 0;
+    }
+    int GetData(vk::IData** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
+    int GetRenderImage(vk::IContext*, qvl::IImageBase** out, vk::RectF* rect) override
+    {
+        *rect = placement;
+        *out = Ref<qvl::IImageBase>(picture).Detach();
+        return 0;
+    }
+    int ApplyState(vk::IDataViewLayerState1* state) override
+    {
+        return refuseStates ? -1 : CBaseOnlyStateLayer<CPictureDataViewLayerState>::ApplyState(state);
+    }
+    Ref<qvl::IImageBase> picture;
+    vk::RectF placement{0, 0, 640, 480};
+    bool refuseStates = false;
+};
+
+// What a call prints on the console (the check lines).
+template <class F>
+std::string Printed(F&& call)
+{
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST_F(LayerTest, APassWithoutAPictureDrawsNothingAndKeepsTheLastPlacement)
+{
+    Ref<CChosenPictureLayer> layer(new CChosenPictureLayer);
+    Ref<CContext> context(new CContext(4));
+    vk::PointF point{};
+    // Nothing rendered yet: the base mappings have no placement, and say so
+    // by their result alone.
+    const std::string before = Printed([&] {
+        EXPECT_EQ(-1, layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &point));
+        EXPECT_EQ(-1, layer->CanvasToImage(nullptr, vk::PointF{0, 0}, &point));
+    });
+    EXPECT_EQ("", before);
+
+    layer->picture = MakeImage(640, 480).Get();
+    Ref<vk::IDataViewLayerState> state;
+    ASSERT_EQ(0, layer->GetState(state.OutParam()));
+    const float shift[2] = {10, -5};
+    ASSERT_EQ(0, layer->SetState(state->SetRectShift(shift)));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{}, clip{};
+    ASSERT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, &clip));
+    ASSERT_TRUE(out);
+    EXPECT_EQ((std::vector<float>{10, -5, 640, 480}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    EXPECT_EQ((std::vector<float>{10, -5, 640, 480}), (std::vector<float>{clip.x, clip.y, clip.width, clip.height}));
+    ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{639, 479}, &point));
+    EXPECT_FLOAT_EQ(650, point.x);
+    EXPECT_FLOAT_EQ(475, point.y);
+    vk::PointF back{};
+    ASSERT_EQ(0, layer->CanvasToImage(nullptr, point, &back));
+    EXPECT_NEAR(639, back.x, 1e-3);
+    EXPECT_NEAR(479, back.y, 1e-3);
+
+    // No picture: nothing to draw, empty outputs, and the placement of the
+    // last pass stays.
+    layer->picture = nullptr;
+    rect = vk::RectF{1, 2, 3, 4};
+    EXPECT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, &clip));
+    EXPECT_FALSE(out);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{639, 479}, &point));
+    EXPECT_FLOAT_EQ(650, point.x);
+
+    // A state that is missing is the serializer utilities' refusal.
+    EXPECT_EQ(-7, layer->SetState(nullptr));
+}
+
+TEST_F(LayerTest, AStateTheLayerCannotTakeIsOnlyLogged)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    shelltest::CoreImport("Logger", logger.Get());
+    Ref<CChosenPictureLayer> layer(new CChosenPictureLayer);
+    layer->refuseStates = true;
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+    layer->Updated(recorder.Get(), 1, true);
+    Ref<vk::IDataViewLayerState1> other(new CPictureDataViewLayerState);
+    other->SetOpacity(9);
+    Ref<qvl::IString> text = Ref<qvl::IString>::Adopt(qvl::String::Create(Serialized(other.Get())));
+    layer->SetCooperativeState(qvl::NotifyData{nullptr, coop::ICooperable::IID(), "StateChanged", text.Get(), 0});
+    uint8_t opacity = 0;
+    layer->GetOpacity(&opacity);
+    EXPECT_EQ(255, opacity);
+    EXPECT_TRUE(recorder->events.empty());
+    ASSERT_EQ(1u, logger->entries.size());
+    const auto& entry = logger->entries[0];
+    EXPECT_EQ("Main", entry.channel);
+    EXPECT_EQ(qvl::LOG_WARN, entry.level);
+    EXPECT_EQ("CBaseDataViewLayerImpl::OnMasterStateChanged", entry.function);
+    EXPECT_EQ("Cannot load layer data state", entry.message);
+    layer->Updated(recorder.Get(), 0, false);
+    shelltest::CoreImport("Logger", nullptr);
+}
+
+TEST_F(LayerTest, APictureIsCopiedAndFollowedOnItsOwnThread)
+{
+    ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
+    Ref<qvl::IConstImage> first = MakeImage(4, 2, qvl::IF_RGBA, 1);
+    Ref<CPictureDataViewLayer> layer = PictureLayer(first.Get());
+    layer->SetOwnerThreadId(qvl::platform::GetCurrentThreadId());
+    Ref<CContext> context(new CContext(1));
+    auto shown = [&] {
+        Ref<qvl::IImageBase> image;
+        vk::RectF rect{};
+        EXPECT_EQ(0, layer->GetRenderImage(context.Get(), image.OutParam(), &rect));
+        return image;
+    };
+    // A picture already in the display format is still copied.
+    Ref<qvl::IImageBase> copy = shown();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(static_cast<qvl::IImageBase*>(first.Get()), copy.Get());
+    EXPECT_EQ(copy.Get(), shown().Get());
+
+    // The picture's new image shows only once it says so, on the layer's
+    // thread, even when it says so on another.
+    picture->image = MakeImage(6, 2, qvl::IF_RGBA, 2);
+    EXPECT_EQ(4, shown()->GetWidth());
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+    layer->Updated(recorder.Get(), 1, true);
+    std::thread worker([&] { picture->Update(); });
+    worker.join();
+    EXPECT_TRUE(recorder->events.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !recorder->events.empty(); }));
+    EXPECT_EQ(qvl::platform::GetCurrentThreadId(), recorder->threads[0]);
+    EXPECT_EQ(6, shown()->GetWidth());
+    layer->Updated(recorder.Get(), 0, false);
+
+    // Its frame: one image, with the picture's metadata when it has some.
+    picture->metadata = nullptr;
+    Ref<vk::server::IConstFramePile> frame;
+    ASSERT_EQ(0, layer->GetCurrentFrame(frame.OutParam()));
+    EXPECT_EQ(1, frame->GetCount());
+    Ref<qvl::ISimpleMap> map;
+    qvl::QueryRef<vk::IMetadataContainer>(frame.Get())->GetMetadata(map.OutParam());
+    bool empty = true;
+    if (map) {
+        Ref<qvl::ISimpleMapIterator> entries;
+        map->GetIterator(entries.OutParam());
+        if (entries)
+            entries->IsEnd(&empty);
+    }
+    EXPECT_TRUE(empty);
+    // A picture without an image gives the layer no frame to hand out.
+    picture->image = nullptr;
+    layer->UpdateImage();
+    EXPECT_LT(layer->GetCurrentFrame(frame.OutParam()), 0);
+}
+
+TEST_F(LayerTest, StreamAndStereoLayersMeasureOnlyWhatTheyRendered)
+{
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<qvl::IConstImage> frame = MakeImage(1280, 1024, qvl::IF_RGBA);
+    Ref<CStream> stream(new CStream);
+    ASSERT_EQ(0, piles->CreateConstStack(frame.Get(), nullptr, stream->pile.OutParam()));
+    Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
+    ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
+    Ref<CContext> context(new CContext(2));
+    vk::PointF point{};
+    EXPECT_EQ("", Printed([&] { EXPECT_EQ(-1, live->ImageToCanvas(context.Get(), vk::PointF{0, 0}, &point)); }));
+    // A frame in the display format goes to the pass as it is.
+    Ref<qvl::IImageBase> image;
+    vk::RectF rect{};
+    ASSERT_EQ(0, live->GetRenderImage(context.Get(), image.OutParam(), &rect));
+    EXPECT_EQ(static_cast<qvl::IImageBase*>(frame.Get()), image.Get());
+    EXPECT_EQ((std::vector<float>{-640, -512, 1280, 1024}),
+              (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    // A layer that never got its stream fails its pass instead of reading it.
+    Ref<CVideoStreamDataViewLayer> unbound(new CVideoStreamDataViewLayer());
+    Ref<qvl::IImage> out;
+    EXPECT_EQ(-4, unbound->Render(context.Get(), out.OutParam(), &rect, nullptr));
+
+    // "Updated" comes before "FrameChanged" also when no scale can be had.
+    ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
+    live->SetOwnerThreadId(qvl::platform::GetCurrentThreadId());
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+    live->Updated(recorder.Get(), 1, true);
+    live->FrameChangedEvent(recorder.Get(), 2, true);
+    live->MicronsInPixelsUpdated(recorder.Get(), 3, true);
+    stream->FireFrame();
+    ASSERT_TRUE(PumpUntil([&] { return recorder->events.size() >= 2; }));
+    PumpUntil([] { return false; }, 3);
+    EXPECT_EQ((std::vector<std::string>{"Updated", "FrameChanged"}), recorder->events);
+    live->Updated(recorder.Get(), 0, false);
+    live->FrameChangedEvent(recorder.Get(), 0, false);
+    live->MicronsInPixelsUpdated(recorder.Get(), 0, false);
+
+    // A stereo picture without images: no rectangle, and no frame to hand out.
+    Ref<CStereo> blank(new CStereo(nullptr, nullptr));
+    blank->metadata = nullptr;
+    Ref<CStereoPictureDataViewLayer> empty(new CStereoPictureDataViewLayer());
+    ASSERT_EQ(0, empty->SetStereoImage(blank.Get()));
+    rect = vk::RectF{7, 7, 7, 7};
+    EXPECT_EQ(0, empty->GetImageRect(context.Get(), &rect));
+    EXPECT_EQ(7, rect.x);
+    Ref<vk::server::IConstFramePile> pile;
+    EXPECT_LT(empty->GetCurrentFrame(pile.OutParam()), 0);
+    EXPECT_EQ("", Printed([&] { EXPECT_EQ(-1, empty->CanvasToImage(context.Get(), vk::PointF{0, 0}, &point)); }));
+    // With images and no metadata: a pile of both.
+    Ref<CStereo> pair(new CStereo(MakeImage(8, 4).Get(), MakeImage(8, 4, qvl::IF_RGB, 3).Get()));
+    pair->metadata = nullptr;
+    Ref<CStereoPictureDataViewLayer> stereo(new CStereoPictureDataViewLayer());
+    ASSERT_EQ(0, stereo->SetStereoImage(pair.Get()));
+    ASSERT_EQ(0, stereo->GetCurrentFrame(pile.OutParam()));
+    EXPECT_EQ(2, pile->GetCount());
+    // Its state holds the shared keys alone.
+    Ref<vk::IDataViewLayerState1> live2;
+    stereo->GetStateObject(live2.OutParam());
+    const std::string text = Serialized(live2.Get());
+    std::smatch keys;
+    std::string rest = text;
+    std::vector<std::string> names;
+    while (std::regex_search(rest, keys, std::regex("\"([A-Za-z_]+)\"\\s*:"))) {
+        names.push_back(keys[1]);
+        rest = keys.suffix();
+    }
+    EXPECT_EQ((std::vector<std::string>{"FormatVer", "Data", "obj", "serid", "base_opacity", "base_rectshift_x",
+                                        "base_rectshift_y", "base_visible"}),
+              names)
+        << text;
+}
+
+TEST_F(LayerTest, VideoScaleChangesAttachAndFrameFailures)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 10));
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
+    layer->MicronsInPixelsUpdated(recorder.Get(), 1, true);
+    for (double scale : {2.0, 2.000005, 2.00002}) {
+        video->metadata->SetDouble("CommonSettings/1.0\\Image\\MicronsInPixels", scale);
+        EXPECT_EQ(0, layer->SetRenderedFrame(nullptr));
+    }
+    ASSERT_EQ(2u, recorder->events.size());
+    EXPECT_NEAR(2.0, recorder->DoubleAt(0), 1e-12);
+    EXPECT_NEAR(2.00002, recorder->DoubleAt(1), 1e-12);
+    layer->MicronsInPixelsUpdated(recorder.Get(), 0, false);
+
+    // A pass whose context cannot tell its frame fails with its check line.
+    Ref<CContext> broken(new CContext(-1));
+    Ref<qvl::IImageBase> image;
+    vk::RectF rect{};
+    const std::string lines =
+        Printed([&] { EXPECT_EQ(-1, layer->GetRenderImage(broken.Get(), image.OutParam(), &rect)); });
+    EXPECT_NE(std::string::npos, lines.find("QVL_RETURN_FAIL_IF: [shell/layers/VideoDataViewLayer.cpp:")) << lines;
+
+    // A layer left without a controller gives the video its first one back
+    // when it is attached.
+    shellcore::SetImport("VideoDataControllerFactory", nullptr);
+    Ref<CVideoDataViewLayer> bare(new CVideoDataViewLayer(video->Video(), nullptr));
+    EXPECT_EQ(0, bare->OnAttachedToView(nullptr));
+    Ref<qvl::IObject> active;
+    video->GetController(active.OutParam());
+    Ref<qvl::IObject> own;
+    layer->GetController(own.OutParam());
+    EXPECT_EQ(own.Get(), active.Get());
 }

@@ -413,3 +413,274 @@ TEST_F(ModelLayerTest, StateRejectsAnOrbitMatrixOfTheWrongSize)
     text.replace(open, text.find(']', open) - open + 1, "[1,2,3,4,5,6,7,8,9]");
     EXPECT_FALSE(Deserialized(text));
 }
+
+namespace {
+
+// Reads a stored 3D state into a state the test holds, so that what a
+// failing read leaves behind can be seen.
+class CLoadInto : public qvl::IDeserializable, public qvl::ObjectImpl {
+public:
+    explicit CLoadInto(C3DModelDataViewLayerState* target) : target(target) {}
+    QVL_IMPLEMENT_OBJECT(CLoadInto)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this)});
+    }
+    int GetFormatId(qvl::IString** out) override { return target->GetFormatId(out); }
+    int Deserialize(qvl::IDeserializer* in, qvl::IObject** out) override
+    {
+        result = target->Load(in);
+        *out = Ref<qvl::IObject>(static_cast<vk::IDataViewLayerState1*>(target.Get())).Detach();
+        return result;
+    }
+    Ref<C3DModelDataViewLayerState> target;
+    int result = 1;
+};
+
+std::vector<double> OrbitOf(vk::I3DModelDataViewLayerState3* state, int index)
+{
+    std::vector<double> m(16);
+    state->GetOrbitMatrix(index, m.data());
+    return m;
+}
+
+const std::vector<double> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A data item that is a model and a picture at once.
+class CModelAndPicture : public CPicture {
+public:
+    CModelAndPicture(qvl::IConstImage* image, vk::ITriModel1* model) : CPicture(image), model(model) {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (std::string(id) == vk::ITriModel1::IID())
+            return model->QueryInterface(id, out);
+        return CPicture::QueryInterface(id, out);
+    }
+    Ref<vk::ITriModel1> model;
+};
+
+}  // namespace
+
+TEST_F(ModelLayerTest, StateWritesItsKeysInOrderAndKeepsWhatAFailedReadDidNotReach)
+{
+    Ref<C3DModelDataViewLayerState> fresh(new C3DModelDataViewLayerState());
+    const std::string text = Serialized(static_cast<vk::IDataViewLayerState1*>(fresh.Get()));
+    const std::string identity =
+        "\\[1(\\.0)?,0(\\.0)?,0(\\.0)?,0(\\.0)?,0(\\.0)?,1(\\.0)?,0(\\.0)?,0(\\.0)?,0(\\.0)?,"
+        "0(\\.0)?,1(\\.0)?,0(\\.0)?,0(\\.0)?,0(\\.0)?,0(\\.0)?,1(\\.0)?\\]";
+    std::string expected = "\"base_visible\":true,\"viewWidth\":100,\"viewHeight\":100";
+    for (const char* key : {"mainCameraMatrix", "manualLeftCameraMatrix", "manualRightCameraMatrix",
+                            "mainCameraProjMatrix", "manualLeftCameraProjMatrix", "manualRightCameraProjMatrix"})
+        expected += std::string(",\"") + key + "\":" + identity;
+    // No settings object: the serializer writes a missing object as nothing.
+    expected += ",\"rendererFactoryCLSID\":\"\"";
+    for (const char* key : {"orbitCenterMatrix", "orbitInverseCenterMatrix", "orbitRotationMatrix",
+                            "orbitInverseRotationMatrix", "orbitDistanceMatrix", "orbitInverseDistanceMatrix"})
+        expected += std::string(",\"") + key + "\":" + identity;
+    EXPECT_TRUE(std::regex_search(text, std::regex(expected))) << text;
+    Ref<qvl::IObject> settings;
+    EXPECT_EQ(0, fresh->GetRendererSettings(settings.OutParam()));
+    EXPECT_FALSE(settings);
+
+    // A translation in the last row stays at positions 12 to 14.
+    Ref<C3DModelDataViewLayerState> moved(new C3DModelDataViewLayerState());
+    const double shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+    moved->SetMainCameraMatrix(shifted);
+    moved->SetOrbitMatrix(3, shifted);
+    EXPECT_EQ(kIdentity, OrbitOf(moved.Get(), 2));
+    EXPECT_EQ(std::vector<double>(shifted, shifted + 16), OrbitOf(moved.Get(), 3));
+    for (int other : {0, 1, 4, 5})
+        EXPECT_EQ(kIdentity, OrbitOf(moved.Get(), other)) << other;
+    std::string movedText = Serialized(static_cast<vk::IDataViewLayerState1*>(moved.Get()));
+    EXPECT_TRUE(std::regex_search(movedText, std::regex("\"mainCameraMatrix\":\\[([^,]*,){12}4(\\.0)?,5(\\.0)?,6")))
+        << movedText;
+    Ref<vk::I3DModelDataViewLayerState3> back(Deserialized(movedText).Get());
+    ASSERT_TRUE(back);
+    double main[16];
+    back->GetMainCameraMatrix(main);
+    EXPECT_EQ(std::vector<double>(shifted, shifted + 16), std::vector<double>(main, main + 16));
+
+    // A rotation of nine elements stops the read there: the keys before it
+    // are read, the rotation and those after it keep their values.
+    Ref<C3DModelDataViewLayerState> target(new C3DModelDataViewLayerState());
+    const double held[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 6; ++i)
+        target->SetOrbitMatrix(i, held);
+    std::string shortened = movedText;
+    const size_t at = shortened.find("\"orbitRotationMatrix\":[");
+    ASSERT_NE(std::string::npos, at);
+    const size_t open = shortened.find('[', at);
+    shortened.replace(open, shortened.find(']', open) - open + 1, "[1,2,3,4,5,6,7,8,9]");
+    Ref<CLoadInto> into(new CLoadInto(target.Get()));
+    deserializers->factories[C3DModelDataViewLayerState::FormatId()] = into.Get();
+    Deserialized(shortened);
+    EXPECT_EQ(-1, into->result);
+    EXPECT_EQ(kIdentity, OrbitOf(target.Get(), 1));
+    for (int kept : {2, 3, 4, 5})
+        EXPECT_EQ(std::vector<double>(held, held + 16), OrbitOf(target.Get(), kept)) << kept;
+
+    // Renderer settings that cannot be read do not stop the orbit.
+    std::string unknown = std::regex_replace(
+        movedText, std::regex("\"rendererFactoryCLSID\":\"\","),
+        "\"rendererFactoryCLSID\":\"\",\"RendererSettings\":{\"serid\":\"com.velquor.test.NoSuchState/1.0\"},");
+    ASSERT_NE(unknown, movedText);
+    for (int i = 0; i < 6; ++i)
+        target->SetOrbitMatrix(i, held);
+    Deserialized(unknown);
+    EXPECT_EQ(0, into->result);
+    EXPECT_EQ(std::vector<double>(shifted, shifted + 16), OrbitOf(target.Get(), 3));
+    EXPECT_EQ(kIdentity, OrbitOf(target.Get(), 2));
+
+    // The value a changed matrix travels in.
+    Ref<C3DModelTransformsData> data(new C3DModelTransformsData(4, shifted));
+    int kind = -1;
+    double out[16];
+    EXPECT_EQ(0, data->GetMatrixKind(&kind));
+    EXPECT_EQ(4, kind);
+    EXPECT_EQ(0, data->GetMatrix(out));
+    EXPECT_EQ(std::vector<double>(shifted, shifted + 16), std::vector<double>(out, out + 16));
+}
+
+TEST_F(ModelLayerTest, ChangesArePublishedUnlessLockedOrOnlyUpdated)
+{
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
+    Ref<coop::ICooperable> cooperable(layer.Get());
+    Ref<vk::IDataViewLayer> view(layer.Get());
+    cooperable->StateChanged(events.Get(), 0, true);
+    layer->ViewportChanged(events.Get(), 0, true);
+    layer->TransformsChanged(events.Get(), 0, true);
+    view->Updated(events.Get(), 0, true);
+
+    // The stored size again still raises "ViewportChanged" with the size.
+    int width = 0, height = 0;
+    layer->GetViewSize(&width, &height);
+    ASSERT_EQ(0, layer->SetViewSize(width, height));
+    // Published once; without the cooperative mode the state comes straight
+    // back, and applying its size raises "ViewportChanged" again.
+    EXPECT_EQ(1, events->Count("StateChanged"));
+    EXPECT_EQ(2, events->Count("ViewportChanged"));
+    const size_t at =
+        std::find(events->events.begin(), events->events.end(), "ViewportChanged") - events->events.begin();
+    Ref<qvl::IVariantArray> size = qvl::QueryRef<qvl::IVariantArray>(events->arguments[at].Get());
+    ASSERT_TRUE(size);
+    int count = 0;
+    size->GetCount(&count);
+    ASSERT_EQ(2, count);
+    for (int i = 0; i < 2; ++i) {
+        Ref<qvl::IVariant> value;
+        size->GetAt(i, value.OutParam());
+        int number = -1;
+        value->GetInt(&number);
+        EXPECT_EQ(i == 0 ? width : height, number);
+    }
+
+    // Locked: changes raise their own events and publish nothing until the
+    // lock is cleared, once.
+    events->Clear();
+    ASSERT_EQ(0, layer->SetUpdatesLocked(true));
+    const double a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    const double b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    layer->SetManualLeftCameraMatrix(a);
+    layer->SetManualRightCameraMatrix(b);
+    EXPECT_EQ(2, events->Count("TransformsChanged"));
+    EXPECT_EQ(0, events->Count("StateChanged"));
+    ASSERT_EQ(0, layer->SetUpdatesLocked(true));
+    EXPECT_EQ(0, events->Count("StateChanged"));
+    ASSERT_EQ(0, layer->SetUpdatesLocked(false));
+    EXPECT_EQ(1, events->Count("StateChanged"));
+    ASSERT_EQ(0, layer->SetUpdatesLocked(false));
+    EXPECT_EQ(1, events->Count("StateChanged"));
+
+    // Updated only: a change raises "Updated" with no argument instead.
+    events->Clear();
+    layer->SetUpdatedOnly(true);
+    layer->SetManualLeftCameraMatrix(b);
+    EXPECT_EQ(0, events->Count("StateChanged"));
+    ASSERT_EQ(1, events->Count("Updated"));
+    const size_t updated = std::find(events->events.begin(), events->events.end(), "Updated") - events->events.begin();
+    EXPECT_FALSE(events->arguments[updated]);
+    layer->SetUpdatedOnly(false);
+
+    cooperable->StateChanged(events.Get(), 0, false);
+    layer->ViewportChanged(events.Get(), 0, false);
+    layer->TransformsChanged(events.Get(), 0, false);
+    view->Updated(events.Get(), 0, false);
+}
+
+TEST_F(ModelLayerTest, RenderersAreReusedUntilTheModelChanges)
+{
+    ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    Ref<vk::I3DRenderer1> first;
+    layer->GetRenderer(first.OutParam());
+    ASSERT_TRUE(first);
+    Ref<vk::I3DRenderer1> now;
+    EXPECT_EQ(0, layer->SetRendererByClassId("com.velquor.vk.COSGRenderer/1.0"));
+    layer->GetRenderer(now.OutParam());
+    EXPECT_EQ(first.Get(), now.Get());
+    EXPECT_EQ(-1, layer->SetRendererByClassId("com.velquor.vk.NoSuchRenderer/1.0"));
+    layer->GetRenderer(now.OutParam());
+    EXPECT_EQ(first.Get(), now.Get());
+
+    // The model changed: the renderers made so far are not reused.
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
+    Ref<vk::IDataViewLayer>(layer.Get())->Updated(events.Get(), 0, true);
+    model->NotifyUpdated();
+    ASSERT_TRUE(PumpUntil([&] { return events->Count("Updated") > 0; }));
+    Ref<vk::IDataViewLayer>(layer.Get())->Updated(events.Get(), 0, false);
+    EXPECT_EQ(0, layer->SetRendererByClassId("com.velquor.vk.COSGRenderer/1.0"));
+    layer->GetRenderer(now.OutParam());
+    EXPECT_NE(first.Get(), now.Get());
+
+    // A stopped renderer draws no more passes.
+    now->Stop();
+    Ref<CViewContext> context(new CViewContext(vk::FRAME_MONO_LEFT, vk::RectF{0, 0, kWidth, kHeight}));
+    Ref<qvl::IImage> image;
+    vk::RectF rect{}, clip{};
+    EXPECT_EQ(-1, Ref<vk::IDataViewLayer2>(layer.Get())->Render(context.Get(), image.OutParam(), &rect, &clip));
+    EXPECT_FALSE(image);
+}
+
+TEST_F(ModelLayerTest, AppliedStatesRaiseTransformsStateChangedOnlyForAChange)
+{
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    auto* concrete = static_cast<C3DModelDataViewLayer*>(layer.Get());
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
+    layer->TransformsChanged(events.Get(), 0, true);
+    layer->TransformsStateChanged(events.Get(), 0, true);
+    Ref<vk::IDataViewLayerState> copy;
+    ASSERT_EQ(0, Ref<vk::IDataViewLayer>(layer.Get())->GetState(copy.OutParam()));
+    Ref<vk::IDataViewLayerState1> same(copy.Get());
+    ASSERT_EQ(0, concrete->ApplyState(same.Get()));
+    EXPECT_TRUE(events->events.empty());
+
+    // One changed orbit centre: one "TransformsStateChanged", no camera event.
+    const double centre[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};
+    Ref<vk::I3DModelDataViewLayerState3>(copy.Get())->SetOrbitMatrix(0, centre);
+    ASSERT_EQ(0, concrete->ApplyState(same.Get()));
+    EXPECT_EQ((std::vector<std::string>{"TransformsStateChanged"}), events->events);
+
+    // A state of another kind of layer changes nothing.
+    events->Clear();
+    Ref<vk::IDataViewLayerState1> picture(new CPictureDataViewLayerState);
+    EXPECT_EQ(-1, concrete->ApplyState(picture.Get()));
+    EXPECT_TRUE(events->events.empty());
+    Ref<vk::IDataViewLayerState> after;
+    Ref<vk::IDataViewLayer>(layer.Get())->GetState(after.OutParam());
+    EXPECT_EQ(std::vector<double>(centre, centre + 16),
+              OrbitOf(Ref<vk::I3DModelDataViewLayerState3>(after.Get()).Get(), 0));
+    layer->TransformsChanged(events.Get(), 0, false);
+    layer->TransformsStateChanged(events.Get(), 0, false);
+}
+
+TEST_F(ModelLayerTest, AModelThatIsAlsoAPictureGetsTheModelLayer)
+{
+    Ref<CModelAndPicture> both(new CModelAndPicture(MakeImage(4, 4).Get(), model.Get()));
+    Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
+    Ref<vk::IDataViewLayer> layer;
+    ASSERT_EQ(0, factory->CreateLayer(both->Data(), layer.OutParam()));
+    EXPECT_TRUE(qvl::QueryRef<vk::I3DModelDataViewLayer7>(layer.Get()));
+}

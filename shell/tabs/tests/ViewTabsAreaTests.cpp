@@ -397,6 +397,8 @@ TEST_F(TabsArea, TraceLinesNameTheTabsAreaAndTheOperationThatWroteThem)
     qvl::Ref<qvl::IObject> right;
     tab->GetView(1, right.OutParam());
     tab->ActivateView(right.Get());
+    // A view copied onto a cell.
+    ASSERT_EQ(DropView(0, 0, 1, 1, vk::DROP_ACTION_COPY), 0);
     area->RemoveTab(tab.Get());
 
     struct Case {
@@ -408,7 +410,9 @@ TEST_F(TabsArea, TraceLinesNameTheTabsAreaAndTheOperationThatWroteThem)
                  {"EmitViewActivated: ", "CViewTabsArea::OnViewActivated"},
                  {"EmitTabActivated: nullptr", "CViewTabsArea::ActivateTab"},
                  {"EmitTabRemoved: ", "CViewTabsArea::RemoveTab"},
-                 {"EmitViewLayerSelected, EmitViewLayersSelected: ", "LogViewLayerSelectedMessage"}};
+                 {"EmitViewLayerSelected, EmitViewLayersSelected: ", "LogViewLayerSelectedMessage"},
+                 {"EmitViewPreCopying: ", "CViewTabsArea::DropDataViewInDataView"},
+                 {"EmitViewCopied: ", "CViewTabsArea::DropDataViewInDataView"}};
     for (const Case& c : cases) {
         bool seen = false;
         for (const auto& entry : wiring.logger->entries) {
@@ -420,5 +424,30 @@ TEST_F(TabsArea, TraceLinesNameTheTabsAreaAndTheOperationThatWroteThem)
             EXPECT_EQ(entry.source, "CViewTabsArea") << c.text;
         }
         EXPECT_TRUE(seen) << c.text << " from " << c.scope;
+    }
+}
+
+// The tabs area's failed checks name it as their source, as its trace lines
+// do, with the line of the check.
+TEST_F(TabsArea, FailedChecksNameTheTabsAreaAsTheirSource)
+{
+    AddTab();
+    qvl::Ref<CViewTab> stranger(new CViewTab);
+    const struct {
+        const char* macro;
+        std::function<int()> call;
+        int result;
+    } cases[] = {
+        {"QVL_RETURN_FAIL_IF", [&] { return area->RemoveTab(static_cast<vk::IInternalViewTab*>(stranger.Get())); },
+         qvl::STATUS_FAIL},
+        {"QVL_RETURN_EPOINTER_IF_NULL", [&] { return area->AddTab(nullptr); }, qvl::STATUS_NULL_POINTER},
+        {"QVL_CHECK_PRECOND", [&] { return area->DropData(nullptr); }, qvl::STATUS_PRECONDITION},
+        {"QVL_CHECK_PRECOND", [&] { return area->LoadFilesToView(nullptr, nullptr); }, qvl::STATUS_PRECONDITION},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(), c.result) << c.macro;
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.rfind(std::string(c.macro) + ": [CViewTabsArea:", 0), 0u) << printed;
     }
 }

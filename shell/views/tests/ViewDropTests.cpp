@@ -201,3 +201,30 @@ TEST_F(ViewDropTest, DroppedRecordGetsTheCellAsItsTarget)
     EXPECT_EQ(cell[1], 0);
     EXPECT_TRUE(drop.isAccepted());
 }
+
+// Only a record is taken from a drag's payload: any other object carried
+// there is reported and the drop changes nothing.
+TEST_F(ViewDropTest, APayloadThatIsNoRecordIsLeftAlone)
+{
+    qvl::Ref<CDataView> view = NewView();
+    CDataViewWidget* widget = view->Widget();
+    widget->SetViewLocation(QPoint(0, 0));
+    qvl::Ref<CDataViewLocation> stranger(new CDataViewLocation());
+    QMimeData mime;
+    mime.setProperty(vk::kDragDropDataProperty,
+                     QVariant::fromValue(static_cast<void*>(static_cast<qvl::IObject*>(stranger.Get()))));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the payload is only looked at when dropped";
+    ::testing::internal::CaptureStdout();
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(widget, &drop);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_NULL: ["), std::string::npos) << printed;
+    EXPECT_FALSE(drop.isAccepted());
+    int cell[2] = {};
+    stranger->GetLocation(cell);
+    EXPECT_EQ(cell[0], -1);
+    EXPECT_EQ(cell[1], -1);
+}

@@ -29,7 +29,7 @@ public:
         return 0;
     }
     // The wrapper owns the accordion, as the shell's docks have it.
-    CVkAccordion* accordion = new CVkAccordion(nullptr, 0, "services");
+    CVkAccordion* accordion = new CVkAccordion(nullptr, nullptr, 0, "services");
     Ref<CAccordionWrapper> wrapper{new CAccordionWrapper(accordion)};
     std::vector<std::string> tabs;
 };

@@ -177,3 +177,167 @@ TEST_F(StereoVideoWriters, ReleasedOpenTheMovieIsFinished)
     EXPECT_EQ(qvl::Ref<IStereoVideoWriter>().Get(), nullptr);
     EXPECT_EQ(m_factory->CreateWriter(nullptr), -1);
 }
+
+namespace {
+
+// The exporter as a provider hands it out: the real one behind an object
+// that notes the identifiers it is first asked for.
+class CRecordedExporter : public qvl::IObject, public qvl::ObjectImpl {
+public:
+    CRecordedExporter(qvl::IObject* exporter, std::vector<std::string>* asked) : m_exporter(exporter), m_asked(asked) {}
+    QVL_IMPLEMENT_OBJECT(CRecordedExporter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        m_asked->push_back(id);
+        return m_exporter->QueryInterface(id, out);
+    }
+
+private:
+    qvl::Ref<qvl::IObject> m_exporter;
+    std::vector<std::string>* m_asked;
+};
+
+// An exporter of version 5.0 alone, which no movie can be set up with.
+class CExporterOfVersion5 : public reelout::IReelOut5, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CExporterOfVersion5)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<reelout::IReelOut5>(reelout::IReelOut5::IID(), this),
+                                    qvl::QueryPart<reelout::IReelOut5>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<reelout::IReelOut5>(qvl::IObjectBase::IID(), this)});
+    }
+    bool SetEnginePath(const char*) override { return false; }
+    bool GetFormats(const reelout::FormatRecord**, int*) override { return false; }
+    bool GetEngines(const reelout::EngineRecord**, int*) override { return false; }
+    bool SelectFormat(int, int, int) override { return false; }
+    bool SetOutputFile(const char*) override { return false; }
+    bool SetFrameRate(int) override { return false; }
+    bool SetFrameSize(int, int) override { return false; }
+    bool SetProgressCallback(reelout::ProgressCallback, void*) override { return false; }
+    bool Begin() override { return false; }
+    bool AddFrame(int, const void*, int) override { return false; }
+    bool End() override { return false; }
+    bool SetEngineLogFile(FILE*) override { return false; }
+    const reelout::FormatRecord* FindFormat(const char*, const char*) override { return nullptr; }
+    const reelout::CodecRecord* FindCodec(const reelout::FormatRecord*, const char*) override { return nullptr; }
+    const reelout::QualityRecord* FindQuality(const reelout::CodecRecord*, const char*) override { return nullptr; }
+    bool SelectByNames(const char*, const char*, const char*, const char*) override { return false; }
+    bool SetImageNamePattern(const char*) override { return false; }
+    bool IsEngineAvailable(int) override { return false; }
+    bool SetQuickTimeParameter(int, int, int) override { return false; }
+    bool SetQuickTimeFlag(int) override { return false; }
+};
+
+class CRecordedExporters : public qvl::IFactory, public qvl::ObjectImpl {
+public:
+    explicit CRecordedExporters(bool olderOnly) : m_olderOnly(olderOnly) {}
+    QVL_IMPLEMENT_OBJECT(CRecordedExporters)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateObject(qvl::IObject** out) override
+    {
+        if (m_olderOnly) {
+            *out = qvl::Ref<reelout::IReelOut5>(new CExporterOfVersion5()).Detach();
+            return 0;
+        }
+        qvl::Ref<reelout::ReelOutFactoryImpl> exporters;
+        reelout::ReelOutFactoryImpl::GetInstance(&exporters);
+        qvl::Ref<qvl::IObject> exporter;
+        if (exporters->CreateObject(exporter.OutParam()) < 0)
+            return qvl::STATUS_FAIL;
+        *out = qvl::Ref<qvl::IObject>(new CRecordedExporter(exporter.Get(), &asked)).Detach();
+        return 0;
+    }
+    std::vector<std::string> asked;
+
+private:
+    bool m_olderOnly;
+};
+
+// A metadata writer that answers version 1.3 alone and counts what it is
+// given.
+class CLatestOnlyWriter : public vk::IMetadataWriter3, public qvl::ObjectImpl {
+public:
+    explicit CLatestOnlyWriter(int* calls) : m_calls(calls) {}
+    QVL_IMPLEMENT_OBJECT(CLatestOnlyWriter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IMetadataWriter3>(vk::IMetadataWriter3::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataWriter3>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataWriter3>(qvl::IObjectBase::IID(), this)});
+    }
+    int Open() override { return Called(); }
+    int Reserved() override { return -11; }
+    int Close() override { return Called(); }
+    int AddMetadata(const char*, qvl::ISimpleMap*) override { return Called(); }
+    int SetDouble(const char*, double) override { return Called(); }
+    int SetInt(const char*, int) override { return Called(); }
+    int SetString(const char*, const char*) override { return Called(); }
+    int SetMovieMetadata(qvl::ISimpleMap*) override { return Called(); }
+    int AddFrameMetadata(qvl::ISimpleMap*) override { return Called(); }
+    int SetFrameRate(int) override { return Called(); }
+
+private:
+    int Called() { return ++*m_calls, 0; }
+    int* m_calls;
+};
+
+class CLatestOnlyWriters : public vk::IMetadataFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CLatestOnlyWriters)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IMetadataFactory>(vk::IMetadataFactory::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateReader(const char*, vk::IMetadataReader1**) override { return -2; }
+    int CreateWriter(const char*, vk::IMetadataWriter3** out) override
+    {
+        *out = qvl::Ref<vk::IMetadataWriter3>(new CLatestOnlyWriter(&calls)).Detach();
+        return 0;
+    }
+    int calls = 0;
+};
+
+}  // namespace
+
+// The exporter is asked for version 5.0, as its users ask for it, and then
+// for 5.1, whose operations set the movies up: one without 5.1 is refused
+// rather than called where it has nothing. A metadata writer that does not
+// answer version 1.2 is not used: the movie is written without it.
+TEST_F(StereoVideoWriters, ExportersAndMetadataWritersAreAskedForTheirVersions)
+{
+    qvl::Ref<CRecordedExporters> exporters(new CRecordedExporters(false));
+    qvl::Ref<CLatestOnlyWriters> metadata(new CLatestOnlyWriters());
+    m_factory->SetImport("ReelOut", ProxyOf(static_cast<qvl::IFactory*>(exporters.Get())).Get());
+    m_factory->SetImport("MetadataFactory", ProxyOf(static_cast<vk::IMetadataFactory*>(metadata.Get())).Get());
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer->SetFrameFormat(64, 48, 3));
+    ASSERT_FALSE(exporters->asked.empty());
+    EXPECT_EQ(exporters->asked.front(), "com.velquor.general.moviexporter.IReelOut/5.0");
+    const std::string base = (m_folder / "plain").string();
+    ASSERT_TRUE(writer->OpenEx(base.c_str(), kRate, kMono, 0));
+    const auto picture = reelouttest::MakeFrame(64, 48, 0);
+    EXPECT_TRUE(writer->WriteMonoFrameWithMetadata(picture.data(), MapOf({{"Angle", "1"}}).Get()));
+    ASSERT_TRUE(writer->Close());
+    EXPECT_EQ(metadata->calls, 0);
+    EXPECT_EQ(reelouttest::ProbeValue(base + ".mp4", "stream=codec_type"), "video\naudio");
+
+    qvl::Ref<CRecordedExporters> older(new CRecordedExporters(true));
+    m_factory->SetImport("ReelOut", ProxyOf(static_cast<qvl::IFactory*>(older.Get())).Get());
+    auto refused = NewWriter();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(refused->SetFrameFormat(64, 48, 3));
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_NE(lines.find("QVL_RETURN_FAIL_IF_NULL: [src/StereoVideoWriter:"), std::string::npos) << lines;
+}

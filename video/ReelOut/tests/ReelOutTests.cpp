@@ -109,6 +109,11 @@ TEST(ReelOutCatalogue, FfmpegIsAvailableOnceItsProgramIsFound)
     EXPECT_FALSE(exporter->FindFormat("mp4", nullptr)->engine->available);
     EXPECT_TRUE(exporter->IsEngineAvailable(kEngineFfmpeg));
     EXPECT_TRUE(exporter->SelectFormat(8, 1, 2));
+    // Any existing file that is not a folder is taken as the program.
+    EXPECT_TRUE(exporter->SetEnginePath("/dev/null"));
+    EXPECT_EQ(exporter->Engine().Settings().program, "/dev/null");
+    EXPECT_FALSE(exporter->SetEnginePath((std::string(FfmpegProgram()) + ".missing").c_str()));
+    EXPECT_EQ(exporter->Engine().Settings().program, "/dev/null");
 }
 
 TEST(ReelOutCatalogue, SelectionsAcceptedAndRefused)
@@ -415,6 +420,27 @@ TEST(ReelOutMetadata, ValuesBecomeTextsAndTargetsFollowTheEngine)
     EXPECT_TRUE(exporter->SetMetadataTargets(3));
     EXPECT_TRUE(exporter->ClearMetadata());
     EXPECT_TRUE(exporter->ClearMetadata());
+}
+
+TEST(ReelOutMetadata, SideFilesStandBesideTheMovieOrInsideTheSet)
+{
+    struct Case {
+        int format;  // 5 the raw movie, 6 the picture set
+        const char* output;
+        const char* sideFile;
+    } cases[] = {
+        {5, "/clips/a.b.mp4", "/clips/a.b.metadata"},
+        {5, "clip.mp4", "clip.metadata"},
+        {6, "/out/set1", "/out/set1/set1.metadata"},
+        // The set's file is named as its folder without the folder's extension.
+        {6, "/out/set.v1", "/out/set.v1/set.metadata"},
+    };
+    for (const Case& c : cases) {
+        auto exporter = NewExporter();
+        ASSERT_TRUE(exporter->SelectFormat(c.format, c.format == 5 ? 3 : 4, 5)) << c.output;
+        ASSERT_TRUE(exporter->SetOutputFile(c.output));
+        EXPECT_EQ(exporter->SideFilePath(), c.sideFile) << c.output;
+    }
 }
 
 // --- exports through the ffmpeg program ------------------------------------
