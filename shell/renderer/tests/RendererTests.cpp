@@ -766,6 +766,8 @@ TEST_F(RendererTest, SettingsPanelTextsAreTranslatedInItsContext)
     EXPECT_EQ(ui.checkBoxAxis->text(), "[COSGRendererSettings]Show origin and axis");
     EXPECT_EQ(ui.checkBoxBackface->text(), "[COSGRendererSettings]Backface culling");
     EXPECT_EQ(panel.windowTitle(), "[COSGRendererSettings]COSGRendererSettings");
+    for (int mode = 0; mode < 5; ++mode)
+        EXPECT_EQ(panel.ModeButton(mode)->text(), "[COSGRendererSettings]...") << mode;
 }
 
 TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
