@@ -293,6 +293,29 @@ TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSa
     EXPECT_EQ(4u, modeltest::Triangles(*saved).size());
 }
 
+// A model saved under a bare file name lands in the working folder, and its
+// side files with it: the model names them bare, so a reader looks for them
+// beside it, never at the top of the file system.
+TEST(ModelFiles, AModelSavedUnderABareNameKeepsItsTexturesBesideIt)
+{
+    qvltest::ScratchFolder scratch("bare-name");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->getOrCreateStateSet()->setTextureAttribute(0, Texture(40).get());
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    testing::internal::CaptureStdout();
+    const int result = MeshIntake()->SaveData("bare-gem.osgt", AsData(model.Get()).Get());
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(std::string::npos, out.find("Cannot save texture")) << out;
+    EXPECT_TRUE(std::filesystem::exists(scratch / "bare-gem.osgt"));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "bare-gem.tex000.jpg"));
+    EXPECT_FALSE(std::filesystem::exists("/bare-gem.tex000.jpg"));
+}
+
 // Every file in the folder with its content.
 std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder)
 {
