@@ -770,6 +770,26 @@ TEST_F(RendererTest, SettingsPanelTextsAreTranslatedInItsContext)
         EXPECT_EQ(panel.ModeButton(mode)->text(), "[COSGRendererSettings]...") << mode;
 }
 
+// A panel built for no renderer keeps its mode controls off and says that it
+// could not follow one.
+TEST_F(RendererTest, SettingsPanelWithoutARendererStaysInert)
+{
+    testing::internal::CaptureStdout();
+    COSGRendererSettings panel(nullptr, nullptr);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    const size_t pointer = lines.find("QVL_RETURN_EPOINTER_IF_NULL: [");
+    ASSERT_NE(std::string::npos, pointer) << lines;
+    EXPECT_NE(std::string::npos, lines.find("QVL_RETURN_FAIL_IF_FAILED: [", pointer)) << lines;
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    for (int mode = 0; mode < 5; ++mode)
+        EXPECT_FALSE(panel.ModeButton(mode)->isEnabled()) << mode;
+    EXPECT_FALSE(ui.checkBoxBackface->isEnabled());
+    EXPECT_TRUE(ui.checkBoxAxis->isEnabled());
+    EXPECT_FALSE(ui.checkBoxAxis->isChecked());
+    ui.checkBoxAxis->setChecked(true);
+    panel.ModeButton(2)->click();
+}
+
 TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
 {
     auto panel = std::make_unique<COSGRendererSettings>(renderer.Get(), nullptr);
