@@ -152,6 +152,18 @@ vk::PointI WindowPoint(const osg::Vec3d& world, double distance)
 }
 
 // A unit cube moved by `shift` and scaled by `scale` about the origin.
+// A scan's graph: a group over a volume of one tile.
+osg::ref_ptr<osg::Group> VolumeScan()
+{
+    osg::ref_ptr<osg::Group> scan = new osg::Group;
+    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
+    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
+    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
+    volume->addChild(tile.get());
+    scan->addChild(volume.get());
+    return scan;
+}
+
 osg::ref_ptr<osg::MatrixTransform> PlacedCube(const osg::Vec3d& shift, double scale = 1.0)
 {
     osg::ref_ptr<osg::MatrixTransform> placed =
@@ -828,13 +840,7 @@ TEST_F(RendererTest, ModelAboveTheLineOfSightIsInTheUpperRowsOfRectangleAndPictu
 // A model that holds a volume offers the wire style only, and the panel says so.
 TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
 {
-    osg::ref_ptr<osg::Group> scan = new osg::Group;
-    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
-    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
-    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
-    volume->addChild(tile.get());
-    scan->addChild(volume.get());
-    ASSERT_EQ(0, renderer->SetModel(ModelOf(scan.get(), "scan").Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(VolumeScan().get(), "scan").Get()));
 
     Ref<vk::I3DRenderer3> modes(renderer.Get());
     EXPECT_TRUE(modes->IsModeAvailable(1));
@@ -1009,13 +1015,7 @@ TEST_F(RendererTest, AVolumeIsMeasuredByItsTilesAndDrawnOnItsOwnBackground)
 {
     vk::RectF cube{};
     ASSERT_TRUE(Frame(renderer.Get(), &cube));
-    osg::ref_ptr<osg::Group> scan = new osg::Group;
-    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
-    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
-    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
-    volume->addChild(tile.get());
-    scan->addChild(volume.get());
-    ASSERT_EQ(0, renderer->SetModel(ModelOf(scan.get(), "scan").Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(VolumeScan().get(), "scan").Get()));
     vk::RectF tiles{};
     Ref<qvl::IConstImage> image = Frame(renderer.Get(), &tiles);
     ASSERT_TRUE(image);
