@@ -62,14 +62,24 @@ bool CCapturedFiles::Capture(const std::function<bool()>& write)
     if (stop < 0)
         return false;
     std::thread collector([this, stop] { Collect(stop); });
-    const bool written = write();
     // Every write of the writer has returned, so what it wrote is in the
-    // pipes: the collector drains them and ends.
-    const uint64_t one = 1;
-    while (::write(stop, &one, sizeof one) < 0 && errno == EINTR) {
+    // pipes: the collector drains them and ends. A writer that throws ends
+    // the collector too, and its exception goes on to the caller.
+    auto finish = [&] {
+        const uint64_t one = 1;
+        while (::write(stop, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        collector.join();
+        ::close(stop);
+    };
+    bool written = false;
+    try {
+        written = write();
+    } catch (...) {
+        finish();
+        throw;
     }
-    collector.join();
-    ::close(stop);
+    finish();
     return written && !m_failed && OnlyOurPipes();
 }
 

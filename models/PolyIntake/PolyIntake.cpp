@@ -37,6 +37,20 @@ osg::ref_ptr<osg::Geometry> MakeGeometry(const CMMEReader::Polyhedron& polyhedro
     return geometry;
 }
 
+// Runs a read of the reader: a count whose array cannot be had fails it, as
+// a file that cannot be parsed does.
+template <class F>
+bool Guarded(F&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int CPolyIntake::QueryInterface(const char* id, void** out)
@@ -50,18 +64,10 @@ int CPolyIntake::QueryInterface(const char* id, void** out)
 
 osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
 {
+    CMMEReader reader;
     std::vector<CMMEReader::NamedPolyhedron> stones;
-    std::vector<std::shared_ptr<CMMEReader::InclusionModel>> inclusions;
-    try {
-        CMMEReader reader;
-        if (!reader.Open(path) || !reader.ReadPolyhedra(stones))
-            return nullptr;
-        reader.ReadInclusionModels(inclusions);
-    } catch (const std::bad_alloc&) {
+    if (!Guarded([&] { return reader.Open(path) && reader.ReadPolyhedra(stones); }))
         return nullptr;
-    } catch (const std::length_error&) {
-        return nullptr;
-    }
 
     // White stones and red inclusions, on the scale of 255.
     const osg::Vec3d stoneColour(255.0, 255.0, 255.0);
@@ -73,6 +79,14 @@ osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
         geode->addDrawable(MakeGeometry(stone, stoneColour).get());
         root->addChild(geode.get());
     }
+
+    // The inclusion models that cannot be read are left out.
+    std::vector<std::shared_ptr<CMMEReader::InclusionModel>> inclusions;
+    if (!Guarded([&] {
+            reader.ReadInclusionModels(inclusions);
+            return true;
+        }))
+        return nullptr;
     osg::ref_ptr<osg::Group> group;
     for (const auto& model : inclusions) {
         const auto* model3d = dynamic_cast<const CMMEReader::InclusionModel3d*>(model.get());

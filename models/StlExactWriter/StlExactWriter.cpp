@@ -187,7 +187,11 @@ int CStlExactWriter::SaveData(const char* path, IData* data)
     if (extractor.geometries.size() != 1)
         return qvl::STATUS_NOT_SUPPORTED;
     std::string text;
-    QVL_FORWARD_FAILURE_AT(Format(*extractor.geometries.front(), &text), kSource, __LINE__);
+    // A model that cannot be written as it is, like one of several
+    // geometries, is refused without a word.
+    const int formatted = Format(*extractor.geometries.front(), &text);
+    if (formatted < 0)
+        return formatted;
 
     // The old file is replaced only by a whole new one: a file cut short
     // would pass for a model with fewer facets.

@@ -12,7 +12,6 @@
 #include <osgVolume/Volume>
 
 #include <cstring>
-#include <exception>
 
 namespace {
 
@@ -38,7 +37,11 @@ int AddVector(qvl::IVariantFactory* variants, qvl::ICollection* into, const osg:
 
 }  // namespace
 
-int COSGRenderer::MakeText(const char* text, qvl::IString** out) { return statesupport::MakeFormatId(text, out); }
+int COSGRenderer::MakeText(const char* text, qvl::IString** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, __LINE__);
+    return statesupport::MakeFormatId(text, out);
+}
 
 COSGRenderer::COSGRenderer()
 {
@@ -76,8 +79,8 @@ COSGRenderer::~COSGRenderer()
     m_renderModeOptions.clear();
     m_invisibleNodes.clear();
     m_image.Reset();
-    m_viewer = nullptr;
     m_cameraRTI = nullptr;
+    m_viewer = nullptr;
     m_axisGeode = nullptr;
     m_root = nullptr;
     m_model = nullptr;
@@ -430,7 +433,8 @@ int COSGRenderer::Pick(const vk::PointI* point, vk::ICamera*, const int32_t*, qv
             return qvl::STATUS_FAIL;
         *out = result.Detach();
         return qvl::STATUS_OK;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever a node of the scene throws while it is tested.
         return qvl::STATUS_FAIL;
     }
 }

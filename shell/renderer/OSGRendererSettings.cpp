@@ -81,7 +81,7 @@ void Ui_COSGRendererSettings::retranslateUi(QWidget* panel)
     panel->setWindowTitle(Translated("COSGRendererSettings"));
     groupBox->setTitle(Translated("Style"));
     for (QToolButton* button : {toolButtonPoints, toolButtonWire, toolButtonFlat, toolButtonSmooth, toolButtonTexture})
-        button->setText(QString::fromUtf8("..."));
+        button->setText(Translated("..."));
     groupBox_2->setTitle(Translated("Options"));
     checkBoxAxis->setText(Translated("Show origin and axis"));
     checkBoxBackface->setText(Translated("Backface culling"));

@@ -11,7 +11,9 @@
 #include <ServiceTestDoubles.h>
 
 #include <osg/Texture2D>
+#include <osg/ValueObject>
 #include <osgDB/ReadFile>
+#include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,33 @@ osg::Node* NodeOf(vk::IData* data)
         model->GetNode(&node);
     return node;
 }
+
+// A data item that is no 3D model, such as a picture.
+class CNoModel : public vk::IData, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNoModel)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<vk::IData>(vk::IData::IID(), this), qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
+             qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetName(qvl::IString**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int SetName(const char*) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int GetType(qvl::IString**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int GetController(qvl::IObject**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+};
+
+// An OpenSceneGraph plug-in of a format of its own whose reader and writer
+// throw something that is no standard exception.
+class CThrowingReaderWriter : public osgDB::ReaderWriter {
+public:
+    CThrowingReaderWriter() { supportsExtension("throwingmodel", "a format whose plug-in throws"); }
+    const char* className() const override { return "CThrowingReaderWriter"; }
+    ReadResult readNode(const std::string&, const Options*) const override { throw 7; }
+    WriteResult writeNode(const osg::Node&, const std::string&, const Options*) const override { throw 7; }
+};
 
 osg::ref_ptr<osg::Texture2D> Texture(unsigned char shade)
 {
@@ -264,6 +293,29 @@ TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSa
     EXPECT_EQ(4u, modeltest::Triangles(*saved).size());
 }
 
+// A model saved under a bare file name lands in the working folder, and its
+// side files with it: the model names them bare, so a reader looks for them
+// beside it, never at the top of the file system.
+TEST(ModelFiles, AModelSavedUnderABareNameKeepsItsTexturesBesideIt)
+{
+    qvltest::ScratchFolder scratch("bare-name");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->getOrCreateStateSet()->setTextureAttribute(0, Texture(40).get());
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    testing::internal::CaptureStdout();
+    const int result = MeshIntake()->SaveData("bare-gem.osgt", AsData(model.Get()).Get());
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(std::string::npos, out.find("Cannot save texture")) << out;
+    EXPECT_TRUE(std::filesystem::exists(scratch / "bare-gem.osgt"));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "bare-gem.tex000.jpg"));
+    EXPECT_FALSE(std::filesystem::exists("/bare-gem.tex000.jpg"));
+}
+
 // Every file in the folder with its content.
 std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder)
 {
@@ -340,6 +392,81 @@ TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
     EXPECT_EQ(qvl::STATUS_PRECONDITION, MeshIntake()->SaveData(missing.c_str(), nullptr));
     const std::string noWriter = (scratch / "stone.unknownext").string();
     EXPECT_EQ(qvl::STATUS_FILE_ERROR, MeshIntake()->SaveData(noWriter.c_str(), AsData(model.Get()).Get()));
+}
+
+// A root marked temporary is written all the same; the marked children are
+// gone from the model once it has been saved, also when the writer then
+// fails; a data item that is no model is refused.
+TEST(ModelFiles, TemporaryNodesLeaveTheModelWhateverTheWriterDoes)
+{
+    qvltest::ScratchFolder scratch("temporary");
+    for (const char* name : {"gem.osgt", "gem.unknownext"}) {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        root->setUserValue("NonRetentive", true);
+        root->addChild(modeltest::Tetrahedron().get());
+        for (int i = 0; i < 2; ++i) {
+            osg::ref_ptr<osg::Geode> marked = modeltest::Tetrahedron(float(5 + i));
+            marked->setUserValue("NonRetentive", true);
+            root->addChild(marked.get());
+        }
+        osg::ref_ptr<osg::Geode> text = modeltest::Tetrahedron(9);
+        text->setUserValue("NonRetentive", std::string("true"));
+        root->addChild(text.get());
+        Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+        const std::string path = (scratch / name).string();
+        const bool writable = std::string(name) == "gem.osgt";
+        EXPECT_EQ(writable ? qvl::STATUS_OK : qvl::STATUS_FILE_ERROR,
+                  MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get()))
+            << name;
+        EXPECT_EQ(2u, root->getNumChildren()) << name;
+        EXPECT_EQ(text.get(), root->getChild(1)) << name;
+        if (writable) {
+            osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
+            ASSERT_NE(nullptr, saved.get());
+            EXPECT_EQ(8u, modeltest::Triangles(*saved).size());
+        }
+    }
+    Ref<vk::IData> picture(new CNoModel);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, MeshIntake()->SaveData((scratch / "gem.osgt").string().c_str(), picture.Get()));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: ["));
+}
+
+// Whatever a reader or writer of OpenSceneGraph throws stays inside the
+// loader: it is logged with the path and the caller gets -1.
+TEST(ModelFiles, AReaderOrWriterThatThrowsIsLoggedAndFails)
+{
+    osg::ref_ptr<CThrowingReaderWriter> plugin = new CThrowingReaderWriter;
+    osgDB::Registry::instance()->addReaderWriter(plugin.get());
+    qvltest::ScratchFolder scratch("throwing");
+    const std::string path = (scratch / "stone.throwingmodel").string();
+    std::ofstream(path) << "a model";
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    qvltest::SetImport(MeshIntake().Get(), "Logger", logger.Get());
+
+    Ref<vk::IData> untouched;
+    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(path.c_str(), untouched.OutParam()));
+    EXPECT_EQ(nullptr, untouched.Get());
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get()));
+
+    ASSERT_EQ(2u, logger->entries.size());
+    const struct {
+        const char* function;
+        const char* text;
+    } expected[] = {{"CMeshIntake::LoadData", "Cannot load file: "}, {"CMeshIntake::SaveData", "Cannot save file: "}};
+    for (size_t i = 0; i < 2; ++i) {
+        const svctest::LogEntry& entry = logger->entries[i];
+        EXPECT_EQ(qvl::LOG_ERROR, entry.level);
+        EXPECT_EQ("Main", entry.channel);
+        EXPECT_EQ("com.velquor.vk.CMeshIntake/1.0", entry.source);
+        EXPECT_EQ(expected[i].function, entry.function);
+        EXPECT_EQ(expected[i].text + path + ", common exception", entry.message);
+    }
+    osgDB::Registry::instance()->removeReaderWriter(plugin.get());
+    MeshIntake()->ReleaseImports();
 }
 
 }  // namespace

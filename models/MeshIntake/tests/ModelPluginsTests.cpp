@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -87,6 +88,56 @@ TEST_F(ModelPlugins, MmeStonesOpenAndSaveThroughTheAggregator)
         ASSERT_EQ(0, m_hub->LoadData(path.c_str(), again.OutParam())) << name;
         ASSERT_NE(nullptr, NodeOf(again.Get())) << name;
         EXPECT_EQ(triangles, modeltest::Triangles(*NodeOf(again.Get()))) << name;
+    }
+}
+
+// Each export's manifest carries what the aggregator reads of it, and nothing
+// more (the manager lists the export's id among the keys too).
+TEST_F(ModelPlugins, EachExportCarriesTheMetadataTheAggregatorReads)
+{
+    const struct {
+        const char* contract;
+        const char* id;
+        std::map<std::string, std::string> metadata;
+    } exports[] = {
+        {"com.velquor.vk.DataLoaderContract/1.0",
+         "com.velquor.vk.CMeshIntake/1.0",
+         {{"description", "3D models"},
+          {"formats",
+           "OpenSceneGraph binary (*.osgb);;OpenSceneGraph ASCII (*.osgt);;Wavefront OBJ (*.obj);; "
+           "Stereolithography STL (*.stl)"},
+          {"interfaces", "com.velquor.vk.ITriModel/1.0"}}},
+        {"com.velquor.vk.DataLoaderContract/2.0",
+         "com.velquor.vk.CPolyIntake/1.0",
+         {{"description", "Velquor 3D models"},
+          {"formats", "MME Files (*.mme)"},
+          {"interfaces", "com.velquor.vk.ITriModel/1.0"}}},
+        {"com.velquor.vk.DataSaverContract/1.0",
+         "com.velquor.vk.CStlExactWriter/1.0",
+         {{"description", "3D models"},
+          {"formats", "Stereolithography STL (*.stl)"},
+          {"interfaces", "com.velquor.vk.ITriModel/1.0"},
+          {"priority", "200"}}},
+        {"com.velquor.vk.TriModelContract/1.0", "com.velquor.vk.CTriModelFactory/1.0", {}},
+    };
+    for (const auto& expected : exports) {
+        qvl::ICollection* proxies = m_manager->GetExportProxy(expected.contract, false);
+        Ref<qvl::IExportProxy> proxy;
+        for (int i = 0; proxies != nullptr && i < proxies->GetCount(); ++i) {
+            Ref<qvl::IExportProxy> each = proxies->GetItemRef<qvl::IExportProxy>(i);
+            if (each && std::string(each->GetId()) == expected.id)
+                proxy = each;
+        }
+        ASSERT_TRUE(proxy) << expected.id;
+        Ref<qvl::ICollection> keys;
+        ASSERT_EQ(0, proxy->GetMetadataKeys(keys.OutParam())) << expected.id;
+        std::map<std::string, std::string> metadata;
+        for (int i = 0; i < keys->GetCount(); ++i) {
+            const std::string key = keys->GetItemRef<qvl::IString>(i)->GetString();
+            if (key != "id")
+                metadata[key] = proxy->GetMetadataValue(key.c_str());
+        }
+        EXPECT_EQ(expected.metadata, metadata) << expected.id;
     }
 }
 

@@ -184,7 +184,10 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
         {"no geometry", osg::ref_ptr<osg::Group>(new osg::Group), qvl::STATUS_NOT_SUPPORTED},
     };
     for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
         EXPECT_EQ(c.result, Save(path, c.scene.get())) << c.what;
+        // Refused without a word.
+        EXPECT_EQ("", testing::internal::GetCapturedStdout()) << c.what;
         EXPECT_EQ("earlier", modeltest::ReadFile(path)) << c.what;
     }
     // A drawable that is no geometry does not count.

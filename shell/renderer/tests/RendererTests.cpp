@@ -16,6 +16,7 @@
 #include <TriModelFactory.h>
 
 #include <osg/CullFace>
+#include <osg/MatrixTransform>
 #include <osg/ValueObject>
 #include <osgVolume/Locator>
 #include <osgVolume/Volume>
@@ -139,6 +140,62 @@ Ref<COSGRendererState> Deserialized(const std::string& text, int* status = nullp
     return state;
 }
 
+// The window point of a world point under the test camera.
+vk::PointI WindowPoint(const osg::Vec3d& world, double distance)
+{
+    const osg::Matrixd view =
+        osg::Matrixd::lookAt(osg::Vec3d(0.5, 0.5, 1.0 + distance), osg::Vec3d(0.5, 0.5, 0.0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd projection = osg::Matrixd::perspective(30.0, static_cast<double>(kWidth) / kHeight, 0.5, 100.0);
+    osg::ref_ptr<osg::Viewport> viewport = new osg::Viewport(0, 0, kWidth, kHeight);
+    const osg::Vec3d window = world * view * projection * viewport->computeWindowMatrix();
+    return vk::PointI{static_cast<int32_t>(window.x()), static_cast<int32_t>(window.y())};
+}
+
+// A unit cube moved by `shift` and scaled by `scale` about the origin.
+// A scan's graph: a group over a volume of one tile.
+osg::ref_ptr<osg::Group> VolumeScan()
+{
+    osg::ref_ptr<osg::Group> scan = new osg::Group;
+    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
+    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
+    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
+    volume->addChild(tile.get());
+    scan->addChild(volume.get());
+    return scan;
+}
+
+osg::ref_ptr<osg::MatrixTransform> PlacedCube(const osg::Vec3d& shift, double scale = 1.0)
+{
+    osg::ref_ptr<osg::MatrixTransform> placed =
+        new osg::MatrixTransform(osg::Matrixd::scale(scale, scale, scale) * osg::Matrixd::translate(shift));
+    placed->addChild(UnitCube().get());
+    return placed;
+}
+
+unsigned int IdOf(const osg::Node& node)
+{
+    unsigned int id = 0xFFFFFFFF;
+    node.getUserValue("id", id);
+    return id;
+}
+
+// A drawable that throws, something that is no standard exception, while a
+// pick tests it.
+class CThrowingDrawable : public osg::Drawable {
+public:
+    CThrowingDrawable() = default;
+    CThrowingDrawable(const CThrowingDrawable& other, const osg::CopyOp& copy) : osg::Drawable(other, copy) {}
+    META_Object(renderertest, CThrowingDrawable) osg::BoundingBox computeBoundingBox() const override
+    {
+        return osg::BoundingBox(0, 0, 0, 1, 1, 1);
+    }
+    void drawImplementation(osg::RenderInfo&) const override {}
+    bool supports(const osg::PrimitiveFunctor&) const override { return true; }
+    void accept(osg::PrimitiveFunctor&) const override { throw 7; }
+    bool supports(const osg::PrimitiveIndexFunctor&) const override { return true; }
+    void accept(osg::PrimitiveIndexFunctor&) const override { throw 7; }
+};
+
 }  // namespace
 
 TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
@@ -166,6 +223,13 @@ TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
     ASSERT_EQ(0, renderer->GetClassId(its.OutParam()));
     EXPECT_STREQ(ours->GetString(), its->GetString());
     EXPECT_STREQ("com.velquor.vk.COSGRenderer/1.0", its->GetString());
+    // The renderer's own checks name it.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(-4, renderer->GetClassId(nullptr));
+    EXPECT_EQ(-4, renderer->GetName(nullptr));
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, lines.find("QVL_RETURN_EPOINTER_IF_NULL: [COSGRenderer:")) << lines;
+    EXPECT_NE(std::string::npos, lines.find("\nQVL_RETURN_EPOINTER_IF_NULL: [COSGRenderer:")) << lines;
     first->Release();
     second->Release();
 }
@@ -714,6 +778,28 @@ TEST_F(RendererTest, SettingsPanelTextsAreTranslatedInItsContext)
     EXPECT_EQ(ui.checkBoxAxis->text(), "[COSGRendererSettings]Show origin and axis");
     EXPECT_EQ(ui.checkBoxBackface->text(), "[COSGRendererSettings]Backface culling");
     EXPECT_EQ(panel.windowTitle(), "[COSGRendererSettings]COSGRendererSettings");
+    for (int mode = 0; mode < 5; ++mode)
+        EXPECT_EQ(panel.ModeButton(mode)->text(), "[COSGRendererSettings]...") << mode;
+}
+
+// A panel built for no renderer keeps its mode controls off and says that it
+// could not follow one.
+TEST_F(RendererTest, SettingsPanelWithoutARendererStaysInert)
+{
+    testing::internal::CaptureStdout();
+    COSGRendererSettings panel(nullptr, nullptr);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    const size_t pointer = lines.find("QVL_RETURN_EPOINTER_IF_NULL: [");
+    ASSERT_NE(std::string::npos, pointer) << lines;
+    EXPECT_NE(std::string::npos, lines.find("QVL_RETURN_FAIL_IF_FAILED: [", pointer)) << lines;
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    for (int mode = 0; mode < 5; ++mode)
+        EXPECT_FALSE(panel.ModeButton(mode)->isEnabled()) << mode;
+    EXPECT_FALSE(ui.checkBoxBackface->isEnabled());
+    EXPECT_TRUE(ui.checkBoxAxis->isEnabled());
+    EXPECT_FALSE(ui.checkBoxAxis->isChecked());
+    ui.checkBoxAxis->setChecked(true);
+    panel.ModeButton(2)->click();
 }
 
 TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
@@ -754,13 +840,7 @@ TEST_F(RendererTest, ModelAboveTheLineOfSightIsInTheUpperRowsOfRectangleAndPictu
 // A model that holds a volume offers the wire style only, and the panel says so.
 TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
 {
-    osg::ref_ptr<osg::Group> scan = new osg::Group;
-    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
-    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
-    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
-    volume->addChild(tile.get());
-    scan->addChild(volume.get());
-    ASSERT_EQ(0, renderer->SetModel(ModelOf(scan.get(), "scan").Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(VolumeScan().get(), "scan").Get()));
 
     Ref<vk::I3DRenderer3> modes(renderer.Get());
     EXPECT_TRUE(modes->IsModeAvailable(1));
@@ -800,4 +880,205 @@ TEST(OSGRendererGUITest, WithoutTheApplicationsTabAreaItStaysInert)
     EXPECT_EQ(printed.find("QVL_"), printed.size() - check.size()) << printed;
     EXPECT_EQ(nullptr, gui->Panel());
     EXPECT_EQ(0, gui->Uninitialize());
+}
+
+// A stopped renderer still draws when asked; a viewport taken away leaves
+// the render target at its last size.
+TEST_F(RendererTest, AStoppedRendererStillDrawsAndNoViewportKeepsTheLastSize)
+{
+    bool stopped = true;
+    ASSERT_EQ(0, renderer->IsStopped(&stopped));
+    EXPECT_FALSE(stopped);
+    ASSERT_EQ(0, renderer->Stop());
+    ASSERT_EQ(0, renderer->IsStopped(&stopped));
+    EXPECT_TRUE(stopped);
+    Aim(renderer.Get(), kWidth / 2, kHeight / 2);
+    vk::RectF rect{};
+    Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(kWidth / 2, image->GetWidth());
+    EXPECT_EQ(0, renderer->SetViewport(nullptr));
+    testing::internal::CaptureStdout();
+    image = Frame(renderer.Get(), &rect);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(kWidth / 2, image->GetWidth());
+    EXPECT_EQ(kHeight / 2, image->GetHeight());
+}
+
+// The render target is set up again in the first two frames whatever their
+// size, and later only when the view's size changes. The off-screen
+// context's size tells: a resize sets it to the view's.
+TEST_F(RendererTest, TheFirstTwoFramesAndEveryChangeOfSizeResizeTheRenderTarget)
+{
+    osg::GraphicsContext* context = nullptr;
+    for (osg::GraphicsContext* each : osg::GraphicsContext::getAllRegisteredGraphicsContexts())
+        for (osg::Camera* camera : each->getCameras())
+            if (dynamic_cast<COSGCameraRTI*>(camera) != nullptr)
+                context = each;
+    ASSERT_NE(nullptr, context);
+    auto& traits = const_cast<osg::GraphicsContext::Traits&>(*context->getTraits());
+    vk::RectF rect{};
+    for (int frame = 0; frame < 4; ++frame) {
+        traits.width = 1;
+        Frame(renderer.Get(), &rect);
+        EXPECT_EQ(frame < 2 ? kWidth : 1, traits.width) << frame;
+    }
+    Aim(renderer.Get(), kWidth / 2, kHeight);
+    traits.width = 1;
+    Frame(renderer.Get(), &rect);
+    EXPECT_EQ(kWidth / 2, traits.width);
+}
+
+// Every frame puts the renderer's own masks on the model: a group hidden by
+// its id takes its subtree with it, a mask that another plug-in set is
+// lifted, and a hidden node neither widens the rectangle nor can be picked.
+TEST_F(RendererTest, AHiddenGroupHidesItsSubtreeAndNothingElse)
+{
+    constexpr double kDistance = 10.0;
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::ref_ptr<osg::Group> left = new osg::Group;
+    left->addChild(PlacedCube(osg::Vec3d(-1.5, 0, 0)).get());
+    root->addChild(left.get());
+    osg::ref_ptr<osg::MatrixTransform> middle = PlacedCube(osg::Vec3d(0, 0, 0));
+    root->addChild(middle.get());
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(root.get(), "two").Get()));
+    ASSERT_EQ(0, renderer->SetRenderMode(3));
+    renderer->SetCamera(CameraAlongMinusZ(kWidth, kHeight, kDistance).Get());
+    const vk::PointI leftCube = WindowPoint(osg::Vec3d(-1.0, 0.5, 1.0), kDistance);
+    const vk::PointI middleCube = WindowPoint(osg::Vec3d(0.5, 0.5, 1.0), kDistance);
+    Ref<vk::I3DRenderer2> picker(renderer.Get());
+    Ref<qvl::ICollection> pick;
+
+    vk::RectF both{};
+    ASSERT_TRUE(Frame(renderer.Get(), &both));
+    EXPECT_EQ(0, picker->Pick(&leftCube, nullptr, nullptr, pick.OutParam()));
+    // The group's id alone: its transform and cube keep ids of their own.
+    ASSERT_EQ(0, renderer->SetNodeVisible(static_cast<int32_t>(IdOf(*left)), false));
+    vk::RectF one{};
+    ASSERT_TRUE(Frame(renderer.Get(), &one));
+    EXPECT_LT(one.width, both.width * 0.7f);
+    EXPECT_NEAR(both.x + both.width, one.x + one.width, 1.0f);
+    EXPECT_EQ(-101, picker->Pick(&leftCube, nullptr, nullptr, pick.OutParam()));
+    EXPECT_EQ(0, picker->Pick(&middleCube, nullptr, nullptr, pick.OutParam()));
+
+    // Shown again, with another plug-in's mask 0 on the other cube lifted.
+    middle->setNodeMask(0);
+    ASSERT_EQ(0, renderer->SetNodeVisible(static_cast<int32_t>(IdOf(*left)), true));
+    vk::RectF again{};
+    ASSERT_TRUE(Frame(renderer.Get(), &again));
+    EXPECT_EQ(0xFFFFFFFFu, middle->getNodeMask());
+    EXPECT_NEAR(both.width, again.width, 1.0f);
+    EXPECT_EQ(0, picker->Pick(&leftCube, nullptr, nullptr, pick.OutParam()));
+}
+
+// A marker that the model comparison hangs in the scene is looked through:
+// a pick meets the surface behind it. An unmarked geode is hit.
+TEST_F(RendererTest, APickLooksThroughMarkersToTheSurfaceBehind)
+{
+    osg::Group* root = nullptr;
+    ASSERT_EQ(0, renderer->GetOsgRoot(&root));
+    osg::ref_ptr<osg::MatrixTransform> marker = PlacedCube(osg::Vec3d(0.25, 0.25, 1.25), 0.5);
+    root->addChild(marker.get());
+    Ref<vk::I3DRenderer2> picker(renderer.Get());
+    const vk::PointI centre{kWidth / 2, kHeight / 2};
+    for (bool marked : {true, false}) {
+        marker->getChild(0)->setUserValue("IsIntersectionPoint", marked);
+        vk::RectF rect{};
+        Frame(renderer.Get(), &rect);
+        Ref<qvl::ICollection> pick;
+        ASSERT_EQ(0, picker->Pick(&centre, nullptr, nullptr, pick.OutParam())) << marked;
+        EXPECT_NEAR(marked ? 1.0 : 1.75, Values(pick.Get(), 0)[2], 1e-4) << marked;
+    }
+}
+
+// Whatever the scene throws while a pick tests it, the pick fails with -1
+// and hands out nothing.
+TEST_F(RendererTest, WhateverTheSceneThrowsDuringAPickFailsIt)
+{
+    osg::Group* root = nullptr;
+    ASSERT_EQ(0, renderer->GetOsgRoot(&root));
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(new CThrowingDrawable);
+    root->addChild(geode.get());
+    vk::RectF rect{};
+    Frame(renderer.Get(), &rect);
+    Ref<qvl::ICollection> pick;
+    const vk::PointI centre{kWidth / 2, kHeight / 2};
+    EXPECT_EQ(-1, Ref<vk::I3DRenderer2>(renderer.Get())->Pick(&centre, nullptr, nullptr, pick.OutParam()));
+    EXPECT_FALSE(pick);
+}
+
+// A volume counts in the rectangle by the bounding spheres of its tiles, and
+// the wire style draws it on its own background.
+TEST_F(RendererTest, AVolumeIsMeasuredByItsTilesAndDrawnOnItsOwnBackground)
+{
+    vk::RectF cube{};
+    ASSERT_TRUE(Frame(renderer.Get(), &cube));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(VolumeScan().get(), "scan").Get()));
+    vk::RectF tiles{};
+    Ref<qvl::IConstImage> image = Frame(renderer.Get(), &tiles);
+    ASSERT_TRUE(image);
+    // The unit cube's sphere has a radius of sqrt(3) / 2: its box is sqrt(3)
+    // times as wide as the cube.
+    EXPECT_GT(tiles.width, cube.width * 1.5f);
+    EXPECT_GT(tiles.height, cube.height * 1.5f);
+    const unsigned char* corner = Pixel(image.Get(), 0, 0);
+    EXPECT_EQ((std::vector<int>{105, 105, 210, 255}), (std::vector<int>{corner[0], corner[1], corner[2], corner[3]}));
+}
+
+// The textured style is lit only when the renderer's settings say so; the
+// shaded styles are always lit.
+TEST_F(RendererTest, OnlyTheTexturedStyleFollowsTheLightingFlag)
+{
+    Ref<vk::IStateObject> states(renderer.Get());
+    auto centre = [&](int mode, bool lighting) {
+        renderer->SetRenderMode(mode);
+        Ref<vk::I3DRendererState> state;
+        states->GetState(state.OutParam());
+        state->SetLightingEnabled(lighting);
+        states->SetState(state.Get());
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+        const unsigned char* p = image ? Pixel(image.Get(), kWidth / 2, kHeight / 2) : nullptr;
+        return p != nullptr ? std::vector<int>{p[0], p[1], p[2]} : std::vector<int>{};
+    };
+    const std::vector<int> white{255, 255, 255};
+    EXPECT_EQ(white, centre(4, false));
+    EXPECT_NE(white, centre(4, true));
+    for (int mode : {2, 3}) {
+        const std::vector<int> lit = centre(mode, false);
+        EXPECT_NE(white, lit) << mode;
+        EXPECT_EQ(lit, centre(mode, true)) << mode;
+    }
+}
+
+// A mode that has no button checks none, and a live panel keeps the button
+// it had; a wire word of 0 shows culling on, and the box writes its bits.
+TEST_F(RendererTest, SettingsPanelKeepsItsButtonsForModesItDoesNotKnow)
+{
+    ASSERT_EQ(0, renderer->SetRenderModeOptions(1, 0));
+    ASSERT_EQ(0, renderer->SetRenderMode(7));
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    for (int mode = 0; mode < 5; ++mode)
+        EXPECT_FALSE(panel.ModeButton(mode)->isChecked()) << mode;
+    EXPECT_TRUE(ui.checkBoxBackface->isChecked());
+    int32_t word = -1;
+    ui.checkBoxBackface->setChecked(false);
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(2, word);
+    ui.checkBoxBackface->setChecked(true);
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(1, word);
+
+    renderer->SetRenderMode(2);
+    ASSERT_TRUE(Pump([&] { return panel.ModeButton(2)->isChecked(); }));
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    renderer->SetRenderMode(9);
+    ASSERT_EQ(1, updates->Count("Updated"));
+    Pump([] { return false; }, 20);
+    EXPECT_TRUE(panel.ModeButton(2)->isChecked());
+    renderer->UpdatedEvent(updates.Get(), 0, false);
 }

@@ -136,22 +136,37 @@ void putError(const Record& r, Code code, const unsigned* ints, const double* do
 
 std::wstring errorHeader(const Record& r, Code code)
 {
-    if (!known(code) || r.counts[code] == 0)
+    if (!known(code))
         return std::wstring();
     const unsigned* counts = r.counts;
-    const unsigned n = counts[code];
+    // A pair of codes has one line, at its first code, counting both of them.
+    unsigned n = counts[code];
+    switch (code) {
+    case IPolyhedronErrorHandler::EdgeVertex0OutOfRange:
+    case IPolyhedronErrorHandler::EdgeFace0OutOfRange:
+    case IPolyhedronErrorHandler::EdgeFace0Undefined:
+    case IPolyhedronErrorHandler::Face0MissesEdge:
+        n += counts[code + 1];
+        break;
+    case IPolyhedronErrorHandler::EdgeVertex1OutOfRange:
+    case IPolyhedronErrorHandler::EdgeFace1OutOfRange:
+    case IPolyhedronErrorHandler::EdgeFace1Undefined:
+    case IPolyhedronErrorHandler::Face1MissesEdge:
+        return std::wstring();
+    default:
+        break;
+    }
+    if (n == 0)
+        return std::wstring();
     switch (code) {
     case IPolyhedronErrorHandler::EulerCharacteristic:
         return r.messages[code].c_str() ? r.messages[code].c_str() : L"";
     case IPolyhedronErrorHandler::EdgeVertex0OutOfRange:
-        return format(L"%d errors:! Edge has exceeded vertex\n",
-                      asInt(n + counts[IPolyhedronErrorHandler::EdgeVertex1OutOfRange]));
+        return format(L"%d errors:! Edge has exceeded vertex\n", asInt(n));
     case IPolyhedronErrorHandler::EdgeFace0OutOfRange:
-        return format(L"%d errors:! Edge has exceeded face\n",
-                      asInt(n + counts[IPolyhedronErrorHandler::EdgeFace1OutOfRange]));
+        return format(L"%d errors:! Edge has exceeded face\n", asInt(n));
     case IPolyhedronErrorHandler::EdgeFace0Undefined:
-        return format(L"%d errors: Edge has exceeded face\n",
-                      asInt(n + counts[IPolyhedronErrorHandler::EdgeFace1Undefined]));
+        return format(L"%d errors: Edge has exceeded face\n", asInt(n));
     case IPolyhedronErrorHandler::EdgeEqualVertexes:
         return format(L"%d errors: Edge has coincident vertices\n", asInt(n));
     case IPolyhedronErrorHandler::EdgeEqualFaces:
@@ -159,8 +174,7 @@ std::wstring errorHeader(const Record& r, Code code)
     case IPolyhedronErrorHandler::CoincidentFaces:
         return format(L"%d errors: Faces are coincident\n", asInt(n));
     case IPolyhedronErrorHandler::Face0MissesEdge:
-        return format(L"%d errors: Edge has exceeded face\n",
-                      asInt(n + counts[IPolyhedronErrorHandler::Face1MissesEdge]));
+        return format(L"%d errors: Edge has exceeded face\n", asInt(n));
     case IPolyhedronErrorHandler::FaceVertexOutOfRange:
         return format(L"%d errors:! Face has exceeded vertex\n", asInt(n));
     case IPolyhedronErrorHandler::VertexOffPlane:
@@ -178,7 +192,7 @@ std::wstring errorHeader(const Record& r, Code code)
         return format(L"%d errors: The same edges\n", asInt(n));
     case IPolyhedronErrorHandler::UnusedVertex:
         return format(L"%d errors: Unused vertexes\n", asInt(n));
-    default:  // the second code of a pair has no line of its own
+    default:
         return std::wstring();
     }
 }

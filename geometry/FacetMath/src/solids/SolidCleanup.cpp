@@ -4,6 +4,7 @@
 #include "FacetMath/solids/VertList.h"
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "FacetMath/KeySort.h"
 
 #include "SolidLinks.h"
 
@@ -384,12 +385,8 @@ void VertList::removeDegreeTwoVertices()
 
 void VertList::collapseSmallTriangles(double tolerance)
 {
-    struct Candidate {
-        double distance;
-        Vector3 point;
-        Side* side;
-    };
-    // The candidates in the order of the side list.
+    // The candidates in the order of the side list: distance, then the point and the side.
+    using Candidate = SortItem<double, vel::Set2<Vector3, Side*>>;
     std::vector<Candidate> candidates;
     for (SL::KelpItem* i = sides.first; i; i = i->next) {
         Side* s = static_cast<Side*>(i);
@@ -411,15 +408,15 @@ void VertList::collapseSmallTriangles(double tolerance)
             inside = inside && ((b - a) % (p.value - a)) * s->plane.norm >= 0;
         }
         if (inside)
-            candidates.push_back(Candidate{distance, p.value, s});
+            candidates.push_back(Candidate{distance, {p.value, s}});
     }
     if (candidates.empty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    vel::sortByKey(candidates.data(), unsigned(candidates.size()));
     Incidence inc(*this);
     for (const Candidate& c : candidates) {
-        Side* s = c.side;
+        Side* s = c.value.b;
+        const Vector3& point = c.value.a;
         Side* n[3];
         if (inc.gone.count(s) || s->count != 3)
             continue;
@@ -435,7 +432,7 @@ void VertList::collapseSmallTriangles(double tolerance)
         bool keepsTurn = true;
         for (int k = 0; k < 3; ++k) {
             const Vector3 x = loop[std::size_t(k)]->start()->position, y = loop[std::size_t(k)]->end()->position;
-            keepsTurn = keepsTurn && ((y - x) % (c.point - x)) * n[k]->plane.norm >= 0;
+            keepsTurn = keepsTurn && ((y - x) % (point - x)) * n[k]->plane.norm >= 0;
         }
         // Only the three neighbours may meet the triangle's corners: they all hold the new
         // point, but any other face there would be bent out of its plane (on a finely
@@ -456,7 +453,7 @@ void VertList::collapseSmallTriangles(double tolerance)
             eraseBone(*this, p->bone, &inc.gone);
         }
         eraseSide(*this, s, &inc.gone);
-        keep->position = c.point;
+        keep->position = point;
         for (Vert* m : merged) {
             for (Bone* b : inc.bonesAt(m)) {
                 if (b->a == m)

@@ -146,6 +146,30 @@ TEST(CmbSuite, FiveAppendsInlineThenTenOnTheHeap)
     EXPECT_EQ(copy[5], 5u);
 }
 
+// A reserve below what a suite holds keeps its items, and a reserve of
+// nothing leaves room for the next append: a buffer of none could never grow
+// again, and one smaller than the count would be written past.
+TEST(CmbSuite, AReserveBelowTheCountOrOfNothingKeepsRoomForTheItems)
+{
+    CmbSuite<unsigned, 5> empty;
+    empty.reserve(0);
+    EXPECT_GE(empty.capacity, 1u);
+    empty.push(7);
+    empty.push(8);
+    ASSERT_EQ(empty.count, 2u);
+    EXPECT_EQ(empty[0], 7u);
+    EXPECT_EQ(empty[1], 8u);
+
+    CmbSuite<unsigned, 5> three;
+    for (unsigned i = 0; i < 3; ++i)
+        three.push(i);
+    three.reserve(2);
+    EXPECT_GE(three.capacity, 3u);
+    ASSERT_EQ(three.count, 3u);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(three[i], i);
+}
+
 TEST(DynArray, ResizeDiscardsAndZeroGivesNoBuffer)
 {
     DynArray<double> a(4);

@@ -107,12 +107,23 @@ TEST(StdPolyhedronErrorHandler, PairedCodesShareOneSummaryLine)
               L"Edge 5 has vertex 0 with exceeded index 99\n"
               L"Edge 5 has vertex 1 with exceeded index 99\n");
 
+    // The pair's line stands at its first code whichever of the two was met.
     StdPolyhedronErrorHandler only;
     only.putError(H::EdgeVertex1OutOfRange, ints, nullptr);
     EXPECT_EQ(only.report(),
               L"VelPolyhedron::check: FAILED\n"
+              L"1 errors:! Edge has exceeded vertex\n"
               L"Error info:\n"
               L"Edge 5 has vertex 1 with exceeded index 99\n");
+    const unsigned edge[] = {3, 0xFFFFFFFFu};
+    for (const auto& [code, line] : {std::pair{H::EdgeFace1OutOfRange, L"1 errors:! Edge has exceeded face\n"},
+                                     std::pair{H::EdgeFace1Undefined, L"1 errors: Edge has exceeded face\n"},
+                                     std::pair{H::Face1MissesEdge, L"1 errors: Edge has exceeded face\n"}}) {
+        StdPolyhedronErrorHandler second;
+        second.putError(code, edge, nullptr);
+        const std::wstring report = second.report();
+        EXPECT_EQ(report.find(L"FAILED\n") + 7, report.find(line)) << int(code);
+    }
 }
 
 TEST(StdPolyhedronErrorHandler, MissingIndexPrintsAsMinusOneAndEulerLineIsItsText)
