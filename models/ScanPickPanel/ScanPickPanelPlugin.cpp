@@ -51,26 +51,23 @@ int CScanPickPanelPlugin::QueryInterface(const char* id, void** out)
 
 int CScanPickPanelPlugin::Initialize()
 {
+    // A connection that cannot be made (no registry, no tab area) reports
+    // itself and is skipped.
     m_storageHosts = GetImport<vk::IStorageHosts>("StorageHosts").Get();
-    if (m_storageHosts) {
-        m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::DataServerActivated, this,
-                                                  &CScanPickPanelPlugin::OnDataServerActivated,
-                                                  qvl::DELIVERY_OWNER_THREAD);
-        m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::DataServerDeactivated, this,
-                                                  &CScanPickPanelPlugin::OnDataServerDeactivated,
-                                                  qvl::DELIVERY_OWNER_THREAD);
-    }
+    m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::DataServerActivated, this,
+                                              &CScanPickPanelPlugin::OnDataServerActivated, qvl::DELIVERY_OWNER_THREAD);
+    m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::DataServerDeactivated, this,
+                                              &CScanPickPanelPlugin::OnDataServerDeactivated,
+                                              qvl::DELIVERY_OWNER_THREAD);
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
-    if (m_tabsArea) {
-        m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
-                                               &CScanPickPanelPlugin::OnViewChanged, qvl::DELIVERY_OWNER_THREAD);
-        m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this, &CScanPickPanelPlugin::OnViewChanged,
-                                              qvl::DELIVERY_OWNER_THREAD);
-        // Leaving the tab hides the highlight inside the switch itself.
-        m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabDeactivated, this,
-                                              &CScanPickPanelPlugin::OnTabDeactivated, qvl::DELIVERY_DIRECT);
-    }
+    m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
+                                           &CScanPickPanelPlugin::OnViewChanged, qvl::DELIVERY_OWNER_THREAD);
+    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this, &CScanPickPanelPlugin::OnViewChanged,
+                                          qvl::DELIVERY_OWNER_THREAD);
+    // Leaving the tab hides the highlight inside the switch itself.
+    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabDeactivated, this,
+                                          &CScanPickPanelPlugin::OnTabDeactivated, qvl::DELIVERY_DIRECT);
     return qvl::STATUS_OK;
 }
 

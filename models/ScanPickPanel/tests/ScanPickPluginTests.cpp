@@ -85,6 +85,23 @@ struct PluginRig {
 
 }  // namespace
 
+// Without its registry and application each of the five connections
+// reports itself and is skipped; Initialize still succeeds.
+TEST(ScanPickPlugin, ConnectionsThatCannotBeMadeAreReportedAndSkipped)
+{
+    App();
+    qvl::Ref<CScanPickPanelPlugin> plugin(new CScanPickPanelPlugin);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, plugin->Initialize());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t reports = 0;
+    for (size_t at = printed.find("QVL_RETURN_FAIL_IF_FAILED"); at != std::string::npos;
+         at = printed.find("QVL_RETURN_FAIL_IF_FAILED", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 5u) << printed;
+    plugin->Uninitialize();
+}
+
 TEST(ScanPickPlugin, FrameChangesFromAWorkerAreHandledOnThePluginThread)
 {
     PluginRig rig;
