@@ -264,6 +264,9 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
     EXPECT_EQ(-7, gamma->ConvertStack(Stack({frames[0].Get(), bad.Get(), frames[1].Get()}, nullptr).Get(),
                                       failed.OutParam()));
     EXPECT_FALSE(failed);
+    // The stack is converted before the caller's pointer is looked at: a
+    // failing stack tells its own failure, also without a place for the result.
+    EXPECT_EQ(-7, gamma->ConvertStack(Stack({frames[0].Get(), bad.Get()}, nullptr).Get(), nullptr));
 }
 
 TEST(Conversion, ParamsUpdatedFollowsEveryChangeUntilDisconnected)

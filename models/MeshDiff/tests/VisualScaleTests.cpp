@@ -60,7 +60,7 @@ public:
     }
     int GetVisibleCanvasRect(vk::RectF* out) override
     {
-        *out = vk::RectF{0, 0, 1000, 800};
+        *out = vk::RectF{0, 0, width, height};
         return 0;
     }
     int GetScale(float* out) override
@@ -75,6 +75,7 @@ public:
     }
     int ScreenToCanvas(vk::PointF, float*) override { return -2; }
     int CanvasToScreen(vk::PointF, float*) override { return -2; }
+    float width = 1000, height = 800;
 };
 
 qvl::Ref<CVisualScaleWithHistogram> NewScale()
@@ -199,4 +200,42 @@ TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
     EXPECT_EQ(-7, positive->DragLimit(at, above));
     positive->GetMin(&min);
     EXPECT_EQ(0.01, min);
+}
+
+// What a caller hands in wrong is refused with a code, never followed: no
+// place for an answer, no point, or a scale drawn where it has no length.
+TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
+{
+    auto scale = NewScale();
+    const double values[] = {-0.0234, 0.0512};
+    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context(new CViewContext);
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    ::testing::internal::CaptureStdout();
+    EXPECT_GT(0, scale->GetAlignment(nullptr));
+    EXPECT_GT(0, scale->GetMin(nullptr));
+    EXPECT_GT(0, scale->GetMax(nullptr));
+    EXPECT_GT(0, scale->GetSensitivity(nullptr));
+    EXPECT_GT(0, scale->GetColor(0.01, nullptr));
+    EXPECT_GT(0, scale->GetColors(nullptr));
+    EXPECT_GT(0, scale->GetLabelColor(nullptr));
+    EXPECT_EQ(-7, scale->HitTestLimit(nullptr));
+    EXPECT_EQ(-7, scale->BeginLimitDrag(nullptr));
+    const float press[2] = {0, 0};
+    EXPECT_EQ(-7, scale->DragLimit(press, nullptr));
+    ::testing::internal::GetCapturedStdout();
+
+    // A view of no height puts every tick of a vertical scale in one place:
+    // a drag there has no distance to measure along, and the limit stays.
+    context->height = 0;
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    const LimitMarker lower =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const float at[2] = {lower.x + 10, lower.y};
+    ASSERT_EQ(0, scale->BeginLimitDrag(at));
+    EXPECT_EQ(-7, scale->DragLimit(at, at));
+    double min = 0;
+    scale->GetMin(&min);
+    EXPECT_EQ(-0.0234, min);
 }
