@@ -1,10 +1,15 @@
 // The colour scale with its histogram: data, colours, layout and limit drags,
 // drawn through a recording 2D renderer.
+#include "DistanceScaleOverlay.h"
+#include "TestApplication.h"
 #include "VisualScale.h"
 
 #include <qvl/helpers/Ref.h>
 #include <vk/client/IContext.h>
 #include <vk/stereo/IStereoOut.h>
+
+#include <QApplication>
+#include <QCursor>
 
 #include <gtest/gtest.h>
 
@@ -73,10 +78,86 @@ public:
         out[0] = out[1] = 0;
         return 0;
     }
-    int ScreenToCanvas(vk::PointF, float*) override { return -2; }
+    // The canvas is the view at zoom 1, without a shift.
+    int ScreenToCanvas(vk::PointF point, float* out) override
+    {
+        out[0] = point.x;
+        out[1] = point.y;
+        return 0;
+    }
     int CanvasToScreen(vk::PointF, float*) override { return -2; }
     float width = 1000, height = 800;
 };
+
+// One mouse or key input of the view, lent to the overlay.
+class CInput : public vk::IMouseEvent, public vk::IKeyEvent {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    int QueryInterfaceAlias(const char*, void**) override { return -3; }
+    int QueryInterface(const char*, void**) override { return -3; }
+    bool IsUnique() override { return false; }
+    int32_t GetRefCount() override { return 1; }
+    int GetSender(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
+    bool IsHandled() override { return handled; }
+    void SetHandled() override { handled = true; }
+    int GetPosition(int* outX, int* outY) override
+    {
+        *outX = x;
+        *outY = y;
+        return 0;
+    }
+    int GetButtons(int* out) override
+    {
+        *out = buttons;
+        return 0;
+    }
+    int GetModifiers(int* out) override
+    {
+        *out = modifiers;
+        return 0;
+    }
+    int GetEventKind(int* out) override
+    {
+        *out = kind;
+        return 0;
+    }
+    int GetKey(int* out) override
+    {
+        *out = key;
+        return 0;
+    }
+    int kind = 4, buttons = 0, modifiers = 0, key = 0;
+    int x = 0, y = 0;
+    bool handled = false;
+};
+
+int Mouse(DistanceScaleOverlay& overlay, vk::IContext* context, int kind, int buttons, float x, float y,
+          bool* handled = nullptr)
+{
+    CInput input;
+    input.kind = kind;
+    input.buttons = buttons;
+    input.x = static_cast<int>(x);
+    input.y = static_cast<int>(y);
+    const int result = overlay.OnMouseEvent(static_cast<vk::IMouseEvent*>(&input), context);
+    if (handled != nullptr)
+        *handled = input.handled;
+    return result;
+}
+
+int Key(DistanceScaleOverlay& overlay, int key, int modifiers, int kind = 1)
+{
+    CInput input;
+    input.kind = kind;
+    input.key = key;
+    input.modifiers = modifiers;
+    return overlay.OnKeyEvent(static_cast<vk::IKeyEvent*>(&input), nullptr);
+}
 
 qvl::Ref<CVisualScaleWithHistogram> NewScale()
 {
@@ -238,4 +319,114 @@ TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
     double min = 0;
     scale->GetMin(&min);
     EXPECT_EQ(-0.0234, min);
+}
+
+// The overlay's keys move the scale and switch its histogram; only a press
+// with Ctrl alone counts.
+TEST(DistanceScaleOverlay, CtrlKeysMoveTheScaleAndSwitchItsHistogram)
+{
+    auto scale = NewScale();
+    qvl::Ref<DistanceScaleOverlay> overlay(new DistanceScaleOverlay(scale.Get(), nullptr, qvl::DELIVERY_DIRECT));
+    int alignment = -1;
+    for (const auto& [key, expected] :
+         std::vector<std::pair<int, int>>{{Qt::Key_B, 3}, {Qt::Key_L, 0}, {Qt::Key_R, 1}, {Qt::Key_T, 2}}) {
+        EXPECT_EQ(0, Key(*overlay, key, vk::MODIFIER_CTRL));
+        scale->GetAlignment(&alignment);
+        EXPECT_EQ(expected, alignment) << key;
+    }
+    EXPECT_EQ(0, Key(*overlay, Qt::Key_B, 0));
+    EXPECT_EQ(0, Key(*overlay, Qt::Key_B, vk::MODIFIER_CTRL | vk::MODIFIER_SHIFT));
+    EXPECT_EQ(0, Key(*overlay, Qt::Key_B, vk::MODIFIER_CTRL, 2));
+    scale->GetAlignment(&alignment);
+    EXPECT_EQ(2, alignment);
+
+    int mode = 0;
+    for (int expected : {2, 1, 2}) {
+        EXPECT_EQ(0, Key(*overlay, Qt::Key_Q, vk::MODIFIER_CTRL));
+        scale->GetMode(&mode);
+        EXPECT_EQ(expected, mode);
+    }
+    scale->SetMode(7);
+    EXPECT_EQ(0, Key(*overlay, Qt::Key_Q, vk::MODIFIER_CTRL));
+    scale->GetMode(&mode);
+    EXPECT_EQ(2, mode);
+
+    // No event to read is refused, not followed.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, overlay->OnKeyEvent(nullptr, nullptr));
+    EXPECT_EQ(-7, overlay->OnMouseEvent(nullptr, nullptr));
+    ::testing::internal::GetCapturedStdout();
+}
+
+// Hovering a limit bar shows the resize cursor and leaving it gives it back;
+// a drag from the bar moves the limit, is the overlay's alone, and ends with
+// the scale fitted; an overlay that goes while it shows its cursor takes it
+// back, or the whole program would keep it.
+TEST(DistanceScaleOverlay, TheResizeCursorAndLimitDragsAreTheOverlaysAndGoWithIt)
+{
+    TestApplication();
+    auto scale = NewScale();
+    const double values[] = {-0.0234, 0.0512};
+    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context(new CViewContext);
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    const LimitMarker lower =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const float onX = lower.x + 10, onY = lower.y, away = 600;
+    ASSERT_EQ(nullptr, QApplication::overrideCursor());
+
+    qvl::Ref<DistanceScaleOverlay> overlay(new DistanceScaleOverlay(scale.Get(), nullptr, qvl::DELIVERY_DIRECT));
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(0, Mouse(*overlay, context.Get(), 4, 0, onX, onY));
+        ASSERT_NE(nullptr, QApplication::overrideCursor());
+        EXPECT_EQ(Qt::SizeVerCursor, QApplication::overrideCursor()->shape());
+        EXPECT_EQ(0, Mouse(*overlay, context.Get(), 4, 0, onX, onY + 1));
+        EXPECT_EQ(0, Mouse(*overlay, context.Get(), 4, 0, away, away));
+        EXPECT_EQ(nullptr, QApplication::overrideCursor()) << pass;
+    }
+
+    // A press away from the bars starts nothing: the moves reach the layers.
+    bool handled = true;
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 1, vk::BUTTON_LEFT, away, away));
+    Mouse(*overlay, context.Get(), 6, vk::BUTTON_LEFT, away, away + 5, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+    // A drag from the lower bar: consumed while it lasts, the cursor kept.
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 1, vk::BUTTON_LEFT, onX, onY));
+    EXPECT_NE(nullptr, QApplication::overrideCursor());
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 6, vk::BUTTON_LEFT, onX, onY - 20, &handled));
+    EXPECT_TRUE(handled);
+    double min = 0;
+    scale->GetMin(&min);
+    EXPECT_LT(min, -0.0234);
+    EXPECT_NE(nullptr, QApplication::overrideCursor());
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 7, vk::BUTTON_LEFT, onX, onY - 20, &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+    // A right click during a drag ends it at once.
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    const LimitMarker moved =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 1, vk::BUTTON_LEFT, moved.x + 10, moved.y));
+    ASSERT_NE(nullptr, QApplication::overrideCursor());
+    scale->GetMin(&min);
+    const double before = min;
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 8, vk::BUTTON_RIGHT, moved.x + 10, moved.y));
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+    Mouse(*overlay, context.Get(), 6, vk::BUTTON_LEFT, moved.x + 10, moved.y - 40, &handled);
+    EXPECT_FALSE(handled);
+    scale->GetMin(&min);
+    EXPECT_EQ(before, min);
+
+    // Gone while hovering: the cursor goes with it.
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    const LimitMarker now =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    EXPECT_EQ(0, Mouse(*overlay, context.Get(), 4, 0, now.x + 10, now.y));
+    ASSERT_NE(nullptr, QApplication::overrideCursor());
+    overlay.Reset();
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
 }
