@@ -98,7 +98,7 @@ public:
             old->SetTargetColorSpace(0);
         bool changed = false;
         qvl::Ref<rawprocessors::IRaw16Processor1> processor = AttachProcessor(object, &changed);
-        if (changed && processor)
+        if (processor)
             processor->SetTargetColorSpace(0);
         auto converting = processor ? qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get())
                                     : qvl::Ref<rawprocessors::IRaw16Processor4>();
