@@ -90,6 +90,18 @@ TEST(MeasureScale, MovesLimitsWithRoundingAndWidensOrFits)
     EXPECT_FALSE(CMeasureScale(std::vector<double>{0.0, 1.0}).Fit());
 }
 
+// A limit dragged beyond the scale by a whole number of units has no
+// decimals to count: the count ends, and the limit keeps its value.
+TEST(MeasureScale, AWholeOffsetBeyondTheScaleHasItsDecimalsCounted)
+{
+    CMeasureScale scale(std::vector<double>{-1.0, 1.0});  // limits -1 and 1
+    const int decimals = scale.CountDecimals(3.0);
+    EXPECT_GE(decimals, 0);
+    scale.SetMax(3.0, true);
+    EXPECT_EQ(3.0, scale.GetMaxLimit(1));
+    EXPECT_EQ(3.0, scale.GetMaxLimit(2));
+}
+
 TEST(MeasureScale, SavesAndRestoresItsState)
 {
     CMeasureScale scale(std::vector<double>{-0.02, 0.05});

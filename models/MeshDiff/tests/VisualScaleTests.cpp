@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace meshdiff;
@@ -306,6 +307,17 @@ TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
     const float press[2] = {0, 0};
     EXPECT_EQ(-7, scale->DragLimit(press, nullptr));
     ::testing::internal::GetCapturedStdout();
+
+    // A first drawing in a view that has no size yet gives no zoom scale: the
+    // ticks are laid out at scale 1, never with negative or endless sizes.
+    auto hidden = NewScale();
+    ASSERT_EQ(0, hidden->SetData(values, 2, nullptr));
+    qvl::Ref<CViewContext> empty(new CViewContext);
+    empty->width = empty->height = 0;
+    ASSERT_EQ(0, hidden->Draw(&renderer, empty.Get()));
+    ASSERT_FALSE(hidden->Ticks().empty());
+    for (const ScaleTick& tick : hidden->Ticks())
+        ASSERT_TRUE(tick.size > 0 && std::isfinite(tick.size)) << tick.size;
 
     // A view of no height puts every tick of a vertical scale in one place:
     // a drag there has no distance to measure along, and the limit stays.
