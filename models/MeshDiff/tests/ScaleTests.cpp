@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -208,6 +209,9 @@ TEST(ColorTable, NamesTablesAndGivesBlackWhenUnusable)
     EXPECT_EQ("", GetColorTableImagePath(0));
     for (int type = 1; type <= 10; ++type)
         EXPECT_TRUE(CColorTable(type, -1, 1, 0).IsValid()) << type;
+    // A distance that is not a number takes the middle colour.
+    EXPECT_EQ(Hex(CColorTable(4, -1, 1, 0).GetColor(0)),
+              Hex(CColorTable(4, -1, 1, 0).GetColor(std::numeric_limits<double>::quiet_NaN())));
     CColorTable none(0, -1, 1, 0);
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(0.0, none.GetColor(0.5).r);
