@@ -2,6 +2,7 @@
 // drawn through a recording 2D renderer.
 #include "DistanceScaleOverlay.h"
 #include "TestApplication.h"
+#include "ViewInput.h"
 #include "VisualScale.h"
 
 #include <qvl/helpers/Ref.h>
@@ -90,62 +91,11 @@ public:
     float width = 1000, height = 800;
 };
 
-// One mouse or key input of the view, lent to the overlay.
-class CInput : public vk::IMouseEvent, public vk::IKeyEvent {
-public:
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    int QueryInterfaceAlias(const char*, void**) override { return -3; }
-    int QueryInterface(const char*, void**) override { return -3; }
-    bool IsUnique() override { return false; }
-    int32_t GetRefCount() override { return 1; }
-    int GetSender(qvl::IObject** out) override
-    {
-        *out = nullptr;
-        return 0;
-    }
-    bool IsHandled() override { return handled; }
-    void SetHandled() override { handled = true; }
-    int GetPosition(int* outX, int* outY) override
-    {
-        *outX = x;
-        *outY = y;
-        return 0;
-    }
-    int GetButtons(int* out) override
-    {
-        *out = buttons;
-        return 0;
-    }
-    int GetModifiers(int* out) override
-    {
-        *out = modifiers;
-        return 0;
-    }
-    int GetEventKind(int* out) override
-    {
-        *out = kind;
-        return 0;
-    }
-    int GetKey(int* out) override
-    {
-        *out = key;
-        return 0;
-    }
-    int kind = 4, buttons = 0, modifiers = 0, key = 0;
-    int x = 0, y = 0;
-    bool handled = false;
-};
-
 int Mouse(DistanceScaleOverlay& overlay, vk::IContext* context, int kind, int buttons, float x, float y,
           bool* handled = nullptr)
 {
-    CInput input;
-    input.kind = kind;
-    input.buttons = buttons;
-    input.x = static_cast<int>(x);
-    input.y = static_cast<int>(y);
-    const int result = overlay.OnMouseEvent(static_cast<vk::IMouseEvent*>(&input), context);
+    toolstest::CViewInput input(nullptr, kind, buttons, static_cast<int>(x), static_cast<int>(y));
+    const int result = overlay.OnMouseEvent(input.Mouse(), context);
     if (handled != nullptr)
         *handled = input.handled;
     return result;
@@ -153,16 +103,34 @@ int Mouse(DistanceScaleOverlay& overlay, vk::IContext* context, int kind, int bu
 
 int Key(DistanceScaleOverlay& overlay, int key, int modifiers, int kind = 1)
 {
-    CInput input;
-    input.kind = kind;
+    toolstest::CViewInput input(nullptr, kind);
     input.key = key;
     input.modifiers = modifiers;
-    return overlay.OnKeyEvent(static_cast<vk::IKeyEvent*>(&input), nullptr);
+    return overlay.OnKeyEvent(input.Key(), nullptr);
 }
 
 qvl::Ref<CVisualScaleWithHistogram> NewScale()
 {
     return qvl::Ref<CVisualScaleWithHistogram>(new CVisualScaleWithHistogram(0, 3, 0.001));
+}
+
+// The scale of the distances -0.0234 to 0.0512, drawn in a 1000 x 800 view.
+struct DrawnScale {
+    DrawnScale()
+    {
+        EXPECT_EQ(0, scale->SetData(kValues, 2, nullptr));
+        EXPECT_EQ(0, scale->Draw(&renderer, context.Get()));
+    }
+    static constexpr double kValues[] = {-0.0234, 0.0512};
+    qvl::Ref<CVisualScaleWithHistogram> scale = NewScale();
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context{new CViewContext};
+};
+
+// The bar of the lower data limit as the last drawing laid it out.
+LimitMarker LowerBar(const CVisualScale& scale)
+{
+    return *std::find_if(scale.Markers().begin(), scale.Markers().end(), [](const LimitMarker& m) { return m.isMin; });
 }
 
 }  // namespace
@@ -215,12 +183,8 @@ TEST(VisualScale, EmptyOrRefusedDataEmptiesTheScaleAndKeepsTheLastValues)
 
 TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
 {
-    auto scale = NewScale();
-    const double values[] = {-0.0234, 0.0512};
-    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
-    CRecordingRenderer renderer;
-    qvl::Ref<CViewContext> context(new CViewContext);
-    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    DrawnScale drawn;
+    auto& [scale, renderer, context] = drawn;
     EXPECT_FALSE(scale->IsDirty());
     const auto& ticks = scale->Ticks();
     // 100 intervals up and 100 down, each with its end, the tick at zero twice.
@@ -243,14 +207,9 @@ TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
 
 TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
 {
-    auto scale = NewScale();
-    const double values[] = {-0.0234, 0.0512};
-    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
-    CRecordingRenderer renderer;
-    qvl::Ref<CViewContext> context(new CViewContext);
-    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker lower =
-        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    DrawnScale drawn;
+    auto& [scale, renderer, context] = drawn;
+    const LimitMarker lower = LowerBar(*scale);
     const float press[2] = {lower.x + 10, lower.y};
     ASSERT_EQ(0, scale->HitTestLimit(press));
     ASSERT_EQ(0, scale->BeginLimitDrag(press));
@@ -275,8 +234,7 @@ TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
     const double up[] = {0.01, 0.05};
     ASSERT_EQ(0, positive->SetData(up, 2, nullptr));
     ASSERT_EQ(0, positive->Draw(&renderer, context.Get()));
-    const LimitMarker low = *std::find_if(positive->Markers().begin(), positive->Markers().end(),
-                                          [](const LimitMarker& m) { return m.isMin; });
+    const LimitMarker low = LowerBar(*positive);
     const float at[2] = {low.x, low.y};
     ASSERT_EQ(0, positive->BeginLimitDrag(at));
     EXPECT_EQ(-7, positive->DragLimit(at, above));
@@ -288,12 +246,8 @@ TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
 // place for an answer, no point, or a scale drawn where it has no length.
 TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
 {
-    auto scale = NewScale();
-    const double values[] = {-0.0234, 0.0512};
-    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
-    CRecordingRenderer renderer;
-    qvl::Ref<CViewContext> context(new CViewContext);
-    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    DrawnScale drawn;
+    auto& [scale, renderer, context] = drawn;
     ::testing::internal::CaptureStdout();
     EXPECT_GT(0, scale->GetAlignment(nullptr));
     EXPECT_GT(0, scale->GetMin(nullptr));
@@ -311,7 +265,7 @@ TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
     // A first drawing in a view that has no size yet gives no zoom scale: the
     // ticks are laid out at scale 1, never with negative or endless sizes.
     auto hidden = NewScale();
-    ASSERT_EQ(0, hidden->SetData(values, 2, nullptr));
+    ASSERT_EQ(0, hidden->SetData(DrawnScale::kValues, 2, nullptr));
     qvl::Ref<CViewContext> empty(new CViewContext);
     empty->width = empty->height = 0;
     ASSERT_EQ(0, hidden->Draw(&renderer, empty.Get()));
@@ -323,8 +277,7 @@ TEST(VisualScale, NullPointersAndAScaleOfNoLengthAreRefused)
     // a drag there has no distance to measure along, and the limit stays.
     context->height = 0;
     ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker lower =
-        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const LimitMarker lower = LowerBar(*scale);
     const float at[2] = {lower.x + 10, lower.y};
     ASSERT_EQ(0, scale->BeginLimitDrag(at));
     EXPECT_EQ(-7, scale->DragLimit(at, at));
@@ -377,14 +330,9 @@ TEST(DistanceScaleOverlay, CtrlKeysMoveTheScaleAndSwitchItsHistogram)
 TEST(DistanceScaleOverlay, TheResizeCursorAndLimitDragsAreTheOverlaysAndGoWithIt)
 {
     TestApplication();
-    auto scale = NewScale();
-    const double values[] = {-0.0234, 0.0512};
-    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
-    CRecordingRenderer renderer;
-    qvl::Ref<CViewContext> context(new CViewContext);
-    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker lower =
-        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    DrawnScale drawn;
+    auto& [scale, renderer, context] = drawn;
+    const LimitMarker lower = LowerBar(*scale);
     const float onX = lower.x + 10, onY = lower.y, away = 600;
     ASSERT_EQ(nullptr, QApplication::overrideCursor());
 
@@ -420,8 +368,7 @@ TEST(DistanceScaleOverlay, TheResizeCursorAndLimitDragsAreTheOverlaysAndGoWithIt
 
     // A right click during a drag ends it at once.
     ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker moved =
-        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const LimitMarker moved = LowerBar(*scale);
     EXPECT_EQ(0, Mouse(*overlay, context.Get(), 1, vk::BUTTON_LEFT, moved.x + 10, moved.y));
     ASSERT_NE(nullptr, QApplication::overrideCursor());
     scale->GetMin(&min);
@@ -435,8 +382,7 @@ TEST(DistanceScaleOverlay, TheResizeCursorAndLimitDragsAreTheOverlaysAndGoWithIt
 
     // Gone while hovering: the cursor goes with it.
     ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker now =
-        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const LimitMarker now = LowerBar(*scale);
     EXPECT_EQ(0, Mouse(*overlay, context.Get(), 4, 0, now.x + 10, now.y));
     ASSERT_NE(nullptr, QApplication::overrideCursor());
     overlay.Reset();
