@@ -69,7 +69,6 @@ public:
             F::template GetImport<qvl::ICollectionFactory>("CollectionFactory");
         qvl::Ref<vk::server::IFramePileFactory2> stacks =
             F::template GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
-        QVL_RETURN_EPOINTER_IF_NULL(out);
         qvl::Ref<vk::server::IConstFramePile> result;
         const ImageFn convert = [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
             return ConvertImage(factory, image, converted);
@@ -77,6 +76,7 @@ public:
         QVL_FORWARD_FAILURE(TFramePileHelper(collections.Get(), stacks.Get()).Convert(in, convert, result.OutParam()));
         if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(result.Get()))
             WriteMetadata(map.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = result.Detach();
         return qvl::STATUS_OK;
     }
@@ -98,7 +98,7 @@ public:
             old->SetTargetColorSpace(0);
         bool changed = false;
         qvl::Ref<rawprocessors::IRaw16Processor1> processor = AttachProcessor(object, &changed);
-        if (changed && processor)
+        if (processor)
             processor->SetTargetColorSpace(0);
         auto converting = processor ? qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get())
                                     : qvl::Ref<rawprocessors::IRaw16Processor4>();

@@ -46,8 +46,6 @@ int CalculateDistances(InclusionScan::IPolyhedronMetricCalculator* calculator, C
     distances.assign(compared.GetVerticesCount(), 0.0);
     QVL_RETURN_FAIL_IF_FALSE(calculator->SetPolyhedron(0, &compared));
     QVL_RETURN_FAIL_IF_FALSE(calculator->SetPolyhedron(1, &referenced));
-    if (distances.empty())
-        return 0;
     if (!calculator->CalculateVertexDistances(0, 1, distances.data())) {
         distances.clear();
         return -7;

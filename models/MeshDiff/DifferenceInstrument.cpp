@@ -158,10 +158,10 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
     QVL_RETURN_FAIL_IF_FAILED_AT(ReadPickedPoint(picked.Get(), m_point, 0), kSource, __LINE__);
     qvl::Ref<vk::ITriModel1> referenced(GetLayerModel(referencedLayer.Get(), false));
     QVL_RETURN_EPOINTER_IF_NULL_AT(referenced.Get(), kSource, __LINE__);
-    if (!m_comparedPolyhedron || !m_referencedPolyhedron || m_repickPending) {
-        m_comparedPolyhedron = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(*model));
-        m_referencedPolyhedron = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(*referenced));
-    }
+    if (!m_comparedPolyhedron || !m_referencedPolyhedron || m_repickPending)
+        QVL_RETURN_FAIL_IF_FAILED_AT(
+            BuildProbePolyhedra(model.Get(), referenced.Get(), m_comparedPolyhedron, m_referencedPolyhedron), kSource,
+            __LINE__);
     QVL_RETURN_FAIL_IF_FAILED_AT(CalculatePointDistance(), kSource, __LINE__);
     osg::ref_ptr<osg::Geode> marker = CreatePointSelector(picked.Get(), m_distance, RGBA{1, 0, 0, 1}, scale);
     AddSelectionNodes(marker.get(), nullptr, model.Get(), true);
@@ -169,6 +169,25 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
     m_noIntersection = false;
     QVL_RETURN_FAIL_IF_FAILED_AT(model->NotifyUpdated(), kSource, __LINE__);
     FireDataUpdated();
+    return 0;
+}
+
+int BuildProbePolyhedra(vk::ITriModel* compared, vk::ITriModel* referenced, qvl::Ref<CBasicPolyhedron>& comparedOut,
+                        qvl::Ref<CBasicPolyhedron>& referencedOut)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(compared, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(referenced, kSource, __LINE__);
+    // The probe runs inside the view's mouse and paint handlers, which an
+    // exception would leave unwinding through the event loop: a model the
+    // conversion refuses (it has written why) fails this probe instead.
+    try {
+        qvl::Ref<CBasicPolyhedron> first(new CBasicPolyhedron(*compared));
+        qvl::Ref<CBasicPolyhedron> second(new CBasicPolyhedron(*referenced));
+        comparedOut = first;
+        referencedOut = second;
+    } catch (const std::exception&) {
+        return -1;
+    }
     return 0;
 }
 

@@ -38,6 +38,11 @@ protected:
     ~IDiffDistanceInstrument() = default;
 };
 
+// The two polyhedra a probe measures between, built together: 0, or -1 when
+// the conversion refuses either model (both outputs then stay as they were).
+int BuildProbePolyhedra(vk::ITriModel* compared, vk::ITriModel* referenced, qvl::Ref<CBasicPolyhedron>& comparedOut,
+                        qvl::Ref<CBasicPolyhedron>& referencedOut);
+
 class CModelDifferenceInstrument : public IDiffDistanceInstrument, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CModelDifferenceInstrument)
 public:

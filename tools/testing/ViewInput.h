@@ -66,7 +66,7 @@ public:
     }
     int GetKey(int* out) override
     {
-        *out = Qt::Key_A;
+        *out = key;
         return 0;
     }
     vk::IMouseEvent* Mouse() { return static_cast<vk::IMouseWheelEvent*>(this); }
@@ -79,6 +79,7 @@ public:
     int x;
     int y;
     int modifiers = 0;
+    int key = Qt::Key_A;
     int delta = 120;
     bool handled = false;
 };

@@ -154,6 +154,10 @@ TEST(Conversion, TableThenShiftWithTheSampleAboveTheLastLevelKept)
     gamma->SetBlackPointFraction(0);
     gamma->SetGamma(1);
     EXPECT_EQ((std::vector<uint8_t>{0, 1, 128, 255, 18}), Convert(gamma.Get(), {0, 256, 32768, 65535, 4660}));
+    // Fewer than eight significant bits are shown as they are: there are no
+    // low bits to drop.
+    gamma->SetBits(4);
+    EXPECT_EQ((std::vector<uint8_t>{15, 0}), Convert(gamma.Get(), {15, 0}));
 }
 
 TEST(Conversion, AnEightBitInputComesBackItselfWithTheConvertersEntriesInItsMetadata)
@@ -264,6 +268,9 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
     EXPECT_EQ(-7, gamma->ConvertStack(Stack({frames[0].Get(), bad.Get(), frames[1].Get()}, nullptr).Get(),
                                       failed.OutParam()));
     EXPECT_FALSE(failed);
+    // The stack is converted before the caller's pointer is looked at: a
+    // failing stack tells its own failure, also without a place for the result.
+    EXPECT_EQ(-7, gamma->ConvertStack(Stack({frames[0].Get(), bad.Get()}, nullptr).Get(), nullptr));
 }
 
 TEST(Conversion, ParamsUpdatedFollowsEveryChangeUntilDisconnected)

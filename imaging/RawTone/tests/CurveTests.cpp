@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using rawtone::CubicSpline;
@@ -237,6 +238,11 @@ TEST(ToneTables, ColourSpaceCodesOutsideTheTableAreRefused)
         gamma->GetBits(&now);
         EXPECT_EQ(16, now);
     }
+    // A table size no conversion could use would take gigabytes.
+    EXPECT_EQ(-7, gamma->SetLutSize(std::numeric_limits<int>::max()));
+    int size = 0;
+    gamma->GetLutSize(&size);
+    EXPECT_EQ(60, size);
 }
 
 }  // namespace

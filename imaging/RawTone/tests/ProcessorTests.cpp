@@ -121,6 +121,24 @@ TEST(CustomRawProcessor, AttachingAndDetachingIsAnnouncedAndDecidesWhereConversi
     }
 }
 
+// The converter without a table tells the processor it holds that no colour
+// space is set, before and after the attaching, also when it is attached again.
+TEST(CustomRawProcessor, TheLinearConverterTellsItsProcessorNoColourSpaceOnEveryAttach)
+{
+    auto linear = Make<rawtone::CLinearRawConverterAlgorithm>();
+    auto client = qvl::QueryRef<rawprocessors::ICustomRawProcessorClient1>(linear.Get());
+    qvl::Ref<CProcessorStandIn> plain(new CProcessorStandIn(false));
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(plain.Get()));
+    EXPECT_EQ((std::vector<std::string>{"space 0"}), plain->calls);
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(plain.Get()));
+    EXPECT_EQ((std::vector<std::string>{"space 0", "space 0", "space 0"}), plain->calls);
+
+    qvl::Ref<CProcessorStandIn> converting(new CProcessorStandIn(true));
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(converting.Get()));
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(converting.Get()));
+    EXPECT_EQ((std::vector<std::string>{"space 0", "rgb false", "space 0", "space 0", "rgb false"}), converting->calls);
+}
+
 TEST(CustomRawProcessor, AProcessorThatGoesIsForgottenWithoutAnEvent)
 {
     auto converter = Make<rawtone::CGammaRawConverterAlgorithm>();

@@ -6,6 +6,7 @@
 #include "CompareProcessor.h"
 #include "ComparisonJob.h"
 #include "ComparisonModels.h"
+#include "MetricsCalculator.h"
 #include "ModelGraphs.h"
 #include "TestModels.h"
 
@@ -594,6 +595,18 @@ TEST(ComparisonJob, ReportsItsStepsAndRunsToItsEndThoughCancelWasPressed)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(-4, meshdiff::RunComparisonJob(a.Get(), b.Get(), nullptr, factory.Get(), {}, result));
     ::testing::internal::GetCapturedStdout();
+
+    // A compared polyhedron without vertices is the calculator's to refuse,
+    // as the cavity analysis's calculator does.
+    qvl::Ref<meshdiff::CBasicPolyhedron> none(new meshdiff::CBasicPolyhedron(vel::VelPolyhedron()));
+    qvl::Ref<meshdiff::CBasicPolyhedron> cube(new meshdiff::CBasicPolyhedron(*b));
+    qvl::Ref<inclusionscan::CPolyhedronMetricCalculator> shipped(
+        new inclusionscan::CPolyhedronMetricCalculator(MESHDIFF_BIN_DIR));
+    std::vector<double> distances{1.0};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, meshdiff::CalculateDistances(shipped.Get(), *none, *cube, distances));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(distances.empty());
 
     // A compared model without geometry: the error text names the processor's
     // source as its readers know it, on the standard error stream.

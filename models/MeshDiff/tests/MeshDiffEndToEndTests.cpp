@@ -43,8 +43,9 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     return result.output;
 }
 
-// `early`: what a probe before the comparison finds.
-void ExpectComparedAndProbed(const std::string& output, const std::string& early)
+// `early`: what a probe before the comparison finds; `comparedName`: the
+// compared model's file.
+void ExpectComparedAndProbed(const std::string& output, const std::string& early, const std::string& comparedName)
 {
     EXPECT_EQ(Report(output, "layers"), "count=2") << output;
     EXPECT_EQ(Report(output, "panel"), "compare=1 reset=0") << output;
@@ -57,11 +58,21 @@ void ExpectComparedAndProbed(const std::string& output, const std::string& early
     EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
     EXPECT_EQ(Report(output, "early"), early) << output;
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
+    EXPECT_EQ(Report(output, "menu"), "submenus=1 hint=alignment") << output;
+    EXPECT_EQ(Report(output, "again"), "submenus=1 reset=1") << output;
+    // Interchanged after the comparison: compared again the other way round,
+    // the probe put back on the model now compared (inside the larger cube).
+    EXPECT_EQ(Report(output, "interchanged"),
+              "reference=" + comparedName + " [3D] compared=reference.stl [3D] markers=1 label=-0.1000 mm")
+        << output;
+    // One layer selected: everything of the comparison goes, and both layers
+    // show their own models again.
+    EXPECT_EQ(Report(output, "teardown"), "panel=0 submenus=0 message=none markers=0 label=none") << output;
 }
 
 TEST(MeshDiffEndToEnd, TwoStlModelsInOneViewAreComparedColouredAndProbed)
 {
-    ExpectComparedAndProbed(RunComparison("stl", "compared.stl", false), "markers=1 label=0.1000 mm");
+    ExpectComparedAndProbed(RunComparison("stl", "compared.stl", false), "markers=1 label=0.1000 mm", "compared.stl");
 }
 
 // A model shown with double-precision vertices is probed only through the
@@ -69,7 +80,7 @@ TEST(MeshDiffEndToEnd, TwoStlModelsInOneViewAreComparedColouredAndProbed)
 // nothing; once compared, the painted model is single precision and probes.
 TEST(MeshDiffEndToEnd, ADoublePrecisionModelIsProbedOnlyAfterAnEarlierProbe)
 {
-    ExpectComparedAndProbed(RunComparison("double", "compared.osgt", true), "markers=0 label=none");
+    ExpectComparedAndProbed(RunComparison("double", "compared.osgt", true), "markers=0 label=none", "compared.osgt");
 }
 
 }  // namespace

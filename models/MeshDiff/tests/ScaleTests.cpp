@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -88,6 +89,18 @@ TEST(MeasureScale, MovesLimitsWithRoundingAndWidensOrFits)
     EXPECT_NEAR(-0.63, wide.GetMinLimit(2), 1e-12);
     EXPECT_NEAR(0.63, wide.GetMaxLimit(2), 1e-12);
     EXPECT_FALSE(CMeasureScale(std::vector<double>{0.0, 1.0}).Fit());
+}
+
+// A limit dragged beyond the scale by a whole number of units has no
+// decimals to count: the count ends, and the limit keeps its value.
+TEST(MeasureScale, AWholeOffsetBeyondTheScaleHasItsDecimalsCounted)
+{
+    CMeasureScale scale(std::vector<double>{-1.0, 1.0});  // limits -1 and 1
+    const int decimals = scale.CountDecimals(3.0);
+    EXPECT_GE(decimals, 0);
+    scale.SetMax(3.0, true);
+    EXPECT_EQ(3.0, scale.GetMaxLimit(1));
+    EXPECT_EQ(3.0, scale.GetMaxLimit(2));
 }
 
 TEST(MeasureScale, SavesAndRestoresItsState)
@@ -196,6 +209,9 @@ TEST(ColorTable, NamesTablesAndGivesBlackWhenUnusable)
     EXPECT_EQ("", GetColorTableImagePath(0));
     for (int type = 1; type <= 10; ++type)
         EXPECT_TRUE(CColorTable(type, -1, 1, 0).IsValid()) << type;
+    // A distance that is not a number takes the middle colour.
+    EXPECT_EQ(Hex(CColorTable(4, -1, 1, 0).GetColor(0)),
+              Hex(CColorTable(4, -1, 1, 0).GetColor(std::numeric_limits<double>::quiet_NaN())));
     CColorTable none(0, -1, 1, 0);
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(0.0, none.GetColor(0.5).r);

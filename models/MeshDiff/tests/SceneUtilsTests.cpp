@@ -18,6 +18,7 @@
 #include <vk/IData.h>
 #include <vk/client/IDataViewLayer.h>
 
+#include <osg/Geometry>
 #include <osg/Group>
 #include <osg/Point>
 #include <osg/ValueObject>
@@ -493,5 +494,41 @@ TEST(SceneUtils, CheckLinesNameTheirSource)
         const std::string lines = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(std::regex_search(lines, std::regex(std::string("^QVL_[A-Z_]+: \\[") + c.source + ":[0-9]+\\]\n")))
             << c.source << ": " << lines;
+    }
+}
+
+// A probe builds its two polyhedra inside the view's mouse and paint
+// handlers: a model the conversion refuses fails the probe with a code, and
+// the polyhedra of the last probe stay.
+TEST(DifferenceProbe, AModelTheConversionRefusesFailsTheProbeWithoutThrowing)
+{
+    osg::ref_ptr<osg::Geometry> lines = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> ends = new osg::Vec3Array;
+    ends->push_back(osg::Vec3(0, 0, 0));
+    ends->push_back(osg::Vec3(1, 0, 0));
+    lines->setVertexArray(ends);
+    lines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 2));
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(lines);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(geode);
+    qvl::Ref<vk::ITriModel> refused = modeltest::MakeModel(root.get(), "lines");
+    osg::ref_ptr<osg::Group> solid = new osg::Group;
+    solid->addChild(modeltest::Tetrahedron());
+    qvl::Ref<vk::ITriModel> model = modeltest::MakeModel(solid.get(), "tetrahedron");
+
+    qvl::Ref<CBasicPolyhedron> compared, referenced;
+    ASSERT_EQ(0, BuildProbePolyhedra(model.Get(), model.Get(), compared, referenced));
+    ASSERT_TRUE(compared && referenced);
+    const CBasicPolyhedron* kept[2] = {compared.Get(), referenced.Get()};
+    for (const auto& [first, second] : {std::pair{refused.Get(), model.Get()}, std::pair{model.Get(), refused.Get()}}) {
+        ::testing::internal::CaptureStdout();
+        int result = 0;
+        EXPECT_NO_THROW(result = BuildProbePolyhedra(first, second, compared, referenced));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(-1, result);
+        EXPECT_NE(std::string::npos, printed.find("not supported primitive set in TriModel")) << printed;
+        EXPECT_EQ(kept[0], compared.Get());
+        EXPECT_EQ(kept[1], referenced.Get());
     }
 }
