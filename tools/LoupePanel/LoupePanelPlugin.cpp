@@ -45,6 +45,11 @@ int CLoupePanelPlugin::Initialize()
     return qvl::STATUS_OK;
 }
 
+void CLoupePanelPlugin::FireUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IOverlay::IID(), "Updated", static_cast<vk::IOverlay*>(this), argument);
+}
+
 int CLoupePanelPlugin::Uninitialize()
 {
     m_toolbar.Reset();
@@ -190,8 +195,7 @@ void CLoupePanelPlugin::HandleViewActivated(qvl::NotifyData& data)
     qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
     if (!view)
         return;
-    // A view that already holds the overlay keeps one copy.
-    view->RemoveOverlay(this);
+    // A view that already holds the overlay keeps its one copy.
     view->AddOverlay(this, kOverlayOrder);
     qvl::Ref<vk::IViewTab> tab;
     if (m_tabsArea)
