@@ -4,6 +4,7 @@
 // and with the cooperative plug-in the tool bar is enabled for the master only.
 #include "PaneSplitPlugIn.h"
 
+#include "ResourceRegistrations.h"
 #include "SharedSessionStandIn.h"
 #include "ToolsWiring.h"
 
@@ -263,6 +264,16 @@ TEST_F(PaneSplit, WithoutATabAreaTheRefusedConnectionReportsItselfAndTheEntriesS
               std::string::npos)
         << printed;
     EXPECT_NE(plugin->LayoutAction(1), nullptr);
+}
+
+// The icons, in the first resource format, are registered before the
+// plug-in's object is made and unregistered after it has gone.
+TEST(PaneSplitLibrary, RegistersItsIconsBeforeItsObjectAndUnregistersThemAfter)
+{
+    const toolstest::PluginLifeLines lines = toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "PaneSplit.qvllib");
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "resources registered 1\nPlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\nresources unregistered 1\n");
 }
 
 }  // namespace
