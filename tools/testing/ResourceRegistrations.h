@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace toolstest {
@@ -35,15 +36,17 @@ inline bool PassResourceData(const char* qtName, const char* line, int version, 
     return qt != nullptr && qt(version, tree, name, data);
 }
 
-// What a plug-in of bin/plugins printed while it was loaded and while it was
-// unloaded, with the resource lines among its own.
+// What a plug-in printed while it was loaded and while it was unloaded, with
+// the resource lines among its own; whileLoaded is given the library's handle
+// in between.
 struct PluginLifeLines {
     bool loaded = false;
     std::string load;
     std::string unload;
 };
 
-inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::string& file)
+inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::string& file,
+                                     const std::function<void(void*)>& whileLoaded = {})
 {
     PluginLifeLines lines;
     RecordResourceRegistrations() = true;
@@ -51,6 +54,8 @@ inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::st
     void* handle = dlopen((directory + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     lines.load = testing::internal::GetCapturedStdout();
     lines.loaded = handle != nullptr;
+    if (handle != nullptr && whileLoaded)
+        whileLoaded(handle);
     testing::internal::CaptureStdout();
     if (handle != nullptr)
         dlclose(handle);

@@ -261,4 +261,32 @@ TEST_F(RenderingPanel, OnlyASingleSelected3DModelLayerHasThePanel)
     EXPECT_EQ(plugin->Panel(), nullptr);
 }
 
+TEST_F(RenderingPanel, ALayerWithoutARendererShowsNoEngineUntilOneIsPicked)
+{
+    Select({layer->AsLayer()});
+    ASSERT_NE(Combo(), nullptr);
+    ASSERT_EQ(Combo()->count(), 2);
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    const int before = layer->switches;
+    Combo()->setCurrentIndex(1);
+    EXPECT_EQ(layer->switches, before + 1);
+    Pump();
+    EXPECT_EQ(Combo()->currentIndex(), 1);
+}
+
+TEST_F(RenderingPanel, AModelLayerWhoseDataIsNoModelGetsAnEmptyEnabledChoice)
+{
+    qvl::Ref<CModelLayer> empty(new CModelLayer(nullptr, Registry().Get()));
+    view->AddLayer(empty->AsLayer());
+    Pump();
+    testing::internal::CaptureStdout();
+    Select({empty->AsLayer()});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/C3DViewLayerSettings:38]"), std::string::npos)
+        << printed;
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->count(), 0);
+    EXPECT_TRUE(Combo()->isEnabled());
+}
+
 }  // namespace
