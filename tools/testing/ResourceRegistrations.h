@@ -66,16 +66,17 @@ inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::st
 
 }  // namespace toolstest
 
-__attribute__((visibility("default"))) bool qRegisterResourceData(int version, const unsigned char* tree, const unsigned char* name,
-                           const unsigned char* data)
+__attribute__((visibility("default"))) bool qRegisterResourceData(int version, const unsigned char* tree,
+                                                                  const unsigned char* name, const unsigned char* data)
 {
     return toolstest::PassResourceData("_Z21qRegisterResourceDataiPKhS0_S0_", "resources registered", version, tree,
                                        name, data);
 }
 
-__attribute__((visibility("default"))) bool qUnregisterResourceData(int version, const unsigned char* tree, const unsigned char* name,
-                             const unsigned char* data)
+__attribute__((visibility("default"))) bool qUnregisterResourceData(int version, const unsigned char* tree,
+                                                                    const unsigned char* name,
+                                                                    const unsigned char* data)
 {
-    return toolstest::PassResourceData("_Z23qUnregisterResourceDataiPKhS0_S0_", "resources unregistered", version,
-                                       tree, name, data);
+    return toolstest::PassResourceData("_Z23qUnregisterResourceDataiPKhS0_S0_", "resources unregistered", version, tree,
+                                       name, data);
 }

@@ -260,9 +260,9 @@ TEST(LoupeManagerLibrary, HandsOutItsThreeExportsAndPrintsItsTableOnce)
         toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupeManager.qvllib", [](void* handle) {
             auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
             ASSERT_NE(getExport, nullptr);
-            for (const char* id : {"com.velquor.vk.SimpleLoupeManager/1.0",
-                                   "com.velquor.tqv.plotting.NearbyLoupeManager/1.0",
-                                   "com.velquor.vk.MagnifierViewImportsContainer/1.0"}) {
+            for (const char* id :
+                 {"com.velquor.vk.SimpleLoupeManager/1.0", "com.velquor.tqv.plotting.NearbyLoupeManager/1.0",
+                  "com.velquor.vk.MagnifierViewImportsContainer/1.0"}) {
                 qvl::IObject* first = nullptr;
                 qvl::IObject* second = nullptr;
                 ASSERT_EQ(getExport(id, &first), 0) << id;
