@@ -33,7 +33,6 @@ int CLoupePanelPlugin::QueryInterface(const char* id, void** out)
 
 int CLoupePanelPlugin::Initialize()
 {
-    m_tabsArea = nullptr;
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, __LINE__);
     using A = vk::IViewTabsArea2;

@@ -385,7 +385,8 @@ int CToolHostPlugin::UpdateToolBar()
         QVL_RETURN_EPOINTER_IF_NULL_AT(activeTab, kToolHostSource, 379);
     }
     qvl::Ref<vk::IViewTab2> tab = qvl::QueryRef<vk::IViewTab2>(activeTab.Get());
-    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kToolHostSource, __LINE__);
+    if (!tab)
+        return qvl::STATUS_NULL_POINTER;  // a tab without tool-bar strips is passed over without a word
     QToolBar* toolBar = new QToolBar();
     toolBar->setIconSize(QSize(24, 24));
     toolBar->setContentsMargins(0, 0, 0, 0);
