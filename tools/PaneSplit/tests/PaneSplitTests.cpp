@@ -266,6 +266,17 @@ TEST_F(PaneSplit, WithoutATabAreaTheRefusedConnectionReportsItselfAndTheEntriesS
     EXPECT_NE(plugin->LayoutAction(1), nullptr);
 }
 
+TEST_F(PaneSplit, TheMetaObjectAnswersItsBasesByTheirOwnNames)
+{
+    EXPECT_STREQ(plugin->metaObject()->className(), "CPaneSplitPlugIn");
+    EXPECT_EQ(plugin->metaObject()->methodCount(), plugin->metaObject()->methodOffset());
+    for (const char* base : {"IGUIPlugin", "qvl::IImportsContainer", "qvl::Singleton<CPaneSplitPlugIn,IGUIPlugin>",
+                             "qvl::ImportsContainerImpl<CPaneSplitPlugIn>"})
+        EXPECT_NE(plugin->qt_metacast(base), nullptr) << base;
+    EXPECT_EQ(plugin->qt_metacast("IGUIPlugin"), static_cast<IGUIPlugin*>(plugin.Get()));
+    EXPECT_EQ(plugin->qt_metacast("qvl::ObjectImpl"), nullptr);
+}
+
 // The icons, in the first resource format, are registered before the
 // plug-in's object is made and unregistered after it has gone.
 TEST(PaneSplitLibrary, RegistersItsIconsBeforeItsObjectAndUnregistersThemAfter)
