@@ -6,22 +6,13 @@
 // two symbols to the libraries it loads (it links ToolsResourceRecorder).
 #pragma once
 
-#include <gtest/gtest.h>
+#include "PluginLibrary.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <functional>
-#include <string>
 
 namespace toolstest {
-
-// Off until a test turns it on.
-inline bool& RecordResourceRegistrations()
-{
-    static bool on = false;
-    return on;
-}
 
 using ResourceDataFn = bool (*)(int, const unsigned char*, const unsigned char*, const unsigned char*);
 
@@ -34,34 +25,6 @@ inline bool PassResourceData(const char* qtName, const char* line, int version, 
         std::fflush(stdout);
     }
     return qt != nullptr && qt(version, tree, name, data);
-}
-
-// What a plug-in printed while it was loaded and while it was unloaded, with
-// the resource lines among its own; whileLoaded is given the library's handle
-// in between.
-struct PluginLifeLines {
-    bool loaded = false;
-    std::string load;
-    std::string unload;
-};
-
-inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::string& file,
-                                     const std::function<void(void*)>& whileLoaded = {})
-{
-    PluginLifeLines lines;
-    RecordResourceRegistrations() = true;
-    testing::internal::CaptureStdout();
-    void* handle = dlopen((directory + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    lines.load = testing::internal::GetCapturedStdout();
-    lines.loaded = handle != nullptr;
-    if (handle != nullptr && whileLoaded)
-        whileLoaded(handle);
-    testing::internal::CaptureStdout();
-    if (handle != nullptr)
-        dlclose(handle);
-    lines.unload = testing::internal::GetCapturedStdout();
-    RecordResourceRegistrations() = false;
-    return lines;
 }
 
 }  // namespace toolstest

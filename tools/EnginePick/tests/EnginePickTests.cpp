@@ -7,6 +7,7 @@
 
 #include "RendererDoubles.h"
 #include "AccordionDouble.h"
+#include "PluginLibrary.h"
 #include "ToolsWiring.h"
 
 #include "TriModel.h"
@@ -287,6 +288,21 @@ TEST_F(RenderingPanel, AModelLayerWhoseDataIsNoModelGetsAnEmptyEnabledChoice)
     ASSERT_NE(Combo(), nullptr);
     EXPECT_EQ(Combo()->count(), 0);
     EXPECT_TRUE(Combo()->isEnabled());
+}
+
+// The registry is registered first and made the table; the panel's plug-in
+// comes second, and goes first at unload.
+TEST(EnginePickLibrary, HandsOutTheRegistryAndThePanelPlugInAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "EnginePick.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(
+                handle, {"com.velquor.vk.CRendererFactoryAggregatorPlugin/1.0", "com.velquor.vk.CEnginePickPlugin/1.0"},
+                "com.velquor.vk.client.I3DRendererFactoryAggregator/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }
 
 }  // namespace

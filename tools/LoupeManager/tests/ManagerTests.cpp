@@ -8,7 +8,7 @@
 #include "NearbyLoupeManager.h"
 #include "SimpleLoupeManager.h"
 
-#include <ResourceRegistrations.h>
+#include <PluginLibrary.h>
 #include <ServiceTestDoubles.h>
 #include <ToolsWiring.h>
 
@@ -255,29 +255,13 @@ TEST_F(NearbyLoupeManagerTest, FollowsTheActiveTabOnlyAndRefusesViewsOfOtherTabs
 // interface identifier.
 TEST(LoupeManagerLibrary, HandsOutItsThreeExportsAndPrintsItsTableOnce)
 {
-    using GetExportFn = int (*)(const char*, qvl::IObject**);
     const toolstest::PluginLifeLines lines =
         toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupeManager.qvllib", [](void* handle) {
-            auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
-            ASSERT_NE(getExport, nullptr);
-            for (const char* id :
-                 {"com.velquor.vk.SimpleLoupeManager/1.0", "com.velquor.tqv.plotting.NearbyLoupeManager/1.0",
-                  "com.velquor.vk.MagnifierViewImportsContainer/1.0"}) {
-                qvl::IObject* first = nullptr;
-                qvl::IObject* second = nullptr;
-                ASSERT_EQ(getExport(id, &first), 0) << id;
-                ASSERT_NE(first, nullptr) << id;
-                const int32_t references = first->GetRefCount();
-                ASSERT_EQ(getExport(id, &second), 0) << id;
-                EXPECT_EQ(second, first) << id;
-                EXPECT_EQ(first->GetRefCount(), references + 1) << id;
-                second->Release();
-                first->Release();
-            }
-            auto* out = reinterpret_cast<qvl::IObject*>(0x1);
-            EXPECT_EQ(getExport("com.velquor.vk.ILoupeManager/1.0", &out), -1);
-            EXPECT_EQ(out, nullptr);
-            EXPECT_EQ(getExport("com.velquor.vk.SimpleLoupeManager/1.0", nullptr), -1);
+            toolstest::ExpectOneObjectPerExport(
+                handle,
+                {"com.velquor.vk.SimpleLoupeManager/1.0", "com.velquor.tqv.plotting.NearbyLoupeManager/1.0",
+                 "com.velquor.vk.MagnifierViewImportsContainer/1.0"},
+                "com.velquor.vk.ILoupeManager/1.0");
         });
     ASSERT_TRUE(lines.loaded) << dlerror();
     EXPECT_EQ(lines.load, "PlugDLL created\n");

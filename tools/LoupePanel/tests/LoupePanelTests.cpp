@@ -386,7 +386,11 @@ TEST_F(LoupePanel, TheMagnifiedPointFollowsEveryMouseEventButADragStart)
 // the object and the export table have gone.
 TEST(LoupePanelLibrary, RegistersItsIconBeforeItsObjectAndUnregistersItAfter)
 {
-    const toolstest::PluginLifeLines lines = toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupePanel.qvllib");
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupePanel.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.CLoupePanelPlugin/1.0"},
+                                                "com.velquor.vk.client.IGUIPlugin/1.0");
+        });
     ASSERT_TRUE(lines.loaded) << dlerror();
     EXPECT_EQ(lines.load, "resources registered 3\nPlugDLL created\n");
     EXPECT_EQ(lines.unload, "PlugDLL deleted\nresources unregistered 3\n");

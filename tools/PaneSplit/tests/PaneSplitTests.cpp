@@ -281,7 +281,11 @@ TEST_F(PaneSplit, TheMetaObjectAnswersItsBasesByTheirOwnNames)
 // plug-in's object is made and unregistered after it has gone.
 TEST(PaneSplitLibrary, RegistersItsIconsBeforeItsObjectAndUnregistersThemAfter)
 {
-    const toolstest::PluginLifeLines lines = toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "PaneSplit.qvllib");
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "PaneSplit.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.PaneSplitPlugIn/1.0"},
+                                                "com.velquor.vk.PaneSplitPlugIn/1.1");
+        });
     ASSERT_TRUE(lines.loaded) << dlerror();
     EXPECT_EQ(lines.load, "resources registered 1\nPlugDLL created\n");
     EXPECT_EQ(lines.unload, "PlugDLL deleted\nresources unregistered 1\n");

@@ -5,6 +5,7 @@
 #include "ToolHostPlugin.h"
 
 #include "InstrumentDouble.h"
+#include "PluginLibrary.h"
 #include "StorageHostsWiring.h"
 #include "ToolsWiring.h"
 #include "ViewInput.h"
@@ -600,6 +601,18 @@ TEST_F(ToolHost, AnInstrumentsReadOnlyPictureReachesTheViews)
     EXPECT_EQ(picture->GetData(), nullptr) << "nobody writes into the instrument's picture";
     EXPECT_EQ(rect.x, 5);
     EXPECT_EQ(rect.width, 30);
+}
+
+TEST(ToolHostLibrary, HandsOutTheServerAloneAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "ToolHost.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.CToolHostPlugin/1.0"},
+                                                "com.velquor.vk.IGUIToolHost/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }
 
 }  // namespace
