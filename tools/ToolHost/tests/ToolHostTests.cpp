@@ -93,7 +93,16 @@ TEST_F(ToolHost, ButtonsAndSubmenusFollowTheOrderAndTheVisibilityOfTheInstrument
     qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100, 2));
     qvl::Ref<CInstrument> hidden(new CInstrument("Hidden", 5, 0));
     hidden->visible = false;
+    testing::internal::CaptureStdout();
     Start({ruler.Get(), pan.Get(), hidden.Get()});
+    const std::string registered = testing::internal::GetCapturedStdout();
+    // Each registration rebuilds, and without a tab says so.
+    size_t noTab = 0;
+    for (size_t at = registered.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CToolHostPlugin:379]\n");
+         at != std::string::npos;
+         at = registered.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CToolHostPlugin:379]\n", at + 1))
+        ++noTab;
+    EXPECT_EQ(noTab, 3u) << registered;
 
     // No tab: no tool bar, the menu hidden and empty.
     ASSERT_NE(host->MenuAction(), nullptr);
