@@ -6,6 +6,7 @@
 #include "MagnifierViewContext.h"
 #include "SimpleLoupeManager.h"
 
+#include <EventLog.h>
 #include <ResourceRegistrations.h>
 #include <ToolsWiring.h>
 #include <ViewInput.h>
@@ -227,6 +228,13 @@ TEST_F(LoupePanel, TheCrossMarksTheMagnifiedPointInTheMagnifiersPassesOnly)
     EXPECT_EQ(plugin->Draw(&untouched, other.Get()), 0);
     EXPECT_TRUE(untouched.lines.empty());
     EXPECT_EQ(plugin->OnMouseWheel(0, 120, context.Get()), -11);
+
+    // The overlay's "Updated" is raised only on request, to its subscribers.
+    qvl::Ref<shelltest::CEventLog> log(new shelltest::CEventLog);
+    plugin->Updated(log.Get(), 0, true);
+    plugin->FireUpdated(nullptr);
+    plugin->Updated(log.Get(), 0, false);
+    EXPECT_EQ(log->Count("Updated"), 1);
 }
 
 TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
