@@ -23,6 +23,8 @@ public:
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheel(int deltaX, int delta, vk::IContext* context) override;
     QVL_IMPLEMENT_EVENT(vk::IOverlay, Updated, "Updated")
+    // Raises "Updated" with the argument given.
+    virtual void FireUpdated(qvl::IObject* argument);
 
     int SetLayer(vk::IMeasuredDataViewLayer* layer);
     void SetEnabled(bool enabled);
@@ -32,7 +34,6 @@ public:
     int GetDisplayLevel() const { return m_displayLevel; }
     // One level up, past the grid back to the scale bar; raises "Updated".
     void NextDisplayLevel();
-    void FireUpdated(qvl::IObject* argument);
 
     // Image pixels per micrometre, or -1 without a scale.
     float GetPixelsPerMicron();

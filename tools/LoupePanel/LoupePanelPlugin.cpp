@@ -33,7 +33,6 @@ int CLoupePanelPlugin::QueryInterface(const char* id, void** out)
 
 int CLoupePanelPlugin::Initialize()
 {
-    m_tabsArea = nullptr;
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabsArea, kFile, __LINE__);
     using A = vk::IViewTabsArea2;
@@ -43,6 +42,11 @@ int CLoupePanelPlugin::Initialize()
     m_tabsArea.Connect(&A::ViewActivated, this, &CLoupePanelPlugin::HandleViewActivated, owner);
     m_tabsArea.Connect(&A::ViewDeactivated, this, &CLoupePanelPlugin::HandleViewDeactivated, owner);
     return qvl::STATUS_OK;
+}
+
+void CLoupePanelPlugin::FireUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IOverlay::IID(), "Updated", static_cast<vk::IOverlay*>(this), argument);
 }
 
 int CLoupePanelPlugin::Uninitialize()
@@ -190,8 +194,7 @@ void CLoupePanelPlugin::HandleViewActivated(qvl::NotifyData& data)
     qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
     if (!view)
         return;
-    // A view that already holds the overlay keeps one copy.
-    view->RemoveOverlay(this);
+    // A view that already holds the overlay keeps its one copy.
     view->AddOverlay(this, kOverlayOrder);
     qvl::Ref<vk::IViewTab> tab;
     if (m_tabsArea)

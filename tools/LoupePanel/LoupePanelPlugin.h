@@ -29,6 +29,8 @@ public:
 
     int Initialize() override;
     int Uninitialize() override;
+    // Raises the overlay's "Updated"; the toggle itself never needs to.
+    virtual void FireUpdated(qvl::IObject* argument);
 
     // vk::IOverlay, on the active view only.
     int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;

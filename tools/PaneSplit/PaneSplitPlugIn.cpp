@@ -28,6 +28,12 @@ const LayoutEntry kLayouts[4] = {
     {"Four Views", ":/MultiView/Resources/FourViews.png", Qt::Key_F4},
 };
 
+// The debug entries name the plug-in's source and lines as they always have.
+qvl::internal::LogStream<CPaneSplitPlugIn> Log(const char* scope, int line)
+{
+    return qvl::internal::LogStream<CPaneSplitPlugIn>("Main", qvl::LOG_DEBUG, std::string(scope), kFile, line);
+}
+
 }  // namespace
 
 int CPaneSplitPlugIn::QueryInterface(const char* id, void** out)
@@ -44,9 +50,9 @@ QMainWindow* CPaneSplitPlugIn::MainWindow() { return vk::MainWindowOf(Applicatio
 int CPaneSplitPlugIn::Initialize()
 {
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(Application().Get()).Get();
-    if (m_tabsArea)
-        m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CPaneSplitPlugIn::OnTabActivated,
-                           qvl::DELIVERY_OWNER_THREAD);
+    // Without a tab area the connection reports itself and nothing follows.
+    m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CPaneSplitPlugIn::OnTabActivated,
+                       qvl::DELIVERY_OWNER_THREAD);
 
     if (!m_initialized) {
         int status = CreateLayoutActions();
@@ -173,14 +179,14 @@ void CPaneSplitPlugIn::UpdateGUIByModel()
         return;
     int type = 0;
     tab->GetViewLayoutType(&type);
-    QVL_LOG_DEBUG(CPaneSplitPlugIn) << "UpdateGUIByModel: layoutType = " << type;
+    Log("CPaneSplitPlugIn::UpdateGUIByModel", 104) << "UpdateGUIByModel: layoutType = " << type;
     if (QAction* action = LayoutAction(type >= 1 && type <= 3 ? type : 4))
         action->setChecked(true);
 }
 
 void CPaneSplitPlugIn::OnViewLayoutChanged(qvl::NotifyData&)
 {
-    QVL_LOG_DEBUG(CPaneSplitPlugIn) << "OnViewLayoutChanged";
+    Log("CPaneSplitPlugIn::OnViewLayoutChanged", 88) << "OnViewLayoutChanged";
     UpdateGUIByModel();
 }
 

@@ -23,12 +23,20 @@
 
 class QMainWindow;
 
+// The meta-object's cast answers its bases by the names it always gave them:
+// the plug-in interface by its bare name, and the object part not at all.
+using vk::client::IGUIPlugin;
+
 class CPaneSplitPlugIn : public QObject,
-                         public vk::client::IGUIPlugin,
+                         public IGUIPlugin,
                          public qvl::IImportsContainer,
-                         public qvl::Singleton<CPaneSplitPlugIn, vk::client::IGUIPlugin>,
-                         public qvl::ImportsContainerImpl<CPaneSplitPlugIn>,
-                         public qvl::ObjectImpl {
+                         public qvl::Singleton<CPaneSplitPlugIn, IGUIPlugin>,
+                         public qvl::ImportsContainerImpl<CPaneSplitPlugIn>
+#ifndef Q_MOC_RUN
+    ,
+                         public qvl::ObjectImpl
+#endif
+{
     Q_OBJECT
 public:
     QVL_IMPLEMENT_OBJECT(CPaneSplitPlugIn)

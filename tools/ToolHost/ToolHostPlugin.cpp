@@ -67,9 +67,10 @@ int CToolHostPlugin::Initialize()
     if (!m_qtContext)
         m_qtContext.reset(new QObject);
     m_storageHosts = GetImport<vk::IStorageHosts>("StorageHosts").Get();
-    if (m_storageHosts)
-        m_storageHosts.Connect(&vk::IStorageHosts::NewDataSelected, this, &CToolHostPlugin::OnNewDataSelected,
-                               qvl::DELIVERY_OWNER_THREAD);
+    // Without the data servers the connection reports itself and nothing
+    // follows the selection.
+    m_storageHosts.Connect(&vk::IStorageHosts::NewDataSelected, this, &CToolHostPlugin::OnNewDataSelected,
+                           qvl::DELIVERY_OWNER_THREAD);
 
     qvl::Ref<vk::IApplication> application = Application();
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
@@ -138,8 +139,9 @@ int CToolHostPlugin::Uninitialize()
         m_menuAction->deleteLater();
         m_menuAction = nullptr;
     }
+    // The cursor source stays until the server goes; with no tab area held its
+    // announcements reach no view.
     m_activeInstrument = nullptr;
-    m_cursorSource = nullptr;
     m_toolBar = nullptr;
     m_instrumentToolBar = nullptr;
     m_tabsArea = nullptr;
@@ -218,7 +220,9 @@ int CToolHostPlugin::SetActiveInstrument(vk::IGUIInstrument* instrument)
         ~ClearBusy() { busy = false; }
     } clearBusy{m_busy};
 
-    if (!IsActive(instrument)) {
+    // None asked for while none is active is the active one again.
+    const bool again = instrument == nullptr ? !m_activeInstrument : IsActive(instrument);
+    if (!again) {
         if (m_activeInstrument) {
             m_activeInstrument->Deactivate();
             SetMenuActiveState(false);
@@ -381,7 +385,8 @@ int CToolHostPlugin::UpdateToolBar()
         QVL_RETURN_EPOINTER_IF_NULL_AT(activeTab, kToolHostSource, 379);
     }
     qvl::Ref<vk::IViewTab2> tab = qvl::QueryRef<vk::IViewTab2>(activeTab.Get());
-    QVL_RETURN_EPOINTER_IF_NULL_AT(tab, kToolHostSource, __LINE__);
+    if (!tab)
+        return qvl::STATUS_NULL_POINTER;  // a tab without tool-bar strips is passed over without a word
     QToolBar* toolBar = new QToolBar();
     toolBar->setIconSize(QSize(24, 24));
     toolBar->setContentsMargins(0, 0, 0, 0);

@@ -54,6 +54,9 @@ public:
     // IGUIPlugin
     int Initialize() override;
     int Uninitialize() override;
+    // "ActiveInstrumentChanged" of the tool host and "Updated" of the overlay.
+    virtual void RaiseActiveInstrumentChanged(qvl::IObject* argument);
+    virtual void RaiseUpdated(qvl::IObject* argument);
 
     // IOverlay3: the active instrument's share of the views it serves.
     int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
@@ -102,8 +105,6 @@ private:
     Entry FindEntry(vk::IGUIInstrument* instrument) const;
     bool IsActive(vk::IGUIInstrument* instrument) const;
     void ShowMenuActionIfAnyVisible();
-    void RaiseActiveInstrumentChanged(qvl::IObject* argument);
-    void RaiseUpdated(qvl::IObject* argument);
     void InstallOverlay(vk::IViewTab7* tab);
 
     // Cursors.

@@ -7,6 +7,7 @@
 
 #include "RendererDoubles.h"
 #include "AccordionDouble.h"
+#include "PluginLibrary.h"
 #include "ToolsWiring.h"
 
 #include "TriModel.h"
@@ -259,6 +260,49 @@ TEST_F(RenderingPanel, OnlyASingleSelected3DModelLayerHasThePanel)
     EXPECT_EQ(plugin->Panel(), nullptr);
     Select({layer->AsLayer()});
     EXPECT_EQ(plugin->Panel(), nullptr);
+}
+
+TEST_F(RenderingPanel, ALayerWithoutARendererShowsNoEngineUntilOneIsPicked)
+{
+    Select({layer->AsLayer()});
+    ASSERT_NE(Combo(), nullptr);
+    ASSERT_EQ(Combo()->count(), 2);
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    const int before = layer->switches;
+    Combo()->setCurrentIndex(1);
+    EXPECT_EQ(layer->switches, before + 1);
+    Pump();
+    EXPECT_EQ(Combo()->currentIndex(), 1);
+}
+
+TEST_F(RenderingPanel, AModelLayerWhoseDataIsNoModelGetsAnEmptyEnabledChoice)
+{
+    qvl::Ref<CModelLayer> empty(new CModelLayer(nullptr, Registry().Get()));
+    view->AddLayer(empty->AsLayer());
+    Pump();
+    testing::internal::CaptureStdout();
+    Select({empty->AsLayer()});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/C3DViewLayerSettings:38]"), std::string::npos)
+        << printed;
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->count(), 0);
+    EXPECT_TRUE(Combo()->isEnabled());
+}
+
+// The registry is registered first and made the table; the panel's plug-in
+// comes second, and goes first at unload.
+TEST(EnginePickLibrary, HandsOutTheRegistryAndThePanelPlugInAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "EnginePick.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(
+                handle, {"com.velquor.vk.CRendererFactoryAggregatorPlugin/1.0", "com.velquor.vk.CEnginePickPlugin/1.0"},
+                "com.velquor.vk.client.I3DRendererFactoryAggregator/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }
 
 }  // namespace

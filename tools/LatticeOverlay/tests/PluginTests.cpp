@@ -5,6 +5,7 @@
 #include "LatticeOverlayPlugin.h"
 
 #include "GridDoubles.h"
+#include "PluginLibrary.h"
 #include "ToolsWiring.h"
 
 #include <EventLog.h>
@@ -191,6 +192,18 @@ TEST_F(GridPlugin, StoredStateIsTakenAsItStandsAtTheNextAttach)
     plugin->Uninitialize();
     EXPECT_TRUE(StoredEnabled());
     EXPECT_EQ(StoredLevel(), 7);
+}
+
+TEST(LatticeOverlayLibrary, HandsOutTheGridPlugInAloneAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LatticeOverlay.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.LatticeOverlayPlugin/1.0"},
+                                                "com.velquor.vk.LatticeOverlayOverlay/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }
 
 }  // namespace

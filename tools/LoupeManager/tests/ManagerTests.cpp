@@ -8,6 +8,7 @@
 #include "NearbyLoupeManager.h"
 #include "SimpleLoupeManager.h"
 
+#include <PluginLibrary.h>
 #include <ServiceTestDoubles.h>
 #include <ToolsWiring.h>
 
@@ -247,4 +248,22 @@ TEST_F(NearbyLoupeManagerTest, FollowsTheActiveTabOnlyAndRefusesViewsOfOtherTabs
     ASSERT_EQ(first->SetViewLayoutType(1), 0);
     toolstest::Pump();
     EXPECT_EQ(ParentOf(kept.Get()), before);
+}
+
+// The library as the component manager meets it: three exports, each one
+// object handed out with a reference more per call, and nothing under an
+// interface identifier.
+TEST(LoupeManagerLibrary, HandsOutItsThreeExportsAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupeManager.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(
+                handle,
+                {"com.velquor.vk.SimpleLoupeManager/1.0", "com.velquor.tqv.plotting.NearbyLoupeManager/1.0",
+                 "com.velquor.vk.MagnifierViewImportsContainer/1.0"},
+                "com.velquor.vk.ILoupeManager/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }

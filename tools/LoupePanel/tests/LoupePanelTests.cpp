@@ -6,7 +6,10 @@
 #include "MagnifierViewContext.h"
 #include "SimpleLoupeManager.h"
 
+#include <EventLog.h>
+#include <ResourceRegistrations.h>
 #include <ToolsWiring.h>
+#include <ViewInput.h>
 
 #include <qvl/helpers/ImportsContainerImpl.h>
 
@@ -225,6 +228,13 @@ TEST_F(LoupePanel, TheCrossMarksTheMagnifiedPointInTheMagnifiersPassesOnly)
     EXPECT_EQ(plugin->Draw(&untouched, other.Get()), 0);
     EXPECT_TRUE(untouched.lines.empty());
     EXPECT_EQ(plugin->OnMouseWheel(0, 120, context.Get()), -11);
+
+    // The overlay's "Updated" is raised only on request, to its subscribers.
+    qvl::Ref<shelltest::CEventLog> log(new shelltest::CEventLog);
+    plugin->Updated(log.Get(), 0, true);
+    plugin->FireUpdated(nullptr);
+    plugin->Updated(log.Get(), 0, false);
+    EXPECT_EQ(log->Count("Updated"), 1);
 }
 
 TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
@@ -264,6 +274,134 @@ TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
     Pump();
     const std::string own = testing::internal::GetCapturedStdout();
     EXPECT_EQ(own.rfind("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/LoupePanel:", 0), 0u) << own;
+}
+
+TEST_F(LoupePanel, TheButtonComesWithTheFirstTabAndFollowsTwoPressesOfM)
+{
+    // Initialised before any tab: no button yet.
+    EXPECT_EQ(Button(), nullptr);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ToolsWiring::TabWidget(tab.Get())->show();
+    Pump();
+    QToolButton* button = Button();
+    ASSERT_NE(button, nullptr);
+
+    // The area announces that no view is active: there is no current
+    // magnifier, so the button toggles alone, with the precondition's line.
+    wiring.area->EmitViewActivated(nullptr);
+    Pump();
+    ASSERT_EQ(plugin->CurrentMagnifier(), nullptr);
+    testing::internal::CaptureStdout();
+    button->click();
+    Pump();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("QVL_CHECK_PRECOND: [Src/LoupePanel:", 0), 0u) << printed;
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_FALSE(plugin->MagnifierVisibleState());
+    // The next view activation sets the button back to its magnifier.
+    qvl::Ref<qvl::IObject> view = ToolsWiring::View(tab.Get(), 0);
+    wiring.area->EmitViewActivated(view.Get());
+    Pump();
+    EXPECT_FALSE(button->isChecked());
+
+    button->click();
+    Pump();
+    EXPECT_TRUE(Visible(MagnifierOf(view.Get()).Get()));
+    EXPECT_TRUE(button->isChecked());
+    button->click();
+    Pump();
+    EXPECT_FALSE(Visible(MagnifierOf(view.Get()).Get()));
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(plugin->MagnifierVisibleState());
+}
+
+TEST_F(LoupePanel, TheButtonMovesWithTheTabAndAViewActivatedTwiceHoldsOneOverlay)
+{
+    qvl::Ref<vk::IViewTab7> first = wiring.AddTab(1);
+    ToolsWiring::TabWidget(first.Get())->show();
+    Pump();
+    qvl::Ref<qvl::IObject> firstView = ToolsWiring::View(first.Get(), 0);
+    first->ActivateView(firstView.Get());
+    Pump();
+    Button()->click();
+    Pump();
+    ASSERT_TRUE(plugin->MagnifierVisibleState());
+
+    // Another tab: the first tab's button goes, the new one follows the
+    // magnifier of the new tab's active view, and the state is that view's.
+    QPointer<QToolButton> firstButton = Button();
+    qvl::Ref<vk::IViewTab7> second = wiring.AddTab(1);
+    ToolsWiring::TabWidget(second.Get())->show();
+    Pump();
+    EXPECT_TRUE(firstButton.isNull());
+    ASSERT_NE(Button(), nullptr);
+    qvl::Ref<qvl::IObject> secondView = ToolsWiring::View(second.Get(), 0);
+    const bool shown = Visible(MagnifierOf(secondView.Get()).Get());
+    EXPECT_EQ(Button()->isChecked(), shown);
+    EXPECT_EQ(plugin->MagnifierVisibleState(), shown);
+    wiring.area->ActivateTab(first.Get());
+    Pump();
+    EXPECT_EQ(plugin->MagnifierVisibleState(), Visible(MagnifierOf(firstView.Get()).Get()));
+
+    // The same view activated twice holds the toggle's overlay once.
+    first->ActivateView(firstView.Get());
+    wiring.area->EmitViewActivated(firstView.Get());
+    Pump();
+    qvl::Ref<qvl::ICollection> overlays;
+    qvl::QueryRef<vk::IDataView8>(firstView.Get())->GetOverlays(overlays.OutParam());
+    int held = 0;
+    for (int i = 0; overlays && i < overlays->GetCount(); ++i)
+        held += qvl::SameObject(overlays->GetItemRef<qvl::IObject>(i).Get(), static_cast<vk::IOverlay*>(plugin.Get()));
+    EXPECT_EQ(held, 1);
+}
+
+TEST_F(LoupePanel, TheMagnifiedPointFollowsEveryMouseEventButADragStart)
+{
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    qvl::Ref<qvl::IObject> view = ToolsWiring::View(tab.Get(), 0);
+    tab->ActivateView(view.Get());
+    Pump();
+    auto internal = qvl::QueryRef<vk::IInternalMagnifierView>(plugin->CurrentMagnifier());
+    ASSERT_TRUE(internal);
+    qvl::Ref<CMagnifierViewContext> context(new CMagnifierViewContext(nullptr));
+    const float shift[2] = {3.0f, -4.0f};
+    context->SetCanvasShift(shift);
+    context->SetViewport(vk::RectF{0, 0, 200, 100});
+    auto shiftNow = [&] {
+        std::vector<float> xy(2);
+        internal->GetMagnifierShift(xy.data());
+        return xy;
+    };
+    const float start[2] = {7.0f, 8.0f};
+    internal->SetMagnifierShift(start);
+    toolstest::CViewInput dragStart(view.Get(), 5, vk::BUTTON_LEFT, 150, 20);
+    EXPECT_EQ(plugin->OnMouseEvent(dragStart.Mouse(), context.Get()), 0);
+    EXPECT_EQ(shiftNow(), (std::vector<float>{7.0f, 8.0f}));
+    for (int kind : {1, 2, 4, 6, 8}) {
+        toolstest::CViewInput input(view.Get(), kind, vk::BUTTON_LEFT, 150 + kind, 20);
+        EXPECT_EQ(plugin->OnMouseEvent(input.Mouse(), context.Get()), 0) << kind;
+        float canvas[2] = {0.0f, 0.0f};
+        context->ScreenToCanvas(vk::PointF{150.0f + kind, 20.0f}, canvas);
+        EXPECT_EQ(shiftNow(), (std::vector<float>{canvas[0] + shift[0], canvas[1] + shift[1]})) << kind;
+        EXPECT_FALSE(input.handled) << "the event goes on to the layers";
+    }
+    // The views never hand a null event; one would have been read through.
+    EXPECT_EQ(plugin->OnMouseEvent(nullptr, context.Get()), qvl::STATUS_PRECONDITION);
+}
+
+// The icon is there before the plug-in's object is made and goes only after
+// the object and the export table have gone.
+TEST(LoupePanelLibrary, RegistersItsIconBeforeItsObjectAndUnregistersItAfter)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "LoupePanel.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.CLoupePanelPlugin/1.0"},
+                                                "com.velquor.vk.client.IGUIPlugin/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "resources registered 3\nPlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\nresources unregistered 3\n");
 }
 
 }  // namespace

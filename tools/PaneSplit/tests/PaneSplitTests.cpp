@@ -4,6 +4,7 @@
 // and with the cooperative plug-in the tool bar is enabled for the master only.
 #include "PaneSplitPlugIn.h"
 
+#include "ResourceRegistrations.h"
 #include "SharedSessionStandIn.h"
 #include "ToolsWiring.h"
 
@@ -99,6 +100,14 @@ TEST_F(PaneSplit, EntriesAreInTheViewMenuAndFollowAndSetTheActiveTab)
     EXPECT_EQ(Checked(), 4);
     EXPECT_TRUE(Holds(four.Get()));
     EXPECT_EQ(LogCount("UpdateGUIByModel: layoutType = 4"), logged + 1);
+    // A debug entry on the main channel, naming the plug-in's source and line.
+    const svctest::LogEntry& entry = wiring.tabs.logger->entries.back();
+    EXPECT_EQ(entry.channel, "Main");
+    EXPECT_EQ(entry.level, qvl::LOG_DEBUG);
+    EXPECT_EQ(entry.source, "com.velquor.vk.PaneSplitPlugIn/1.0");
+    EXPECT_EQ(entry.function, "CPaneSplitPlugIn::UpdateGUIByModel");
+    EXPECT_EQ(entry.file, "Src/PaneSplitPlugIn");
+    EXPECT_EQ(entry.line, 104);
 
     plugin->LayoutAction(3)->trigger();
     EXPECT_EQ(LayoutOf(four.Get()), 3);
@@ -165,6 +174,12 @@ TEST_F(PaneSplit, ATabAnnouncedAgainGetsOneMoreConnectionAndAnotherTabStartsFrom
     size_t before = LogCount("OnViewLayoutChanged");
     tab->SetViewLayoutType(2);
     EXPECT_EQ(LogCount("OnViewLayoutChanged"), before + 4);
+    bool named = false;
+    for (const auto& entry : wiring.tabs.logger->entries)
+        if (entry.message == "OnViewLayoutChanged")
+            named = entry.function == "CPaneSplitPlugIn::OnViewLayoutChanged" && entry.file == "Src/PaneSplitPlugIn" &&
+                    entry.line == 88 && entry.level == qvl::LOG_DEBUG;
+    EXPECT_TRUE(named);
 
     // Another tab drops them and starts from one.
     qvl::Ref<vk::IViewTab7> other = wiring.AddTab(1);
@@ -234,6 +249,46 @@ TEST_F(PaneSplit, WithoutTheCooperativePlugInTheBarIsAlwaysEnabled)
     EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
     plugin->LayoutAction(4)->trigger();
     EXPECT_EQ(LayoutOf(tab.Get()), 4);
+}
+
+TEST_F(PaneSplit, WithoutATabAreaTheRefusedConnectionReportsItselfAndTheEntriesStay)
+{
+    ASSERT_EQ(plugin->Initialize(), 0);
+    plugin->Uninitialize();
+    plugin->SetImport("Application", nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->Initialize(), 0) << "the entries were made by an earlier call";
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [qvl/helpers/Connect:85]\n"
+                           "QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:33]\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(plugin->LayoutAction(1), nullptr);
+}
+
+TEST_F(PaneSplit, TheMetaObjectAnswersItsBasesByTheirOwnNames)
+{
+    EXPECT_STREQ(plugin->metaObject()->className(), "CPaneSplitPlugIn");
+    EXPECT_EQ(plugin->metaObject()->methodCount(), plugin->metaObject()->methodOffset());
+    for (const char* base : {"IGUIPlugin", "qvl::IImportsContainer", "qvl::Singleton<CPaneSplitPlugIn,IGUIPlugin>",
+                             "qvl::ImportsContainerImpl<CPaneSplitPlugIn>"})
+        EXPECT_NE(plugin->qt_metacast(base), nullptr) << base;
+    EXPECT_EQ(plugin->qt_metacast("IGUIPlugin"), static_cast<IGUIPlugin*>(plugin.Get()));
+    EXPECT_EQ(plugin->qt_metacast("qvl::ObjectImpl"), nullptr);
+}
+
+// The icons, in the first resource format, are registered before the
+// plug-in's object is made and unregistered after it has gone.
+TEST(PaneSplitLibrary, RegistersItsIconsBeforeItsObjectAndUnregistersThemAfter)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "PaneSplit.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.PaneSplitPlugIn/1.0"},
+                                                "com.velquor.vk.PaneSplitPlugIn/1.1");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "resources registered 1\nPlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\nresources unregistered 1\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ToolHostPlugin.h"
 
 #include "InstrumentDouble.h"
+#include "PluginLibrary.h"
 #include "StorageHostsWiring.h"
 #include "ToolsWiring.h"
 #include "ViewInput.h"
@@ -92,7 +93,16 @@ TEST_F(ToolHost, ButtonsAndSubmenusFollowTheOrderAndTheVisibilityOfTheInstrument
     qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100, 2));
     qvl::Ref<CInstrument> hidden(new CInstrument("Hidden", 5, 0));
     hidden->visible = false;
+    testing::internal::CaptureStdout();
     Start({ruler.Get(), pan.Get(), hidden.Get()});
+    const std::string registered = testing::internal::GetCapturedStdout();
+    // Each registration rebuilds, and without a tab says so.
+    size_t noTab = 0;
+    for (size_t at = registered.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CToolHostPlugin:379]\n");
+         at != std::string::npos;
+         at = registered.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/CToolHostPlugin:379]\n", at + 1))
+        ++noTab;
+    EXPECT_EQ(noTab, 3u) << registered;
 
     // No tab: no tool bar, the menu hidden and empty.
     ASSERT_NE(host->MenuAction(), nullptr);
@@ -222,22 +232,104 @@ TEST_F(ToolHost, AnInstrumentsOwnToolBarStandsInTheActiveTabWhileItIsActive)
     host->SetActiveInstrument(nullptr);
     EXPECT_EQ(ownToolBars(), 0);
 
-    // Refused, the instrument is not active, while its tool bar stays until
-    // the next choice of an instrument (or of none) lets it go.
+    // Refused, the instrument is not active, while its tool bar stays: none
+    // asked for while none is active changes nothing, and the next choice of
+    // an instrument lets it go.
     ruler->activateResult = -1;
     host->SetActiveInstrument(ruler->Face());
     EXPECT_EQ(Active(), nullptr);
     EXPECT_EQ(ownToolBars(), 1);
     host->SetActiveInstrument(nullptr);
-    EXPECT_EQ(ownToolBars(), 0);
+    EXPECT_EQ(ownToolBars(), 1);
+    ruler->ownToolBar = false;
     ruler->activateResult = 0;
+    host->SetActiveInstrument(ruler->Face());
+    EXPECT_EQ(ownToolBars(), 0);
+    host->SetActiveInstrument(nullptr);
+    ruler->ownToolBar = true;
 
     // Without a tab to hold it the instrument does not start at all.
     wiring.area->ActivateTab(nullptr);
     Pump();
     EXPECT_EQ(host->SetActiveInstrument(ruler->Face()), qvl::STATUS_NULL_POINTER);
     EXPECT_EQ(Active(), nullptr);
-    EXPECT_EQ(ruler->activations, 2);
+    EXPECT_EQ(ruler->activations, 3);
+}
+
+TEST_F(ToolHost, NoneAskedForWhileNoneIsActiveAnnouncesItOnceAndRepaintsOnce)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    Start({pan.Get()});
+    wiring.AddTab(1);
+    Pump();
+    host->Updated(events.Get(), 0, true);
+    const int changes = events->Count("ActiveInstrumentChanged");
+    const int repaints = events->Count("Updated");
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(events->Count("ActiveInstrumentChanged"), changes + 1);
+    EXPECT_EQ(events->Count("Updated"), repaints + 1);
+
+    // Leaving an active instrument repaints once for the one that goes and
+    // once at the end.
+    host->SetActiveInstrument(pan->Face());
+    const int before = events->Count("Updated");
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(events->Count("Updated"), before + 2);
+    host->Updated(events.Get(), 0, false);
+}
+
+TEST_F(ToolHost, WithoutTheDataServersTheRefusedConnectionReportsItself)
+{
+    host->SetImport("StorageHosts", nullptr);
+    testing::internal::CaptureStdout();
+    Start({});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [qvl/helpers/Connect:85]\n"
+                           "QVL_RETURN_FAIL_IF_FAILED: [qvl/Helpers/NotifyRef:33]\n"),
+              std::string::npos)
+        << printed;
+}
+
+TEST_F(ToolHost, AfterUninitializeTheCursorSourceIsKeptUntilTheServerGoes)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100, 2));
+    Start({pan.Get()});
+    wiring.AddTab(1);
+    Pump();
+    host->SetActiveInstrument(pan->Face());
+    const int32_t held = pan->GetRefCount();
+    host->Uninitialize();
+    Pump();
+    // The registration, the active instrument and their connections go; the
+    // cursor source is the one reference the server still holds.
+    qvl::Ref<vk::IGUIInstrument> active;
+    host->GetActiveInstrument(active.OutParam());
+    EXPECT_EQ(active.Get(), nullptr);
+    EXPECT_LT(pan->GetRefCount(), held);
+    const int32_t kept = pan->GetRefCount();
+    host->SetActiveInstrument(nullptr);  // the cursor source follows the active instrument
+    EXPECT_EQ(pan->GetRefCount(), kept - 1);
+}
+
+// The submenus of the Instruments menu are made without a parent and added
+// with addMenu, which does not take them over: each rebuild (every tab, every
+// registration) would leave the last rebuild's submenus behind for good.
+TEST_F(ToolHost, ARebuiltMenuTakesTheSubmenusOfTheLastRebuildAlong)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    Start({pan.Get()});
+    wiring.AddTab(1);
+    Pump();
+    QPointer<QMenu> first = Submenu(0);
+    ASSERT_FALSE(first.isNull());
+    wiring.AddTab(1);
+    Pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    QPointer<QMenu> second = Submenu(0);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->parent(), InstrumentsMenu()) << "the last ones go with the menu";
+    EXPECT_EQ(second->title().toStdString(), "Pan");
 }
 
 TEST_F(ToolHost, FinishRequestsInvisibilityAndRemovalEndOnlyTheActiveInstrument)
@@ -518,6 +610,18 @@ TEST_F(ToolHost, AnInstrumentsReadOnlyPictureReachesTheViews)
     EXPECT_EQ(picture->GetData(), nullptr) << "nobody writes into the instrument's picture";
     EXPECT_EQ(rect.x, 5);
     EXPECT_EQ(rect.width, 30);
+}
+
+TEST(ToolHostLibrary, HandsOutTheServerAloneAndPrintsItsTableOnce)
+{
+    const toolstest::PluginLifeLines lines =
+        toolstest::LoadAndUnload(QVL_PLUGIN_DIR, "ToolHost.qvllib", [](void* handle) {
+            toolstest::ExpectOneObjectPerExport(handle, {"com.velquor.vk.CToolHostPlugin/1.0"},
+                                                "com.velquor.vk.IGUIToolHost/1.0");
+        });
+    ASSERT_TRUE(lines.loaded) << dlerror();
+    EXPECT_EQ(lines.load, "PlugDLL created\n");
+    EXPECT_EQ(lines.unload, "PlugDLL deleted\n");
 }
 
 }  // namespace
