@@ -2,6 +2,7 @@
 // contours, the edge path and saved cases, on synthetic pairs with blurred
 // parts and known shifts.
 #include "DepthPair.h"
+#include "FileLog.h"
 #include "FourierSharpness.h"
 #include "GridRegions.h"
 #include "SharpAreas.h"
@@ -16,11 +17,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 using namespace SharpnessMeasure;
@@ -101,6 +104,8 @@ TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
     }
     EXPECT_EQ(-1, fourier.IsBlockSharp(10, 0, &sharp));
     EXPECT_EQ(-1, fourier.IsBlockSharp(0, -1, &sharp));
+    // A query without an answer to write is refused, not written through.
+    EXPECT_EQ(-1, fourier.IsBlockSharp(0, 0, nullptr));
 
     // The left table is divided by the largest value of the pair; the right
     // one keeps the shares as measured, and its blocks are marked by them.
@@ -493,10 +498,15 @@ TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
     a->Release();
     b->Release();
     EXPECT_EQ(-7, m.plug->Measure());
+    // A name in other letters keeps the method (the Fourier path, whose
+    // blocks then answer).
     m.plug->SetMonoMethod("edge_based");
     const cv::Mat3b flat(100, 100, cv::Vec3b(50, 50, 50));
     m.Images(flat, flat);
+    bool sharp = true;
+    EXPECT_EQ(-1, m.plug->IsBlockSharp(0, 0, &sharp));
     EXPECT_EQ(0, m.plug->Measure());
+    EXPECT_EQ(0, m.plug->IsBlockSharp(0, 0, &sharp));
     EXPECT_EQ(-11, m.plug->ReservedMeasure());
     void* out = nullptr;
     EXPECT_EQ(-3, m.plug->QueryInterface("com.velquor.general.qvl.samples.IPoints/1.0", &out));
@@ -506,6 +516,35 @@ TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
     m.plug->GetAreaContours(&first, &count, nullptr);
     m.plug->GetAreaContours(&second, &count, nullptr);
     EXPECT_EQ(0, count);
+    EXPECT_NE(first, second);
+}
+
+TEST(SharpnessMeasure, EdgePathIsTimedOnTheLibrarysStopwatch)
+{
+    qvltest::ScratchFolder scratch("edge-time");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    SMeasure m;
+    m.plug->SetMonoMethod("EDGE_BASED");
+    const cv::Mat3b image = Rgb(correlatortest::MakeTexture(cv::Size(120, 90)));
+    m.Images(image, image);
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // A start made long before the run: the run's own start replaces it, so
+    // a stop after the run measures the run alone.
+    Correlator::StartStopwatch();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int64_t before = now();
+    ASSERT_EQ(0, m.plug->Measure());
+    const int32_t elapsed = Correlator::StopStopwatch();
+    EXPECT_LE(elapsed, now() - before + 1);
+    // The run logged its own time at debug level, a number on a line.
+    std::ifstream debug(scratch.String() + "/log_debug.log");
+    std::string line;
+    ASSERT_TRUE(std::getline(debug, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+"))) << line;
 }
 
 TEST(SharpnessMeasure, CasesGetTheirOwnFoldersInTheLogFolder)
