@@ -723,12 +723,12 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         m_checkState = 2;
         m_resultReady = true;
         m_haveResult = true;
-        UpdateResultWidgets(maxVertical, verticalState != 4);
+        QVL_FORWARD_FAILURE_AT(UpdateResultWidgets(maxVertical, verticalState != 4), kCheckSource, __LINE__);
     } else {
         m_checkState = 0;
         m_resultReady = false;
         m_haveResult = false;
-        UpdateResultWidgets();
+        QVL_FORWARD_FAILURE_AT(UpdateResultWidgets(), kCheckSource, __LINE__);
     }
     Log(qvl::LOG_TRACE, "FinalizeMeasurements",
         QString("Disparities measurements have been ") + (finished ? "finished" : "canceled"));

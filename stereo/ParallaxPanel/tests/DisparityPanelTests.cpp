@@ -564,6 +564,28 @@ TEST_F(DisparityPanel, ACheckThatCannotStartEndsCancelled)
     }
 }
 
+// Without a main window there is no panel. A check still finishes and its
+// blocks are drawn, but its end stops at the result widgets it cannot show:
+// the input is given back before that, and nothing is logged after it.
+TEST_F(DisparityPanel, WithoutAPanelACheckEndsAtTheWidgetsItCannotShow)
+{
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    plugin->OnShowResultBlocksToggled(true);
+    host->window = nullptr;
+    Select(layer->AsLayer());
+    ASSERT_EQ(nullptr, plugin->Panel());
+    const size_t mark = logger->entries.size();
+    plugin->OnMeasureDisparity();
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; }));
+    EXPECT_EQ(host->installs, host->removals);
+    EXPECT_TRUE(microscope->autoMode);
+    EXPECT_FALSE(Draw()->rects.empty());
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_EQ((std::vector<std::string>{trace + "Start disparities measurements...",
+                                        trace + "Prepare disparities measurements..."}),
+              log);
+}
+
 // Every new frame of the followed stream is timed on the performance channel,
 // at the timer's level, INFO.
 TEST_F(DisparityPanel, EveryNewFrameIsTimed)
