@@ -1152,8 +1152,10 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
     transform->GetBatchUpdatingMode(&oldBatch);
     QVL_FORWARD_FAILURE_AT(transform->SetBatchUpdatingMode(true), kCheckSource, __LINE__);
     qvl::ScopeGuard restoreBatch([&] { transform->SetBatchUpdatingMode(oldBatch); });
-    const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
-                                              hardware->GetShiftY(0)};
+    parallax::SStereoCorrection current;
+    current.shiftX = hardware->GetShiftX(0);
+    current.shiftY = hardware->GetShiftY(0);
+    current.rotationDegrees = hardware->GetRotationAngle(0);
     bool written = false;
     qvl::ScopeGuard rollback([&] {
         if (written)

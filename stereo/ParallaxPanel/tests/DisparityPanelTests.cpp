@@ -496,6 +496,18 @@ TEST_F(DisparityPanel, ClearTransformationsEmptiesTheMicroscopesCorrection)
     EXPECT_EQ(0.0, microscope->correction.shiftY);
 }
 
+// A transform object that does not answer as a frame transform is not used
+// as one: the stored corrections stay.
+TEST_F(DisparityPanel, ClearTransformationsNeedsAFrameTransform)
+{
+    microscope->correction = SGeometry{1.5, 2.0, -3.0};
+    microscope->withoutFrameTransform = true;
+    ButtonWithText("Clear transformations")->click();
+    EXPECT_EQ(1.5, microscope->correction.rotationDegrees);
+    EXPECT_EQ(2.0, microscope->correction.shiftX);
+    EXPECT_EQ(-3.0, microscope->correction.shiftY);
+}
+
 TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
 {
     auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
