@@ -519,6 +519,32 @@ TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
     EXPECT_NE(first, second);
 }
 
+// Nets too small to halve, and nets that a small picture cannot hold once,
+// end with the lists empty or filled instead of a division by zero, an
+// endless walk or a grid of negative size.
+TEST(SharpnessMeasure, TinyNetsAndPicturesEndTheFourierPath)
+{
+    const struct {
+        cv::Size image;
+        int net;
+    } cases[] = {{{100, 100}, 1}, {{100, 100}, 3}, {{20, 20}, 10}};
+    for (const auto& c : cases) {
+        SMeasure m;
+        m.plug->SetNetSize(c.net, c.net);
+        const cv::Mat3b image = Rgb(correlatortest::MakeTexture(c.image));
+        m.Images(image, image);
+        EXPECT_EQ(0, m.plug->Measure()) << c.image << " net " << c.net;
+        EXPECT_EQ(80, m.plug->GetDisparityRange()) << "the caller's range stays";
+    }
+    SMeasure small;
+    small.plug->SetNetSize(10, 10);
+    const cv::Mat3b image = Rgb(correlatortest::MakeTexture(cv::Size(20, 20)));
+    small.Images(image, image);
+    ASSERT_EQ(0, small.plug->Measure());
+    EXPECT_TRUE(small.Points().empty());
+    EXPECT_TRUE(small.Points(true).empty());
+}
+
 TEST(SharpnessMeasure, EdgePathIsTimedOnTheLibrarysStopwatch)
 {
     qvltest::ScratchFolder scratch("edge-time");
