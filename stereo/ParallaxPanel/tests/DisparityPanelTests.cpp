@@ -625,6 +625,31 @@ TEST_F(DisparityPanel, APanelTheAccordionRefusesIsNotLeftBehind)
     host->accordion = wiring.host->accordion;
 }
 
+// A start that failed half-way (the settings store cannot be had) left the
+// timers uncreated, so that the end cannot switch the automatic check off:
+// the end still lets go of what the start took, the tab area among it,
+// instead of leaving it to be released when its library is already gone.
+TEST_F(DisparityPanel, AStartThatFailedHalfWayIsUndoneByItsEnd)
+{
+    class CNoAppSettings : public svctest::CTestSettings {
+    public:
+        int GetAppConfig(config::IConfig1**) override { return -1; }
+    };
+    qvl::Ref<CNoAppSettings> unavailable(new CNoAppSettings);
+    // A second object of the class, which reads the imports of the one the
+    // library registers: that one gets its own store back at the end.
+    qvl::Ref<CVerticalDisparityPlugin> fresh(new CVerticalDisparityPlugin);
+    qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(unavailable.Get()));
+    qvl::Ref<vk::IViewTabsArea> area;
+    ASSERT_EQ(0, host->GetViewTabsArea(area.OutParam()));
+    const int held = area->GetRefCount();
+    EXPECT_EQ(-1, fresh->Initialize());
+    EXPECT_GT(area->GetRefCount(), held);
+    EXPECT_EQ(-7, fresh->Uninitialize());
+    EXPECT_EQ(held, area->GetRefCount());
+    qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
+}
+
 // Every new frame of the followed stream is timed on the performance channel,
 // at the timer's level, INFO.
 TEST_F(DisparityPanel, EveryNewFrameIsTimed)
