@@ -10,7 +10,6 @@
 #include <ProxyDouble.h>
 #include <ServiceTestDoubles.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -441,26 +440,8 @@ TEST_F(SharpnessOverlay, APairTheWorkerRefusesStartsNoMeasurement)
 // behind as a widget that nothing shows or deletes.
 TEST_F(SharpnessOverlay, APanelTheAccordionRefusesIsNotLeftBehind)
 {
-    class CRefusingAccordion : public toolstest::CAccordion {
-    public:
-        int AddDialog(const char*, const char*, int, QWidget*, bool, vk::IPanelDialog** out) override
-        {
-            *out = nullptr;
-            return -1;
-        }
-    };
-    qvl::Ref<CRefusingAccordion> refusing(new CRefusingAccordion);
-    wiring.host->accordion = [&refusing](const char*, vk::IAccordion** out) {
-        *out = qvl::Ref<vk::IAccordion>(refusing.Get()).Detach();
-        return 0;
-    };
-    Select(layer->AsLayer());
+    EXPECT_EQ(0, PanelsLeftWhenTheDockRefuses(wiring.host.Get(), "SharpnessMeasure"));
     EXPECT_EQ(plugin->Panel(), nullptr);
-    int left = 0;
-    for (QWidget* widget : QApplication::allWidgets())
-        left += widget->objectName() == "SharpnessMeasure" ? 1 : 0;
-    EXPECT_EQ(0, left);
-    HookAccordion();
 }
 
 TEST_F(SharpnessOverlay, ChoicesThatChangeTheMarksRepaintTheView)

@@ -17,7 +17,6 @@
 #include <VariantFactory.h>
 #include <vk/stereo/IStereoOut.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -603,26 +602,8 @@ TEST_F(DisparityPanel, WithoutAPanelACheckEndsAtTheWidgetsItCannotShow)
 // behind as a widget that nothing shows or deletes.
 TEST_F(DisparityPanel, APanelTheAccordionRefusesIsNotLeftBehind)
 {
-    class CRefusingAccordion : public toolstest::CAccordion {
-    public:
-        int AddDialog(const char*, const char*, int, QWidget*, bool, vk::IPanelDialog** out) override
-        {
-            *out = nullptr;
-            return -1;
-        }
-    };
-    qvl::Ref<CRefusingAccordion> refusing(new CRefusingAccordion);
-    host->accordion = [&refusing](const char*, vk::IAccordion** out) {
-        *out = qvl::Ref<vk::IAccordion>(refusing.Get()).Detach();
-        return 0;
-    };
-    Select(layer->AsLayer());
+    EXPECT_EQ(0, PanelsLeftWhenTheDockRefuses(host.Get(), "VerticalDisparity"));
     EXPECT_EQ(nullptr, plugin->Panel());
-    int left = 0;
-    for (QWidget* widget : QApplication::allWidgets())
-        left += widget->objectName() == "VerticalDisparity" ? 1 : 0;
-    EXPECT_EQ(0, left);
-    host->accordion = wiring.host->accordion;
 }
 
 // A start that failed half-way (the settings store cannot be had) left the
