@@ -280,6 +280,15 @@ TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
     EXPECT_TRUE(sharp);
     EXPECT_EQ(0, m.plug->IsPointSharp(1200, 480, &sharp, true));
     EXPECT_FALSE(sharp);
+    // The last source pixel lies in the last block of the 10 x 10 grid over
+    // the 640 x 480 working picture.
+    for (int k = 0; k < 10; ++k) {
+        bool block = !sharp, point = sharp;
+        ASSERT_EQ(0, m.plug->IsBlockSharp(9, 9, &block));
+        ASSERT_EQ(0, m.plug->IsPointSharp(1279, 959, &point, true));
+        EXPECT_EQ(block, point);
+        m.plug->SetFourierThreshold(0.1f * k);
+    }
     EXPECT_FALSE(m.Points(true).empty());
     int count = 0;
     float* segments = nullptr;
