@@ -332,7 +332,8 @@ int CSharpnessFromDisparity::MeasureEdges()
         canny2 = m_canny2;
         step = std::max(1, m_netStep);
     }
-    const int64_t start = NowMs();
+    // Timed on the library's one stopwatch, which the debug log reads.
+    Correlator::StartStopwatch();
     const cv::Mat greyLeft = GreyOf(m_left);
     const cv::Mat greyRight = GreyOf(m_right);
     cv::Mat blurred;
@@ -372,9 +373,7 @@ int CSharpnessFromDisparity::MeasureEdges()
             m_markedLeft(mark).setTo(colour);
         }
     }
-    Correlator::WriteText(
-        Correlator::WriteText(Correlator::BeginLogStatement(Correlator::kLogDebug), std::to_string(NowMs() - start)),
-        "\n");
+    Correlator::StopStopwatch();
     return 0;
 }
 

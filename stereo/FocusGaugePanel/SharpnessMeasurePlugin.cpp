@@ -93,10 +93,9 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     if (m_tabsArea)
         m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &CSharpnessMeasurePlugin::OnViewLayerSelected,
                            qvl::DELIVERY_OWNER_THREAD);
-    connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound, this,
-            &CSharpnessMeasurePlugin::OnSharpnessAreaFound);
-    connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker, this,
-            &CSharpnessMeasurePlugin::OnMessageFromTracker);
+    // By signature: queued, since the worker emits on its own thread.
+    connect(m_worker.get(), SIGNAL(SharpnessAreaFound()), this, SLOT(OnSharpnessAreaFound()));
+    connect(m_worker.get(), SIGNAL(MessageFromTracker(char*)), this, SLOT(OnMessageFromTracker(char*)));
     if (qvl::Ref<qvl::IConfig> config = GetConfig()) {
         bool show = false;
         m_showControls = config->GetBool("showControls", &show, 0) == 0 && show;
@@ -410,9 +409,10 @@ void CSharpnessMeasurePlugin::ShowCurrentState(const QString& text, const QStrin
     label->setAlignment(Qt::AlignCenter);
 }
 
-void CSharpnessMeasurePlugin::OnMessageFromTracker(QString message)
+void CSharpnessMeasurePlugin::OnMessageFromTracker(char* message)
 {
-    ShowCurrentState(message, FocusGauge::StateColour(message));
+    const QString text = QString::fromUtf8(message != nullptr ? message : "");
+    ShowCurrentState(text, FocusGauge::StateColour(text));
     m_hasResult = true;
     UpdateWorkingTimeLabel();
     FireUpdated(nullptr);

@@ -136,7 +136,7 @@ public:
 
 public slots:
     void OnSharpnessAreaFound();
-    void OnMessageFromTracker(QString message);
+    void OnMessageFromTracker(char* message);
 
 private:
     void OnViewLayerSelected(qvl::NotifyData& data);

@@ -31,6 +31,7 @@ qvl::Ref<T> Adopted(T* created)
 CParallelWorkingSharpnessMeasureAlg::CParallelWorkingSharpnessMeasureAlg()
     : QThread(nullptr), m_measurePlug(Adopted(CreateSharpnessMeasurePlug()))
 {
+    qRegisterMetaType<char*>("char*");
     if (m_measurePlug) {
         m_measurePlug1 = qvl::QueryRef<SharpnessMeasure::ISharpnessMeasurePlug1>(m_measurePlug.Get());
         m_measurePlug->SetNetSize(200, 200);
@@ -324,12 +325,14 @@ void CParallelWorkingSharpnessMeasureAlg::run()
         measured = true;
     }
     if (tracking) {
-        QString message;
+        static char kNoMessage[] = "";
+        char* message = kNoMessage;
         {
             std::unique_lock<std::mutex> guard;
             if (m_resultLock != nullptr)
                 guard = std::unique_lock<std::mutex>(*m_resultLock);
-            message = QString::fromUtf8(m_tracker ? m_tracker->GetMessage() : "");
+            if (m_tracker)
+                message = const_cast<char*>(m_tracker->GetMessage());
         }
         emit MessageFromTracker(message);
     } else {

@@ -80,9 +80,9 @@ public:
 signals:
     // A measurement in area mode finished; its results are in the lists.
     void SharpnessAreaFound();
-    // A measurement in tracking mode finished; the tracker's state sentence.
-    // A copy, so that nothing of the Correlator's module waits in the queue.
-    void MessageFromTracker(QString message);
+    // A measurement in tracking mode finished; the tracker's state sentence,
+    // one of its static texts, valid while the Correlator is loaded.
+    void MessageFromTracker(char* message);
 
 protected:
     void run() override;
@@ -113,3 +113,6 @@ private:
 };
 
 }  // namespace FocusGauge
+
+// The tracker's sentence crosses to the GUI thread as it is.
+Q_DECLARE_METATYPE(char*)

@@ -723,12 +723,12 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         m_checkState = 2;
         m_resultReady = true;
         m_haveResult = true;
-        UpdateResultWidgets(maxVertical, verticalState != 4);
+        QVL_FORWARD_FAILURE_AT(UpdateResultWidgets(maxVertical, verticalState != 4), kCheckSource, __LINE__);
     } else {
         m_checkState = 0;
         m_resultReady = false;
         m_haveResult = false;
-        UpdateResultWidgets();
+        QVL_FORWARD_FAILURE_AT(UpdateResultWidgets(), kCheckSource, __LINE__);
     }
     Log(qvl::LOG_TRACE, "FinalizeMeasurements",
         QString("Disparities measurements have been ") + (finished ? "finished" : "canceled"));
@@ -1152,8 +1152,10 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
     transform->GetBatchUpdatingMode(&oldBatch);
     QVL_FORWARD_FAILURE_AT(transform->SetBatchUpdatingMode(true), kCheckSource, __LINE__);
     qvl::ScopeGuard restoreBatch([&] { transform->SetBatchUpdatingMode(oldBatch); });
-    const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
-                                              hardware->GetShiftY(0)};
+    parallax::SStereoCorrection current;
+    current.shiftX = hardware->GetShiftX(0);
+    current.shiftY = hardware->GetShiftY(0);
+    current.rotationDegrees = hardware->GetRotationAngle(0);
     bool written = false;
     qvl::ScopeGuard rollback([&] {
         if (written)

@@ -2,6 +2,7 @@
 // contours, the edge path and saved cases, on synthetic pairs with blurred
 // parts and known shifts.
 #include "DepthPair.h"
+#include "FileLog.h"
 #include "FourierSharpness.h"
 #include "GridRegions.h"
 #include "SharpAreas.h"
@@ -16,11 +17,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 using namespace SharpnessMeasure;
@@ -101,6 +104,8 @@ TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
     }
     EXPECT_EQ(-1, fourier.IsBlockSharp(10, 0, &sharp));
     EXPECT_EQ(-1, fourier.IsBlockSharp(0, -1, &sharp));
+    // A query without an answer to write is refused, not written through.
+    EXPECT_EQ(-1, fourier.IsBlockSharp(0, 0, nullptr));
 
     // The left table is divided by the largest value of the pair; the right
     // one keeps the shares as measured, and its blocks are marked by them.
@@ -275,6 +280,15 @@ TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
     EXPECT_TRUE(sharp);
     EXPECT_EQ(0, m.plug->IsPointSharp(1200, 480, &sharp, true));
     EXPECT_FALSE(sharp);
+    // The last source pixel lies in the last block of the 10 x 10 grid over
+    // the 640 x 480 working picture.
+    for (int k = 0; k < 10; ++k) {
+        bool block = !sharp, point = sharp;
+        ASSERT_EQ(0, m.plug->IsBlockSharp(9, 9, &block));
+        ASSERT_EQ(0, m.plug->IsPointSharp(1279, 959, &point, true));
+        EXPECT_EQ(block, point);
+        m.plug->SetFourierThreshold(0.1f * k);
+    }
     EXPECT_FALSE(m.Points(true).empty());
     int count = 0;
     float* segments = nullptr;
@@ -493,10 +507,15 @@ TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
     a->Release();
     b->Release();
     EXPECT_EQ(-7, m.plug->Measure());
+    // A name in other letters keeps the method (the Fourier path, whose
+    // blocks then answer).
     m.plug->SetMonoMethod("edge_based");
     const cv::Mat3b flat(100, 100, cv::Vec3b(50, 50, 50));
     m.Images(flat, flat);
+    bool sharp = true;
+    EXPECT_EQ(-1, m.plug->IsBlockSharp(0, 0, &sharp));
     EXPECT_EQ(0, m.plug->Measure());
+    EXPECT_EQ(0, m.plug->IsBlockSharp(0, 0, &sharp));
     EXPECT_EQ(-11, m.plug->ReservedMeasure());
     void* out = nullptr;
     EXPECT_EQ(-3, m.plug->QueryInterface("com.velquor.general.qvl.samples.IPoints/1.0", &out));
@@ -506,6 +525,61 @@ TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
     m.plug->GetAreaContours(&first, &count, nullptr);
     m.plug->GetAreaContours(&second, &count, nullptr);
     EXPECT_EQ(0, count);
+    EXPECT_NE(first, second);
+}
+
+// Nets too small to halve, and nets that a small picture cannot hold once,
+// end with the lists empty or filled instead of a division by zero, an
+// endless walk or a grid of negative size.
+TEST(SharpnessMeasure, TinyNetsAndPicturesEndTheFourierPath)
+{
+    const struct {
+        cv::Size image;
+        int net;
+    } cases[] = {{{100, 100}, 1}, {{100, 100}, 3}, {{20, 20}, 10}};
+    for (const auto& c : cases) {
+        SMeasure m;
+        m.plug->SetNetSize(c.net, c.net);
+        const cv::Mat3b image = Rgb(correlatortest::MakeTexture(c.image));
+        m.Images(image, image);
+        EXPECT_EQ(0, m.plug->Measure()) << c.image << " net " << c.net;
+        EXPECT_EQ(80, m.plug->GetDisparityRange()) << "the caller's range stays";
+    }
+    SMeasure small;
+    small.plug->SetNetSize(10, 10);
+    const cv::Mat3b image = Rgb(correlatortest::MakeTexture(cv::Size(20, 20)));
+    small.Images(image, image);
+    ASSERT_EQ(0, small.plug->Measure());
+    EXPECT_TRUE(small.Points().empty());
+    EXPECT_TRUE(small.Points(true).empty());
+}
+
+TEST(SharpnessMeasure, EdgePathIsTimedOnTheLibrarysStopwatch)
+{
+    qvltest::ScratchFolder scratch("edge-time");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    SMeasure m;
+    m.plug->SetMonoMethod("EDGE_BASED");
+    const cv::Mat3b image = Rgb(correlatortest::MakeTexture(cv::Size(120, 90)));
+    m.Images(image, image);
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // A start made long before the run: the run's own start replaces it, so
+    // a stop after the run measures the run alone.
+    Correlator::StartStopwatch();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int64_t before = now();
+    ASSERT_EQ(0, m.plug->Measure());
+    const int32_t elapsed = Correlator::StopStopwatch();
+    EXPECT_LE(elapsed, now() - before + 1);
+    // The run logged its own time at debug level, a number on a line.
+    std::ifstream debug(scratch.String() + "/log_debug.log");
+    std::string line;
+    ASSERT_TRUE(std::getline(debug, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+"))) << line;
 }
 
 TEST(SharpnessMeasure, CasesGetTheirOwnFoldersInTheLogFolder)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -382,6 +383,65 @@ TEST_F(SharpnessOverlay, AFrameWithOneImageIsNotMeasured)
     layer->frame = microscope->Render();
     EXPECT_EQ(plugin->Draw(&renderer, context.Get()), 0);
     EXPECT_EQ(plugin->GetFrameImage(true, nullptr), -4);
+}
+
+// Two bytes a pixel: a picture the worker takes no copy of.
+class CWideGreyImage : public paralleltest::CGreyImage {
+public:
+    using CGreyImage::CGreyImage;
+    int GetWidth() override { return CGreyImage::GetWidth() / 2; }
+    int GetRepres() override { return qvl::IR_16U; }
+    int GetPixelSize() override { return 2; }
+};
+
+// A pair that the worker refuses starts no measurement, by the button or by
+// tracking: a run over the pair handed over before would show that pair's
+// points as this picture's.
+TEST_F(SharpnessOverlay, APairTheWorkerRefusesStartsNoMeasurement)
+{
+    plugin->SetAutodetection(false);
+    Find<QPushButton>("MeasureSharpnessButton")->click();
+    ASSERT_TRUE(WaitFor([&] { return plugin->ResultsValid() && !plugin->Worker()->isRunning(); }));
+    toolstest::Pump();
+    plugin->SetAutodetection(false);
+    ASSERT_FALSE(plugin->ResultsValid());
+
+    std::atomic<int> runs{0};
+    auto counter = [&runs] { ++runs; };
+    const QMetaObject::Connection area =
+        QObject::connect(plugin->Worker(), &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound, counter);
+    const QMetaObject::Connection tracker =
+        QObject::connect(plugin->Worker(), &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker, counter);
+    qvl::Ref<qvl::ICollection> images(new qvl::Collection);
+    for (int i = 0; i < 2; ++i)
+        images->Add(qvl::Ref<qvl::IObject>(new CWideGreyImage(microscope->scene)).Get());
+    layertest::CItemBase state("frame", "Wide");
+    qvl::Ref<vk::server::CConstFramePile> pile(new vk::server::CConstFramePile(nullptr));
+    pile->Init(images.Get(), state.metadata.Get());
+    layer->frame = qvl::Ref<vk::server::IConstFramePile>(static_cast<vk::server::IConstFramePile1*>(pile.Get()));
+
+    Find<QPushButton>("MeasureSharpnessButton")->click();
+    plugin->Worker()->wait();
+    // Tracking: a frame without metadata counts as a change of state.
+    Find<QCheckBox>("SharpnessTracking")->setChecked(true);
+    layer->FireFrameChanged();
+    toolstest::Pump();
+
+    plugin->Worker()->wait();
+    toolstest::Pump();
+    EXPECT_EQ(0, runs);
+    EXPECT_FALSE(plugin->ResultsValid());
+    QObject::disconnect(area);
+    QObject::disconnect(tracker);
+    Find<QCheckBox>("SharpnessTracking")->setChecked(false);
+}
+
+// An accordion that takes no panel: the panel built for it is not left
+// behind as a widget that nothing shows or deletes.
+TEST_F(SharpnessOverlay, APanelTheAccordionRefusesIsNotLeftBehind)
+{
+    EXPECT_EQ(0, PanelsLeftWhenTheDockRefuses(wiring.host.Get(), "SharpnessMeasure"));
+    EXPECT_EQ(plugin->Panel(), nullptr);
 }
 
 TEST_F(SharpnessOverlay, ChoicesThatChangeTheMarksRepaintTheView)

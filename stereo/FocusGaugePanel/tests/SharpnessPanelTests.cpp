@@ -57,6 +57,12 @@ TEST_F(SharpnessPanel, MeasureMarksThePointsOfTheShownFrame)
 
 TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSentence)
 {
+    // The worker's results reach the plug-in's two slots, the tracker's
+    // sentence as the text itself.
+    const QMetaObject* meta = plugin->metaObject();
+    EXPECT_GE(meta->indexOfSlot("OnSharpnessAreaFound()"), 0);
+    EXPECT_GE(meta->indexOfSlot("OnMessageFromTracker(char*)"), 0);
+    EXPECT_EQ(2, meta->methodCount() - meta->methodOffset());
     auto* tracking = Find<QCheckBox>("SharpnessTracking");
     auto* measure = Find<QPushButton>("MeasureSharpnessButton");
     auto* autodetection = Find<QCheckBox>("sharpnessAutodetection");

@@ -31,8 +31,7 @@ TEST(SharpnessWorkerThreading, ControlsMoveWhileMeasurementsRun)
     worker.SetResultSinks(pointsSharpness, points, &resultLock);
     std::atomic<int> results{0};
     QObject::connect(&worker, &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound, [&] { ++results; });
-    QObject::connect(&worker, &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker,
-                     [&](const QString&) { ++results; });
+    QObject::connect(&worker, &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker, [&](char*) { ++results; });
 
     const auto [left, right] = TexturedPair(160, 120);
     const char* const monos[] = {"FOURIER_BLOCK_BASED", "EDGE_BASED"};

@@ -26,9 +26,9 @@ protected:
         QObject::connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound,
                          [this] { ++m_areaSignals; });
         QObject::connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker,
-                         [this](const QString& message) {
+                         [this](char* message) {
                              ++m_trackerSignals;
-                             m_lastMessage = message.toStdString();
+                             m_lastMessage = message;
                          });
     }
     void TearDown() override { m_worker.reset(); }

@@ -496,6 +496,18 @@ TEST_F(DisparityPanel, ClearTransformationsEmptiesTheMicroscopesCorrection)
     EXPECT_EQ(0.0, microscope->correction.shiftY);
 }
 
+// A transform object that does not answer as a frame transform is not used
+// as one: the stored corrections stay.
+TEST_F(DisparityPanel, ClearTransformationsNeedsAFrameTransform)
+{
+    microscope->correction = SGeometry{1.5, 2.0, -3.0};
+    microscope->withoutFrameTransform = true;
+    ButtonWithText("Clear transformations")->click();
+    EXPECT_EQ(1.5, microscope->correction.rotationDegrees);
+    EXPECT_EQ(2.0, microscope->correction.shiftX);
+    EXPECT_EQ(-3.0, microscope->correction.shiftY);
+}
+
 TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
 {
     auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
@@ -562,6 +574,61 @@ TEST_F(DisparityPanel, ACheckThatCannotStartEndsCancelled)
         EXPECT_EQ(trace + "Disparities measurements have been canceled", log[2]);
         EXPECT_EQ(std::to_string(qvl::LOG_WARN) + ":", log[3].substr(0, 2));
     }
+}
+
+// Without a main window there is no panel. A check still finishes and its
+// blocks are drawn, but its end stops at the result widgets it cannot show:
+// the input is given back before that, and nothing is logged after it.
+TEST_F(DisparityPanel, WithoutAPanelACheckEndsAtTheWidgetsItCannotShow)
+{
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    plugin->OnShowResultBlocksToggled(true);
+    host->window = nullptr;
+    Select(layer->AsLayer());
+    ASSERT_EQ(nullptr, plugin->Panel());
+    const size_t mark = logger->entries.size();
+    plugin->OnMeasureDisparity();
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; }));
+    EXPECT_EQ(host->installs, host->removals);
+    EXPECT_TRUE(microscope->autoMode);
+    EXPECT_FALSE(Draw()->rects.empty());
+    const std::vector<std::string> log = CheckLog(mark);
+    EXPECT_EQ((std::vector<std::string>{trace + "Start disparities measurements...",
+                                        trace + "Prepare disparities measurements..."}),
+              log);
+}
+
+// An accordion that takes no panel: the panel built for it is not left
+// behind as a widget that nothing shows or deletes.
+TEST_F(DisparityPanel, APanelTheAccordionRefusesIsNotLeftBehind)
+{
+    EXPECT_EQ(0, PanelsLeftWhenTheDockRefuses(host.Get(), "VerticalDisparity"));
+    EXPECT_EQ(nullptr, plugin->Panel());
+}
+
+// A start that failed half-way (the settings store cannot be had) left the
+// timers uncreated, so that the end cannot switch the automatic check off:
+// the end still lets go of what the start took, the tab area among it,
+// instead of leaving it to be released when its library is already gone.
+TEST_F(DisparityPanel, AStartThatFailedHalfWayIsUndoneByItsEnd)
+{
+    class CNoAppSettings : public svctest::CTestSettings {
+    public:
+        int GetAppConfig(config::IConfig1**) override { return -1; }
+    };
+    qvl::Ref<CNoAppSettings> unavailable(new CNoAppSettings);
+    // A second object of the class, which reads the imports of the one the
+    // library registers: that one gets its own store back at the end.
+    qvl::Ref<CVerticalDisparityPlugin> fresh(new CVerticalDisparityPlugin);
+    qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(unavailable.Get()));
+    qvl::Ref<vk::IViewTabsArea> area;
+    ASSERT_EQ(0, host->GetViewTabsArea(area.OutParam()));
+    const int held = area->GetRefCount();
+    EXPECT_EQ(-1, fresh->Initialize());
+    EXPECT_GT(area->GetRefCount(), held);
+    EXPECT_EQ(-7, fresh->Uninitialize());
+    EXPECT_EQ(held, area->GetRefCount());
+    qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
 }
 
 // Every new frame of the followed stream is timed on the performance channel,

@@ -52,6 +52,9 @@ TEST(DisparityResults, EachScreensDistanceFollowsTheComfortAngle)
     EXPECT_NEAR(32.07, list[0].distance, 0.01);
     EXPECT_EQ("Current device", list[1].name);
     EXPECT_NEAR(32.07, list[1].distance, 0.01) << "the dots per inch are taken whole";
+    // A screen that reports no size in inches has no distance to give: 0,
+    // not an infinite one.
+    EXPECT_EQ(0.0f, CurrentDeviceDistances(2.0f, {{0.0, 1000}}, 720, false)[0].distance);
 }
 
 TEST(DisparityResults, StretchedDistancesScaleByTheTrueHeightRatio)

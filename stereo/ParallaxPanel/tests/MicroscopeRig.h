@@ -12,6 +12,7 @@
 #include <Collection.h>
 #include <qvl/helpers/NotifyRef.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -59,6 +60,31 @@ protected:
         list->Add(chosen);
         view->SelectLayers(list.Get(), true);
         toolstest::Pump();
+    }
+    // Selects the microscope's layer while the dock, reached through `host`,
+    // takes no panel; answers how many widgets named `panelName` are left.
+    int PanelsLeftWhenTheDockRefuses(toolstest::CPlugInHost* host, const char* panelName)
+    {
+        class CRefusingAccordion : public toolstest::CAccordion {
+        public:
+            int AddDialog(const char*, const char*, int, QWidget*, bool, vk::IPanelDialog** out) override
+            {
+                *out = nullptr;
+                return -1;
+            }
+        };
+        qvl::Ref<CRefusingAccordion> refusing(new CRefusingAccordion);
+        const auto taking = host->accordion;
+        host->accordion = [&refusing](const char*, vk::IAccordion** out) {
+            *out = qvl::Ref<vk::IAccordion>(refusing.Get()).Detach();
+            return 0;
+        };
+        Select(layer->AsLayer());
+        host->accordion = taking;
+        int left = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            left += widget->objectName() == panelName ? 1 : 0;
+        return left;
     }
     // Lets go of every hold the rig has on the microscope; true when the
     // microscope then goes, that is when nothing else kept it.

@@ -265,6 +265,11 @@ public:
     void NextFrame(double zoom = 2.0)
     {
         frame = hardware->Render(zoom);
+        FireFrameChanged();
+    }
+    // The frame held now is announced as new.
+    void FireFrameChanged()
+    {
         m_events.Fire(vk::IVideoStream::IID(), "FrameChanged", static_cast<vk::IVideoStream*>(this), nullptr);
     }
     vk::IDataViewLayer* AsLayer() { return static_cast<vk::IDataViewLayer*>(this); }
