@@ -10,6 +10,7 @@ enum Tag : unsigned {
     kImageWidth = 256,
     kImageLength = 257,
     kBitsPerSample = 258,
+    kPhotometric = 262,
     kSamplesPerPixel = 277,
     kRowsPerStrip = 278,
     kPlanarConfiguration = 284,
@@ -129,7 +130,7 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
     // two the reader keeps: the block is measured from above.
     uint64_t width = 0, length = 0, bits = 0, samples = 0, rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     bool bitsGiven = false, samplesGiven = false, rowsGiven = false, tiled = false, contiguous = false;
-    bool planarGiven = false;
+    bool planarGiven = false, grey = false;
     for (uint64_t i = 0; i < entries; ++i) {
         const uint64_t at = directory + countBytes + i * entryBytes;
         const unsigned tag = unsigned(read.Unsigned(at, 2));
@@ -139,7 +140,7 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
         const unsigned size = TypeBytes(type);
         const bool measured = tag == kImageWidth || tag == kImageLength || tag == kBitsPerSample ||
                               tag == kSamplesPerPixel || tag == kRowsPerStrip || tag == kPlanarConfiguration ||
-                              tag == kTileWidth || tag == kTileLength;
+                              tag == kTileWidth || tag == kTileLength || tag == kPhotometric;
         if (!measured || size == 0 || count == 0 || !IsInteger(type))
             continue;
         // Values that do not fit the entry lie elsewhere in the file. Those
@@ -184,6 +185,9 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
             tiled = true;
             tileLength = std::max(tileLength, value);
             break;
+        case kPhotometric:
+            grey = grey || value <= 1;
+            break;
         default:
             break;
         }
@@ -198,6 +202,9 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
     TiffBlock block;
     block.tiled = tiled;
     block.bitsPerPixel = planar ? bits : Saturated(static_cast<unsigned __int128>(bits) * samples);
+    block.bitsPerSample = bits;
+    block.samplesPerPixel = samples;
+    block.grey = grey;
     if (tiled) {
         block.width = tileWidth != 0 ? tileWidth : width;
         block.height = tileLength != 0 ? tileLength : length;

@@ -16,6 +16,10 @@ struct TiffBlock {
     uint64_t height = 0;  // its rows
     uint64_t bitsPerPixel = 0;
     uint64_t bytes = 0;  // the decoded bytes of one tile or strip, saturated
+    // What a pixel is made of, as the directory declares it (largest values).
+    uint64_t bitsPerSample = 1;
+    uint64_t samplesPerPixel = 1;
+    bool grey = false;  // a photometric interpretation of white or black is zero
 };
 
 // False when the bytes hold no TIFF header, or the first directory or a

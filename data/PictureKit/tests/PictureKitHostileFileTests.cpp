@@ -171,6 +171,18 @@ TEST_F(HostileFiles, TilesLargerThanTheRoadAllowsAreRefusedBeforeTheyAreAllocate
     stripped->Unlock();
 }
 
+// A grey picture of one bit per sample that declares eight samples a pixel:
+// the TIFF reader asserted on such a file and took the program down. It is
+// refused by every way in.
+TEST_F(HostileFiles, OneBitGreyPicturesOfSeveralSamplesAreRefused)
+{
+    const std::string path = File("bilevel-many-samples.tif");
+    EXPECT_EQ(
+        "Cannot read image from \"" + path + "\": a grey picture of one bit per sample has no 8 samples per pixel.",
+        ProbeMessage(path));
+    ExpectEveryReadRefuses(path);
+}
+
 // XMP packets that Exiv2 took minutes to parse: they are measured from the
 // file's structure and left out, and the log says so; the picture and the
 // device readers' metadata still come, and no metadata is written into such
