@@ -101,7 +101,11 @@ bool MovieMergerAgent::Merge(const MergeParameters& p)
     m_status = MS_RUNNING;
     SingleThreadedImaging imaging;
     std::vector<qvl::Ref<vk::IVideoData>> videos;
-    return Run(p, videos);
+    const bool written = Run(p, videos);
+    // A stop asked for while the movies loaded, in a run that then failed
+    // before its first frame, would otherwise end the next run at once.
+    m_stop = false;
+    return written;
 }
 
 bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos)
@@ -177,7 +181,6 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     if (merger->Start(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath) <
         0) {
         merger.reset();
-        m_stop = false;
         return Fail(ME_UNKNOWN);
     }
 
@@ -190,7 +193,6 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
         signals.Fail();
         merger->Finish();
         merger.reset();
-        m_stop = false;
         return Fail(error);
     };
 

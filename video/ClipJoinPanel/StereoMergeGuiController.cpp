@@ -153,7 +153,7 @@ void StereoMergeGuiController::OnBtnClickedMerge(int iColumnsCount, int iRowsCou
     } else {
         if (sOutFileName.isEmpty())
             return;
-        m_outputFile = OutputPathOf(sOutFileName);
+        m_outputFile = sOutFileName;
         outputPath = m_outputFile;
     }
     if (m_job->GetStatus() == MS_RUNNING) {

@@ -534,7 +534,7 @@ Rectangle {
                 height: idConstants.heightVideo
                 anchors.centerIn: parent
                 volume: 0
-                source: cell.empty ? "" : fileName
+                source: fileName
                 onStatusChanged: {
                     if (status === MediaPlayer.Loaded) {
                         picture.visible = false
@@ -545,7 +545,7 @@ Rectangle {
                         picture.visible = true
                     } else if (status === MediaPlayer.InvalidMedia) {
                         var text = fileName.toString()
-                        var ext = text.substring(text.lastIndexOf(".") + 1).toLowerCase()
+                        var ext = text.substring(text.lastIndexOf(".") + 1)
                         if (cell.empty)
                             picture.source = idConstants.iconMovie
                         else if (ext === "bmp" || ext === "jpg" || ext === "jpeg")

@@ -485,5 +485,12 @@ TEST(MergePlugin, TheMenuItemStandsBeforeExitOrItsCheckLineTellsWhatIsMissing)
     EXPECT_EQ(plugin->Uninitialize(), 0);
     EXPECT_EQ(plugin->MergeAction(), nullptr);
     EXPECT_EQ(file->actions().size(), 2);
+
+    // The item dies with a File menu destroyed before the plug-in's end.
+    EXPECT_EQ(initialize(), "");
+    ASSERT_NE(plugin->MergeAction(), nullptr);
+    delete file;
+    EXPECT_EQ(plugin->MergeAction(), nullptr);
+    EXPECT_EQ(plugin->Uninitialize(), 0);
     plugin->ReleaseImports();
 }
