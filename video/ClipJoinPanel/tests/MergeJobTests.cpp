@@ -183,8 +183,8 @@ TEST_F(MergeJob, ASmallerMovieIsDrawnAtTheSameScaleCentredInItsCell)
     ComposeFrame({large.Get(), small.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
     testing::internal::GetCapturedStdout();
     const cv::Mat cell = canvas(cv::Rect(192, 0, 192, 108));
-    for (const cv::Rect band : {cv::Rect(0, 0, 192, 18), cv::Rect(0, 90, 192, 18), cv::Rect(0, 0, 32, 108),
-                                cv::Rect(160, 0, 32, 108)})
+    for (const cv::Rect band :
+         {cv::Rect(0, 0, 192, 18), cv::Rect(0, 90, 192, 18), cv::Rect(0, 0, 32, 108), cv::Rect(160, 0, 32, 108)})
         EXPECT_EQ(cv::countNonZero(cell(band).reshape(1)), 0) << band;
     EXPECT_GT(cv::countNonZero(cell(cv::Rect(32, 18, 128, 72)).reshape(1)), 128 * 72 / 2);
     EXPECT_GT(cv::countNonZero(canvas(cv::Rect(0, 0, 192, 108)).reshape(1)), 192 * 108 / 2);
