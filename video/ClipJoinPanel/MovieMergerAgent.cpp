@@ -170,17 +170,18 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     MergeSignals signals;
     signals.stop = &m_stop;
     signals.framesWritten = [this, total](unsigned written) { m_progress = written / total; };
-    std::unique_ptr<IMovieMerger> merger;
+    // The job holds the merger's only reference.
+    qvl::Ref<IMovieMerger> merger;
     if (fit <= 6) {
-        merger = std::make_unique<SlowMovieMerger>(signals, repeats, m_libraryFolder);
+        merger = new SlowMovieMerger(signals, repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Slow;
     } else {
-        merger = std::make_unique<FastMovieMerger>(signals, unsigned(fit / 2), repeats, m_libraryFolder);
+        merger = new FastMovieMerger(signals, unsigned(fit / 2), repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Fast;
     }
     if (merger->Start(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath) <
         0) {
-        merger.reset();
+        merger.Reset();
         return Fail(ME_UNKNOWN);
     }
 
@@ -192,7 +193,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     auto end = [&](MERGER_ERROR error) {
         signals.Fail();
         merger->Finish();
-        merger.reset();
+        merger.Reset();
         return Fail(error);
     };
 
@@ -222,7 +223,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
             return end(ME_EXPORT);
     }
     const int finished = merger->Finish();
-    merger.reset();
+    merger.Reset();
     const bool stopped = m_stop.exchange(false);
     // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)

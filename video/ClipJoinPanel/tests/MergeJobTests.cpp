@@ -88,6 +88,16 @@ TEST_F(MergeJob, APreviewRepeatedWritesItsOneFrameEachTime)
               "128\n48\n3");
 }
 
+TEST_F(MergeJob, ARepeatCountOfZeroWritesTheSequenceOnce)
+{
+    MergeParameters p = Grid({Movie("a.mp4", 64, 48, 2)}, 1, 1);
+    p.repeatCount = 0;
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    ASSERT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+    EXPECT_EQ(job.GetProgress(), 1.0);
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "2");
+}
+
 TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
 {
     const std::string a = Movie("a.mp4", 64, 48, 5);
