@@ -28,7 +28,7 @@ std::unique_ptr<QSettings> MergeSettings()
 QString DefaultOutputFolder()
 {
     QString folder = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation).value(0);
-    if (!folder.isEmpty() && !folder.endsWith('/'))
+    if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\'))
         folder += '/';
     return folder;
 }

@@ -198,6 +198,22 @@ TEST_F(MergeJob, ASmallerMovieIsDrawnAtTheSameScaleCentredInItsCell)
         EXPECT_EQ(cv::countNonZero(cell(band).reshape(1)), 0) << band;
     EXPECT_GT(cv::countNonZero(cell(cv::Rect(32, 18, 128, 72)).reshape(1)), 128 * 72 / 2);
     EXPECT_GT(cv::countNonZero(canvas(cv::Rect(0, 0, 192, 108)).reshape(1)), 192 * 108 / 2);
+
+    // A movie beyond the grid is neither drawn nor stepped.
+    const auto frameIndex = [](vk::IVideoData* video) {
+        qvl::Ref<qvl::IObject> object;
+        video->GetController(object.OutParam());
+        qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
+        return controller ? controller->GetFrameIndex() : -2;
+    };
+    const int largeAt = frameIndex(large.Get());
+    const int smallAt = frameIndex(small.Get());
+    cv::Mat single(108, 192, CV_8UC3, cv::Scalar(0, 0, 0));
+    testing::internal::CaptureStdout();
+    ComposeFrame({large.Get(), small.Get()}, ComposeGrid{1, 1, 0, 1.0}, single);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(frameIndex(large.Get()), largeAt);
+    EXPECT_EQ(frameIndex(small.Get()), smallAt);
 }
 
 TEST(FrameComposition, AStereoFrameIsSqueezedIntoA16By9FrameThatHoldsIt)
