@@ -171,6 +171,7 @@ Rectangle {
         }
         SliderEx {
             id: sldRowCount
+            objectName: "sldRowCount"
             property bool inUpdate: false
             function setCount(n) { inUpdate = true; value = n; inUpdate = false }
             orientation: Qt.Vertical
@@ -249,6 +250,7 @@ Rectangle {
             }
             SliderEx {
                 id: sldColCount
+            objectName: "sldColCount"
                 property bool inUpdate: false
                 function setCount(n) { inUpdate = true; value = n; inUpdate = false }
                 width: 300

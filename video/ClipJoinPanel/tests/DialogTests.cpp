@@ -19,7 +19,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QUrl>
 #include <QScreen>
@@ -421,6 +424,73 @@ TEST_F(MergeDialog, ACellsNameStaysInsideItsCell)
         EXPECT_EQ(cell, 200) << name;
         EXPECT_GT(text->height(), 210 - cell) << name << ": the line would not fit the gap";
         EXPECT_EQ(text->y() + text->height(), cell) << name;
+    }
+}
+
+TEST_F(MergeDialog, ASliderPressedTwiceADroppedMovieAndAnUnlistedHeight)
+{
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+        settings.beginGroup("MovieMerger");
+        settings.setValue("FrameHeight", 500);
+    }
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    // A saved height that is none of the list's entries leaves no selection
+    // and no text.
+    EXPECT_EQ(dialog.Item("cbMonoHeight")->property("currentIndex").toInt(), -1);
+    EXPECT_EQ(dialog.Item("cbMonoHeight")->property("editText").toString(), "");
+
+    dialog.show();
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
+    QQuickWindow* window = dialog.RootObject()->window();
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    // Two presses on a slider within half a second set its count back to 1.
+    for (const auto& names : {std::pair<const char*, const char*>{"txtRowCount", "sldRowCount"},
+                              std::pair<const char*, const char*>{"txtColCount", "sldColCount"}}) {
+        dialog.Item(names.first)->setProperty("value", 3);
+        QQuickItem* slider = dialog.Item(names.second);
+        ASSERT_NE(slider, nullptr) << names.second;
+        ASSERT_TRUE(ProcessUntil([&] { return slider->width() > 0 && slider->height() > 0; }));
+        const QPoint at = centre(slider);
+        for (int press = 0; press < 2; ++press) {
+            QMouseEvent down(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &up);
+        }
+        EXPECT_TRUE(ProcessUntil([&] { return dialog.Item(names.first)->property("value").toInt() == 1; }, 10000))
+            << names.first << " reads " << dialog.Item(names.first)->property("value").toInt();
+    }
+    ASSERT_EQ(Cells(dialog), QStringList({"Movie 1:1"}));
+
+    // A movie named in capitals is taken like ".mov"; a text file is not.
+    QQuickItem* cell = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] {
+        QQuickItem* name = NameText(dialog.RootObject(), "Movie 1:1");
+        cell = name != nullptr ? name->parentItem() : nullptr;
+        return cell != nullptr && cell->width() > 0;
+    }));
+    const QPoint at = centre(cell);
+    struct Drop {
+        const char* file;
+        bool taken;
+    };
+    for (const Drop& d : {Drop{"/m/notes.txt", false}, Drop{"/m/CLIP.MOV", true}}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(d.file)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_EQ(drop.isAccepted(), d.taken) << d.file;
+        const QString url = QUrl::fromLocalFile(d.file).toString();
+        EXPECT_EQ(Cells(dialog).value(0) == QFileInfo(d.file).fileName() + "=" + url, d.taken)
+            << d.file << ": " << Cells(dialog).value(0).toStdString();
     }
 }
 
