@@ -44,12 +44,10 @@ MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolde
 
 bool MovieMergerAgent::Fail(MERGER_ERROR error)
 {
-    m_error = error;
-    m_status = MS_FAILED;
+    SetError(error);
+    SetStatus(MS_FAILED);
     return false;
 }
-
-void MovieMergerAgent::ResetError() { m_error = ME_NO_ERROR; }
 
 void MovieMergerAgent::PrepareController(vk::IVideoData* video, const MergeParameters& p, bool& prepared)
 {
@@ -97,8 +95,8 @@ bool MovieMergerAgent::Merge(const MergeParameters& p)
 {
     if (p.columns == 0 || p.rows == 0 || p.splitType < 0 || p.splitType > 2)
         return Fail(ME_INVALID_PARAMETER);
-    m_progress = 0.0;
-    m_status = MS_RUNNING;
+    SetProgress(0.0);
+    SetStatus(MS_RUNNING);
     SingleThreadedImaging imaging;
     std::vector<qvl::Ref<vk::IVideoData>> videos;
     const bool written = Run(p, videos);
@@ -169,7 +167,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     const double total = double(repeats) * std::max(1, framesPerPass);
     MergeSignals signals;
     signals.stop = &m_stop;
-    signals.framesWritten = [this, total](unsigned written) { m_progress = written / total; };
+    signals.framesWritten = [this, total](unsigned written) { SetProgress(written / total); };
     // The job holds the merger's only reference.
     qvl::Ref<IMovieMerger> merger;
     if (fit <= 6) {
@@ -228,7 +226,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)
         return stopped && !signals.failed ? Fail(ME_USER_TERMINATED) : Fail(ME_EXPORT);
-    m_progress = 1.0;
-    m_status = MS_FINISHED;
+    SetProgress(1.0);
+    SetStatus(MS_FINISHED);
     return true;
 }

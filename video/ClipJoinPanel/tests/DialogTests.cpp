@@ -494,6 +494,49 @@ TEST_F(MergeDialog, ASliderPressedTwiceADroppedMovieAndAnUnlistedHeight)
     }
 }
 
+namespace {
+
+// A panel that notes the progress it is shown.
+class NotedPanel : public MergePanel {
+public:
+    void ShowError(bool, const QString&) override {}
+    void ShowProgress(bool) override {}
+    void SetProgress(int percent) override { shown.push_back(percent); }
+    void EnablePanel(bool) override {}
+    void SetMergeRunning(bool) override {}
+    void SetOutputFileName(const QString&) override {}
+    void LoadValues(const Values&) override {}
+    QRect Placement() const override { return QRect(10, 20, 600, 700); }
+    void Place(qint64, qint64, qint64, qint64) override {}
+    void Accept() override {}
+
+    std::vector<int> shown;
+};
+
+}  // namespace
+
+TEST_F(MergeDialog, TheBarMovesInStepsOfTwoAndAHeightThatIsNoNumberIsSavedAsZero)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    NotedPanel panel;
+    controller.SetDialog(&panel);
+    // A poll of a running job shows even percentages only.
+    controller.Job().SetStatus(MS_RUNNING);
+    for (double progress : {0.375, 0.38}) {
+        controller.Job().SetProgress(progress);
+        QMetaObject::invokeMethod(&controller, "onTimer");
+    }
+    EXPECT_EQ(panel.shown, std::vector<int>({38}));
+    controller.Job().SetStatus(MS_IDLE);
+
+    controller.OnBtnClickedClose(2, 2, 1, 10, false, false, "tall", false, 1, false, "");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+    settings.beginGroup("MovieMerger");
+    EXPECT_EQ(settings.value("FrameHeight").toString(), "0");
+    EXPECT_EQ(settings.value("DialogRightPos").toInt(), 609);
+    EXPECT_EQ(settings.value("DialogBottomPos").toInt(), 719);
+}
+
 TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)
 {
     TestApplication();
