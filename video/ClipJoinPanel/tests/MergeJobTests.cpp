@@ -106,6 +106,7 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
         const char* name;
         MergeParameters p;
         MERGER_ERROR error;
+        bool refusedAtOnce = false;  // before the run begins: progress stays
     };
     MergeParameters noColumns = Grid({a}, 0, 1);
     MergeParameters splitThree = Grid({a}, 1, 1);
@@ -114,8 +115,8 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
     zeroHeight.naturalSize = false;
     zeroHeight.monoFrameHeight = 0;
     const std::vector<Case> cases = {
-        {"no columns", noColumns, ME_INVALID_PARAMETER},
-        {"split type 3", splitThree, ME_INVALID_PARAMETER},
+        {"no columns", noColumns, ME_INVALID_PARAMETER, true},
+        {"split type 3", splitThree, ME_INVALID_PARAMETER, true},
         {"height 0", zeroHeight, ME_INVALID_PARAMETER},
         {"all cells empty", Grid({"", ""}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
         {"different lengths", Grid({a, longer}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
@@ -124,9 +125,11 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
     for (const Case& c : cases) {
         std::ofstream(c.p.outputPath) << "the user's movie";
         MovieMergerAgent job(hub.Get(), LibraryFolder());
+        job.SetProgress(0.5);
         EXPECT_FALSE(job.Merge(c.p)) << c.name;
         EXPECT_EQ(job.GetStatus(), MS_FAILED) << c.name;
         EXPECT_EQ(job.GetError(), c.error) << c.name;
+        EXPECT_EQ(job.GetProgress(), c.refusedAtOnce ? 0.5 : 0.0) << c.name;
         std::ifstream in(c.p.outputPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << c.name;
     }
