@@ -44,12 +44,10 @@ MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolde
 
 bool MovieMergerAgent::Fail(MERGER_ERROR error)
 {
-    m_error = error;
-    m_status = MS_FAILED;
+    SetError(error);
+    SetStatus(MS_FAILED);
     return false;
 }
-
-void MovieMergerAgent::ResetError() { m_error = ME_NO_ERROR; }
 
 void MovieMergerAgent::PrepareController(vk::IVideoData* video, const MergeParameters& p, bool& prepared)
 {
@@ -97,11 +95,15 @@ bool MovieMergerAgent::Merge(const MergeParameters& p)
 {
     if (p.columns == 0 || p.rows == 0 || p.splitType < 0 || p.splitType > 2)
         return Fail(ME_INVALID_PARAMETER);
-    m_progress = 0.0;
-    m_status = MS_RUNNING;
+    SetProgress(0.0);
+    SetStatus(MS_RUNNING);
     SingleThreadedImaging imaging;
     std::vector<qvl::Ref<vk::IVideoData>> videos;
-    return Run(p, videos);
+    const bool written = Run(p, videos);
+    // A stop asked for while the movies loaded, in a run that then failed
+    // before its first frame, would otherwise end the next run at once.
+    m_stop = false;
+    return written;
 }
 
 bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IVideoData>>& videos)
@@ -165,19 +167,19 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     const double total = double(repeats) * std::max(1, framesPerPass);
     MergeSignals signals;
     signals.stop = &m_stop;
-    signals.framesWritten = [this, total](unsigned written) { m_progress = written / total; };
-    std::unique_ptr<IMovieMerger> merger;
+    signals.framesWritten = [this, total](unsigned written) { SetProgress(written / total); };
+    // The job holds the merger's only reference.
+    qvl::Ref<IMovieMerger> merger;
     if (fit <= 6) {
-        merger = std::make_unique<SlowMovieMerger>(signals, repeats, m_libraryFolder);
+        merger = new SlowMovieMerger(signals, repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Slow;
     } else {
-        merger = std::make_unique<FastMovieMerger>(signals, unsigned(fit / 2), repeats, m_libraryFolder);
+        merger = new FastMovieMerger(signals, unsigned(fit / 2), repeats, m_libraryFolder);
         m_lastMerger = MergerKind::Fast;
     }
     if (merger->Start(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath) <
         0) {
-        merger.reset();
-        m_stop = false;
+        merger.Reset();
         return Fail(ME_UNKNOWN);
     }
 
@@ -189,8 +191,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     auto end = [&](MERGER_ERROR error) {
         signals.Fail();
         merger->Finish();
-        merger.reset();
-        m_stop = false;
+        merger.Reset();
         return Fail(error);
     };
 
@@ -220,12 +221,12 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
             return end(ME_EXPORT);
     }
     const int finished = merger->Finish();
-    merger.reset();
+    merger.Reset();
     const bool stopped = m_stop.exchange(false);
     // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)
         return stopped && !signals.failed ? Fail(ME_USER_TERMINATED) : Fail(ME_EXPORT);
-    m_progress = 1.0;
-    m_status = MS_FINISHED;
+    SetProgress(1.0);
+    SetStatus(MS_FINISHED);
     return true;
 }

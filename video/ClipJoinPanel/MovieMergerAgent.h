@@ -44,8 +44,12 @@ public:
     double GetProgress() const { return m_progress.load(); }
     MERGER_ERROR GetError() const { return static_cast<MERGER_ERROR>(m_error.load()); }
     void RequestStop() { m_stop = true; }
-    void ResetStatus() { m_status = MS_IDLE; }
-    void ResetError();
+    void ResetStatus() { SetStatus(MS_IDLE); }
+    void ResetError() { SetError(ME_NO_ERROR); }
+    // Each publishes one value; Merge uses them.
+    void SetStatus(MERGER_STATUS status) { m_status = status; }
+    void SetProgress(double progress) { m_progress = progress; }
+    void SetError(MERGER_ERROR error) { m_error = error; }
 
     // Bytes the run may keep in memory; 0 (the default) takes what 1 GiB
     // leaves beside the process's working set when the run starts.

@@ -10,24 +10,33 @@
 #include "FrameFiles.h"
 #include "MovieWriterAgents.h"
 
+#include <qvl/ObjectImpl.h>
+
 #include <memory>
 
-class IMovieMerger {
+// A counted object with no identifier of its own: it answers no query, and
+// the job holds it by a reference to this face.
+class IMovieMerger : public qvl::IObject {
 public:
-    virtual ~IMovieMerger() = default;
     // 0, or negative when the folder, the exporter or a stage cannot start.
     virtual int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) = 0;
     virtual int PushFrame(const Frame& frame) = 0;
     // Ends the stream and waits until the movie is written. Negative when
     // any stage failed: the movie is then not left under its name.
     virtual int Finish() = 0;
+
+protected:
+    ~IMovieMerger() = default;
 };
 
-class FastMovieMerger : public IMovieMerger {
+class FastMovieMerger : public IMovieMerger, public qvl::ObjectImpl {
 public:
+    QVL_IMPLEMENT_OBJECT(FastMovieMerger)
+    int QueryInterface(const char*, void**) override { return qvl::STATUS_NO_INTERFACE; }
+
     // `bufferFrames`: frames the merger may hold in memory (at least 3).
     FastMovieMerger(MergeSignals& signals, unsigned bufferFrames, unsigned repeatCount, std::string libraryFolder);
-    ~FastMovieMerger() override;
+    ~FastMovieMerger();
 
     int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) override;
     int PushFrame(const Frame& frame) override;
@@ -47,10 +56,13 @@ private:
     std::unique_ptr<ReadFromBMPAgent> m_bmpReader;
 };
 
-class SlowMovieMerger : public IMovieMerger {
+class SlowMovieMerger : public IMovieMerger, public qvl::ObjectImpl {
 public:
+    QVL_IMPLEMENT_OBJECT(SlowMovieMerger)
+    int QueryInterface(const char*, void**) override { return qvl::STATUS_NO_INTERFACE; }
+
     SlowMovieMerger(MergeSignals& signals, unsigned repeatCount, std::string libraryFolder);
-    ~SlowMovieMerger() override;
+    ~SlowMovieMerger();
 
     int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) override;
     int PushFrame(const Frame& frame) override;

@@ -28,7 +28,7 @@ std::unique_ptr<QSettings> MergeSettings()
 QString DefaultOutputFolder()
 {
     QString folder = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation).value(0);
-    if (!folder.isEmpty() && !folder.endsWith('/'))
+    if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\'))
         folder += '/';
     return folder;
 }
@@ -153,7 +153,7 @@ void StereoMergeGuiController::OnBtnClickedMerge(int iColumnsCount, int iRowsCou
     } else {
         if (sOutFileName.isEmpty())
             return;
-        m_outputFile = OutputPathOf(sOutFileName);
+        m_outputFile = sOutFileName;
         outputPath = m_outputFile;
     }
     if (m_job->GetStatus() == MS_RUNNING) {

@@ -171,6 +171,7 @@ Rectangle {
         }
         SliderEx {
             id: sldRowCount
+            objectName: "sldRowCount"
             property bool inUpdate: false
             function setCount(n) { inUpdate = true; value = n; inUpdate = false }
             orientation: Qt.Vertical
@@ -249,6 +250,7 @@ Rectangle {
             }
             SliderEx {
                 id: sldColCount
+            objectName: "sldColCount"
                 property bool inUpdate: false
                 function setCount(n) { inUpdate = true; value = n; inUpdate = false }
                 width: 300
@@ -534,7 +536,7 @@ Rectangle {
                 height: idConstants.heightVideo
                 anchors.centerIn: parent
                 volume: 0
-                source: cell.empty ? "" : fileName
+                source: fileName
                 onStatusChanged: {
                     if (status === MediaPlayer.Loaded) {
                         picture.visible = false
@@ -545,7 +547,7 @@ Rectangle {
                         picture.visible = true
                     } else if (status === MediaPlayer.InvalidMedia) {
                         var text = fileName.toString()
-                        var ext = text.substring(text.lastIndexOf(".") + 1).toLowerCase()
+                        var ext = text.substring(text.lastIndexOf(".") + 1)
                         if (cell.empty)
                             picture.source = idConstants.iconMovie
                         else if (ext === "bmp" || ext === "jpg" || ext === "jpeg")

@@ -130,3 +130,29 @@ TEST(MergeController, ARunGoesOnItsOwnTaskAndClosingStopsIt)
     EXPECT_EQ(controller.Job().GetError(), ME_USER_TERMINATED);
     EXPECT_FALSE(std::filesystem::exists(p.outputPath));
 }
+
+TEST(MergeController, CountsBelowOneFromThePanelAreNoGridAndNoRepetition)
+{
+    cliptest::Wire();
+    qvltest::ScratchFolder scratch("controller-counts");
+    const std::string movie = mergetest::TestMovie(scratch / "a.mp4", 64, 48, 2);
+    qvl::Ref<cliptest::MovieIntake> hub(new cliptest::MovieIntake);
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    controller.AddMovie("a", QUrl::fromLocalFile(QString::fromStdString(movie)).toString());
+
+    // A repeat count of -1 writes the movie once, not 4294967295 times.
+    const QString once = QString::fromStdString((scratch / "once.mov").string());
+    controller.OnBtnClickedMerge(1, 1, 0, false, true, "720", -1, false, false, once);
+    controller.Wait();
+    EXPECT_EQ(controller.Job().GetStatus(), MS_FINISHED) << GetMergerErrorText(controller.Job().GetError());
+    EXPECT_EQ(reelouttest::ProbeValue(once.toStdString(), "stream=nb_read_frames", "-count_frames -select_streams v:0"),
+              "2");
+
+    // A grid of -1 columns is none at all.
+    controller.Job().ResetStatus();
+    controller.OnBtnClickedMerge(-1, 1, 0, false, true, "720", 1, false, false,
+                                 QString::fromStdString((scratch / "none.mov").string()));
+    controller.Wait();
+    EXPECT_EQ(controller.Job().GetStatus(), MS_FAILED);
+    EXPECT_EQ(controller.Job().GetError(), ME_INVALID_PARAMETER);
+}

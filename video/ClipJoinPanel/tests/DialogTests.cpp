@@ -19,7 +19,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QUrl>
 #include <QScreen>
@@ -424,6 +427,116 @@ TEST_F(MergeDialog, ACellsNameStaysInsideItsCell)
     }
 }
 
+TEST_F(MergeDialog, ASliderPressedTwiceADroppedMovieAndAnUnlistedHeight)
+{
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+        settings.beginGroup("MovieMerger");
+        settings.setValue("FrameHeight", 500);
+    }
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    // A saved height that is none of the list's entries leaves no selection
+    // and no text.
+    EXPECT_EQ(dialog.Item("cbMonoHeight")->property("currentIndex").toInt(), -1);
+    EXPECT_EQ(dialog.Item("cbMonoHeight")->property("editText").toString(), "");
+
+    dialog.show();
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
+    QQuickWindow* window = dialog.RootObject()->window();
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    // Two presses on a slider within half a second set its count back to 1.
+    for (const auto& names : {std::pair<const char*, const char*>{"txtRowCount", "sldRowCount"},
+                              std::pair<const char*, const char*>{"txtColCount", "sldColCount"}}) {
+        dialog.Item(names.first)->setProperty("value", 3);
+        QQuickItem* slider = dialog.Item(names.second);
+        ASSERT_NE(slider, nullptr) << names.second;
+        ASSERT_TRUE(ProcessUntil([&] { return slider->width() > 0 && slider->height() > 0; }));
+        const QPoint at = centre(slider);
+        for (int press = 0; press < 2; ++press) {
+            QMouseEvent down(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &up);
+        }
+        EXPECT_TRUE(ProcessUntil([&] { return dialog.Item(names.first)->property("value").toInt() == 1; }, 10000))
+            << names.first << " reads " << dialog.Item(names.first)->property("value").toInt();
+    }
+    ASSERT_EQ(Cells(dialog), QStringList({"Movie 1:1"}));
+
+    // A movie named in capitals is taken like ".mov"; a text file is not.
+    QQuickItem* cell = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] {
+        QQuickItem* name = NameText(dialog.RootObject(), "Movie 1:1");
+        cell = name != nullptr ? name->parentItem() : nullptr;
+        return cell != nullptr && cell->width() > 0;
+    }));
+    const QPoint at = centre(cell);
+    struct Drop {
+        const char* file;
+        bool taken;
+    };
+    for (const Drop& d : {Drop{"/m/notes.txt", false}, Drop{"/m/CLIP.MOV", true}}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(d.file)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_EQ(drop.isAccepted(), d.taken) << d.file;
+        const QString url = QUrl::fromLocalFile(d.file).toString();
+        EXPECT_EQ(Cells(dialog).value(0) == QFileInfo(d.file).fileName() + "=" + url, d.taken)
+            << d.file << ": " << Cells(dialog).value(0).toStdString();
+    }
+}
+
+namespace {
+
+// A panel that notes the progress it is shown.
+class NotedPanel : public MergePanel {
+public:
+    void ShowError(bool, const QString&) override {}
+    void ShowProgress(bool) override {}
+    void SetProgress(int percent) override { shown.push_back(percent); }
+    void EnablePanel(bool) override {}
+    void SetMergeRunning(bool) override {}
+    void SetOutputFileName(const QString&) override {}
+    void LoadValues(const Values&) override {}
+    QRect Placement() const override { return QRect(10, 20, 600, 700); }
+    void Place(qint64, qint64, qint64, qint64) override {}
+    void Accept() override {}
+
+    std::vector<int> shown;
+};
+
+}  // namespace
+
+TEST_F(MergeDialog, TheBarMovesInStepsOfTwoAndAHeightThatIsNoNumberIsSavedAsZero)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    NotedPanel panel;
+    controller.SetDialog(&panel);
+    // A poll of a running job shows even percentages only.
+    controller.Job().SetStatus(MS_RUNNING);
+    for (double progress : {0.375, 0.38}) {
+        controller.Job().SetProgress(progress);
+        QMetaObject::invokeMethod(&controller, "onTimer");
+    }
+    EXPECT_EQ(panel.shown, std::vector<int>({38}));
+    controller.Job().SetStatus(MS_IDLE);
+
+    controller.OnBtnClickedClose(2, 2, 1, 10, false, false, "tall", false, 1, false, "");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+    settings.beginGroup("MovieMerger");
+    EXPECT_EQ(settings.value("FrameHeight").toString(), "0");
+    EXPECT_EQ(settings.value("DialogRightPos").toInt(), 609);
+    EXPECT_EQ(settings.value("DialogBottomPos").toInt(), 719);
+}
+
 TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)
 {
     TestApplication();
@@ -485,5 +598,12 @@ TEST(MergePlugin, TheMenuItemStandsBeforeExitOrItsCheckLineTellsWhatIsMissing)
     EXPECT_EQ(plugin->Uninitialize(), 0);
     EXPECT_EQ(plugin->MergeAction(), nullptr);
     EXPECT_EQ(file->actions().size(), 2);
+
+    // The item dies with a File menu destroyed before the plug-in's end.
+    EXPECT_EQ(initialize(), "");
+    ASSERT_NE(plugin->MergeAction(), nullptr);
+    delete file;
+    EXPECT_EQ(plugin->MergeAction(), nullptr);
+    EXPECT_EQ(plugin->Uninitialize(), 0);
     plugin->ReleaseImports();
 }

@@ -88,6 +88,16 @@ TEST_F(MergeJob, APreviewRepeatedWritesItsOneFrameEachTime)
               "128\n48\n3");
 }
 
+TEST_F(MergeJob, ARepeatCountOfZeroWritesTheSequenceOnce)
+{
+    MergeParameters p = Grid({Movie("a.mp4", 64, 48, 2)}, 1, 1);
+    p.repeatCount = 0;
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    ASSERT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+    EXPECT_EQ(job.GetProgress(), 1.0);
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "2");
+}
+
 TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
 {
     const std::string a = Movie("a.mp4", 64, 48, 5);
@@ -96,6 +106,7 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
         const char* name;
         MergeParameters p;
         MERGER_ERROR error;
+        bool refusedAtOnce = false;  // before the run begins: progress stays
     };
     MergeParameters noColumns = Grid({a}, 0, 1);
     MergeParameters splitThree = Grid({a}, 1, 1);
@@ -104,8 +115,8 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
     zeroHeight.naturalSize = false;
     zeroHeight.monoFrameHeight = 0;
     const std::vector<Case> cases = {
-        {"no columns", noColumns, ME_INVALID_PARAMETER},
-        {"split type 3", splitThree, ME_INVALID_PARAMETER},
+        {"no columns", noColumns, ME_INVALID_PARAMETER, true},
+        {"split type 3", splitThree, ME_INVALID_PARAMETER, true},
         {"height 0", zeroHeight, ME_INVALID_PARAMETER},
         {"all cells empty", Grid({"", ""}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
         {"different lengths", Grid({a, longer}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
@@ -114,9 +125,11 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
     for (const Case& c : cases) {
         std::ofstream(c.p.outputPath) << "the user's movie";
         MovieMergerAgent job(hub.Get(), LibraryFolder());
+        job.SetProgress(0.5);
         EXPECT_FALSE(job.Merge(c.p)) << c.name;
         EXPECT_EQ(job.GetStatus(), MS_FAILED) << c.name;
         EXPECT_EQ(job.GetError(), c.error) << c.name;
+        EXPECT_EQ(job.GetProgress(), c.refusedAtOnce ? 0.5 : 0.0) << c.name;
         std::ifstream in(c.p.outputPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << c.name;
     }
@@ -165,6 +178,80 @@ TEST_F(MergeJob, ACellWithoutItsFrameKeepsItsPictureAndIsNotStepped)
     EXPECT_EQ(out, "QVL_ASSERT_AND_RETURN_IF_NULL: [src/MovieMergerAgent:489]\n");
 }
 
+TEST_F(MergeJob, ASmallerMovieIsDrawnAtTheSameScaleCentredInItsCell)
+{
+    // A tenth of 1920 x 1080 beside a tenth of 1280 x 720: cells of the
+    // larger size, the smaller movie 32 and 18 pixels in from its cell's
+    // edges with black around it.
+    auto open = [&](const std::string& name, int width, int height) {
+        qvl::Ref<vk::IData> data;
+        EXPECT_GE(hub->LoadData(Movie(name, width, height, 2).c_str(), data.OutParam()), 0);
+        return qvl::QueryRef<vk::IVideoData>(data.Get());
+    };
+    qvl::Ref<vk::IVideoData> large = open("large.mp4", 192, 108);
+    qvl::Ref<vk::IVideoData> small = open("small.mp4", 128, 72);
+    ASSERT_TRUE(large && small);
+    cv::Mat canvas(108, 384, CV_8UC3, cv::Scalar(0, 0, 0));
+    testing::internal::CaptureStdout();
+    ComposeFrame({large.Get(), small.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
+    testing::internal::GetCapturedStdout();
+    const cv::Mat cell = canvas(cv::Rect(192, 0, 192, 108));
+    for (const cv::Rect band :
+         {cv::Rect(0, 0, 192, 18), cv::Rect(0, 90, 192, 18), cv::Rect(0, 0, 32, 108), cv::Rect(160, 0, 32, 108)})
+        EXPECT_EQ(cv::countNonZero(cell(band).reshape(1)), 0) << band;
+    EXPECT_GT(cv::countNonZero(cell(cv::Rect(32, 18, 128, 72)).reshape(1)), 128 * 72 / 2);
+    EXPECT_GT(cv::countNonZero(canvas(cv::Rect(0, 0, 192, 108)).reshape(1)), 192 * 108 / 2);
+
+    // A movie beyond the grid is neither drawn nor stepped.
+    const auto frameIndex = [](vk::IVideoData* video) {
+        qvl::Ref<qvl::IObject> object;
+        video->GetController(object.OutParam());
+        qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
+        return controller ? controller->GetFrameIndex() : -2;
+    };
+    const int largeAt = frameIndex(large.Get());
+    const int smallAt = frameIndex(small.Get());
+    cv::Mat single(108, 192, CV_8UC3, cv::Scalar(0, 0, 0));
+    testing::internal::CaptureStdout();
+    ComposeFrame({large.Get(), small.Get()}, ComposeGrid{1, 1, 0, 1.0}, single);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(frameIndex(large.Get()), largeAt);
+    EXPECT_EQ(frameIndex(small.Get()), smallAt);
+}
+
+TEST(FrameComposition, AStereoFrameIsSqueezedIntoA16By9FrameThatHoldsIt)
+{
+    // Both views of 3840 x 1080 at half width; a target two rows higher on
+    // each side keeps black bands, and one too narrow is refused untouched.
+    cv::Mat stereo(1080, 3840, CV_8UC3, cv::Scalar(10, 20, 30));
+    stereo(cv::Rect(1920, 0, 1920, 1080)).setTo(cv::Scalar(200, 100, 50));
+    const auto all = [](const cv::Mat& area, const cv::Scalar& colour) {
+        cv::Mat differs;
+        cv::compare(area.reshape(1), cv::Mat(area.size(), area.type(), colour).reshape(1), differs, cv::CMP_NE);
+        return cv::countNonZero(differs) == 0;
+    };
+    struct Case {
+        int width;
+        int height;
+        bool fits;
+        int band;
+    };
+    for (const Case c : {Case{1920, 1080, true, 0}, Case{1920, 1088, true, 4}, Case{1919, 1080, false, 0}}) {
+        cv::Mat target(c.height, c.width, CV_8UC3, cv::Scalar(0, 0, 0));
+        EXPECT_EQ(SqueezeToHalfWidth(stereo, target), c.fits) << c.width << "x" << c.height;
+        if (!c.fits) {
+            EXPECT_EQ(cv::countNonZero(target.reshape(1)), 0) << "the refused target is untouched";
+            continue;
+        }
+        EXPECT_TRUE(all(target(cv::Rect(0, c.band, 960, 1080)), cv::Scalar(10, 20, 30))) << c.height;
+        EXPECT_TRUE(all(target(cv::Rect(960, c.band, 960, 1080)), cv::Scalar(200, 100, 50))) << c.height;
+        if (c.band > 0) {
+            EXPECT_EQ(cv::countNonZero(target(cv::Rect(0, 0, c.width, c.band)).reshape(1)), 0);
+            EXPECT_EQ(cv::countNonZero(target(cv::Rect(0, c.height - c.band, c.width, c.band)).reshape(1)), 0);
+        }
+    }
+}
+
 TEST_F(MergeJob, AJobWithoutItsIntakeHubSaysSoAndLoadsNoMovie)
 {
     const std::string a = Movie("a.mp4", 64, 48, 2);
@@ -200,6 +287,22 @@ TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
     // The served stop is cleared: the next run goes through.
     p.repeatCount = 1;
     EXPECT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+}
+
+TEST_F(MergeJob, AStopThatAFailedRunNeverServedDoesNotStopTheNextRun)
+{
+    // The operator stops a run while its movies load, and the run fails
+    // before its first frame anyway.
+    const std::string a = Movie("a.mp4", 64, 48, 3);
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    job.RequestStop();
+    EXPECT_FALSE(job.Merge(Grid({a, (scratch / "none.mp4").string()}, 2, 1)));
+    EXPECT_EQ(job.GetError(), ME_CANT_LOAD_MOVIE);
+    job.ResetStatus();
+    job.ResetError();
+    // The next merge is one nobody stopped.
+    EXPECT_TRUE(job.Merge(Grid({a}, 1, 1))) << GetMergerErrorText(job.GetError());
+    EXPECT_EQ(job.GetStatus(), MS_FINISHED);
 }
 
 TEST_F(MergeJob, AnExporterThatRefusesTheFramesEndsTheRunAsAnExportErrorNotAStop)

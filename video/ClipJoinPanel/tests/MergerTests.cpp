@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,16 +43,16 @@ Frame PlainFrame(int width, int height, unsigned char red, unsigned char green, 
 
 // A fast merger with `bufferFrames` frames of room, or a slow one; the path
 // of its temporary folder in `folder` where given.
-std::unique_ptr<IMovieMerger> MakeMerger(bool fast, MergeSignals& signals, unsigned bufferFrames, unsigned repeats,
-                                         const std::string& libraryFolder, std::string* folder = nullptr)
+qvl::Ref<IMovieMerger> MakeMerger(bool fast, MergeSignals& signals, unsigned bufferFrames, unsigned repeats,
+                                  const std::string& libraryFolder, std::string* folder = nullptr)
 {
     if (fast) {
-        auto merger = std::make_unique<FastMovieMerger>(signals, bufferFrames, repeats, libraryFolder);
+        qvl::Ref<FastMovieMerger> merger(new FastMovieMerger(signals, bufferFrames, repeats, libraryFolder));
         if (folder != nullptr)
             *folder = merger->Folder();
         return merger;
     }
-    auto merger = std::make_unique<SlowMovieMerger>(signals, repeats, libraryFolder);
+    qvl::Ref<SlowMovieMerger> merger(new SlowMovieMerger(signals, repeats, libraryFolder));
     if (folder != nullptr)
         *folder = merger->Folder();
     return merger;
@@ -139,6 +140,10 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
         {"slow, repeated", false, 0, 3, 2},
         {"slow, no frame", false, 0, 0, 1},
         {"fast, more frames than room", true, 4, 12, 1},
+        // No repeat count is no repetition: the sequence goes in once, not
+        // once and then 0 - 1 more times.
+        {"fast, repeat count 0", true, 3, 2, 0},
+        {"slow, repeat count 0", false, 0, 2, 0},
     };
     for (const Case& c : cases) {
         const std::string movie = (scratch / (std::string(c.name) + ".mov")).string();
@@ -147,7 +152,7 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
         signals.framesWritten = [&](unsigned n) { counts.push_back(n); };
         std::string folder;
         {
-            std::unique_ptr<IMovieMerger> merger =
+            qvl::Ref<IMovieMerger> merger =
                 MakeMerger(c.fast, signals, c.bufferFrames, c.repeats, LibraryFolder(), &folder);
             EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), -7) << c.name << ": before Start";
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << c.name;
@@ -157,8 +162,9 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
             EXPECT_EQ(merger->Finish(), 0) << c.name << ": a second Finish";
         }
         EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
+        const unsigned times = std::max(1u, c.repeats);
         std::vector<unsigned> expected;
-        for (unsigned n = 1; n <= c.frames * c.repeats; ++n)
+        for (unsigned n = 1; n <= c.frames * times; ++n)
             expected.push_back(n);
         EXPECT_EQ(counts, expected) << c.name;
         if (c.frames == 0) {
@@ -167,7 +173,7 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
         }
         EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height,nb_read_frames",
                                           "-count_frames -select_streams v:0"),
-                  "h264\n32\n16\n" + std::to_string(c.frames * c.repeats))
+                  "h264\n32\n16\n" + std::to_string(c.frames * times))
             << c.name;
     }
 }
@@ -183,7 +189,7 @@ TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
         const std::string movie = (scratch / (what + ".mov")).string();
         RunSignals signals;
         {
-            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
+            qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             for (int level : levels)
                 ASSERT_EQ(merger->PushFrame(PlainFrame(32, 16, level, 255 - level, 16)), 0) << what;
@@ -208,7 +214,14 @@ TEST(Mergers, AStartWhileRunningCompletesTheRunAndIsRefused)
         const std::string what = fast ? "fast" : "slow";
         const std::string movie = (scratch / (what + ".mov")).string();
         RunSignals signals;
-        std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+        qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+        // A counted object that answers no query; its holder has the one
+        // reference.
+        EXPECT_EQ(merger->GetRefCount(), 1) << what;
+        void* face = nullptr;
+        for (const char* id : {"com.velquor.general.qvl.IObject/1.0", "com.velquor.general.qvl.IObjectBase/1.0"})
+            EXPECT_EQ(merger->QueryInterface(id, &face), -3) << what << " " << id;
+        EXPECT_EQ(face, nullptr);
         ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
         for (unsigned k = 0; k < 2; ++k)
             ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, k)), 0) << what;
@@ -237,7 +250,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         {
             const std::string movie = (scratch / (what + "-nolib.mov")).string();
             MergeSignals signals;
-            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, scratch.String());
+            qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, scratch.String());
             EXPECT_EQ(CheckLines([&] { EXPECT_LT(merger->Start(32, 16, 10, movie), 0) << what; }),
                       fast ? "QVL_RETURN_FAIL_IF_FALSE: [src/FastMovieMerger:53]\n"
                            : "QVL_RETURN_FAIL_IF_FALSE: [src/SlowMovieMerger:39]\n");
@@ -248,7 +261,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         {
             const std::string movie = (scratch / (what + "-stopped.mov")).string();
             RunSignals signals;
-            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+            qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), 0) << what;
             signals.halt = true;
@@ -264,7 +277,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
             const std::string movie = (scratch / (what + "-nofiles.mov")).string();
             RunSignals signals;
             std::string folder;
-            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
+            qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             std::filesystem::remove_all(folder);
             int pushed = 0;
@@ -280,7 +293,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
             const std::string movie = (scratch / (what + "-badframe.mov")).string();
             std::ofstream(movie) << "the user's movie";
             RunSignals signals;
-            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+            qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
             ASSERT_EQ(merger->Start(20000, 20000, 10, movie), 0) << what;
             merger->PushFrame(NoiseFrame(32, 16, 0));
             EXPECT_LT(merger->Finish(), 0) << what;
