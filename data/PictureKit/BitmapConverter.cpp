@@ -216,12 +216,14 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         TiffBlock block;
         if (!MeasureTiffBlock(bytes, &block))
             PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-        // A grey picture of one bit per sample has one sample a pixel; the
-        // TIFF reader aborts the program on some of those declaring more.
-        if (block.grey && block.bitsPerSample == 1 && block.samplesPerPixel > 1)
+        // A picture of one bit per sample has one sample a pixel: on some
+        // that declare more the image reader aborts the program. The layout
+        // is the one libtiff reads for it, ignored fields taking defaults.
+        unsigned sampleBits = 0, samples = 0;
+        if (ReadTiffSampleLayout(bytes, &sampleBits, &samples) && sampleBits == 1 && samples > 1)
             PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path +
-                                              "\": a grey picture of one bit per sample has no " +
-                                              std::to_string(block.samplesPerPixel) + " samples per pixel.");
+                                              "\": a picture of one bit per sample has no " + std::to_string(samples) +
+                                              " samples per pixel.");
         const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
         if (block.bytes > kMaxPictureRoadBytes - road)
             PK_RAISE(PK_UNREADABLE_IMAGE,

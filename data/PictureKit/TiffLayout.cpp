@@ -1,6 +1,9 @@
 #include "TiffLayout.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace PictureKit {
 
@@ -10,7 +13,6 @@ enum Tag : unsigned {
     kImageWidth = 256,
     kImageLength = 257,
     kBitsPerSample = 258,
-    kPhotometric = 262,
     kSamplesPerPixel = 277,
     kRowsPerStrip = 278,
     kPlanarConfiguration = 284,
@@ -96,7 +98,57 @@ uint64_t BlockBytes(uint64_t width, uint64_t rows, uint64_t bits)
     return Saturated(rowBytes * rows);
 }
 
+// The bytes as a file for libtiff, read only.
+struct MemoryFile {
+    const std::string& bytes;
+    toff_t at = 0;
+};
+
+tsize_t ReadMemory(thandle_t handle, tdata_t buffer, tsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const toff_t left = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
+    const toff_t count = std::min<toff_t>(toff_t(size < 0 ? 0 : size), left);
+    std::memcpy(buffer, file->bytes.data() + file->at, size_t(count));
+    file->at += count;
+    return tsize_t(count);
+}
+
+tsize_t WriteNothing(thandle_t, tdata_t, tsize_t) { return 0; }
+
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const toff_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? toff_t(file->bytes.size()) : 0;
+    file->at = base + offset;
+    return file->at;
+}
+
+int CloseNothing(thandle_t) { return 0; }
+
+toff_t MemorySize(thandle_t handle) { return toff_t(static_cast<MemoryFile*>(handle)->bytes.size()); }
+
+int MapNothing(thandle_t, tdata_t*, toff_t*) { return 0; }
+
+void UnmapNothing(thandle_t, tdata_t, toff_t) {}
+
 }  // namespace
+
+bool ReadTiffSampleLayout(const std::string& bytes, unsigned* bitsPerSample, unsigned* samplesPerPixel)
+{
+    MemoryFile file{bytes};
+    TIFF* tiff = TIFFClientOpen("memory", "rm", &file, ReadMemory, WriteNothing, SeekMemory, CloseNothing, MemorySize,
+                                MapNothing, UnmapNothing);
+    if (tiff == nullptr)
+        return false;
+    uint16_t bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFClose(tiff);
+    *bitsPerSample = bits;
+    *samplesPerPixel = samples;
+    return true;
+}
 
 bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
 {
@@ -130,7 +182,7 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
     // two the reader keeps: the block is measured from above.
     uint64_t width = 0, length = 0, bits = 0, samples = 0, rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     bool bitsGiven = false, samplesGiven = false, rowsGiven = false, tiled = false, contiguous = false;
-    bool planarGiven = false, grey = false;
+    bool planarGiven = false;
     for (uint64_t i = 0; i < entries; ++i) {
         const uint64_t at = directory + countBytes + i * entryBytes;
         const unsigned tag = unsigned(read.Unsigned(at, 2));
@@ -140,7 +192,7 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
         const unsigned size = TypeBytes(type);
         const bool measured = tag == kImageWidth || tag == kImageLength || tag == kBitsPerSample ||
                               tag == kSamplesPerPixel || tag == kRowsPerStrip || tag == kPlanarConfiguration ||
-                              tag == kTileWidth || tag == kTileLength || tag == kPhotometric;
+                              tag == kTileWidth || tag == kTileLength;
         if (!measured || size == 0 || count == 0 || !IsInteger(type))
             continue;
         // Values that do not fit the entry lie elsewhere in the file. Those
@@ -185,9 +237,6 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
             tiled = true;
             tileLength = std::max(tileLength, value);
             break;
-        case kPhotometric:
-            grey = grey || value <= 1;
-            break;
         default:
             break;
         }
@@ -202,9 +251,6 @@ bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out)
     TiffBlock block;
     block.tiled = tiled;
     block.bitsPerPixel = planar ? bits : Saturated(static_cast<unsigned __int128>(bits) * samples);
-    block.bitsPerSample = bits;
-    block.samplesPerPixel = samples;
-    block.grey = grey;
     if (tiled) {
         block.width = tileWidth != 0 ? tileWidth : width;
         block.height = tileLength != 0 ? tileLength : length;

@@ -16,14 +16,15 @@ struct TiffBlock {
     uint64_t height = 0;  // its rows
     uint64_t bitsPerPixel = 0;
     uint64_t bytes = 0;  // the decoded bytes of one tile or strip, saturated
-    // What a pixel is made of, as the directory declares it (largest values).
-    uint64_t bitsPerSample = 1;
-    uint64_t samplesPerPixel = 1;
-    bool grey = false;  // a photometric interpretation of white or black is zero
 };
 
 // False when the bytes hold no TIFF header, or the first directory or a
 // value it names lies outside them (no TIFF reader reads such a file).
 bool MeasureTiffBlock(const std::string& bytes, TiffBlock* out);
+
+// The bits of one sample and the samples of one pixel of the first
+// directory, as libtiff itself reads them for the image reader (a field it
+// ignores takes its default). False when libtiff cannot open the bytes.
+bool ReadTiffSampleLayout(const std::string& bytes, unsigned* bitsPerSample, unsigned* samplesPerPixel);
 
 }  // namespace PictureKit

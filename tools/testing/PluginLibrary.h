@@ -3,6 +3,7 @@
 // standard output while it was loaded and while it was unloaded.
 #pragma once
 
+#include <ExportChecks.h>
 #include <qvl/interfaces/IObject.h>
 
 #include <gtest/gtest.h>
@@ -53,25 +54,7 @@ inline PluginLifeLines LoadAndUnload(const std::string& directory, const std::st
 // more each time; an identifier that is no export, and a null result, give -1.
 inline void ExpectOneObjectPerExport(void* handle, std::initializer_list<const char*> ids, const char* notAnExport)
 {
-    using GetExportFn = int (*)(const char*, qvl::IObject**);
-    auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
-    ASSERT_NE(getExport, nullptr);
-    for (const char* id : ids) {
-        qvl::IObject* first = nullptr;
-        qvl::IObject* second = nullptr;
-        ASSERT_EQ(getExport(id, &first), 0) << id;
-        ASSERT_NE(first, nullptr) << id;
-        const int32_t references = first->GetRefCount();
-        ASSERT_EQ(getExport(id, &second), 0) << id;
-        EXPECT_EQ(second, first) << id;
-        EXPECT_EQ(first->GetRefCount(), references + 1) << id;
-        second->Release();
-        first->Release();
-    }
-    auto* out = reinterpret_cast<qvl::IObject*>(0x1);
-    EXPECT_EQ(getExport(notAnExport, &out), -1) << notAnExport;
-    EXPECT_EQ(out, nullptr) << notAnExport;
-    EXPECT_EQ(getExport(*ids.begin(), nullptr), -1);
+    qvltest::ExpectOneObjectPerExport(handle, ids, {notAnExport});
 }
 
 }  // namespace toolstest

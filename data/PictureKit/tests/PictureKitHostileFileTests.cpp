@@ -171,16 +171,18 @@ TEST_F(HostileFiles, TilesLargerThanTheRoadAllowsAreRefusedBeforeTheyAreAllocate
     stripped->Unlock();
 }
 
-// A grey picture of one bit per sample that declares eight samples a pixel:
-// the TIFF reader asserted on such a file and took the program down. It is
-// refused by every way in.
-TEST_F(HostileFiles, OneBitGreyPicturesOfSeveralSamplesAreRefused)
+// A picture of one bit per sample that declares eight samples a pixel: the
+// image reader asserted on such a file and took the program down. It is
+// refused by every way in, also when its photometric field is one libtiff
+// ignores.
+TEST_F(HostileFiles, OneBitPicturesOfSeveralSamplesAreRefused)
 {
     const std::string path = File("bilevel-many-samples.tif");
-    EXPECT_EQ(
-        "Cannot read image from \"" + path + "\": a grey picture of one bit per sample has no 8 samples per pixel.",
-        ProbeMessage(path));
+    EXPECT_EQ("Cannot read image from \"" + path + "\": a picture of one bit per sample has no 8 samples per pixel.",
+              ProbeMessage(path));
     ExpectEveryReadRefuses(path);
+    const std::string ignored = File("bilevel-many-samples-no-photometric.tif");
+    EXPECT_NE(std::string::npos, ProbeMessage(ignored).find("has no 8 samples per pixel")) << ProbeMessage(ignored);
 }
 
 // XMP packets that Exiv2 took minutes to parse: they are measured from the

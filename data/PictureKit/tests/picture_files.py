@@ -166,8 +166,8 @@ def hostile_files(folder, rng):
         value = data_at if tag == 324 else value
         ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
     write("tile-huge.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\0" * 200)
-    # A grey picture of one bit per sample that declares eight samples a
-    # pixel: the TIFF reader asserted on it and ended the program.
+    # A picture of one bit per sample that declares eight samples a pixel:
+    # the image reader asserted on it and ended the program.
     rows = bytes([0x55]) * (8 * 4)
     entries = [(256, 4, 1, 8), (257, 4, 1, 4), (258, 3, 1, 1), (259, 3, 1, 1), (262, 3, 1, 1), (273, 4, 1, 0),
                (277, 3, 1, 8), (278, 4, 1, 4), (279, 4, 1, len(rows))]
@@ -177,6 +177,9 @@ def hostile_files(folder, rng):
         value = data_at if tag == 273 else value
         ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
     write("bilevel-many-samples.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + rows)
+    # The same with a photometric field of a count libtiff ignores.
+    ifd = ifd.replace(struct.pack("<HHI", 262, 3, 1), struct.pack("<HHI", 262, 3, 0x4D4D4D4D))
+    write("bilevel-many-samples-no-photometric.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + rows)
     # Other formats behind the extensions of pictures, damaged.
     psd = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, 0xFFFFFFF0, 0xFFFFFFF0, 8, 3) + b"\xff" * 40
     xpm = b"/* XPM */\nstatic char *x[] = {\n\"-5 -5 999999 1\",\n\"a c #000000\",\n};\n"

@@ -1,7 +1,6 @@
 // ShellFrame as the component manager sees it: loaded by path, asked for its
 // exports by identifier.
-#include <qvl/interfaces/IObject.h>
-
+#include <ExportChecks.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -9,8 +8,6 @@
 #include <string>
 
 namespace {
-
-using GetExportFn = int (*)(const char*, qvl::IObject**);
 
 TEST(ShellFrameModule, HandsOutItsThirteenExportsAndNothingElse)
 {
@@ -20,36 +17,17 @@ TEST(ShellFrameModule, HandsOutItsThirteenExportsAndNothingElse)
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(handle, nullptr) << dlerror();
     EXPECT_EQ(printed, "PlugDLL created\n") << "one registry for every export";
-    auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
-    ASSERT_NE(getExport, nullptr);
-
-    for (const char* id :
-         {"com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0", "com.velquor.vk.server.CApplicationClass/1.3",
-          "com.velquor.vk.COSGRendererFactory/1.0", "com.velquor.vk.COSGRendererGUI/1.0",
-          "com.velquor.vk.client.COSGRendererStateFactory/1.0", "com.velquor.vk.client.CViewTabStateFactory/1.0",
-          "com.velquor.vk.client.CDataViewStateFactory/1.0", "com.velquor.vk.CDragDropDataFactory/1.0",
-          "com.velquor.vk.CLinkedDataViewBuilder/1.0", "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0",
-          "com.velquor.vk.client.CMicroscopeDataViewLayerStateFactory/1.0",
-          "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0",
-          "com.velquor.vk.client.ViewTabsArea/1.4"}) {
-        qvl::IObject* first = nullptr;
-        qvl::IObject* second = nullptr;
-        ASSERT_EQ(getExport(id, &first), 0) << id;
-        ASSERT_NE(first, nullptr) << id;
-        const int32_t references = first->GetRefCount();
-        ASSERT_EQ(getExport(id, &second), 0) << id;
-        EXPECT_EQ(second, first) << id;
-        EXPECT_EQ(first->GetRefCount(), references + 1) << id;
-        second->Release();
-        first->Release();
-    }
-    for (const char* id : {"com.velquor.vk.client.ViewTabsArea/1.3", "com.velquor.vk.client.ViewTabsArea/2.4",
-                           "com.velquor.vk.client.viewtabsarea/1.4", ""}) {
-        auto* out = reinterpret_cast<qvl::IObject*>(0x1);
-        EXPECT_EQ(getExport(id, &out), -1) << id;
-        EXPECT_EQ(out, nullptr) << id;
-    }
-    EXPECT_EQ(getExport("com.velquor.vk.client.ViewTabsArea/1.4", nullptr), -1);
+    qvltest::ExpectOneObjectPerExport(
+        handle,
+        {"com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0", "com.velquor.vk.server.CApplicationClass/1.3",
+         "com.velquor.vk.COSGRendererFactory/1.0", "com.velquor.vk.COSGRendererGUI/1.0",
+         "com.velquor.vk.client.COSGRendererStateFactory/1.0", "com.velquor.vk.client.CViewTabStateFactory/1.0",
+         "com.velquor.vk.client.CDataViewStateFactory/1.0", "com.velquor.vk.CDragDropDataFactory/1.0",
+         "com.velquor.vk.CLinkedDataViewBuilder/1.0", "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0",
+         "com.velquor.vk.client.CMicroscopeDataViewLayerStateFactory/1.0",
+         "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0", "com.velquor.vk.client.ViewTabsArea/1.4"},
+        {"com.velquor.vk.client.ViewTabsArea/1.3", "com.velquor.vk.client.ViewTabsArea/2.4",
+         "com.velquor.vk.client.viewtabsarea/1.4", ""});
 }
 
 }  // namespace
