@@ -11,6 +11,9 @@
 #include <Collection.h>
 #include <VariantFactory.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using clipmodelbind::CClipModelBindPlugin;
@@ -93,6 +96,17 @@ protected:
         return collection;
     }
 
+    static std::string Printed(const std::function<void()>& call)
+    {
+        testing::internal::CaptureStdout();
+        call();
+        return testing::internal::GetCapturedStdout();
+    }
+    static bool EndsWith(const std::string& text, const std::string& tail)
+    {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
     static void Pump()
     {
         renderertest::Pump([] { return false; }, 5);
@@ -157,7 +171,10 @@ TEST_F(PluginTest, TheInstrumentFollowsTheTrackballOfTheActiveView)
     }
     // Without the shell's application there is no accordion for the panel.
     EXPECT_EQ(nullptr, plugin->Panel());
-    EXPECT_EQ(-4, plugin->Initialize());
+    int result = 0;
+    const std::string printed = Printed([&] { result = plugin->Initialize(); });
+    EXPECT_EQ(-4, result);
+    EXPECT_TRUE(EndsWith(printed, "QVL_RETURN_EPOINTER_IF_NULL: [Src/ClipModelBindPlugin:69]\n")) << printed;
 }
 
 TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirPose)
@@ -205,15 +222,35 @@ TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirP
     EXPECT_TRUE(OfferedBy(Object(target)));
 
     // A transfer of one or three views, or from a view without linker, binds
-    // nothing.
+    // nothing; only the wrong count is told.
     Ref<CDataView> bare(new CDataView());
-    for (auto views : {std::vector<qvl::IObject*>{Object(target)},
-                       std::vector<qvl::IObject*>{Object(source), Object(target), Object(source)},
-                       std::vector<qvl::IObject*>{Object(bare), Object(target)}}) {
+    struct Refusal {
+        std::vector<qvl::IObject*> views;
+        const char* printed;
+    };
+    for (const Refusal& c : {Refusal{{Object(target)}, "QVL_ASSERT_AND_RETURN_IF: [Src/ClipModelBindPlugin:240]\n"},
+                             Refusal{{Object(source), Object(target), Object(source)},
+                                     "QVL_ASSERT_AND_RETURN_IF: [Src/ClipModelBindPlugin:240]\n"},
+                             Refusal{{Object(bare), Object(target)}, ""}}) {
         CloneLinkerInto(Object(source), Object(target));
-        Send(&CClipModelBindPlugin::OnViewCopied, Pair(views).Get());
-        EXPECT_FALSE(OfferedBy(Object(target))) << views.size();
+        EXPECT_EQ(c.printed, Printed([&] { Send(&CClipModelBindPlugin::OnViewCopied, Pair(c.views).Get()); }))
+            << c.views.size();
+        EXPECT_FALSE(OfferedBy(Object(target))) << c.views.size();
     }
+    // A source view whose entry is no linker of ours, or a target without
+    // one, is told with the line of its step.
+    Ref<CDataView> stranger(new CDataView());
+    Ref<qvl::ICollection> notALinker(new qvl::Collection);
+    Ref<qvl::IObject> entry = qvl::QueryRef<qvl::IObject>(notALinker.Get());
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(source));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:254]\n", Printed([&] {
+                  Send(&CClipModelBindPlugin::OnViewMoved, Pair({Object(source), Object(stranger)}).Get());
+              }));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:244]\n", Printed([&] {
+                  Send(&CClipModelBindPlugin::OnViewSwapped, Pair({entry.Get(), Object(source)}).Get());
+              }));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:239]\n",
+              Printed([&] { Send(&CClipModelBindPlugin::OnViewCopied, Object(source)); }));
 }
 
 }  // namespace
