@@ -6,10 +6,15 @@
 
 #include "ModelLayerRig.h"
 
+#include "AccordionDouble.h"
+#include "HostDouble.h"
+
 #include "views/DataView.h"
 
 #include <Collection.h>
 #include <VariantFactory.h>
+
+#include <QToolButton>
 
 #include <functional>
 #include <string>
@@ -43,6 +48,7 @@ protected:
     {
         instrument->SetController(nullptr);
         plugin->Uninitialize();
+        plugin->ReleaseImports();
     }
 
     // A view holding one active model layer.
@@ -251,6 +257,91 @@ TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirP
               }));
     EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:239]\n",
               Printed([&] { Send(&CClipModelBindPlugin::OnViewCopied, Object(source)); }));
+}
+
+// The shell's accordion of the data view dock, and nothing else.
+class CAccordionHost : public shelltest::CHostDouble {
+public:
+    int GetAccordion(const char* id, vk::IAccordion** out) override
+    {
+        if (std::string(id) != "com.velquor.vk.client.view.data/1.0")
+            return -1;
+        *out = Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    }
+    Ref<toolstest::CAccordion> accordion{new toolstest::CAccordion};
+};
+
+class PanelPluginTest : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        plugin->SetImport("Application", layertest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
+    }
+    // The navigation panels standing in the accordion.
+    int Panels() const { return host->accordion->area.findChildren<QWidget*>("Navigation3DSpaceSettings").size(); }
+    Ref<CAccordionHost> host{new CAccordionHost};
+};
+
+TEST_F(PanelPluginTest, ThePanelStandsWhileTheActiveViewHasATrackball)
+{
+    // A view whose linker has no trackball yet: no panel, no controller,
+    // until its first model arrives and the linker tells.
+    Ref<CDataView> view(new CDataView());
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(view));
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    EXPECT_EQ(0, Panels());
+    EXPECT_FALSE(instrument->GetController());
+    Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(NewLayer().Get());
+    ASSERT_EQ(0, Data(view)->AddLayer(layer.Get()));
+    ASSERT_EQ(0, Data(view)->ActivateLayer(layer.Get()));
+    Pump();
+    EXPECT_EQ(1, Panels());
+    EXPECT_EQ("3D Navigation", host->accordion->titles.back());
+    EXPECT_EQ("com.velquor.vk.client.panel.3dnavigation/1.0", host->accordion->ids.back());
+    EXPECT_TRUE(instrument->GetController());
+
+    // Activated again: the panel is built anew, and stands once.
+    QPointer<C3DSpaceNavigationSettings> first = plugin->Panel();
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    EXPECT_EQ(1, Panels());
+    EXPECT_TRUE(first.isNull());
+
+    // Locked layers disable the panel's controls, unlocked enable them.
+    for (bool locked : {true, false}) {
+        ASSERT_EQ(0, Data(view)->SetLayersLocked(locked));
+        Pump();
+        ASSERT_NE(nullptr, plugin->Panel());
+        EXPECT_EQ(!locked, plugin->Panel()->ModeBox()->isEnabled()) << locked;
+    }
+
+    // What is no data view takes the panel and the controller away.
+    Send(&CClipModelBindPlugin::OnViewActivated, layer.Get());
+    Pump();
+    EXPECT_EQ(0, Panels());
+    EXPECT_FALSE(instrument->GetController());
+}
+
+TEST_F(PanelPluginTest, APanelLeftByItsDestroyedViewDoesNothing)
+{
+    Ref<vk::IDataViewLayer> layer;
+    Ref<CDataView> view = ViewWithModel(&layer);
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(view));
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    ASSERT_EQ(1, Panels());
+    const osg::Matrixd before = ModelCamera(layer);
+    view.Reset();
+    Pump();
+    ASSERT_EQ(1, Panels());
+    QToolButton* top = plugin->Panel()->ViewButton("toolButtonViewTop");
+    ASSERT_NE(nullptr, top);
+    emit top->pressed();
+    plugin->Panel()->ModeBox()->setCurrentIndex(0);
+    EXPECT_EQ(before, ModelCamera(layer));
 }
 
 }  // namespace
