@@ -7,9 +7,26 @@
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <vk/client/IApplication.h>
 
-// The source that this file's check lines name.
+// The source and lines that this file's check lines name: the plug-in's
+// readers know its diagnostics by them.
 namespace {
 const char* const kCheckSource = "Src/ClipModelBindPlugin";
+constexpr int kNoTabsAreaLine = 69;
+constexpr int kAccordionFailedLine = 100;
+constexpr int kNoAccordionLine = 101;
+constexpr int kLockUnreadLine = 174;
+constexpr int kLockSyncLine = 186;
+constexpr int kActiveSyncLine = 210;
+constexpr int kNoTransferLine = 239;
+constexpr int kTransferCountLine = 240;
+constexpr int kNoSourceViewLine = 244;
+constexpr int kNoTargetViewLine = 245;
+constexpr int kSourceLinkerLine = 251;
+constexpr int kNoTargetLinkerLine = 254;
+constexpr int kTargetLinkerLine = 256;
+constexpr int kAttachTargetLine = 262;
+constexpr int kSwapSourceLine = 266;
+constexpr int kSwapTargetLine = 267;
 }  // namespace
 
 namespace clipmodelbind {
@@ -81,7 +98,7 @@ int CClipModelBindPlugin::Initialize()
     if (application)
         application->GetViewTabsArea(area.OutParam());
     m_tabs = qvl::QueryRef<vk::IViewTabsArea3>(area.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabs.Get(), kCheckSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(m_tabs.Get(), kCheckSource, kNoTabsAreaLine);
     using Area = vk::IViewTabsArea;
     using Area3 = vk::IViewTabsArea3;
     m_tabs.Connect<Area>(&Area::ViewActivated, this, &CClipModelBindPlugin::OnViewActivated,
@@ -171,7 +188,7 @@ void CClipModelBindPlugin::UpdateFromActiveView()
     BuildNavigationPanel(controller.Get());
     CMultiLayerTrackballController* implementation = ImplementationOf(controller.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL_AT(implementation, kCheckSource, __LINE__);
-    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, kActiveSyncLine);
     SetInstrumentController(implementation);
 }
 
@@ -198,8 +215,9 @@ int CClipModelBindPlugin::BuildNavigationPanel(vk::I3DSpaceTrackballViewControll
     // instrument still follows the view.
     QVL_RETURN_EPOINTER_IF_NULL_AT(application, kCheckSource, __LINE__);
     qvl::Ref<vk::IAccordion> accordion;
-    QVL_FORWARD_FAILURE_AT(application->GetAccordion(DataViewDockTab, accordion.OutParam()), kCheckSource, __LINE__);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(accordion, kCheckSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(application->GetAccordion(DataViewDockTab, accordion.OutParam()), kCheckSource,
+                           kAccordionFailedLine);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(accordion, kCheckSource, kNoAccordionLine);
     m_panel = new C3DSpaceNavigationSettings(controller);
     using Panel = C3DSpaceNavigationSettings;
     using Controller = vk::I3DSpaceTrackballViewController;
@@ -233,37 +251,42 @@ void CClipModelBindPlugin::UpdateLayersLocked()
     if (!view || !m_panel)
         return;
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, kLockUnreadLine);
     m_panel->SetLayersLocked(locked);
     qvl::Ref<vk::IView3DSpaceGenerator> linker = m_activeLinker.Lock();
     qvl::Ref<vk::I3DSpaceTrackballViewController> controller;
     if (linker)
         linker->GetTrackballController(controller.OutParam());
     if (CMultiLayerTrackballController* implementation = ImplementationOf(controller.Get()))
-        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(implementation->SyncFromView(view.Get()), kCheckSource, kLockSyncLine);
 }
 
 void CClipModelBindPlugin::RelinkTransferredViews(qvl::IObject* argument, bool swap)
 {
     qvl::Ref<qvl::ICollection> views = qvl::QueryRef<qvl::ICollection>(argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(views, kCheckSource, __LINE__);
-    QVL_ASSERT_AND_RETURN_IF_AT(views->GetCount() != 2, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(views, kCheckSource, kNoTransferLine);
+    QVL_ASSERT_AND_RETURN_IF_AT(views->GetCount() != 2, kCheckSource, kTransferCountLine);
     qvl::Ref<vk::IDataView2> from = views->GetItemRef<vk::IDataView2>(0);
     qvl::Ref<vk::IDataView2> to = views->GetItemRef<vk::IDataView2>(1);
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(from, kCheckSource, __LINE__);
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(to, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(from, kCheckSource, kNoSourceViewLine);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(to, kCheckSource, kNoTargetViewLine);
     qvl::Ref<vk::IView3DSpaceGenerator> fromLinker = FindLinker(from.Get());
     if (!fromLinker)
         return;
     CLayers3DSpaceLinker* fromImplementation = LinkerImplementationOf(fromLinker.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(fromImplementation, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(fromImplementation, kCheckSource, kSourceLinkerLine);
     qvl::Ref<vk::IView3DSpaceGenerator> toLinker = FindLinker(to.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toLinker, kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toLinker, kCheckSource, kNoTargetLinkerLine);
     CLayers3DSpaceLinker* toImplementation = LinkerImplementationOf(toLinker.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toImplementation, kCheckSource, __LINE__);
-    if (swap)
-        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(fromImplementation->AttachToView(from.Get(), false), kCheckSource, __LINE__);
-    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(toImplementation->AttachToView(to.Get(), false), kCheckSource, __LINE__);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(toImplementation, kCheckSource, kTargetLinkerLine);
+    if (!swap) {
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(toImplementation->AttachToView(to.Get(), false), kCheckSource,
+                                           kAttachTargetLine);
+        return;
+    }
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(fromImplementation->AttachToView(from.Get(), false), kCheckSource,
+                                       kSwapSourceLine);
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(toImplementation->AttachToView(to.Get(), false), kCheckSource, kSwapTargetLine);
 }
 
 }  // namespace clipmodelbind

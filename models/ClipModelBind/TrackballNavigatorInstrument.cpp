@@ -71,13 +71,48 @@ int CTrackballNavigatorInstrument::IsExclusiveFor(vk::IData* data, bool* out)
     return qvl::STATUS_OK;
 }
 
+void CTrackballNavigatorInstrument::RaiseUpdated(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument::IID(), "Updated", argument);
+}
+
+void CTrackballNavigatorInstrument::RaiseActiveStateChanged(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument::IID(), "ActiveStateChanged", argument);
+}
+
+void CTrackballNavigatorInstrument::RaiseStarted(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument1::IID(), "Started", argument);
+}
+
+void CTrackballNavigatorInstrument::RaiseFinished(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument1::IID(), "Finished", argument);
+}
+
+void CTrackballNavigatorInstrument::RaiseFinishRequested(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument1::IID(), "FinishRequested", argument);
+}
+
+void CTrackballNavigatorInstrument::RaiseCursorChanged(qvl::IObject* argument)
+{
+    Raise(vk::IGUIInstrument2::IID(), "CursorChanged", argument);
+}
+
+void CTrackballNavigatorInstrument::Raise(const char* interfaceId, const char* name, qvl::IObject* argument)
+{
+    m_events.Fire(interfaceId, name, static_cast<vk::IGUIInstrument2*>(this), argument);
+}
+
 int CTrackballNavigatorInstrument::SetController(CMultiLayerTrackballController* controller)
 {
     qvl::Ref<CMultiLayerTrackballController> held = m_controller.Lock();
     if (held.Get() == controller)
         return qvl::STATUS_OK;
     m_controller = controller;
-    m_events.Fire(vk::IGUIInstrument::IID(), "ActiveStateChanged", static_cast<vk::IGUIInstrument2*>(this), nullptr);
+    RaiseActiveStateChanged(nullptr);
     return qvl::STATUS_OK;
 }
 

@@ -30,11 +30,21 @@ public:
     int RenderToImage(vk::IContext* context, qvl::IConstImage** out, vk::RectF* rect) override;
     int IsExclusiveFor(vk::IData* data, bool* out) override;
 
+    // The instrument's events, each raised under the version that declares it.
+    virtual void RaiseUpdated(qvl::IObject* argument);
+    virtual void RaiseActiveStateChanged(qvl::IObject* argument);
+    virtual void RaiseStarted(qvl::IObject* argument);
+    virtual void RaiseFinished(qvl::IObject* argument);
+    virtual void RaiseFinishRequested(qvl::IObject* argument);
+    virtual void RaiseCursorChanged(qvl::IObject* argument);
+
     // The trackball of the active view, or null when it has none.
     int SetController(CMultiLayerTrackballController* controller);
     qvl::Ref<CMultiLayerTrackballController> GetController() const { return m_controller.Lock(); }
 
 private:
+    void Raise(const char* interfaceId, const char* name, qvl::IObject* argument);
+
     qvl::WeakRef<CMultiLayerTrackballController> m_controller;
 };
 

@@ -114,6 +114,38 @@ TEST_F(InstrumentTest, IsOfferedWhileTheActiveViewHasATrackball)
     instrument->ActiveStateChangedEvent(log.Get(), 0, false);
 }
 
+// Each event goes to the subscribers of the version that declares it.
+TEST_F(InstrumentTest, EachEventIsRaisedToItsOwnSubscribers)
+{
+    using Raise = void (CTrackballNavigatorInstrument::*)(qvl::IObject*);
+    using Connect = void (CTrackballNavigatorInstrument::*)(qvl::INotifiable3*, uintptr_t, bool);
+    struct Case {
+        const char* name;
+        Connect connect;
+        Raise raise;
+    };
+    const Case cases[] = {
+        {"Updated", &CTrackballNavigatorInstrument::UpdatedEvent, &CTrackballNavigatorInstrument::RaiseUpdated},
+        {"ActiveStateChanged", &CTrackballNavigatorInstrument::ActiveStateChangedEvent,
+         &CTrackballNavigatorInstrument::RaiseActiveStateChanged},
+        {"Started", &CTrackballNavigatorInstrument::StartedEvent, &CTrackballNavigatorInstrument::RaiseStarted},
+        {"Finished", &CTrackballNavigatorInstrument::FinishedEvent, &CTrackballNavigatorInstrument::RaiseFinished},
+        {"FinishRequested", &CTrackballNavigatorInstrument::FinishRequestedEvent,
+         &CTrackballNavigatorInstrument::RaiseFinishRequested},
+        {"CursorChanged", &CTrackballNavigatorInstrument::CursorChangedEvent,
+         &CTrackballNavigatorInstrument::RaiseCursorChanged},
+    };
+    for (const Case& c : cases) {
+        Ref<shelltest::CEventLog> log(new shelltest::CEventLog);
+        (instrument.Get()->*c.connect)(log.Get(), 0, true);
+        for (const Case& raised : cases)
+            (instrument.Get()->*raised.raise)(nullptr);
+        (instrument.Get()->*c.connect)(log.Get(), 0, false);
+        for (const Case& other : cases)
+            EXPECT_EQ(&other == &c ? 1 : 0, log->Count(other.name)) << c.name << " subscribed, " << other.name;
+    }
+}
+
 TEST_F(InstrumentTest, DescribesItselfAndWantsModelsOnly)
 {
     const QString* name = nullptr;

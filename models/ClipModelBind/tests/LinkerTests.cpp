@@ -3,7 +3,10 @@
 
 #include "ModelLayerRig.h"
 
+#include "layers/DataViewLayerFactory.h"
 #include "views/DataView.h"
+
+#include <ImageFactory.h>
 
 namespace {
 
@@ -52,12 +55,31 @@ protected:
         return clipmodelbindtest::MainCamera(qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer).Get());
     }
 
+    // An active picture layer: it gives frames and is no model.
+    Ref<vk::IDataViewLayer> AddPictureLayer()
+    {
+        Ref<qvl::ImageFactory> images;
+        qvl::ImageFactory::GetInstance(&images);
+        Ref<qvl::IImage> image;
+        EXPECT_EQ(0, images->CreateImage(4, 4, qvl::IF_RGB, qvl::IR_8U, qvl::IO_TOPLEFT, image.OutParam()));
+        Ref<qvl::IConstImage> still;
+        EXPECT_EQ(0, images->ToConstImage(image.Get(), still.OutParam()));
+        pictures.push_back(Ref<layertest::CPicture>(new layertest::CPicture(still.Get())));
+        Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
+        Ref<vk::IDataViewLayer> layer;
+        EXPECT_EQ(0, factory->CreateLayer(pictures.back()->Data(), layer.OutParam()));
+        EXPECT_EQ(0, View()->AddLayer(layer.Get()));
+        EXPECT_EQ(0, View()->ActivateLayer(layer.Get()));
+        return layer;
+    }
+
     static void Pump()
     {
         renderertest::Pump([] { return false; }, 5);
     }
 
     Ref<CDataView> view;
+    std::vector<Ref<layertest::CPicture>> pictures;
 };
 
 TEST_F(LinkerTest, ModelsOfAViewShareTheOfferedTrackball)
@@ -128,6 +150,86 @@ TEST_F(LinkerTest, AViewWithoutModelsOrWithoutViewOffersNoTrackball)
         EXPECT_FALSE(trackball);
         EXPECT_FALSE(linker->IsMovieDriven());
     }
+}
+
+// Only the bottom active layer can be the backdrop, and only when it gives
+// frames and is no model; a second picture, or one above a model, is not
+// linked.
+TEST_F(LinkerTest, TheBottomPictureDrivesTheModelsAndOnlyTheBottomOne)
+{
+    struct Case {
+        const char* name;
+        std::string layers;  // bottom first: p picture, m model
+        bool movieDriven;
+        size_t models;
+    };
+    for (const Case& c : {Case{"picture, model, model", "pmm", true, 2}, Case{"model, picture", "mp", false, 1},
+                          Case{"picture, picture, model", "ppm", true, 1}, Case{"pictures only", "pp", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        view = Ref<CDataView>(new CDataView());
+        std::vector<Ref<vk::IDataViewLayer>> models;
+        for (char kind : c.layers) {
+            if (kind == 'p')
+                AddPictureLayer();
+            else
+                models.push_back(AddModelLayer());
+        }
+        Ref<CLayers3DSpaceLinker> linker(new CLayers3DSpaceLinker(View()));
+        Ref<vk::I3DSpaceTrackballViewController> trackball;
+        ASSERT_EQ(0, linker->GetTrackballController(trackball.OutParam()));
+        EXPECT_EQ(c.movieDriven, linker->IsMovieDriven());
+        EXPECT_EQ(!c.movieDriven && c.models > 0, static_cast<bool>(trackball));
+        // The recorded motion marks the layers it drives.
+        size_t marked = 0;
+        for (const Ref<vk::IDataViewLayer>& model : models) {
+            int mark = 0;
+            qvl::QueryRef<vk::I3DModelDataViewLayer5>(model.Get())->GetDrivenMode(&mark);
+            marked += mark == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(c.movieDriven ? c.models : 0, marked);
+        EXPECT_EQ(trackball ? c.models : 0, linker->GetTrackball()->GetLayers().size());
+    }
+}
+
+// The picture at the bottom deactivated: the models go to the trackball with
+// one notification; attached again to its own view the linker keeps its pose
+// and relinks once per change, as before.
+TEST_F(LinkerTest, TheTrackballTakesOverWhenTheBackdropGoes)
+{
+    Ref<vk::IDataViewLayer> picture = AddPictureLayer();
+    AddModelLayer();
+    AddModelLayer();
+    Ref<CLayers3DSpaceLinker> linker(new CLayers3DSpaceLinker(View()));
+    Ref<CUpdates> updates(new CUpdates);
+    linker->ControllerUpdatedEvent(updates.Get(), 0, true);
+    ASSERT_TRUE(linker->IsMovieDriven());
+
+    ASSERT_EQ(0, View()->DeactivateLayer(picture.Get()));
+    Pump();
+    EXPECT_EQ(1, updates->count);
+    EXPECT_FALSE(linker->IsMovieDriven());
+    Ref<vk::I3DSpaceTrackballViewController> trackball;
+    ASSERT_EQ(0, linker->GetTrackballController(trackball.OutParam()));
+    ASSERT_TRUE(trackball);
+    EXPECT_EQ(2u, linker->GetTrackball()->GetLayers().size());
+
+    linker->GetTrackball()->ViewLeft();
+    ASSERT_EQ(0, trackball->SetTrackballMode(vk::I3DSpaceTrackballViewController::ORIGIN));
+    const osg::Matrixd left = linker->GetTrackball()->GetViewInverseMatrix();
+    updates->count = 0;
+    ASSERT_EQ(0, linker->AttachToView(View(), false));
+    EXPECT_EQ(1, updates->count);
+    int mode = -1;
+    ASSERT_EQ(0, trackball->GetTrackballMode(&mode));
+    EXPECT_EQ(vk::I3DSpaceTrackballViewController::ORIGIN, mode);
+    EXPECT_TRUE(clipmodelbindtest::SamePose(left, linker->GetTrackball()->GetViewInverseMatrix()));
+
+    updates->count = 0;
+    ASSERT_EQ(0, View()->ActivateLayer(picture.Get()));
+    Pump();
+    EXPECT_EQ(1, updates->count);
+    EXPECT_TRUE(linker->IsMovieDriven());
+    linker->ControllerUpdatedEvent(updates.Get(), 0, false);
 }
 
 }  // namespace

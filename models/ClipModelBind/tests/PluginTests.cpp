@@ -6,10 +6,18 @@
 
 #include "ModelLayerRig.h"
 
+#include "AccordionDouble.h"
+#include "HostDouble.h"
+
 #include "views/DataView.h"
 
 #include <Collection.h>
 #include <VariantFactory.h>
+
+#include <QToolButton>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -40,6 +48,7 @@ protected:
     {
         instrument->SetController(nullptr);
         plugin->Uninitialize();
+        plugin->ReleaseImports();
     }
 
     // A view holding one active model layer.
@@ -91,6 +100,17 @@ protected:
         for (qvl::IObject* item : items)
             collection->Add(item);
         return collection;
+    }
+
+    static std::string Printed(const std::function<void()>& call)
+    {
+        testing::internal::CaptureStdout();
+        call();
+        return testing::internal::GetCapturedStdout();
+    }
+    static bool EndsWith(const std::string& text, const std::string& tail)
+    {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
 
     static void Pump()
@@ -157,7 +177,10 @@ TEST_F(PluginTest, TheInstrumentFollowsTheTrackballOfTheActiveView)
     }
     // Without the shell's application there is no accordion for the panel.
     EXPECT_EQ(nullptr, plugin->Panel());
-    EXPECT_EQ(-4, plugin->Initialize());
+    int result = 0;
+    const std::string printed = Printed([&] { result = plugin->Initialize(); });
+    EXPECT_EQ(-4, result);
+    EXPECT_TRUE(EndsWith(printed, "QVL_RETURN_EPOINTER_IF_NULL: [Src/ClipModelBindPlugin:69]\n")) << printed;
 }
 
 TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirPose)
@@ -205,15 +228,120 @@ TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirP
     EXPECT_TRUE(OfferedBy(Object(target)));
 
     // A transfer of one or three views, or from a view without linker, binds
-    // nothing.
+    // nothing; only the wrong count is told.
     Ref<CDataView> bare(new CDataView());
-    for (auto views : {std::vector<qvl::IObject*>{Object(target)},
-                       std::vector<qvl::IObject*>{Object(source), Object(target), Object(source)},
-                       std::vector<qvl::IObject*>{Object(bare), Object(target)}}) {
+    struct Refusal {
+        std::vector<qvl::IObject*> views;
+        const char* printed;
+    };
+    for (const Refusal& c : {Refusal{{Object(target)}, "QVL_ASSERT_AND_RETURN_IF: [Src/ClipModelBindPlugin:240]\n"},
+                             Refusal{{Object(source), Object(target), Object(source)},
+                                     "QVL_ASSERT_AND_RETURN_IF: [Src/ClipModelBindPlugin:240]\n"},
+                             Refusal{{Object(bare), Object(target)}, ""}}) {
         CloneLinkerInto(Object(source), Object(target));
-        Send(&CClipModelBindPlugin::OnViewCopied, Pair(views).Get());
-        EXPECT_FALSE(OfferedBy(Object(target))) << views.size();
+        EXPECT_EQ(c.printed, Printed([&] { Send(&CClipModelBindPlugin::OnViewCopied, Pair(c.views).Get()); }))
+            << c.views.size();
+        EXPECT_FALSE(OfferedBy(Object(target))) << c.views.size();
     }
+    // A source view whose entry is no linker of ours, or a target without
+    // one, is told with the line of its step.
+    Ref<CDataView> stranger(new CDataView());
+    Ref<qvl::ICollection> notALinker(new qvl::Collection);
+    Ref<qvl::IObject> entry = qvl::QueryRef<qvl::IObject>(notALinker.Get());
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(source));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:254]\n", Printed([&] {
+                  Send(&CClipModelBindPlugin::OnViewMoved, Pair({Object(source), Object(stranger)}).Get());
+              }));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:244]\n", Printed([&] {
+                  Send(&CClipModelBindPlugin::OnViewSwapped, Pair({entry.Get(), Object(source)}).Get());
+              }));
+    EXPECT_EQ("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/ClipModelBindPlugin:239]\n",
+              Printed([&] { Send(&CClipModelBindPlugin::OnViewCopied, Object(source)); }));
+}
+
+// The shell's accordion of the data view dock, and nothing else.
+class CAccordionHost : public shelltest::CHostDouble {
+public:
+    int GetAccordion(const char* id, vk::IAccordion** out) override
+    {
+        if (std::string(id) != "com.velquor.vk.client.view.data/1.0")
+            return -1;
+        *out = Ref<vk::IAccordion>(accordion.Get()).Detach();
+        return 0;
+    }
+    Ref<toolstest::CAccordion> accordion{new toolstest::CAccordion};
+};
+
+class PanelPluginTest : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        plugin->SetImport("Application", layertest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
+    }
+    // The navigation panels standing in the accordion.
+    int Panels() const { return host->accordion->area.findChildren<QWidget*>("Navigation3DSpaceSettings").size(); }
+    Ref<CAccordionHost> host{new CAccordionHost};
+};
+
+TEST_F(PanelPluginTest, ThePanelStandsWhileTheActiveViewHasATrackball)
+{
+    // A view whose linker has no trackball yet: no panel, no controller,
+    // until its first model arrives and the linker tells.
+    Ref<CDataView> view(new CDataView());
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(view));
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    EXPECT_EQ(0, Panels());
+    EXPECT_FALSE(instrument->GetController());
+    Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(NewLayer().Get());
+    ASSERT_EQ(0, Data(view)->AddLayer(layer.Get()));
+    ASSERT_EQ(0, Data(view)->ActivateLayer(layer.Get()));
+    Pump();
+    EXPECT_EQ(1, Panels());
+    EXPECT_EQ("3D Navigation", host->accordion->titles.back());
+    EXPECT_EQ("com.velquor.vk.client.panel.3dnavigation/1.0", host->accordion->ids.back());
+    EXPECT_TRUE(instrument->GetController());
+
+    // Activated again: the panel is built anew, and stands once.
+    QPointer<C3DSpaceNavigationSettings> first = plugin->Panel();
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    EXPECT_EQ(1, Panels());
+    EXPECT_TRUE(first.isNull());
+
+    // Locked layers disable the panel's controls, unlocked enable them.
+    for (bool locked : {true, false}) {
+        ASSERT_EQ(0, Data(view)->SetLayersLocked(locked));
+        Pump();
+        ASSERT_NE(nullptr, plugin->Panel());
+        EXPECT_EQ(!locked, plugin->Panel()->ModeBox()->isEnabled()) << locked;
+    }
+
+    // What is no data view takes the panel and the controller away.
+    Send(&CClipModelBindPlugin::OnViewActivated, layer.Get());
+    Pump();
+    EXPECT_EQ(0, Panels());
+    EXPECT_FALSE(instrument->GetController());
+}
+
+TEST_F(PanelPluginTest, APanelLeftByItsDestroyedViewDoesNothing)
+{
+    Ref<vk::IDataViewLayer> layer;
+    Ref<CDataView> view = ViewWithModel(&layer);
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(view));
+    Send(&CClipModelBindPlugin::OnViewActivated, Object(view));
+    Pump();
+    ASSERT_EQ(1, Panels());
+    const osg::Matrixd before = ModelCamera(layer);
+    view.Reset();
+    Pump();
+    ASSERT_EQ(1, Panels());
+    QToolButton* top = plugin->Panel()->ViewButton("toolButtonViewTop");
+    ASSERT_NE(nullptr, top);
+    emit top->pressed();
+    plugin->Panel()->ModeBox()->setCurrentIndex(0);
+    EXPECT_EQ(before, ModelCamera(layer));
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include "ModelLayerRig.h"
 
 #include "views/MouseEvent.h"
+#include <VariantFactory.h>
 #include <vk/client/IDataView.h>
+
+#include <osg/Group>
+#include <osgVolume/Locator>
+#include <osgVolume/Volume>
+#include <osgVolume/VolumeTile>
 
 #include <cmath>
 #include <set>
@@ -195,6 +201,102 @@ TEST_F(TrackballControllerTest, WithoutLayersNothingIsWritten)
     Ref<layertest::CContext> context(new layertest::CContext(0));
     EXPECT_EQ(-7, controller->SyncFromView(reinterpret_cast<vk::IDataView*>(context.Get())));
     EXPECT_EQ(-4, controller->OnMouseEvent(nullptr, context.Get()));
+}
+
+// Counts "TrackballModeChanged" notifications and keeps the last mode.
+class CModeChanges : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CModeChanges)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t) override
+    {
+        if (std::string(name) != "TrackballModeChanged")
+            return 0;
+        ++count;
+        if (Ref<qvl::IVariant> mode = qvl::QueryRef<qvl::IVariant>(argument))
+            mode->GetInt(&last);
+        return 0;
+    }
+    int count = 0;
+    int last = -1;
+};
+
+// Each mode choice, the one in force and one without a name included, is
+// told; before a model is linked the centre stays; a copy tells nothing.
+TEST_F(TrackballControllerTest, EveryModeChoiceIsToldAndACopyIsNot)
+{
+    auto variants = [] {
+        Ref<qvl::VariantFactory> factory;
+        qvl::VariantFactory::GetInstance(&factory);
+        return Ref<qvl::IVariantFactory>(static_cast<qvl::IVariantFactory*>(factory.Get()));
+    };
+    Ref<CMultiLayerTrackballController> controller(new CMultiLayerTrackballController(variants));
+    Ref<CModeChanges> changes(new CModeChanges);
+    controller->TrackballModeChangedEvent(changes.Get(), 0, true);
+    ASSERT_EQ(0, controller->SetTrackballMode(Controller::ORIGIN));
+    ASSERT_EQ(0, controller->SetTrackballMode(Controller::SELECTED_NODE));
+    EXPECT_EQ(2, changes->count);
+    EXPECT_EQ(Controller::SELECTED_NODE, changes->last);
+    // No node yet: the home position is the manipulator's own, in front of
+    // the origin.
+    ExpectNear(osg::Vec3d(0, 0, -1), osg::Vec3d(0, 0, 0) * controller->GetViewInverseMatrix());
+
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    controller->SetLayers({qvl::Ref<qvl::IObject>(layer.Get())});
+    controller->ViewTop();
+    ASSERT_EQ(0, controller->SetTrackballMode(Controller::SELECTED_NODE));
+    EXPECT_EQ(3, changes->count);
+    ExpectNear(osg::Vec3d(0, -1, 0), (osg::Matrixd::inverse(MainCamera(layer.Get())).getTrans() - CubeCentre()) / 300.0,
+               1e-6);
+    const osg::Matrixd home = MainCamera(layer.Get());
+    ASSERT_EQ(0, controller->SetTrackballMode(5));
+    EXPECT_EQ(4, changes->count);
+    EXPECT_EQ(5, changes->last);
+    EXPECT_EQ(home, MainCamera(layer.Get()));
+    EXPECT_EQ(-1, controller->SetCenterNode(renderertest::UnitCube().get()));
+
+    Ref<CMultiLayerTrackballController> source(new CMultiLayerTrackballController(variants));
+    source->SetTrackballMode(Controller::ORIGIN);
+    ASSERT_EQ(0, controller->CopyFrom(source.Get()));
+    EXPECT_EQ(4, changes->count);
+    controller->TrackballModeChangedEvent(changes.Get(), 0, false);
+}
+
+// A model whose root group holds a voxel volume turns about the volume's
+// tile, not about the whole scene.
+TEST_F(TrackballControllerTest, AScanVolumeIsTheCentreOfItsModel)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(renderertest::UnitCube().get());
+    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
+    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
+    tile->setLocator(new osgVolume::Locator(osg::Matrixd::translate(10, 20, 30)));
+    volume->addChild(tile.get());
+    root->addChild(volume.get());
+    model = renderertest::ModelFile(root.get(), (folder.Path() / "scan.osgt").string());
+    ASSERT_TRUE(model);
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    ASSERT_TRUE(layer);
+    Ref<CMultiLayerTrackballController> controller = Linked({layer});
+    ExpectNear(osg::Vec3d(0, 0, -300), osg::Vec3d(10.5, 20.5, 30.5) * MainCamera(layer.Get()));
+}
+
+// A move with the right button alone turns nothing and is remembered: the
+// release after it, reporting no button, sends nothing either.
+TEST_F(TrackballControllerTest, OnlyTheLeftButtonIsRememberedForTheRelease)
+{
+    Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
+    Ref<CMultiLayerTrackballController> controller = Linked({layer});
+    Mouse(controller.Get(), 1, 1, 400, 300);
+    Mouse(controller.Get(), 4, 2, 450, 300);
+    const osg::Matrixd before = MainCamera(layer.Get());
+    Mouse(controller.Get(), 2, 0, 480, 300);
+    EXPECT_EQ(before, MainCamera(layer.Get()));
 }
 
 }  // namespace

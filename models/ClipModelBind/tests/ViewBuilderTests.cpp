@@ -6,6 +6,7 @@
 #include "ModelLayerRig.h"
 
 #include "HostDouble.h"
+#include "VideoData.h"
 #include "views/DataView.h"
 
 #include <Collection.h>
@@ -51,6 +52,34 @@ public:
     void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
 
     std::vector<Entry> entries;
+};
+
+// The shell's opening of one item, refused at a chosen call.
+class COpeningHost : public shelltest::CHostDouble {
+public:
+    int OpenDataInView(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView*) override
+    {
+        opened.push_back(data);
+        return static_cast<int>(opened.size()) == failAt ? -5 : 0;
+    }
+    std::vector<vk::IData*> opened;
+    int failAt = 0;
+};
+
+// A movie the builder only has to recognise: it never reads its frames.
+class CFramelessMovie : public clipsource::CVideoData {
+public:
+    int GetFrameCount() override { return 0; }
+    int GetFrameSize(int* width, int* height) override
+    {
+        *width = *height = 0;
+        return 0;
+    }
+
+private:
+    int getRawDataInternal(unsigned, qvl::IConstImage**) override { return -1; }
+    int getColorDataInternal(unsigned, qvl::IConstImage**) override { return -1; }
+    int GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**) override { return -1; }
 };
 
 class ViewBuilderTest : public clipmodelbindtest::ModelLayerTest {
@@ -153,6 +182,45 @@ TEST_F(ViewBuilderTest, EveryBuildIsTracedUnderTheBuildersName)
     EXPECT_EQ("Src/VideoAnd3DViewBuilder", entry.file);
     EXPECT_EQ(103, entry.line);
     EXPECT_EQ("Order movie to first open position and 3d models after it", entry.message);
+}
+
+// Model, movie, model: the movie goes first, the models after it in their
+// order; when the second model cannot be opened the builder stops with the
+// refusal, leaves what it opened and selects nothing.
+TEST_F(ViewBuilderTest, OpensTheMovieFirstAndStopsAtTheFirstRefusal)
+{
+    Ref<COpeningHost> opener(new COpeningHost);
+    builder->SetImport("Application", layertest::ProxyOf(static_cast<vk::IApplication8*>(opener.Get())).Get());
+    Ref<CFramelessMovie> movie(new CFramelessMovie());
+    Ref<vk::ITriModel1> second =
+        renderertest::ModelFile(renderertest::UnitCube().get(), (folder.Path() / "second.osgt").string());
+    ASSERT_TRUE(second);
+    vk::IData* const first = qvl::QueryRef<vk::IData>(model.Get()).Get();
+    vk::IData* const film = qvl::QueryRef<vk::IData>(static_cast<vk::IVideoData7*>(movie.Get())).Get();
+    vk::IData* const last = qvl::QueryRef<vk::IData>(second.Get()).Get();
+    Ref<qvl::ICollection> items(new qvl::Collection);
+    for (vk::IData* item : {first, film, last})
+        items->Add(item);
+    bool can = false;
+    ASSERT_EQ(0, builder->CanBuildViewForDataCollection(items.Get(), &can));
+    EXPECT_TRUE(can);
+
+    Ref<CDataView> view(new CDataView());
+    vk::IDataView* target = static_cast<vk::IDataView2*>(view.Get());
+    EXPECT_EQ(0, builder->BuildViewForDataCollection(items.Get(), nullptr, target));
+    EXPECT_EQ((std::vector<vk::IData*>{film, first, last}), opener->opened);
+
+    opener->opened.clear();
+    opener->failAt = 3;
+    int result = 0;
+    const std::string printed =
+        Printed([&] { return builder->BuildViewForDataCollection(items.Get(), nullptr, target); }, &result);
+    EXPECT_EQ(-5, result);
+    EXPECT_EQ("QVL_FORWARD_FAILURE: [Src/VideoAnd3DViewBuilder:109]\n", printed);
+    EXPECT_EQ((std::vector<vk::IData*>{film, first, last}), opener->opened);
+    Ref<vk::IDataViewLayer> selected;
+    static_cast<vk::IDataView2*>(view.Get())->GetSelectedLayer(selected.OutParam());
+    EXPECT_FALSE(selected);
 }
 
 }  // namespace
