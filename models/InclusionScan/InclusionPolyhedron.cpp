@@ -259,9 +259,11 @@ void CBasicPolyhedron::Scale(double factor)
     m_polyhedron.calcPlanes();
 }
 
-void CBasicPolyhedron::MergeVertices()
+void CBasicPolyhedron::MergeVertices() { MergeCoincidentVertices(m_polyhedron); }
+
+void MergeCoincidentVertices(vel::VelPolyhedron& polyhedron)
 {
-    const vel::VelPolyhedron& p = m_polyhedron;
+    const vel::VelPolyhedron& p = polyhedron;
     // Old index -> the old index it is merged into (itself when it remains).
     std::vector<unsigned> target(p.nVertexes);
     std::map<vel::Vector3, unsigned, ToleranceOrder> seen;
@@ -286,7 +288,7 @@ void CBasicPolyhedron::MergeVertices()
     }
     merged.initEdges();
     merged.calcPlanes();
-    vel::swap(m_polyhedron, merged);
+    vel::swap(polyhedron, merged);
 }
 
 SideSplit SplitSides(const vel::VelPolyhedron& p, std::vector<unsigned>& triangles)

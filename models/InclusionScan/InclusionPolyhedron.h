@@ -84,6 +84,11 @@ private:
 // Fills the legacy record; throws, leaving it untouched, when a count is 65535 or more.
 void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record);
 
+// Merges vertices closer than 1e-6 in every coordinate into the earliest of
+// them, renumbering the rest in order; sides keep their number and length, the
+// bones and planes are rebuilt.
+void MergeCoincidentVertices(vel::VelPolyhedron& polyhedron);
+
 // Every vertex p becomes m applied to (p, 1), m a row-major 4x4 matrix whose
 // last row is ignored; the side planes are recomputed, the bones stay.
 void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16]);
