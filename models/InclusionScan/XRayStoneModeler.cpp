@@ -1,7 +1,6 @@
 #include "XRayStoneModeler.h"
 
 #include "PolledRun.h"
-#include "FaceTriangulation.h"
 #include "MeshSimplifier.h"
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
@@ -415,13 +414,14 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
         INCLUSIONSCAN_THROW(why.str());
     }
     vel::doctorPolyhedron(clipped, doctored);
-    if (!TriangulateFaces(doctored))
+    vel::VelPolyhedron triangulated;
+    if (!TriangulatePolyhedron(doctored, triangulated))
         PrintLine("Warning: model is not triangulated!!! - may be some problems during saving model");
-    PrintCounts("Model after triangulation", doctored);
-    CVelPolyhedronSimplifier::SimplifyModel(doctored, kTriangulatedAccuracy, m_libraryFolder);
-    PrintCounts("Model after simplification", doctored);
+    PrintCounts("Model after triangulation", triangulated);
+    CVelPolyhedronSimplifier::SimplifyModel(triangulated, kTriangulatedAccuracy, m_libraryFolder);
+    PrintCounts("Model after simplification", triangulated);
     m_xrayModel = std::move(xray);
-    m_refinedModel = std::make_unique<vel::VelPolyhedron>(doctored);
+    m_refinedModel = std::make_unique<vel::VelPolyhedron>(triangulated);
     return true;
 }
 
