@@ -344,6 +344,14 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
             INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a vertex cannot be read");
         out.vertexes[i] = *v;
     }
+    const unsigned bones = source.GetBonesCount();
+    out.resizeEdges(bones, false);
+    for (unsigned i = 0; i < bones; ++i) {
+        const vel::Edge* bone = source.GetBone(i);
+        if (bone == nullptr)
+            INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a bone cannot be read");
+        out.edges[i] = *bone;
+    }
     const unsigned sides = source.GetSidesCount();
     out.resizeFaces(sides, false);
     for (unsigned i = 0; i < sides; ++i) {
@@ -353,17 +361,10 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
         for (unsigned k = 0; k < count; ++k)
             if (loop[k] >= vertices)
                 INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a side names a vertex that does not exist");
+        out.faces[i].resize(0, false);
         out.faces[i].copyFrom(loop, count);
-    }
-    out.initEdges();
-    // The source's planes are kept: a side without area has no plane of its
-    // own, only that of the face it was cut from.
-    for (unsigned i = 0; i < sides; ++i) {
         const vel::Plane3* plane = source.GetSidePlane(i);
-        if (plane != nullptr && plane->dist < vel::cUnset)
-            out.faces[i].plane = *plane;
-        else
-            out.faces[i].calcPlane(out.vertexes);
+        out.faces[i].plane = plane != nullptr ? *plane : vel::Plane3();
     }
 }
 

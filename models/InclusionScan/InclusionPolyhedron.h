@@ -104,10 +104,10 @@ SideSplit SplitSides(const vel::VelPolyhedron& polyhedron, std::vector<unsigned>
 // holds source's vertices and keeps its sides).
 bool TriangulatePolyhedron(const vel::VelPolyhedron& source, vel::VelPolyhedron& target);
 
-// A copy of any polyhedron read through the interface, with its edge table
-// rebuilt from the loops; sides without a plane get one from their loop.
-// Throws (the analysis's exception) for a vertex that cannot be read or a
-// side that names a vertex beyond the count.
+// A copy of any polyhedron read through the interface: its vertices, bones,
+// side loops and planes as the source gives them. Throws (the analysis's
+// exception) for a vertex or bone that cannot be read or a side that names a
+// vertex beyond the count.
 void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out);
 
 }  // namespace inclusionscan

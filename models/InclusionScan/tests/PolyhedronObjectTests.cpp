@@ -194,6 +194,20 @@ TEST(PolyhedronObject, CopiesAnotherImplementationWithItsPlanesAsGiven)
     for (unsigned b = 0; b < 12; ++b)
         EXPECT_EQ(source.edges[b].face1, copy->GetBone(b)->face1);
     EXPECT_EQ(source.faces[5].index[3], copy->GetSideInds(5)[3]);
+
+    // The analyses take their inputs the same way: bones and planes as given,
+    // stale or unset ones included, nothing rebuilt.
+    vel::VelPolyhedron given = source;
+    given.faces[4].plane = vel::Plane3();
+    given.edges[0].face1 = 5;
+    given.resizeEdges(11, true);
+    qvl::Ref<meshdiff::CBasicPolyhedron> stale(new meshdiff::CBasicPolyhedron(given));
+    vel::VelPolyhedron taken;
+    inclusionscan::CopyPolyhedron(*stale, taken);
+    EXPECT_EQ(11u, taken.nEdges);
+    EXPECT_EQ(5u, taken.edges[0].face1);
+    EXPECT_EQ(vel::cUnset, taken.faces[4].plane.dist);
+    EXPECT_EQ(42.0, taken.faces[2].plane.dist);
 }
 
 TEST(PolyhedronObject, FillsTheLegacyRecordOnlyWithinItsLimits)
