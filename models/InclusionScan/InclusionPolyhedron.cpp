@@ -17,6 +17,8 @@ namespace inclusionscan {
 
 namespace {
 
+// The source unit its exceptions name, as the polyhedron's readers know it.
+const char* const kSource = "BasicPolyhedron.cpp";
 constexpr double kMergeTolerance = 1e-6;
 // The legacy record's stream keeps 16-bit counts.
 constexpr unsigned kLegacyLimit = 65535;
@@ -91,7 +93,7 @@ unsigned CBasicPolyhedron::GetVerticesCount() { return m_polyhedron.nVertexes; }
 const vel::Vector3* CBasicPolyhedron::GetVertex(unsigned i)
 {
     if (i >= GetVerticesCount())
-        INCLUSIONSCAN_THROW("CBasicPolyhedron::GetVertex - index out of range");
+        INCLUSIONSCAN_THROW_AT(kSource, "CBasicPolyhedron::GetVertex - index out of range");
     return &m_polyhedron.vertexes[i];
 }
 
@@ -100,21 +102,21 @@ unsigned CBasicPolyhedron::GetSidesCount() { return m_polyhedron.nFaces; }
 unsigned CBasicPolyhedron::GetSideVerticesCount(unsigned i)
 {
     if (i >= GetSidesCount())
-        INCLUSIONSCAN_THROW("CBasicPolyhedron::GetSideVerticesCount - index out of range");
+        INCLUSIONSCAN_THROW_AT(kSource, "CBasicPolyhedron::GetSideVerticesCount - index out of range");
     return m_polyhedron.faces[i].count;
 }
 
 const unsigned* CBasicPolyhedron::GetSideInds(unsigned i)
 {
     if (i >= GetSidesCount())
-        INCLUSIONSCAN_THROW("CBasicPolyhedron::GetSideInds - index out of range");
+        INCLUSIONSCAN_THROW_AT(kSource, "CBasicPolyhedron::GetSideInds - index out of range");
     return m_polyhedron.faces[i].index;
 }
 
 const vel::Plane3* CBasicPolyhedron::GetSidePlane(unsigned i)
 {
     if (i >= GetSidesCount())
-        INCLUSIONSCAN_THROW("CBasicPolyhedron::GetSidePlane - index out of range");
+        INCLUSIONSCAN_THROW_AT(kSource, "CBasicPolyhedron::GetSidePlane - index out of range");
     return &m_polyhedron.faces[i].plane;
 }
 
@@ -123,7 +125,7 @@ unsigned CBasicPolyhedron::GetBonesCount() { return m_polyhedron.nEdges; }
 const vel::Edge* CBasicPolyhedron::GetBone(unsigned i)
 {
     if (i >= GetBonesCount())
-        INCLUSIONSCAN_THROW("CBasicPolyhedron::GetBone - index out of range");
+        INCLUSIONSCAN_THROW_AT(kSource, "CBasicPolyhedron::GetBone - index out of range");
     return &m_polyhedron.edges[i];
 }
 
@@ -225,14 +227,15 @@ void CBasicPolyhedron::Convert(vel::POLYHEDRON& record) const { ConvertToRecord(
 void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record)
 {
     if (polyhedron.nVertexes >= kLegacyLimit)
-        INCLUSIONSCAN_THROW(
+        INCLUSIONSCAN_THROW_AT(
+            kSource,
             "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with vertices less than 65535");
     if (polyhedron.nFaces >= kLegacyLimit)
-        INCLUSIONSCAN_THROW(
-            "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with faces less than 65535");
+        INCLUSIONSCAN_THROW_AT(
+            kSource, "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with faces less than 65535");
     if (polyhedron.nEdges >= kLegacyLimit)
-        INCLUSIONSCAN_THROW(
-            "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with edges less than 65535");
+        INCLUSIONSCAN_THROW_AT(
+            kSource, "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with edges less than 65535");
     record.assign(polyhedron);
 }
 
@@ -256,9 +259,11 @@ void CBasicPolyhedron::Scale(double factor)
     m_polyhedron.calcPlanes();
 }
 
-void CBasicPolyhedron::MergeVertices()
+void CBasicPolyhedron::MergeVertices() { MergeCoincidentVertices(m_polyhedron); }
+
+void MergeCoincidentVertices(vel::VelPolyhedron& polyhedron)
 {
-    const vel::VelPolyhedron& p = m_polyhedron;
+    const vel::VelPolyhedron& p = polyhedron;
     // Old index -> the old index it is merged into (itself when it remains).
     std::vector<unsigned> target(p.nVertexes);
     std::map<vel::Vector3, unsigned, ToleranceOrder> seen;
@@ -283,7 +288,7 @@ void CBasicPolyhedron::MergeVertices()
     }
     merged.initEdges();
     merged.calcPlanes();
-    vel::swap(m_polyhedron, merged);
+    vel::swap(polyhedron, merged);
 }
 
 SideSplit SplitSides(const vel::VelPolyhedron& p, std::vector<unsigned>& triangles)
@@ -336,8 +341,16 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
     for (unsigned i = 0; i < vertices; ++i) {
         const vel::Vector3* v = source.GetVertex(i);
         if (v == nullptr)
-            INCLUSIONSCAN_THROW("CopyPolyhedron - a vertex cannot be read");
+            INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a vertex cannot be read");
         out.vertexes[i] = *v;
+    }
+    const unsigned bones = source.GetBonesCount();
+    out.resizeEdges(bones, false);
+    for (unsigned i = 0; i < bones; ++i) {
+        const vel::Edge* bone = source.GetBone(i);
+        if (bone == nullptr)
+            INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a bone cannot be read");
+        out.edges[i] = *bone;
     }
     const unsigned sides = source.GetSidesCount();
     out.resizeFaces(sides, false);
@@ -347,18 +360,11 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
         // A loop that names a missing vertex would send every later step out of its arrays.
         for (unsigned k = 0; k < count; ++k)
             if (loop[k] >= vertices)
-                INCLUSIONSCAN_THROW("CopyPolyhedron - a side names a vertex that does not exist");
+                INCLUSIONSCAN_THROW_AT(kSource, "CopyPolyhedron - a side names a vertex that does not exist");
+        out.faces[i].resize(0, false);
         out.faces[i].copyFrom(loop, count);
-    }
-    out.initEdges();
-    // The source's planes are kept: a side without area has no plane of its
-    // own, only that of the face it was cut from.
-    for (unsigned i = 0; i < sides; ++i) {
         const vel::Plane3* plane = source.GetSidePlane(i);
-        if (plane != nullptr && plane->dist < vel::cUnset)
-            out.faces[i].plane = *plane;
-        else
-            out.faces[i].calcPlane(out.vertexes);
+        out.faces[i].plane = plane != nullptr ? *plane : vel::Plane3();
     }
 }
 

@@ -84,6 +84,11 @@ private:
 // Fills the legacy record; throws, leaving it untouched, when a count is 65535 or more.
 void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record);
 
+// Merges vertices closer than 1e-6 in every coordinate into the earliest of
+// them, renumbering the rest in order; sides keep their number and length, the
+// bones and planes are rebuilt.
+void MergeCoincidentVertices(vel::VelPolyhedron& polyhedron);
+
 // Every vertex p becomes m applied to (p, 1), m a row-major 4x4 matrix whose
 // last row is ignored; the side planes are recomputed, the bones stay.
 void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16]);
@@ -99,10 +104,10 @@ SideSplit SplitSides(const vel::VelPolyhedron& polyhedron, std::vector<unsigned>
 // holds source's vertices and keeps its sides).
 bool TriangulatePolyhedron(const vel::VelPolyhedron& source, vel::VelPolyhedron& target);
 
-// A copy of any polyhedron read through the interface, with its edge table
-// rebuilt from the loops; sides without a plane get one from their loop.
-// Throws (the analysis's exception) for a vertex that cannot be read or a
-// side that names a vertex beyond the count.
+// A copy of any polyhedron read through the interface: its vertices, bones,
+// side loops and planes as the source gives them. Throws (the analysis's
+// exception) for a vertex or bone that cannot be read or a side that names a
+// vertex beyond the count.
 void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out);
 
 }  // namespace inclusionscan

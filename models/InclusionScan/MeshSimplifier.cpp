@@ -22,6 +22,11 @@ namespace inclusionscan {
 
 namespace {
 
+// The sources that the simplifier's exceptions and the container's check
+// lines name, as their readers know them.
+const char* const kSimplifierSource = "VelPolyhedronSimplifier.cpp";
+const char* const kContainerSource = "CSimplygonContainer.cpp";
+
 qvl::WeakRef<IProgressBar>& ProgressBarHolder()
 {
     static qvl::WeakRef<IProgressBar> bar;
@@ -116,7 +121,7 @@ bool CSimplygonContainer::Initialize()
     Unbind();
     m_copies = new CSelfDestructingTempDir;
     const std::string copies = m_copies->GetPath();
-    QVL_RETURN_FALSE_IF(copies.empty());
+    QVL_RETURN_FALSE_IF_AT(copies.empty(), kContainerSource, __LINE__);
     // The reducer and its companion are copied into a folder of their own and
     // the copy is loaded. They are taken only from the program's own folder:
     // a file of the same name in the working directory must never be loaded
@@ -131,13 +136,13 @@ bool CSimplygonContainer::Initialize()
     }
     m_library = std::make_unique<qvl::CNamedLibrary>(copies, kFileName);
     const void* loaded = m_library->Load() ? m_library.get() : nullptr;
-    QVL_RETURN_FALSE_IF_NULL(loaded);
+    QVL_RETURN_FALSE_IF_NULL_AT(loaded, kContainerSource, __LINE__);
     auto make = reinterpret_cast<pellux::MakeStationFunction>(m_library->Symbol("MakeStation"));
-    QVL_RETURN_FALSE_IF_NULL(make);
+    QVL_RETURN_FALSE_IF_NULL_AT(make, kContainerSource, __LINE__);
     m_station = make();
-    QVL_RETURN_FALSE_IF_NULL(m_station);
+    QVL_RETURN_FALSE_IF_NULL_AT(m_station, kContainerSource, __LINE__);
     void* reducer = nullptr;
-    QVL_RETURN_FALSE_IF(!m_station->Query(&pellux::kReducerId, &reducer));
+    QVL_RETURN_FALSE_IF_AT(!m_station->Query(&pellux::kReducerId, &reducer), kContainerSource, __LINE__);
     m_reducer = static_cast<pellux::ISimplygon*>(reducer);
     return true;
 }
@@ -164,10 +169,11 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
     s_progressCounter = 0;
     qvl::Ref<CSimplygonContainer> container(new CSimplygonContainer(folder));
     if (!container->Initialize())
-        INCLUSIONSCAN_THROW("Cannot initialize CSimplygonContainer");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource, "Cannot initialize CSimplygonContainer");
     pellux::ISimplygon* reducer = container->Reducer();
     if (reducer == nullptr)
-        INCLUSIONSCAN_THROW(
+        INCLUSIONSCAN_THROW_AT(
+            kSimplifierSource,
             "CVelPolyhedronSimplifier::SimplifyModel - failed to create ISimplygon, probably PelluxRP.dll loading "
             "failure");
 
@@ -180,9 +186,11 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
     std::vector<unsigned> indices;
     switch (SplitSides(polyhedron, indices)) {
     case SideSplit::BadProjection:
-        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model, bad projection");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                               "CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model, bad projection");
     case SideSplit::TriangulationFailed:
-        INCLUSIONSCAN_THROW(
+        INCLUSIONSCAN_THROW_AT(
+            kSimplifierSource,
             "CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model, vel::triangulate == false");
     case SideSplit::Done:
         break;
@@ -192,16 +200,20 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
     polyhedron.clear();
     if (reducer->CreateObject(static_cast<int>(coordinates.size() / 3), static_cast<int>(indices.size() / 3),
                               coordinates.data(), indices.data()) != 0)
-        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: CreateObject");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                               "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: CreateObject");
     if (reducer->ReducerInitialize(2, 1.0, &ReportProgress) != 0)
-        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: ReducerInitialize");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                               "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: ReducerInitialize");
     if (reducer->Reduce(12, 0, accuracy) != 0)
-        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                               "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
 
     const int n = reducer->GetReducedVertexCount();
     const int m = reducer->GetReducedTriangleCount();
     if (n < 0 || m < 0)
-        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+        INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                               "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
     coordinates.assign(3 * static_cast<std::size_t>(n), 0.0);
     indices.assign(3 * static_cast<std::size_t>(m), 0u);
     reducer->GetReducedVertices(coordinates.data());
@@ -218,7 +230,8 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
         for (int k = 0; k < 3; ++k) {
             const unsigned index = indices[3 * t + k];
             if (index >= static_cast<unsigned>(n))
-                INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+                INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                                       "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
             face.index[k] = index;
         }
     }
@@ -261,7 +274,8 @@ double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, d
         if (polyhedron.nVertexes < limit && polyhedron.nFaces < limit && polyhedron.nEdges < limit)
             return x;
     }
-    INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyBelow - the model does not come below the limit");
+    INCLUSIONSCAN_THROW_AT(kSimplifierSource,
+                           "CVelPolyhedronSimplifier::SimplifyBelow - the model does not come below the limit");
 }
 
 }  // namespace inclusionscan

@@ -15,6 +15,9 @@ namespace inclusionscan {
 
 namespace {
 
+// The source its check lines name, as the calculator's readers know it.
+const char* const kSource = "MetricsCalculator.cpp";
+
 // The surface library's view of a polyhedron; it only ever sees triangles.
 class CSurfacePolyhedr : public ISurfaceDistance64::IPolyhedronWrap {
 public:
@@ -69,10 +72,11 @@ void Widen(InclusionScan::IPolyhedron& polyhedron, double lower[3], double upper
 
 bool SummariseDistances(std::vector<double> distances, int kind, double* out, double* counted)
 {
-    QVL_RETURN_FALSE_IF(out == nullptr);
+    QVL_RETURN_FALSE_IF_AT(out == nullptr, kSource, __LINE__);
     using Metric = InclusionScan::IPolyhedronMetricCalculator::Metric;
     *out = 0;
-    QVL_RETURN_FALSE_IF(std::any_of(distances.begin(), distances.end(), [](double d) { return !(d <= 999); }));
+    QVL_RETURN_FALSE_IF_AT(std::any_of(distances.begin(), distances.end(), [](double d) { return !(d <= 999); }),
+                           kSource, __LINE__);
     const double n = static_cast<double>(distances.size());
     const double divisor = n > 1 ? n : 1;
     switch (kind) {
@@ -105,7 +109,7 @@ bool SummariseDistances(std::vector<double> distances, int kind, double* out, do
         *out = distances[distances.size() * 9 / 10];
         return true;
     default:
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
     if (counted != nullptr)
         *counted = n;
@@ -136,12 +140,12 @@ bool CPolyhedronMetricCalculator::SetPolyhedron(unsigned which, InclusionScan::I
 
 bool CPolyhedronMetricCalculator::Distances(unsigned from, unsigned to, const double* points, int count, double* out)
 {
-    QVL_RETURN_FALSE_IF(from > 1 || to > 1 || !m_set[0] || !m_set[1]);
-    QVL_RETURN_FALSE_IF(!m_polyhedra[0] || !m_polyhedra[1] || out == nullptr);
+    QVL_RETURN_FALSE_IF_AT(from > 1 || to > 1 || !m_set[0] || !m_set[1], kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_AT(!m_polyhedra[0] || !m_polyhedra[1] || out == nullptr, kSource, __LINE__);
     try {
         CSurfaceLoader loader(m_libraryFolder.empty() ? CSurfaceLoader::ProgramFolder() : m_libraryFolder);
         // The working box starts at the first polyhedron's first vertex.
-        QVL_RETURN_FALSE_IF(m_polyhedra[0]->GetVerticesCount() == 0);
+        QVL_RETURN_FALSE_IF_AT(m_polyhedra[0]->GetVerticesCount() == 0, kSource, __LINE__);
         const vel::Vector3& first = *m_polyhedra[0]->GetVertex(0);
         double lower[3] = {first.x, first.y, first.z};
         double upper[3] = {first.x, first.y, first.z};
@@ -155,26 +159,26 @@ bool CPolyhedronMetricCalculator::Distances(unsigned from, unsigned to, const do
         distance.SetBox(lower, upper);
         CSurfacePolyhedr target(m_polyhedra[to].Get());
         target.RequireTriangles();
-        QVL_RETURN_FALSE_IF(distance.BuildFromWrapInBox(&target) != kSurfaceBuildOk);
+        QVL_RETURN_FALSE_IF_AT(distance.BuildFromWrapInBox(&target) != kSurfaceBuildOk, kSource, __LINE__);
         if (points == nullptr) {
             InclusionScan::IPolyhedron& source = *m_polyhedra[from];
             count = static_cast<int>(source.GetVerticesCount());
             // The vertices lie contiguously from vertex 0, which the library
             // reads in place; a polyhedron without vertices refuses it.
             const vel::Vector3* vertices = source.GetVertex(0);
-            QVL_RETURN_FALSE_IF(vertices == nullptr);
+            QVL_RETURN_FALSE_IF_AT(vertices == nullptr, kSource, __LINE__);
             points = &vertices->x;
         }
-        QVL_RETURN_FALSE_IF(!distance.Distances(out, points, count));
+        QVL_RETURN_FALSE_IF_AT(!distance.Distances(out, points, count), kSource, __LINE__);
         return true;
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
 }
 
 bool CPolyhedronMetricCalculator::CalculatePointDistance(unsigned from, unsigned to, const double point[3], double* out)
 {
-    QVL_RETURN_FALSE_IF(point == nullptr);
+    QVL_RETURN_FALSE_IF_AT(point == nullptr, kSource, __LINE__);
     const double copy[3] = {point[0], point[1], point[2]};
     return Distances(from, to, copy, 1, out);
 }
@@ -186,11 +190,11 @@ bool CPolyhedronMetricCalculator::CalculateVertexDistances(unsigned from, unsign
 
 bool CPolyhedronMetricCalculator::CalculateMetric(unsigned from, unsigned to, int kind, double* out)
 {
-    QVL_RETURN_FALSE_IF(from > 1 || to > 1 || !m_set[0] || !m_set[1] || !m_polyhedra[from]);
+    QVL_RETURN_FALSE_IF_AT(from > 1 || to > 1 || !m_set[0] || !m_set[1] || !m_polyhedra[from], kSource, __LINE__);
     try {
         qvl::Ref<InclusionScan::IPolyhedron> source = m_polyhedra[from];
         std::vector<double> distances(source->GetVerticesCount());
-        QVL_RETURN_FALSE_IF(!CalculateVertexDistances(from, to, distances.data()));
+        QVL_RETURN_FALSE_IF_AT(!CalculateVertexDistances(from, to, distances.data()), kSource, __LINE__);
         const size_t n = distances.size();
         double counted = -1;
         // A refused kind or distance has printed its own check line.
@@ -200,7 +204,7 @@ bool CPolyhedronMetricCalculator::CalculateMetric(unsigned from, unsigned to, in
             std::cout << counted << " of " << n << std::endl;
         return true;
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
 }
 

@@ -13,6 +13,9 @@ namespace inclusionscan {
 
 namespace {
 
+// The source its check lines name, as the polygoniser's readers know it.
+const char* const kSource = "Polygonizer.cpp";
+
 // A padded cube seen as a function: zero outside the chosen slices. The
 // engine reads every sample, so the rows are looked up once beforehand.
 class CVoxelCubeAsAFunction : public MarchingCubes::IFunctionToPolygonize {
@@ -90,7 +93,7 @@ bool CPolygonizer::SetSliceRange(unsigned first, unsigned last)
     const unsigned top = static_cast<unsigned>(m_cube->GetVoxelsCount(2)) - 1;
     m_first = 0;
     m_last = top;
-    QVL_RETURN_FALSE_IF(first > top || first > last);
+    QVL_RETURN_FALSE_IF_AT(first > top || first > last, kSource, __LINE__);
     m_first = first;
     m_last = std::min(last, top);
     return true;
@@ -126,6 +129,9 @@ bool CPolygonizer::Polygonize(vel::VelPolyhedron& out)
             out = candidate;
         }
     }
+    // A sample exactly at the iso value puts the vertices of all its edges at its
+    // centre; they become one.
+    MergeCoincidentVertices(out);
     double basis[16] = {};
     m_cube->GetVoxelCubeBasis(basis);
     TransformPolyhedron(out, basis);

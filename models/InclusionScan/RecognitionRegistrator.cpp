@@ -11,6 +11,13 @@
 
 namespace inclusionscan {
 
+namespace {
+
+// The source its check lines name, as its readers know it.
+const char* const kSource = "RecognitionRegistrator.cpp";
+
+}  // namespace
+
 void PrintConform(const ConformRecord& r)
 {
     std::ostringstream line;
@@ -37,14 +44,14 @@ bool CRecognitionRegistrator::Fill(InclusionScan::IPolyhedron* model, vel::POLYH
 {
     set = false;
     try {
-        QVL_RETURN_FALSE_IF_NULL(model);
+        QVL_RETURN_FALSE_IF_NULL_AT(model, kSource, __LINE__);
         vel::VelPolyhedron copy;
         CopyPolyhedron(*model, copy);
         ConvertToRecord(copy, record);
         set = true;
         return true;
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
     return false;
 }
@@ -66,9 +73,9 @@ bool CRecognitionRegistrator::Register(double* out)
 {
     try {
         CRecognitionLoader loader(m_libraryFolder);
-        QVL_RETURN_FALSE_IF(!m_targetSet);
-        QVL_RETURN_FALSE_IF(!m_scanSet);
-        QVL_RETURN_FALSE_IF_NULL(out);
+        QVL_RETURN_FALSE_IF_AT(!m_targetSet, kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_AT(!m_scanSet, kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_NULL_AT(out, kSource, __LINE__);
         IRecognitionObject& recognition = loader.Object();
         recognition.SetScanPolyhedron(&m_scan);
         recognition.SetTargetPolyhedron(&m_target);
@@ -76,21 +83,21 @@ bool CRecognitionRegistrator::Register(double* out)
         counts << m_scan.nVertexes << " " << m_scan.nEdges << " " << m_scan.nFaces << "\n"
                << m_target.nVertexes << " " << m_target.nEdges << " " << m_target.nFaces << "\n";
         std::cout << counts.str() << std::flush;
-        QVL_RETURN_FALSE_IF(!recognition.Prepare(nullptr));
-        QVL_RETURN_FALSE_IF(recognition.Recognize() == 0);
+        QVL_RETURN_FALSE_IF_AT(!recognition.Prepare(nullptr), kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_AT(recognition.Recognize() == 0, kSource, __LINE__);
         ConformRecord record{};
-        QVL_RETURN_FALSE_IF(!recognition.GetResult(&record, 0));
+        QVL_RETURN_FALSE_IF_AT(!recognition.GetResult(&record, 0), kSource, __LINE__);
         PrintConform(record);
         // A placement without a finite, non-zero magnification is no placement.
-        QVL_RETURN_FALSE_IF(!std::isfinite(record.magn) || record.magn == 0.0);
+        QVL_RETURN_FALSE_IF_AT(!std::isfinite(record.magn) || record.magn == 0.0, kSource, __LINE__);
         double matrix[16];
         ConformMatrix(record, matrix);
         for (double v : matrix)
-            QVL_RETURN_FALSE_IF(!std::isfinite(v));
+            QVL_RETURN_FALSE_IF_AT(!std::isfinite(v), kSource, __LINE__);
         std::copy(matrix, matrix + 16, out);
         return true;
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
     return false;
 }

@@ -25,6 +25,9 @@ namespace inclusionscan {
 
 namespace {
 
+// The source its check lines name, as its readers know it.
+const char* const kSource = "RecognitionVoxelRegistrator.cpp";
+
 void ScalePolyhedron(vel::VelPolyhedron& polyhedron, double factor)
 {
     const double scale[16] = {factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, 1};
@@ -79,12 +82,12 @@ bool CRecognitionVoxelRegistrator::SetTargetModel(InclusionScan::IPolyhedron* mo
 {
     m_targetSet = false;
     try {
-        QVL_RETURN_FALSE_IF_NULL(model);
+        QVL_RETURN_FALSE_IF_NULL_AT(model, kSource, __LINE__);
         CopyPolyhedron(*model, m_target);
         m_targetSet = true;
         return true;
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
     return false;
 }
@@ -97,7 +100,7 @@ bool CRecognitionVoxelRegistrator::SetProgressBar(vk::IProgressBar* bar)
 
 bool CRecognitionVoxelRegistrator::GetXrayModel(InclusionScan::IPolyhedron** out)
 {
-    QVL_RETURN_FALSE_IF(!m_scanModel);
+    QVL_RETURN_FALSE_IF_AT(!m_scanModel, kSource, __LINE__);
     if (out == nullptr)
         return false;
     m_scanModel->AddRef();
@@ -114,14 +117,14 @@ bool CRecognitionVoxelRegistrator::GetParams(InclusionScan::IXrayRoughModelerPar
 
 int CRecognitionVoxelRegistrator::SetRegistratorParams(InclusionScan::IRecognitionVoxelRegistratorParams* params)
 {
-    QVL_CHECK_PRECOND(params != nullptr);
+    QVL_CHECK_PRECOND_AT(params != nullptr, kSource, __LINE__);
     m_params = params;
     return qvl::STATUS_OK;
 }
 
 int CRecognitionVoxelRegistrator::GetRegistratorParams(InclusionScan::IRecognitionVoxelRegistratorParams** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
     m_params->AddRef();
     *out = m_params.Get();
     return qvl::STATUS_OK;
@@ -131,15 +134,15 @@ bool CRecognitionVoxelRegistrator::Register(double* out)
 {
     try {
         qvl::Ref<vk::IProgressBar> bar = m_progressBar.Lock();
-        QVL_RETURN_FALSE_IF(!m_targetSet);
-        QVL_RETURN_FALSE_IF(!m_cubeSet);
-        QVL_RETURN_FALSE_IF_NULL(out);
+        QVL_RETURN_FALSE_IF_AT(!m_targetSet, kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_AT(!m_cubeSet, kSource, __LINE__);
+        QVL_RETURN_FALSE_IF_NULL_AT(out, kSource, __LINE__);
         const double startScale = m_modelling->GetScale();
         if (!ModelScan(bar.Get(), startScale))
             return false;
         return SearchScale(bar.Get(), startScale, out);
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
     return false;
 }
@@ -148,16 +151,17 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
 {
     m_scanModel.Reset();
     qvl::Ref<InclusionScan::IVoxelCube> cube = m_cube.Lock();
-    QVL_RETURN_FALSE_IF(!cube);
+    QVL_RETURN_FALSE_IF_AT(!cube, kSource, __LINE__);
     for (std::size_t i = 0; i < 3; ++i) {
         std::ostringstream line;
         line << "voxelCube->GetVoxelsCount(" << i << ") = " << cube->GetVoxelsCount(i) << "\n";
         std::cout << line.str() << std::flush;
     }
     InclusionScan::IVoxelCube* binary = nullptr;
-    QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(*cube, true, &binary, static_cast<unsigned>(m_modelling->GetLowThreshold()),
-                                           static_cast<unsigned>(m_modelling->GetHighThreshold()),
-                                           m_modelling->GetFillHoles()));
+    QVL_RETURN_FALSE_IF_AT(
+        !BinarizeVoxelCube(*cube, true, &binary, static_cast<unsigned>(m_modelling->GetLowThreshold()),
+                           static_cast<unsigned>(m_modelling->GetHighThreshold()), m_modelling->GetFillHoles()),
+        kSource, __LINE__);
     qvl::Ref<InclusionScan::IVoxelCube> mask = qvl::Ref<InclusionScan::IVoxelCube>::Adopt(binary);
     cube.Reset();
     if (bar != nullptr) {
@@ -170,9 +174,9 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
     polygonizer.SetSliceRange(static_cast<unsigned>(m_modelling->GetFirstSlice()),
                               static_cast<unsigned>(m_modelling->GetLastSlice()));
     vel::VelPolyhedron surface;
-    QVL_RETURN_FALSE_IF(!polygonizer.Polygonize(surface));
-    QVL_RETURN_FALSE_IF(stopped);
-    QVL_RETURN_FALSE_IF(surface.nFaces == 0);
+    QVL_RETURN_FALSE_IF_AT(!polygonizer.Polygonize(surface), kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_AT(stopped, kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_AT(surface.nFaces == 0, kSource, __LINE__);
     ScalePolyhedron(surface, startScale);
     const unsigned limit = std::min(static_cast<unsigned>(m_modelling->GetMaxEdgesCount()), 65535u);
     SetCurrentProgressBar(bar);
@@ -193,7 +197,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
     qvl::Ref<InclusionScan::IPolyhedron> targetObject(new CBasicPolyhedron(triangulatedTarget));
 
     // A cancel is reported as such, never as a placement.
-    QVL_RETURN_FALSE_IF(bar != nullptr && bar->IsCanceled());
+    QVL_RETURN_FALSE_IF_AT(bar != nullptr && bar->IsCanceled(), kSource, __LINE__);
     if (bar != nullptr) {
         bar->SetText("Aligning models...");
         bar->SetProgress(0);
@@ -238,18 +242,23 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
                     failed = true;
                     return;
                 }
+                // Each line whole, though the candidates print side by side.
+                const auto print = [](const std::ostringstream& line) { std::cout << line.str() << std::flush; };
+                std::ostringstream figures;
+                figures << c << " " << f << " " << g << " \n";
+                print(figures);
                 auto* info = new CRecognitionResultInfo();
                 info->AddRef();
                 double value = 0;
-                const bool told = recognition.GetResultInfo(info, 0) && info->GetFirstValue(&value);
+                const bool answered = recognition.GetResultInfo(info, 0) && info->GetFirstValue(&value);
                 info->Release();
-                if (!told) {
+                if (!answered) {
                     failed = true;
                     return;
                 }
-                std::ostringstream lines;
-                lines << c << " " << f << " " << g << " \n" << c << " " << value << "\n";
-                std::cout << lines.str() << std::flush;
+                std::ostringstream told;
+                told << c << " " << value << "\n";
+                print(told);
                 transforms[i] = record;
                 mismatches[i] = std::fabs(f);
                 scales[i] = c;
@@ -263,11 +272,11 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
             bar->SetProgress(started * 100 / kCandidates);
             return bar->IsCanceled();
         });
-    QVL_RETURN_FALSE_IF(!finished);
-    QVL_RETURN_FALSE_IF(failed.load());
+    QVL_RETURN_FALSE_IF_AT(!finished, kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_AT(failed.load(), kSource, __LINE__);
 
     const int chosen = ChooseCandidate(mismatches);
-    QVL_RETURN_FALSE_IF(chosen < 0);
+    QVL_RETURN_FALSE_IF_AT(chosen < 0, kSource, __LINE__);
     const double best = mismatches[chosen], bestScale = scales[chosen];
     PrintConform(transforms[chosen]);
     std::ostringstream lines;
@@ -281,7 +290,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
     const double scale[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
     MultiplyMatrix4(conform, scale, result);
     for (double v : result)
-        QVL_RETURN_FALSE_IF(!std::isfinite(v));
+        QVL_RETURN_FALSE_IF_AT(!std::isfinite(v), kSource, __LINE__);
     std::copy(result, result + 16, out);
     return true;
 }

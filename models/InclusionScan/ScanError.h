@@ -15,3 +15,5 @@ namespace inclusionscan {
 }  // namespace inclusionscan
 
 #define INCLUSIONSCAN_THROW(message) ::inclusionscan::ThrowScanError(__FILE__, __LINE__, (message))
+// The same naming the source unit as the analysis's readers know it.
+#define INCLUSIONSCAN_THROW_AT(file, message) ::inclusionscan::ThrowScanError((file), __LINE__, (message))

@@ -23,6 +23,9 @@ namespace inclusionscan {
 
 namespace {
 
+// The source its check lines name, as the processor's readers know it.
+const char* const kSource = "WindowProcessor.cpp";
+
 using Points = std::vector<vel::Vector3>;
 using Groups = std::vector<std::vector<unsigned>>;
 
@@ -67,7 +70,7 @@ int FitPlane(const Points& points, vel::Plane3& out, std::vector<double>* weight
 int SelectBand(InclusionScan::IPolyhedron* polyhedron, const Points& points, std::vector<unsigned>& band,
                vel::Plane3& plane, double threshold)
 {
-    QVL_RETURN_FAIL_IF_NULL(polyhedron);
+    QVL_RETURN_FAIL_IF_NULL_AT(polyhedron, kSource, __LINE__);
     qvl::Ref<InclusionScan::IPolyhedron> held(polyhedron);
     const int fitted = FitPlane(points, plane);
     if (fitted < 0)
@@ -81,7 +84,7 @@ int SelectBand(InclusionScan::IPolyhedron* polyhedron, const Points& points, std
 
 int GroupSides(InclusionScan::IPolyhedron* polyhedron, const std::vector<unsigned>& band, Groups& groups)
 {
-    QVL_RETURN_FAIL_IF_NULL(polyhedron);
+    QVL_RETURN_FAIL_IF_NULL_AT(polyhedron, kSource, __LINE__);
     qvl::Ref<InclusionScan::IPolyhedron> held(polyhedron);
     const std::set<unsigned> inBand(band.begin(), band.end());
     const unsigned sides = polyhedron->GetSidesCount();
@@ -145,7 +148,7 @@ std::vector<char> MarkWindow(InclusionScan::IWindows* windows, unsigned index, u
 int FitWindowPlane(InclusionScan::IWindows* windows, unsigned index, vel::Plane3& plane)
 {
     qvl::Ref<InclusionScan::IPolyhedron> polyhedron = ReadFace(windows);
-    QVL_RETURN_FAIL_IF_NULL(polyhedron);
+    QVL_RETURN_FAIL_IF_NULL_AT(polyhedron, kSource, __LINE__);
     Points points;
     const unsigned* window = windows->GetWindow(index);
     for (unsigned i = 0; window != nullptr && i < windows->GetWindowSize(index); ++i) {
@@ -160,7 +163,7 @@ int FitWindowPlane(InclusionScan::IWindows* windows, unsigned index, vel::Plane3
 int FindVertexChains(InclusionScan::IWindows* windows, unsigned index, Groups& chains)
 {
     qvl::Ref<InclusionScan::IPolyhedron> polyhedron = ReadFace(windows);
-    QVL_RETURN_FAIL_IF_NULL(polyhedron);
+    QVL_RETURN_FAIL_IF_NULL_AT(polyhedron, kSource, __LINE__);
     const unsigned sides = polyhedron->GetSidesCount();
     const std::vector<char> marked = MarkWindow(windows, index, sides);
     const auto isMarked = [&](unsigned s) { return s < sides && marked[s]; };
@@ -212,17 +215,17 @@ int FlattenWindow(InclusionScan::IWindows* windows, unsigned index, const std::v
                   const vel::Plane3& plane)
 {
     qvl::Ref<InclusionScan::IPolyhedron1> polyhedron = qvl::QueryRef<InclusionScan::IPolyhedron1>(windows);
-    QVL_RETURN_FAIL_IF_NULL(polyhedron);
-    QVL_RETURN_FAIL_IF(chain.empty());
+    QVL_RETURN_FAIL_IF_NULL_AT(polyhedron, kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(chain.empty(), kSource, __LINE__);
     const unsigned sides = polyhedron->GetSidesCount();
     const std::vector<char> marked = MarkWindow(windows, index, sides);
     // Everything is checked before the first edit, so a refused window leaves the polyhedron as it was.
     const unsigned vertices = polyhedron->GetVerticesCount();
     for (unsigned v : chain)
-        QVL_RETURN_FAIL_IF(v >= vertices);
+        QVL_RETURN_FAIL_IF_AT(v >= vertices, kSource, __LINE__);
     for (unsigned s = 0; s < sides; ++s)
         for (unsigned v : Loop(*polyhedron, s))
-            QVL_RETURN_FAIL_IF(v >= vertices);
+            QVL_RETURN_FAIL_IF_AT(v >= vertices, kSource, __LINE__);
 
     Points cap;
     for (unsigned v : chain) {
@@ -302,9 +305,9 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
                                     InclusionScan::IPolyhedron* polyhedron, const double* points, unsigned pointCount,
                                     qvl::ICollection** outValues, vel::Plane3* outPlane, double distance)
 {
-    QVL_RETURN_FAIL_IF_NULL(collectionFactory);
-    QVL_RETURN_FAIL_IF_NULL(vertexValues);
-    QVL_RETURN_EPOINTER_IF_NULL(outPlane);
+    QVL_RETURN_FAIL_IF_NULL_AT(collectionFactory, kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(vertexValues, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(outPlane, kSource, __LINE__);
     // The polyhedron's own exceptions (an index it refuses) reach the caller.
     Points list;
     for (unsigned i = 0; points != nullptr && i < pointCount; ++i)
@@ -315,10 +318,10 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
     for (int pass = 0; pass < 2; ++pass) {
         const double threshold = pass == 0 ? distance : distance / (1.0 / std::sqrt(2.0));
         std::vector<unsigned> band;
-        QVL_FORWARD_FAILURE(SelectBand(polyhedron, list, band, plane, threshold));
+        QVL_FORWARD_FAILURE_AT(SelectBand(polyhedron, list, band, plane, threshold), kSource, __LINE__);
         Groups groups;
-        QVL_FORWARD_FAILURE(GroupSides(polyhedron, band, groups));
-        QVL_RETURN_FAIL_IF(groups.empty());
+        QVL_FORWARD_FAILURE_AT(GroupSides(polyhedron, band, groups), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_AT(groups.empty(), kSource, __LINE__);
         const auto chosen = std::max_element(groups.begin(), groups.end(),
                                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
         list.clear();
@@ -347,7 +350,7 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
     PrintSpread("averageDistAfter = ", list, refined);
 
     qvl::Ref<qvl::ICollection> collection;
-    QVL_FORWARD_FAILURE(collectionFactory->CreateCollection(collection.OutParam()));
+    QVL_FORWARD_FAILURE_AT(collectionFactory->CreateCollection(collection.OutParam()), kSource, __LINE__);
     for (unsigned v : vertices) {
         qvl::Ref<qvl::IVariant> element;
         if (vertexValues->GetAt(static_cast<int>(v), element.OutParam()) < 0)
@@ -366,21 +369,21 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
 
 int CWindowProcessor::ProcessWindow(InclusionScan::IWindows* windows, unsigned windowIndex)
 {
-    QVL_RETURN_FAIL_IF_NULL(windows);
+    QVL_RETURN_FAIL_IF_NULL_AT(windows, kSource, __LINE__);
     // The polyhedron's own exceptions (an index it refuses) reach the caller.
     vel::Plane3 plane;
-    QVL_FORWARD_FAILURE(FitWindowPlane(windows, windowIndex, plane));
+    QVL_FORWARD_FAILURE_AT(FitWindowPlane(windows, windowIndex, plane), kSource, __LINE__);
     std::ostringstream line;
     line << "Plane estimated: " << plane.norm.x << ", " << plane.norm.y << " ," << plane.norm.z << ", " << plane.dist
          << "\n";
     std::cout << line.str() << std::flush;
     Groups chains;
-    QVL_FORWARD_FAILURE(FindVertexChains(windows, windowIndex, chains));
-    QVL_RETURN_FAIL_IF(chains.empty());
+    QVL_FORWARD_FAILURE_AT(FindVertexChains(windows, windowIndex, chains), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(chains.empty(), kSource, __LINE__);
     std::cout << "Vertex chains found: " << chains.size() << std::endl;
     const auto longest = std::max_element(chains.begin(), chains.end(),
                                           [](const auto& a, const auto& b) { return a.size() < b.size(); });
-    QVL_FORWARD_FAILURE(FlattenWindow(windows, windowIndex, *longest, plane));
+    QVL_FORWARD_FAILURE_AT(FlattenWindow(windows, windowIndex, *longest, plane), kSource, __LINE__);
     std::cout << "Model processed " << std::endl;
     return qvl::STATUS_OK;
 }

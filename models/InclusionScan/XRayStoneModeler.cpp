@@ -1,7 +1,6 @@
 #include "XRayStoneModeler.h"
 
 #include "PolledRun.h"
-#include "FaceTriangulation.h"
 #include "MeshSimplifier.h"
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
@@ -261,11 +260,11 @@ bool CXRayStoneModeler::DetectCavities(InclusionScan::IVoxelCube& C, const vel::
 
     // Phase a: the filled sections of the stone model.
     qvl::Ref<CVoxelCube> stoneMask(new CVoxelCube(C));
-    if (!RunOnSlicesPolled(
-            0, Z, [&](int z) { WriteSlice(*stoneMask, z, SectionMask(stone, z, Y, X)); }, cancelled))
-        return false;
+    // A cancelled run still shows its stage as passed before the step ends.
+    bool ran = RunOnSlicesPolled(
+        0, Z, [&](int z) { WriteSlice(*stoneMask, z, SectionMask(stone, z, Y, X)); }, cancelled);
     progress(25);
-    if (cancelled())
+    if (cancelled() || !ran)
         return false;
 
     // Phase b: the margins, parked on disk.
@@ -285,22 +284,21 @@ bool CXRayStoneModeler::DetectCavities(InclusionScan::IVoxelCube& C, const vel::
     qvl::Ref<CVoxelCube> seeds(new CVoxelCube(C));
 
     // Phase c: the open-empty voxels, and those deep enough to seed a cavity.
-    if (!RunOnSlicesPolled(
-            0, Z,
-            [&](int z) {
-                cv::Mat scan = ReadSlice(C, z);
-                cv::flip(scan, scan, 0);
-                cv::Mat material;
-                cv::threshold(scan, material, kMaterialThreshold, 255, cv::THRESH_BINARY);
-                const cv::Mat open = OpenEmpty(material) & LoadSlice(stoneStack, z);
-                if (!openStack.Store(open, z))
-                    INCLUSIONSCAN_THROW("CXRayStoneModeler - a slice cannot be parked");
-                WriteSlice(*seeds, z, open & LoadSlice(innerStack, z));
-            },
-            cancelled))
-        return false;
+    ran = RunOnSlicesPolled(
+        0, Z,
+        [&](int z) {
+            cv::Mat scan = ReadSlice(C, z);
+            cv::flip(scan, scan, 0);
+            cv::Mat material;
+            cv::threshold(scan, material, kMaterialThreshold, 255, cv::THRESH_BINARY);
+            const cv::Mat open = OpenEmpty(material) & LoadSlice(stoneStack, z);
+            if (!openStack.Store(open, z))
+                INCLUSIONSCAN_THROW("CXRayStoneModeler - a slice cannot be parked");
+            WriteSlice(*seeds, z, open & LoadSlice(innerStack, z));
+        },
+        cancelled);
     progress(50);
-    if (cancelled())
+    if (cancelled() || !ran)
         return false;
 
     // Phase d: the cavities grow from their seeds through open-empty voxels.
@@ -337,36 +335,35 @@ bool CXRayStoneModeler::DetectCavities(InclusionScan::IVoxelCube& C, const vel::
     // Phase e: the stone as the scan shows it, with a margin, without the cavities.
     const CNearestVoxelSearch nearestCavity(cavitySlices, kReach), nearestOtherEmpty(otherEmptySlices, kReach);
     m_solidCube = new CVoxelCube(C);
-    if (!RunOnSlicesPolled(
-            0, Z,
-            [&](int z) {
-                const cv::Mat b = LoadSlice(stoneStack, z), a = LoadSlice(outerStack, z);
-                const cv::Mat c = LoadSlice(cavityStack, z), d = LoadSlice(zoneStack, z);
-                cv::Mat s = ((~d & a) | b) & ~c;
-                for (int y = 0; y < Y; ++y)
-                    for (int x = 0; x < X; ++x) {
-                        if (a.at<uchar>(y, x) == 0 || b.at<uchar>(y, x) != 0 || d.at<uchar>(y, x) == 0)
-                            continue;
-                        // The outer margin next to a cavity stays only where some
-                        // other empty voxel is at least as near as the cavity.
-                        const double v = nearestCavity.Distance(x, y, z);
-                        const double w = nearestOtherEmpty.Distance(x, y, z);
-                        if (v < -0.5 && w < -0.5)
-                            continue;
-                        const bool keep = v < -0.5 || (w > -0.5 && w <= v);
-                        s.at<uchar>(y, x) = keep ? 255 : 0;
-                    }
-                cv::medianBlur(s, s, kMedianAperture);
-                cv::flip(s, s, 0);
-                WriteSlice(*m_solidCube, z, s);
-                std::ostringstream line;
-                line << "Final slice " << z << " processed!";
-                PrintLine(line.str());
-            },
-            cancelled))
-        return false;
+    ran = RunOnSlicesPolled(
+        0, Z,
+        [&](int z) {
+            const cv::Mat b = LoadSlice(stoneStack, z), a = LoadSlice(outerStack, z);
+            const cv::Mat c = LoadSlice(cavityStack, z), d = LoadSlice(zoneStack, z);
+            cv::Mat s = ((~d & a) | b) & ~c;
+            for (int y = 0; y < Y; ++y)
+                for (int x = 0; x < X; ++x) {
+                    if (a.at<uchar>(y, x) == 0 || b.at<uchar>(y, x) != 0 || d.at<uchar>(y, x) == 0)
+                        continue;
+                    // The outer margin next to a cavity stays only where some
+                    // other empty voxel is at least as near as the cavity.
+                    const double v = nearestCavity.Distance(x, y, z);
+                    const double w = nearestOtherEmpty.Distance(x, y, z);
+                    if (v < -0.5 && w < -0.5)
+                        continue;
+                    const bool keep = v < -0.5 || (w > -0.5 && w <= v);
+                    s.at<uchar>(y, x) = keep ? 255 : 0;
+                }
+            cv::medianBlur(s, s, kMedianAperture);
+            cv::flip(s, s, 0);
+            WriteSlice(*m_solidCube, z, s);
+            std::ostringstream line;
+            line << "Final slice " << z << " processed!";
+            PrintLine(line.str());
+        },
+        cancelled);
     progress(100);
-    return !cancelled();
+    return !cancelled() && ran;
 }
 
 bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
@@ -417,13 +414,14 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
         INCLUSIONSCAN_THROW(why.str());
     }
     vel::doctorPolyhedron(clipped, doctored);
-    if (!TriangulateFaces(doctored))
+    vel::VelPolyhedron triangulated;
+    if (!TriangulatePolyhedron(doctored, triangulated))
         PrintLine("Warning: model is not triangulated!!! - may be some problems during saving model");
-    PrintCounts("Model after triangulation", doctored);
-    CVelPolyhedronSimplifier::SimplifyModel(doctored, kTriangulatedAccuracy, m_libraryFolder);
-    PrintCounts("Model after simplification", doctored);
+    PrintCounts("Model after triangulation", triangulated);
+    CVelPolyhedronSimplifier::SimplifyModel(triangulated, kTriangulatedAccuracy, m_libraryFolder);
+    PrintCounts("Model after simplification", triangulated);
     m_xrayModel = std::move(xray);
-    m_refinedModel = std::make_unique<vel::VelPolyhedron>(doctored);
+    m_refinedModel = std::make_unique<vel::VelPolyhedron>(triangulated);
     return true;
 }
 

@@ -13,6 +13,9 @@ namespace inclusionscan {
 
 namespace {
 
+// The source its check lines name, as the calculator's readers know it.
+const char* const kSource = "XrayRoughModelCalculator.cpp";
+
 // The model's read face with one reference for the caller; false for a null out.
 bool HandOutModel(CBasicPolyhedron* model, InclusionScan::IPolyhedron** out)
 {
@@ -65,16 +68,17 @@ bool CXrayRoughModelCalculator::SetProgressBar(IProgressBar* bar)
 
 bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
 {
-    QVL_RETURN_FALSE_IF(!m_cubeSet);
+    QVL_RETURN_FALSE_IF_AT(!m_cubeSet, kSource, __LINE__);
     qvl::Ref<InclusionScan::IVoxelCube> cube = m_cube.Lock();
-    QVL_RETURN_FALSE_IF(!cube);
+    QVL_RETURN_FALSE_IF_AT(!cube, kSource, __LINE__);
     // Parameters are gone after Reset until new ones are given.
-    QVL_RETURN_FALSE_IF(!m_params);
+    QVL_RETURN_FALSE_IF_AT(!m_params, kSource, __LINE__);
     try {
         qvl::Ref<InclusionScan::IVoxelCube> mask;
-        QVL_RETURN_FALSE_IF(
+        QVL_RETURN_FALSE_IF_AT(
             !BinarizeVoxelCube(*cube, false, mask.OutParam(), static_cast<unsigned>(m_params->GetLowThreshold()),
-                               static_cast<unsigned>(m_params->GetHighThreshold()), m_params->GetFillHoles()));
+                               static_cast<unsigned>(m_params->GetHighThreshold()), m_params->GetFillHoles()),
+            kSource, __LINE__);
         MarchingCubes::ProgressCallback progress;
         if (qvl::Ref<IProgressBar> bar = m_progress.Lock())
             progress = [bar](int percent) {
@@ -87,21 +91,21 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
         polygonizer.SetSliceRange(static_cast<unsigned>(m_params->GetFirstSlice()),
                                   static_cast<unsigned>(m_params->GetLastSlice()));
         vel::VelPolyhedron surface;
-        QVL_RETURN_FALSE_IF(!polygonizer.Polygonize(surface));
+        QVL_RETURN_FALSE_IF_AT(!polygonizer.Polygonize(surface), kSource, __LINE__);
         qvl::Ref<CBasicPolyhedron> model(new CBasicPolyhedron(surface));
         model->Scale(m_params->GetScale());
         m_model = model;
         m_modelReady = true;
         return HandOutModel(m_model.Get(), out);
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
 }
 
 bool CXrayRoughModelCalculator::CalculateSimplifiedModel(InclusionScan::IPolyhedron** out)
 {
-    QVL_RETURN_FALSE_IF(!m_modelReady || !m_model);
-    QVL_RETURN_FALSE_IF(!m_params);
+    QVL_RETURN_FALSE_IF_AT(!m_modelReady || !m_model, kSource, __LINE__);
+    QVL_RETURN_FALSE_IF_AT(!m_params, kSource, __LINE__);
     try {
         double accuracy = m_params->GetSimplificationAccuracy();
         vel::VelPolyhedron copy = m_model->Polyhedron();
@@ -121,11 +125,11 @@ bool CXrayRoughModelCalculator::CalculateSimplifiedModel(InclusionScan::IPolyhed
             reached = copy.nEdges <= limit;
         }
         // A model that will not come down to the limit is no answer.
-        QVL_RETURN_FALSE_IF(!reached);
+        QVL_RETURN_FALSE_IF_AT(!reached, kSource, __LINE__);
         m_simplified = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(copy));
         return HandOutModel(m_simplified.Get(), out);
     } catch (...) {
-        QVL_RETURN_FALSE_IF(true);
+        QVL_RETURN_FALSE_IF_AT(true, kSource, __LINE__);
     }
 }
 
@@ -142,18 +146,18 @@ bool CXrayRoughModelCalculator::Reset()
 
 bool AdoptModelerParams(qvl::IObject* params, qvl::Ref<InclusionScan::IXrayRoughModelerParams1>& held)
 {
-    QVL_RETURN_FALSE_IF_NULL(params);
+    QVL_RETURN_FALSE_IF_NULL_AT(params, kSource, __LINE__);
     // Parameter objects answer their one identifier with the face that has the scale.
     qvl::Ref<InclusionScan::IXrayRoughModelerParams> found =
         qvl::QueryRef<InclusionScan::IXrayRoughModelerParams>(params);
-    QVL_RETURN_FALSE_IF_NULL(found);
+    QVL_RETURN_FALSE_IF_NULL_AT(found, kSource, __LINE__);
     held = static_cast<InclusionScan::IXrayRoughModelerParams1*>(found.Get());
     return true;
 }
 
 bool HandOutModelerParams(InclusionScan::IXrayRoughModelerParams1* held, InclusionScan::IXrayRoughModelerParams** out)
 {
-    QVL_RETURN_FALSE_IF_NULL(out);
+    QVL_RETURN_FALSE_IF_NULL_AT(out, kSource, __LINE__);
     if (held != nullptr)
         held->AddRef();
     *out = held;

@@ -130,13 +130,19 @@ TEST(MeshSimplifier, FailuresKeepThePolyhedronUntilTheReducerHasItAndEmptyItAfte
         double accuracy;
         const char* message;
         bool kept;
+        // The container's check line before the message, if any: a copy that fails prints none.
+        const char* check;
     } cases[] = {
-        {empty.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
-        {broken.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
-        {alone.String(), 0.01, "Cannot initialize CSimplygonContainer", true},
-        {LibraryFolder(), -1.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
-        {LibraryFolder(), 0.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
-        {LibraryFolder(), nan, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false},
+        {empty.String(), 0.01, "Cannot initialize CSimplygonContainer", true, nullptr},
+        {broken.String(), 0.01, "Cannot initialize CSimplygonContainer", true,
+         "QVL_RETURN_FALSE_IF_NULL: [CSimplygonContainer.cpp:"},
+        {alone.String(), 0.01, "Cannot initialize CSimplygonContainer", true, nullptr},
+        {LibraryFolder(), -1.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false,
+         nullptr},
+        {LibraryFolder(), 0.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false,
+         nullptr},
+        {LibraryFolder(), nan, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce", false,
+         nullptr},
     };
     const vel::VelPolyhedron sphere = scantest::Sphere(2, 3);
     for (const auto& c : cases) {
@@ -146,7 +152,10 @@ TEST(MeshSimplifier, FailuresKeepThePolyhedronUntilTheReducerHasItAndEmptyItAfte
             ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(p, c.accuracy, c.folder); });
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(EndsWith(thrown, std::string("MESSAGE: ") + c.message)) << thrown;
+        EXPECT_EQ(0u, thrown.find("EXCEPTION: FILE - VelPolyhedronSimplifier.cpp, LINE - ")) << thrown;
         EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
+        EXPECT_EQ(c.check != nullptr ? 0u : std::string::npos, printed.find(c.check != nullptr ? c.check : "QVL_"))
+            << printed;
         EXPECT_EQ(c.kept ? sphere.nVertexes : 0u, p.nVertexes) << c.folder << " " << c.accuracy;
         EXPECT_EQ(c.kept ? sphere.nFaces : 0u, p.nFaces) << c.folder << " " << c.accuracy;
         if (c.kept)

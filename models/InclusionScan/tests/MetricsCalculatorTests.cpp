@@ -136,7 +136,7 @@ TEST_F(MetricCalculatorPlugin, VertexDistancesAreSignedDistancesToTheOtherSurfac
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(calculator->CalculateMetric(0, 1, 4, &figure));
     const std::string refused = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(0u, refused.find("QVL_RETURN_FALSE_IF: [")) << refused;
+    EXPECT_EQ(0u, refused.find("QVL_RETURN_FALSE_IF: [MetricsCalculator.cpp:")) << refused;
     EXPECT_EQ(refused.find('\n') + 1, refused.size()) << refused;
 }
 

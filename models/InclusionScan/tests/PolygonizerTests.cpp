@@ -104,6 +104,20 @@ TEST(VoxelCube, ReportsItsFailuresAndPadsWithZeros)
     double basis[16] = {};
     EXPECT_TRUE(copy->GetVoxelCubeBasis(basis));
     EXPECT_EQ(1.0, basis[15]);
+
+    // No padding keeps the cube as it is; a copy of a cube without slices has
+    // none, and the source's basis.
+    cube->AddPadding(0);
+    EXPECT_EQ(3u, cube->GetVoxelsCount(0));
+    EXPECT_EQ(2u, cube->GetVoxelsCount(1));
+    EXPECT_EQ(1u, cube->GetVoxelsCount(2));
+    EXPECT_EQ(6, *cube->GetVoxelPtr(2, 1, 0));
+    const double scaled[16] = {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 3, 0, 0, 0, 1};
+    qvl::Ref<CVoxelCube> none(new CVoxelCube(3, 2, 0, scaled));
+    qvl::Ref<CVoxelCube> noneCopy(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*none)));
+    EXPECT_EQ(0u, noneCopy->GetVoxelsCount(2));
+    EXPECT_TRUE(noneCopy->GetVoxelCubeBasis(basis));
+    EXPECT_TRUE(std::equal(basis, basis + 16, scaled));
 }
 
 TEST(Polygonizer, SliceRangeIsClampedOrRefused)
@@ -118,7 +132,10 @@ TEST(Polygonizer, SliceRangeIsClampedOrRefused)
         auto cube = Cube(4, 4, 10);
         *cube->GetVoxelPtr(1, 1, 0) = 255;
         CPolygonizer polygonizer(cube.Get());
-        Captured([&] { EXPECT_EQ(c.ok, polygonizer.SetSliceRange(c.first, c.last)) << c.first << " " << c.last; });
+        const std::string printed =
+            Captured([&] { EXPECT_EQ(c.ok, polygonizer.SetSliceRange(c.first, c.last)) << c.first << " " << c.last; });
+        // A refused range says so with the polygoniser's own source.
+        EXPECT_EQ(c.ok ? std::string::npos : 0u, printed.find("QVL_RETURN_FALSE_IF: [Polygonizer.cpp:")) << printed;
         // The voxel in slice 0 counts only while slice 0 is in the range.
         std::vector<MarchingCubes::Mesh> pieces;
         Captured([&] { ASSERT_TRUE(polygonizer.Pieces(pieces)); });
@@ -149,6 +166,30 @@ TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
     }
     // The cube handed in is emptied; its basis stays.
     EXPECT_EQ(0u, cube->GetVoxelsCount(2));
+}
+
+// A voxel exactly at the iso value is inside, and every edge from it has its
+// vertex at its centre: those vertices are one in the result.
+TEST(Polygonizer, MergesTheVerticesThatMeetAtASampleOnTheIsoValue)
+{
+    auto cube = Cube(5, 5, 5);
+    *cube->GetVoxelPtr(2, 2, 2) = 128;
+    CPolygonizer polygonizer(cube.Get());
+    std::vector<MarchingCubes::Mesh> pieces;
+    Captured([&] { ASSERT_TRUE(polygonizer.Pieces(pieces)); });
+    ASSERT_EQ(1u, pieces.size());
+    EXPECT_EQ(6u * 3, pieces[0].vertices.size());
+
+    cube = Cube(5, 5, 5);
+    *cube->GetVoxelPtr(2, 2, 2) = 128;
+    CPolygonizer merging(cube.Get());
+    vel::VelPolyhedron result;
+    Captured([&] { ASSERT_TRUE(merging.Polygonize(result)); });
+    ASSERT_EQ(1u, result.nVertexes);
+    EXPECT_EQ(8u, result.nFaces);
+    EXPECT_EQ(2.5, result.vertexes[0].x);
+    EXPECT_EQ(2.5, result.vertexes[0].y);
+    EXPECT_EQ(2.5, result.vertexes[0].z);
 }
 
 // A cancel that the bar reports only once the triangles are made still ends

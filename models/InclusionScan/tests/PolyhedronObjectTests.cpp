@@ -80,7 +80,9 @@ TEST(PolyhedronObject, ReadingBeyondTheCountsThrowsTheNamedMessage)
         const std::string thrown = ThrownText(c.read);
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(EndsWith(thrown, std::string("MESSAGE: ") + c.message)) << thrown;
-        EXPECT_NE(std::string::npos, printed.find(c.message));
+        // The text names the polyhedron's own source unit, as its readers know it.
+        EXPECT_EQ(0u, thrown.find("EXCEPTION: FILE - BasicPolyhedron.cpp, LINE - ")) << thrown;
+        EXPECT_EQ(thrown + "\n", printed);
     }
     EXPECT_EQ(8u, p->GetVerticesCount());
     EXPECT_EQ(12u, p->GetBonesCount());
@@ -139,6 +141,16 @@ TEST(PolyhedronObject, ScalesToAWeightFromItsVolume)
     EXPECT_EQ(1.0, p->GetVertex(7)->x);
     qvl::Ref<CBasicPolyhedron> empty(new CBasicPolyhedron);
     EXPECT_EQ(-1, empty->ScaleToWeight(1.0));
+    // A corner left unset (1e300) gives no finite volume: scaled by the factor
+    // that such a volume gives (0 or NaN), every vertex would be lost.
+    vel::VelPolyhedron unset = scantest::QuadCube(1);
+    unset.vertexes[7] = vel::Vector3(vel::cUnset, vel::cUnset, vel::cUnset);
+    unset.calcPlanes();
+    ASSERT_FALSE(std::isfinite(unset.volume()));
+    auto broken = Make(unset);
+    EXPECT_EQ(-1, broken->ScaleToWeight(1.0));
+    EXPECT_EQ(1.0, broken->GetVertex(6)->y);
+    EXPECT_EQ(vel::cUnset, broken->GetVertex(7)->x);
 }
 
 TEST(PolyhedronObject, KeepsCopiesOfItsWindows)
@@ -182,6 +194,20 @@ TEST(PolyhedronObject, CopiesAnotherImplementationWithItsPlanesAsGiven)
     for (unsigned b = 0; b < 12; ++b)
         EXPECT_EQ(source.edges[b].face1, copy->GetBone(b)->face1);
     EXPECT_EQ(source.faces[5].index[3], copy->GetSideInds(5)[3]);
+
+    // The analyses take their inputs the same way: bones and planes as given,
+    // stale or unset ones included, nothing rebuilt.
+    vel::VelPolyhedron given = source;
+    given.faces[4].plane = vel::Plane3();
+    given.edges[0].face1 = 5;
+    given.resizeEdges(11, true);
+    qvl::Ref<meshdiff::CBasicPolyhedron> stale(new meshdiff::CBasicPolyhedron(given));
+    vel::VelPolyhedron taken;
+    inclusionscan::CopyPolyhedron(*stale, taken);
+    EXPECT_EQ(11u, taken.nEdges);
+    EXPECT_EQ(5u, taken.edges[0].face1);
+    EXPECT_EQ(vel::cUnset, taken.faces[4].plane.dist);
+    EXPECT_EQ(42.0, taken.faces[2].plane.dist);
 }
 
 TEST(PolyhedronObject, FillsTheLegacyRecordOnlyWithinItsLimits)

@@ -82,7 +82,10 @@ TEST_F(RegistratorParamsStore, SavedValuesLoadAgainAndBadOnesAreRefused)
     EXPECT_EQ(loaded->GetThreshold(), 42);
     EXPECT_DOUBLE_EQ(loaded->GetScaleDiff(), 1.05);
 
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(qvl::STATUS_PRECONDITION, loaded->Load(nullptr));
+    const std::string refused = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, refused.find("QVL_CHECK_PRECOND: [RecognitionVoxelRegistratorParams.cpp:")) << refused;
     EXPECT_EQ(qvl::STATUS_PRECONDITION, loaded->Save(nullptr));
 }
 

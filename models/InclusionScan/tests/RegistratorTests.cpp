@@ -210,7 +210,10 @@ TEST(PolyhedronRegistrator, PlacesTheScanPolyhedronOnTheTarget)
     EXPECT_TRUE(registrator->SetAuxiliaryInput());
     double found[16];
     std::fill(found, found + 16, 7.0);
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(registrator->Register(found));  // nothing set yet
+    const std::string refused = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, refused.find("QVL_RETURN_FALSE_IF: [RecognitionRegistrator.cpp:")) << refused;
     EXPECT_EQ(found[0], 7.0);
     ASSERT_TRUE(registrator->SetXrayModel(scanModel.Get()));
     ASSERT_TRUE(registrator->SetTargetModel(scan.target.Get()));
@@ -434,7 +437,10 @@ TEST(VoxelRegistrator, RefusesMissingInputsAndParameters)
 {
     qvl::Ref<CRecognitionVoxelRegistrator> registrator(new CRecognitionVoxelRegistrator(BinFolder()));
     double found[16] = {};
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(registrator->Register(found));
+    const std::string refused = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, refused.find("QVL_RETURN_FALSE_IF: [RecognitionVoxelRegistrator.cpp:")) << refused;
     EXPECT_FALSE(registrator->SetXrayModel(nullptr));
     EXPECT_FALSE(registrator->SetAuxiliaryInput());
     EXPECT_FALSE(registrator->SetTargetModel(nullptr));

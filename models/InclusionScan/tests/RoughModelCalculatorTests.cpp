@@ -176,8 +176,7 @@ TEST_F(RoughModelPlugin, RefusesToCalculateWithoutAModelOrALivingCube)
             if (line.rfind("QVL_", 0) != 0)
                 continue;
             ++checks;
-            EXPECT_EQ(0u, line.rfind("QVL_RETURN_FALSE_IF: [", 0)) << line;
-            EXPECT_NE(std::string::npos, line.find("XrayRoughModelCalculator")) << line;
+            EXPECT_EQ(0u, line.rfind("QVL_RETURN_FALSE_IF: [XrayRoughModelCalculator.cpp:", 0)) << line;
         }
         EXPECT_EQ(2, checks) << printed;
         EXPECT_FALSE(model);

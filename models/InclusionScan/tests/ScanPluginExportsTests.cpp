@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -113,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ObjectFactoryCase{"com.velquor.InclusionScan.CRecognitionVoxelRegistratorParamsFactory/1.0",
                                         "com.velquor.vk.RecognitionVoxelRegistratorParamsFactoryContract/1.0",
                                         "com.velquor.InclusionScan.IRecognitionVoxelRegistratorParams/1.0"}));
+
+// The table holds one factory per class: each look-up hands out that same
+// object with one more reference.
+TEST_F(ScanPlugin, HandsOutTheSameFactoryWithOneMoreReferenceEachTime)
+{
+    const char* id = "com.velquor.vk.CWindowProcessorFactory/1.0";
+    qvl::Ref<qvl::IObject> first = Export(id);
+    ASSERT_TRUE(first);
+    const std::int32_t held = first->AddRef() - 1;
+    first->Release();
+    qvl::Ref<qvl::IObject> second = Export(id);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(held + 1, second->AddRef() - 1);
+    second->Release();
+    EXPECT_EQ(-1, s_getExport(id, nullptr));
+}
 
 TEST_F(ScanPlugin, RegistratorFactoryMakesEitherKindAndNothingElse)
 {

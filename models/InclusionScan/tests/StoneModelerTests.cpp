@@ -261,6 +261,13 @@ TEST_P(StoneModelerCancel, StopsCleanlyAndKeepsNoModels)
     qvl::Ref<scanfixtures::CCancellingBar> bar(new scanfixtures::CCancellingBar(GetParam()));
     qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan, bar.Get());
     EXPECT_FALSE(modeler->Calculate());
+    // Only a cancel before the first stage leaves the bar at 0; one seen during a
+    // stage still shows that stage as passed before the detection ends.
+    const int shown = bar->GetProgress();
+    if (GetParam() == 1)
+        EXPECT_EQ(0, shown);
+    else
+        EXPECT_TRUE(shown == 25 || shown == 50 || shown == 75 || shown == 100) << shown;
     vel::VelPolyhedron model;
     EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kRefinedModel, model));
     EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kXrayModel, model));

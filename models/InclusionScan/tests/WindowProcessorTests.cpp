@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -101,11 +102,72 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
 {
     qvl::Ref<CBasicPolyhedron> cube = Box(1, 1, 1);
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(-1, processor->ProcessWindow(cube.Get(), 3));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    // The fit has no points and fails without a line; the forwarding names the processor's source.
+    EXPECT_EQ(0u, printed.find("QVL_FORWARD_FAILURE: [WindowProcessor.cpp:")) << printed;
+    EXPECT_EQ(1, std::count(printed.begin(), printed.end(), '\n')) << printed;
     EXPECT_EQ(-1, processor->ProcessWindow(nullptr, 0));
     EXPECT_EQ(cube->GetVerticesCount(), 8u);
     EXPECT_EQ(cube->GetSidesCount(), 6u);
     EXPECT_EQ(0, processor->Reserved());
+}
+
+// A polyhedron that can be read and has windows, but cannot be edited.
+class CReadOnlyPolyhedron : public InclusionScan::IPolyhedron, public InclusionScan::IWindows, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CReadOnlyPolyhedron)
+public:
+    explicit CReadOnlyPolyhedron(qvl::Ref<CBasicPolyhedron> solid) : m_solid(std::move(solid)) {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        using P = InclusionScan::IPolyhedron;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<P>(P::IID(), this), qvl::QueryPart<P>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<P>(qvl::IObjectBase::IID(), this),
+                                    qvl::QueryPart<InclusionScan::IWindows>(InclusionScan::IWindows::IID(), this)});
+    }
+    unsigned GetVerticesCount() override { return m_solid->GetVerticesCount(); }
+    const vel::Vector3* GetVertex(unsigned i) override { return m_solid->GetVertex(i); }
+    unsigned GetSidesCount() override { return m_solid->GetSidesCount(); }
+    unsigned GetSideVerticesCount(unsigned i) override { return m_solid->GetSideVerticesCount(i); }
+    const unsigned* GetSideInds(unsigned i) override { return m_solid->GetSideInds(i); }
+    const vel::Plane3* GetSidePlane(unsigned i) override { return m_solid->GetSidePlane(i); }
+    unsigned GetBonesCount() override { return m_solid->GetBonesCount(); }
+    const vel::Edge* GetBone(unsigned i) override { return m_solid->GetBone(i); }
+    unsigned GetWindowsCount() override { return m_solid->GetWindowsCount(); }
+    const unsigned* GetWindow(unsigned i) override { return m_solid->GetWindow(i); }
+    unsigned GetWindowSize(unsigned i) override { return m_solid->GetWindowSize(i); }
+    bool AddWindow(const unsigned* sides, unsigned count) override { return m_solid->AddWindow(sides, count); }
+    bool ClearWindows() override { return m_solid->ClearWindows(); }
+
+private:
+    ~CReadOnlyPolyhedron() = default;
+    qvl::Ref<CBasicPolyhedron> m_solid;
+};
+
+// The plane and the chain are found and written; the edit is refused.
+TEST(WindowProcessor, FindsTheWindowOfAReadOnlyPolyhedronButCannotFlattenIt)
+{
+    qvl::Ref<CBasicPolyhedron> cube = Box(1, 1, 1);
+    const unsigned top = 1;
+    cube->AddWindow(&top, 1);
+    qvl::Ref<CReadOnlyPolyhedron> readOnly(new CReadOnlyPolyhedron(cube));
+    qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, processor->ProcessWindow(readOnly.Get(), 0));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string expected[] = {
+        "Plane estimated: ", "Vertex chains found: 1\n",
+        "QVL_RETURN_FAIL_IF_NULL: [WindowProcessor.cpp:", "QVL_FORWARD_FAILURE: [WindowProcessor.cpp:"};
+    std::size_t at = 0;
+    for (const std::string& line : expected) {
+        at = printed.find(line, at);
+        ASSERT_NE(std::string::npos, at) << line << " in " << printed;
+    }
+    EXPECT_EQ(std::string::npos, printed.find("Model processed")) << printed;
+    EXPECT_EQ(cube->GetVerticesCount(), 8u);
+    EXPECT_EQ(cube->GetSidesCount(), 6u);
 }
 
 // An open polyhedron: the given triangles over the corners of the unit square
