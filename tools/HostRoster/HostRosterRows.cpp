@@ -293,15 +293,14 @@ QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
 int CHostRosterPlugin::RestoreExpandedStates()
 {
     QVL_CHECK_PRECOND_AT(m_tree, kSource, __LINE__);
-    // Rows whose object keeps no state come up expanded. Expanding them all at
-    // once first costs one pass; one by one, the view would lay itself out
-    // again for every row.
-    m_tree->expandAll();
     // Parents come before their children, so that a collapsed parent keeps
-    // its children's own states for later.
+    // its children's own states for later. Rows whose object keeps no state
+    // come up expanded.
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
         bool restored = false;
         QVL_FORWARD_FAILURE_AT(RestoreExpandedState(*it, &restored), kSource, __LINE__);
+        if (!restored)
+            (*it)->setExpanded(true);
     }
     return STATUS_OK;
 }
@@ -335,5 +334,6 @@ int CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
         return STATUS_OK;
     Ref<IVariant> flag;
     QVL_FORWARD_FAILURE_AT(variants->CreateBool(item->isExpanded(), flag.OutParam()), kSource, __LINE__);
-    return container->SetUserData(kExpandedKey, flag.Get());
+    container->SetUserData(kExpandedKey, flag.Get());
+    return STATUS_OK;
 }

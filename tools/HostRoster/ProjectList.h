@@ -49,11 +49,12 @@ public:
     qvl::Ref<qvl::IObject> GetItemObject(QTreeWidgetItem* item) const;
 
     // The name, or the first of "name (1)", "name (2)", ... that no data item
-    // without a file in any project of the registry carries.
-    std::string MakeUniqueDataName(const std::string& name) const;
+    // without a file in any project of the registry carries, the renamed item
+    // itself aside.
+    std::string MakeUniqueDataName(const std::string& name, const vk::IData* renamed = nullptr) const;
 
-    // A folder may go into a target unless the target is the folder itself or
-    // lies below it. When that cannot be told, the drop is refused.
+    // A folder may go into a target unless the folder says that the target is
+    // the folder itself or lies below it.
     static bool CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* target);
 
     // The panel's icons, from the plug-in's resources.
@@ -96,12 +97,12 @@ public:
     void RunContextEntry(ContextMenu& context, QAction* chosen);
 
 signals:
-    void OpenDataInExplorer(vk::IData* data);
+    void OpenDataInExplorer(vk::IData* in_pData);
 
 public slots:
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnItemSelectionChanged();
-    void OnShowContextMenu(QPoint point);
+    void OnShowContextMenu(QPoint in_point);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -124,12 +124,12 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
     return context;
 }
 
-void ProjectList::OnShowContextMenu(QPoint point)
+void ProjectList::OnShowContextMenu(QPoint in_point)
 {
-    ContextMenu context = MakeContextMenu(point);
+    ContextMenu context = MakeContextMenu(in_point);
     if (!context.menu)
         return;
-    QAction* chosen = context.menu->exec(mapToGlobal(point));
+    QAction* chosen = context.menu->exec(mapToGlobal(in_point));
     if (chosen != nullptr)
         RunContextEntry(context, chosen);
 }

@@ -110,7 +110,7 @@ struct ProjectListTest : ::testing::Test {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The panel rebuilds the tree when the registry reports the change.
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
     }
     std::string NameOf(vk::IData* data)
     {
@@ -139,7 +139,7 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     QueryRef<IModifiable>(project.Get())->SetModified(true);
     clip->SetModified(true);
 
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
@@ -154,6 +154,10 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     EXPECT_EQ(tree->FindItemByObject(project.Get()), nullptr) << "a project is found by its folder face only";
     EXPECT_NE(tree->FindItemByObject(root.Get()), nullptr);
     EXPECT_EQ(tree->GetItemObject(tree->topLevelItem(0)).Get(), static_cast<IObject*>(server.Get()));
+    // No object finds no row, not even one that shows none.
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"loose"}));
+    EXPECT_EQ(tree->FindItemByObject(nullptr), nullptr);
+    delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
 
     tree->resize(320, 160);
     host->accordion->show();
@@ -170,7 +174,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     {
         Ref<datatest::CTestData> item = datatest::Item("short-lived");
         AddData(root.Get(), item->Data());
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
         Ref<ICollection2> items;
         root->GetData(items.OutParam());
         items->Clear();
@@ -180,7 +184,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     }
     // The row still points at the item: the item must still be there.
     EXPECT_TRUE(alive);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(Rows().size(), 2u);
 }
 
@@ -191,7 +195,7 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
                                                    datatest::Item("photo", "/p/scan"), datatest::Item("other")};
     for (auto& item : items)
         AddData(root.Get(), item->Data());
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     Rename(items[3]->Data(), "scan");
     EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
@@ -202,6 +206,17 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
     // A name that only an item with a file carries is free.
     Rename(items[0]->Data(), "photo");
     EXPECT_EQ(NameOf(items[0]->Data()), "photo");
+
+    // Taking the marker off a modified item's row keeps its own name, and the
+    // project is marked modified by the commit.
+    items[3]->SetModified(true);
+    QueryRef<IModifiable>(project.Get())->SetModified(false);
+    rostertest::Rebuild(plugin.Get());
+    ASSERT_EQ(tree->FindItemByObject(items[3]->Data())->text(0), "scan (2) *");
+    Rename(items[3]->Data(), "scan (2)");
+    EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
+    QueryRef<IModifiable>(project.Get())->IsModified(&modified);
+    EXPECT_TRUE(modified);
 }
 
 TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
@@ -212,7 +227,7 @@ TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
     AddData(folder.Get(), item->Data());
     item->SetModified(true);
     QueryRef<IModifiable>(project.Get())->SetModified(true);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     QTreeWidgetItem* row = tree->FindItemByObject(item->Data());
     ASSERT_EQ(row->text(0), "stone *");
@@ -275,7 +290,8 @@ TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
         {"two levels below", outer.Get(), deepest.Get(), false},
         {"onto a sibling", outer.Get(), sibling.Get(), true},
         {"onto its parent's project", inner.Get(), root.Get(), true},
-        {"a folder that cannot tell", silent.Get(), sibling.Get(), false},
+        // Only a folder that says the target lies in it is refused.
+        {"a folder that cannot tell", silent.Get(), sibling.Get(), true},
         {"no target", outer.Get(), nullptr, false},
     };
     for (const Case& c : cases)
@@ -306,12 +322,12 @@ TEST_F(ProjectListTest, ThumbnailsShowThePicturesImage)
 
     const size_t before = plugin->ThumbnailsMade();
     for (int i = 0; i < 3; ++i)
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(plugin->ThumbnailsMade(), before + 1);
     EXPECT_EQ(tree->iconSize(), QSize(22, 11));
     EXPECT_EQ(centre(), QColor(0, 0, 0));
     picture->image = imageOf(255);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(centre(), QColor(255, 255, 255));
     EXPECT_EQ(plugin->ThumbnailsMade(), before + 2);
 }
