@@ -199,7 +199,6 @@ int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
     const bool linked = m_linkedDataIndexed ? m_linkedData.count(data) > 0 : hostroster::HasLinks(m_hosts.Get(), data);
     static const QIcon marker = ProjectList::ResourceIcon("link-mini.png");
     row->setIcon(1, linked ? marker : QIcon());
-    row->setData(1, Qt::UserRole, linked);
     std::string text = NameOf(data);
     if (IsModified(data))
         text += kModifiedMarker;

@@ -89,9 +89,10 @@ public:
         qvl::Ref<qvl::IObject> clicked;
         qvl::Ref<qvl::IObject> server;
         qvl::Ref<qvl::IObject> activeView;
-        // The objects whose commands the contributed entries run: the
-        // entries' own data holds only raw pointers.
-        std::vector<qvl::Ref<qvl::IObject>> commands;
+        // The entries that the clicked object contributed, in menu order;
+        // each action's data is the raw pointer of its command, which the
+        // object's menu item keeps alive as long as the clicked object.
+        std::vector<QAction*> contributed;
     };
     ContextMenu MakeContextMenu(const QPoint& point);
     void RunContextEntry(ContextMenu& context, QAction* chosen);

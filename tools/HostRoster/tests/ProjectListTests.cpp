@@ -167,6 +167,94 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     tree->grab().save(QString::fromStdString((dir / "services-tree.png").string()));
 }
 
+// A server row shows whether its server is active, and its check box switches
+// the server; a partly checked box counts as checked.
+TEST_F(ProjectListTest, AServerRowShowsAndSwitchesItsServer)
+{
+    Ref<vk::IDataServer> server;
+    hosts->GetGenericServer(server.OutParam());
+    hosts->DeactivateServerObj(server.Get());
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* row = tree->topLevelItem(0);
+    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(row->foreground(0).style(), Qt::NoBrush) << "the default colour";
+    // Activated, the rebuilt row (a registry event asks for it) is checked.
+    hosts->ActivateServerObj(server.Get());
+    QCoreApplication::processEvents();
+    row = tree->topLevelItem(0);
+    EXPECT_EQ(row->checkState(0), Qt::Checked);
+    EXPECT_EQ(row->foreground(0).color(), QColor("mediumslateblue"));
+
+    bool active = true;
+    row->setCheckState(0, Qt::Unchecked);
+    hosts->IsServerActive(server.Get(), &active);
+    EXPECT_FALSE(active);
+    QCoreApplication::processEvents();
+    tree->topLevelItem(0)->setCheckState(0, Qt::PartiallyChecked);
+    hosts->IsServerActive(server.Get(), &active);
+    EXPECT_TRUE(active);
+    QCoreApplication::processEvents();
+}
+
+// An item of several files shows the first file's folder and name and the
+// last file's name; the files between do not appear.
+TEST_F(ProjectListTest, ASeriesShowsItsFirstAndLastFile)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<datatest::CTestData> series(
+        new datatest::CTestData("series", {"/m/shots/one.png", "/m/shots/two.png", "/m/shots/three.png"}, true));
+    Ref<datatest::CTestData> none(new datatest::CTestData("none", {}, true));
+    AddData(root.Get(), series->Data());
+    AddData(root.Get(), none->Data());
+    rostertest::Rebuild(plugin.Get());
+    EXPECT_EQ(tree->FindItemByObject(series->Data())->toolTip(0), "/m/shots/one.png .. three.png");
+    EXPECT_EQ(tree->FindItemByObject(none->Data())->toolTip(0), "");
+}
+
+// F2 opens the name editor of the first selected row when that row is data or
+// a folder, whatever else is selected; a server row first opens none.
+TEST_F(ProjectListTest, F2RenamesTheFirstSelectedRowOnly)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<datatest::CTestData> item = datatest::Item("gem");
+    AddData(root.Get(), item->Data());
+    rostertest::Rebuild(plugin.Get());
+    host->accordion->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host->accordion));
+    auto editorText = [&] {
+        for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                return open->text().toStdString();
+        return std::string("(none)");
+    };
+    QTreeWidgetItem* server = tree->topLevelItem(0);
+    QTreeWidgetItem* data = tree->FindItemByObject(item->Data());
+    QTreeWidgetItem* folder = tree->FindItemByObject(root.Get());
+    struct Case {
+        const char* name;
+        std::vector<QTreeWidgetItem*> rows;
+        std::string editor;
+    };
+    const Case cases[] = {
+        {"server first", {server, data}, "(none)"},
+        {"data first", {data, server}, "gem"},
+        {"project first", {folder, data}, folder->text(0).toStdString()},
+    };
+    for (const Case& c : cases) {
+        tree->setFocus();
+        tree->clearSelection();
+        for (QTreeWidgetItem* row : c.rows)
+            row->setSelected(true);
+        QTest::keyClick(tree, Qt::Key_F2);
+        EXPECT_EQ(editorText(), c.editor) << c.name;
+        for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                QTest::keyClick(open, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
 {
     Ref<vk::IDataFolder> root = AsFolder(project.Get());

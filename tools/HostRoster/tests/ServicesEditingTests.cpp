@@ -180,8 +180,9 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
         EXPECT_EQ(MenuOf(c.row), c.entries) << c.name;
     EXPECT_FALSE(tree->MakeContextMenu(QPoint(5, tree->height() - 5)).menu) << "below the last row";
 
-    EXPECT_FALSE(Row(clip->Data())->data(1, Qt::UserRole).toBool());
+    // Column 1 holds nothing but the marker.
     EXPECT_TRUE(Row(clip->Data())->icon(1).isNull());
+    EXPECT_FALSE(Row(clip->Data())->data(1, Qt::UserRole).isValid());
 
     // Two data rows of one project: link, then after linking unlink, never
     // both; linked data can be opened alone.
@@ -195,8 +196,8 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
     EXPECT_EQ(MenuOf(Row(note->Data())),
               (std::vector<std::string>{"Unlink selected data", "Open this data in a new tab", "Delete data",
                                         "Open containing folder"}));
-    EXPECT_EQ(tree->FindItemByObject(clip->Data())->data(1, Qt::UserRole).toBool(), true);
     EXPECT_FALSE(tree->FindItemByObject(clip->Data())->icon(1).isNull());
+    EXPECT_FALSE(tree->FindItemByObject(clip->Data())->data(1, Qt::UserRole).isValid());
 
     Choose(Row(note->Data()), "Open this data in a new tab");
     EXPECT_EQ(host->opened, std::vector<std::string>{"note"});
@@ -218,7 +219,7 @@ TEST_F(ServicesEditingTest, ALinkedItemHeldInTwoPlacesShowsItsMarkerInBoth)
         std::vector<bool> shown;
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
             if (tree->GetItemObject(*it).Get() == static_cast<IObject*>(clip->Data()))
-                shown.push_back((*it)->data(1, Qt::UserRole).toBool() && !(*it)->icon(1).isNull());
+                shown.push_back(!(*it)->icon(1).isNull());
         return shown;
     };
     rostertest::Rebuild(plugin.Get());
