@@ -73,13 +73,22 @@ void CHostRosterPlugin::IndexLinkedData()
     // project, which per row would make a rebuild grow with the square of the
     // rows. The same answer for all items at once: servers in the registry's
     // order, their projects in order, the first project that holds an item
-    // being its project; an item only a server holds has none.
+    // being its project; an item that a server without projects holds first
+    // has none.
     m_linkedData.clear();
     std::unordered_set<const vk::IData*> placed;
     for (int s = 0; m_hosts && s < m_hosts->GetServerCount(); ++s) {
         Ref<vk::IDataServer> server;
         m_hosts->GetServer(s, server.OutParam());
         Ref<vk::IDataServer3> withProjects = QueryRef<vk::IDataServer3>(server.Get());
+        if (!withProjects && server) {
+            for (int d = 0; d < server->GetDataCount(); ++d) {
+                Ref<vk::IData> item;
+                if (server->GetData(d, item.OutParam()) >= 0 && item)
+                    placed.insert(item.Get());
+            }
+            continue;
+        }
         Ref<ICollection> projects;
         if (withProjects)
             withProjects->GetProjects(projects.OutParam());
