@@ -193,7 +193,9 @@ bool ProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target
 
 int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 {
-    QVL_CHECK_PRECOND_AT(record != nullptr && target != nullptr, kSource, __LINE__);
+    // Without a row under the drop there is no target: its project is not
+    // found below, which refuses the drop.
+    QVL_CHECK_PRECOND_AT(record != nullptr, kSource, __LINE__);
     // A drop may arrive where the last move was refused (Qt's own drag drops
     // wherever the button is let go), so the two refusals that guard
     // something are made again: the room's rights over its files, and a

@@ -494,6 +494,22 @@ TEST_F(ServicesEditingTest, RefusedDropsWriteTheirCheckLines)
     }
     EXPECT_EQ(Names(outer.Get(), true), std::vector<std::string>{"Inner"});
     EXPECT_TRUE(Names(inner.Get(), true).empty());
+
+    // Below the last row there is no target, whose project is not found.
+    Ref<datatest::CTestData> a = Data(outer.Get(), "a");
+    rostertest::Rebuild(plugin.Get());
+    std::unique_ptr<QMimeData> data = tree->MakeDragPayload(Row(a->Data()), false, record);
+    const QPoint empty(5, tree->viewport()->height() - 5);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    QDragEnterEvent enter(empty, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    ::testing::internal::CaptureStdout();
+    QDropEvent below(empty, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &below);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(below.isAccepted());
+    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src/ProjectList:"), std::string::npos) << output;
+    EXPECT_EQ(Names(outer.Get(), false), std::vector<std::string>{"a"});
 }
 
 TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
