@@ -322,19 +322,42 @@ bool ProjectList::CanUnlinkSelectedData() const
     return link && HasLinkOf(project.Get(), link.Get());
 }
 
+namespace {
+
+int RowsIn(const QTreeWidgetItem* row)
+{
+    int rows = 1;
+    for (int i = 0; i < row->childCount(); ++i)
+        rows += RowsIn(row->child(i));
+    return rows;
+}
+
+}  // namespace
+
+int ProjectList::PositionUnderServer(const QTreeWidgetItem* row)
+{
+    // The server's own row is 0; going up, every earlier sibling adds its
+    // rows and every parent one.
+    int position = 0;
+    for (; row != nullptr && row->parent() != nullptr; row = row->parent()) {
+        const QTreeWidgetItem* parent = row->parent();
+        for (int i = 0, at = parent->indexOfChild(const_cast<QTreeWidgetItem*>(row)); i < at; ++i)
+            position += RowsIn(parent->child(i));
+        ++position;
+    }
+    return position;
+}
+
 int ProjectList::LinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
     QVL_RETURN_FAIL_IF_AT(!SelectionLink(items, project), kSource, __LINE__);
-    // The link lists its items from the lowest row of the tree up.
-    std::map<QTreeWidgetItem*, int> position;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it)
-        position[*it] = index++;
+    // The link lists its items from the lowest row of the tree up, each row
+    // placed by its position within its server's rows.
     std::map<int, Ref<vk::IData>> byPosition;
-    for (const Ref<vk::IData>& item : items)
-        byPosition[position[FindItemByObject(item.Get())]] = item;
+    for (QTreeWidgetItem* row : selectedItems())
+        byPosition[PositionUnderServer(row)] = QueryRef<vk::IData>(GetItemObject(row).Get());
     std::vector<Ref<vk::IData>> ordered;
     for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it)
         ordered.push_back(it->second);

@@ -68,6 +68,10 @@ public:
     // the gesture with the check line of its handler, named by source.
     static void AddNewFolder(vk::IDataFolder* parent, const char* source);
 
+    // The row's place in pre-order among the rows of its server, whose own
+    // row is 0.
+    static int PositionUnderServer(const QTreeWidgetItem* row);
+
     bool CanLinkSelectedData() const;
     bool CanUnlinkSelectedData() const;
     int LinkSelectedData();

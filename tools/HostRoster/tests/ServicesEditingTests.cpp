@@ -325,6 +325,47 @@ TEST_F(ServicesEditingTest, SelectionsLinkOnlyDataOfOneProject)
     EXPECT_EQ(LinkCount(project.Get()), 0);
 }
 
+// A new link lists its items from the lowest selected row up, whatever the
+// order of the selection; an item that shows twice is placed by the row that
+// is selected.
+TEST_F(ServicesEditingTest, ANewLinkListsItsItemsFromTheLowestRowUp)
+{
+    Ref<vk::IDataFolder> early = Folder("Early", root.Get());
+    Ref<datatest::CTestData> x = Data(root.Get(), "x");
+    Ref<datatest::CTestData> y = Data(root.Get(), "y");
+    Ref<datatest::CTestData> z = Data(root.Get(), "z");
+    // The clip shows twice: in the folder above x, and after z.
+    Ref<datatest::CTestData> clip = Data(early.Get(), "clip", "/m/clip.mov");
+    Ref<ICollection2> rootData;
+    root->GetData(rootData.OutParam());
+    rootData->Add(clip->Data());
+    rostertest::Rebuild(plugin.Get());
+    auto linked = [&] {
+        Ref<ICollection2> links;
+        project->GetLinks(links.OutParam());
+        Ref<ICollection2> items;
+        links->GetItemRef<vk::IDataLink>(links->GetCount() - 1)->GetItems(items.OutParam());
+        std::vector<std::string> names;
+        for (int i = 0; i < items->GetCount(); ++i) {
+            Ref<IString> name;
+            items->GetItemRef<vk::IData>(i)->GetName(name.OutParam());
+            names.push_back(Text(name.Get()));
+        }
+        return names;
+    };
+    Select({Row(x->Data()), Row(z->Data()), Row(y->Data())});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"z", "y", "x"}));
+    QTreeWidgetItem* lowerClip = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if (tree->GetItemObject(*it).Get() == static_cast<IObject*>(clip->Data()))
+            lowerClip = *it;
+    ASSERT_NE(lowerClip, Row(clip->Data()));
+    Select({Row(x->Data()), lowerClip});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"clip", "x"}));
+}
+
 // A room server stand-in: it takes the data it is asked about.
 class CRoomServer : public hoststest::CTestServer, public vk::IServicesListItem {
 public:
