@@ -317,9 +317,9 @@ void CHostRosterPlugin::OnItemClicked(QTreeWidgetItem* item, int column)
     std::unique_ptr<QMenu> menu = MakeLinksMenu(item);
     if (!menu)
         return;
-    QRect rect = m_tree->visualItemRect(item);
+    const QRect rect = m_tree->visualItemRect(item);
     const QPoint at(rect.right() - m_tree->columnWidth(1), rect.top());
-    SelectLinkItems(menu->exec(m_tree->viewport()->mapToGlobal(at)));
+    SelectLinkItems(menu->exec(m_tree->mapToGlobal(at)));
 }
 
 void CHostRosterPlugin::OnItemDoubleClick(QTreeWidgetItem* item, int)

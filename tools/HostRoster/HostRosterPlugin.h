@@ -107,8 +107,8 @@ private slots:
     // Keep the row's expanded state on its object, unless a rebuild set it.
     void OnItemExpanded(QTreeWidgetItem* in_pItem);
     void OnItemCollapsed(QTreeWidgetItem* in_pItem);
-
-public slots:
+    // Rebuilds the whole tree from the registry; the registry's events reach
+    // it through needUpdateServersList, and Initialize calls it once.
     void UpdateServersList();
 
 private:

@@ -73,13 +73,22 @@ void CHostRosterPlugin::IndexLinkedData()
     // project, which per row would make a rebuild grow with the square of the
     // rows. The same answer for all items at once: servers in the registry's
     // order, their projects in order, the first project that holds an item
-    // being its project; an item only a server holds has none.
+    // being its project; an item that a server without projects holds first
+    // has none.
     m_linkedData.clear();
     std::unordered_set<const vk::IData*> placed;
     for (int s = 0; m_hosts && s < m_hosts->GetServerCount(); ++s) {
         Ref<vk::IDataServer> server;
         m_hosts->GetServer(s, server.OutParam());
         Ref<vk::IDataServer3> withProjects = QueryRef<vk::IDataServer3>(server.Get());
+        if (!withProjects && server) {
+            for (int d = 0; d < server->GetDataCount(); ++d) {
+                Ref<vk::IData> item;
+                if (server->GetData(d, item.OutParam()) >= 0 && item)
+                    placed.insert(item.Get());
+            }
+            continue;
+        }
         Ref<ICollection> projects;
         if (withProjects)
             withProjects->GetProjects(projects.OutParam());
@@ -199,7 +208,6 @@ int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
     const bool linked = m_linkedDataIndexed ? m_linkedData.count(data) > 0 : hostroster::HasLinks(m_hosts.Get(), data);
     static const QIcon marker = ProjectList::ResourceIcon("link-mini.png");
     row->setIcon(1, linked ? marker : QIcon());
-    row->setData(1, Qt::UserRole, linked);
     std::string text = NameOf(data);
     if (IsModified(data))
         text += kModifiedMarker;
@@ -293,15 +301,14 @@ QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
 int CHostRosterPlugin::RestoreExpandedStates()
 {
     QVL_CHECK_PRECOND_AT(m_tree, kSource, __LINE__);
-    // Rows whose object keeps no state come up expanded. Expanding them all at
-    // once first costs one pass; one by one, the view would lay itself out
-    // again for every row.
-    m_tree->expandAll();
     // Parents come before their children, so that a collapsed parent keeps
-    // its children's own states for later.
+    // its children's own states for later. Rows whose object keeps no state
+    // come up expanded.
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
         bool restored = false;
         QVL_FORWARD_FAILURE_AT(RestoreExpandedState(*it, &restored), kSource, __LINE__);
+        if (!restored)
+            (*it)->setExpanded(true);
     }
     return STATUS_OK;
 }
@@ -335,5 +342,6 @@ int CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
         return STATUS_OK;
     Ref<IVariant> flag;
     QVL_FORWARD_FAILURE_AT(variants->CreateBool(item->isExpanded(), flag.OutParam()), kSource, __LINE__);
-    return container->SetUserData(kExpandedKey, flag.Get());
+    container->SetUserData(kExpandedKey, flag.Get());
+    return STATUS_OK;
 }

@@ -89,6 +89,8 @@ Ref<vk::IStorageHosts3> ProjectList::Hosts() const
 
 QTreeWidgetItem* ProjectList::FindItemByObject(void* object) const
 {
+    if (object == nullptr)
+        return nullptr;
     for (QTreeWidgetItemIterator it(const_cast<ProjectList*>(this)); *it != nullptr; ++it)
         if ((*it)->data(0, Qt::UserRole).value<void*>() == object)
             return *it;
@@ -105,7 +107,7 @@ Ref<IObject> ProjectList::GetItemObject(QTreeWidgetItem* item) const
     return Ref<IObject>(static_cast<IObject*>(value.value<void*>()));
 }
 
-std::string ProjectList::MakeUniqueDataName(const std::string& name) const
+std::string ProjectList::MakeUniqueDataName(const std::string& name, const vk::IData* renamed) const
 {
     std::set<std::string> taken;
     const Ref<vk::IStorageHosts3> hosts = Hosts();
@@ -123,7 +125,8 @@ std::string ProjectList::MakeUniqueDataName(const std::string& name) const
             for (int d = 0; all && d < all->GetCount(); ++d) {
                 Ref<vk::IFileData> file = all->GetItemRef<vk::IFileData>(d);
                 bool hasFile = true;
-                if (file && file->HasFileName(&hasFile) >= 0 && !hasFile)
+                if (file && QueryRef<vk::IData>(file.Get()).Get() != renamed && file->HasFileName(&hasFile) >= 0 &&
+                    !hasFile)
                     taken.insert(NameOf(file.Get()));
             }
         }
@@ -141,8 +144,8 @@ bool ProjectList::CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* tar
 {
     if (dragged == nullptr || target == nullptr)
         return false;
-    bool inside = true;
-    return dragged->ContainsFolder(target, &inside, false) >= 0 && !inside;
+    bool inside = false;
+    return dragged->ContainsFolder(target, &inside, false) < 0 || !inside;
 }
 
 void ProjectList::OnItemChanged(QTreeWidgetItem* item, int)
@@ -176,9 +179,8 @@ void ProjectList::OnItemChanged(QTreeWidgetItem* item, int)
         return;
     }
     if (Ref<vk::IData> data = QueryRef<vk::IData>(object.Get())) {
-        if (text == NameOf(data.Get()))
-            return;
-        data->SetName(MakeUniqueDataName(text).c_str());
+        // The item's own name is no other item's: taking it back is no clash.
+        data->SetName(MakeUniqueDataName(text, data.Get()).c_str());
         Ref<vk::ICaseFile> project;
         if (hosts->GetProjectOfData(data.Get(), project.OutParam()) >= 0 && project)
             if (Ref<IModifiable> modifiable = QueryRef<IModifiable>(project.Get()))
@@ -320,19 +322,42 @@ bool ProjectList::CanUnlinkSelectedData() const
     return link && HasLinkOf(project.Get(), link.Get());
 }
 
+namespace {
+
+int RowsIn(const QTreeWidgetItem* row)
+{
+    int rows = 1;
+    for (int i = 0; i < row->childCount(); ++i)
+        rows += RowsIn(row->child(i));
+    return rows;
+}
+
+}  // namespace
+
+int ProjectList::PositionUnderServer(const QTreeWidgetItem* row)
+{
+    // The server's own row is 0; going up, every earlier sibling adds its
+    // rows and every parent one.
+    int position = 0;
+    for (; row != nullptr && row->parent() != nullptr; row = row->parent()) {
+        const QTreeWidgetItem* parent = row->parent();
+        for (int i = 0, at = parent->indexOfChild(const_cast<QTreeWidgetItem*>(row)); i < at; ++i)
+            position += RowsIn(parent->child(i));
+        ++position;
+    }
+    return position;
+}
+
 int ProjectList::LinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
     QVL_RETURN_FAIL_IF_AT(!SelectionLink(items, project), kSource, __LINE__);
-    // The link lists its items from the lowest row of the tree up.
-    std::map<QTreeWidgetItem*, int> position;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it)
-        position[*it] = index++;
+    // The link lists its items from the lowest row of the tree up, each row
+    // placed by its position within its server's rows.
     std::map<int, Ref<vk::IData>> byPosition;
-    for (const Ref<vk::IData>& item : items)
-        byPosition[position[FindItemByObject(item.Get())]] = item;
+    for (QTreeWidgetItem* row : selectedItems())
+        byPosition[PositionUnderServer(row)] = QueryRef<vk::IData>(GetItemObject(row).Get());
     std::vector<Ref<vk::IData>> ordered;
     for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it)
         ordered.push_back(it->second);
@@ -348,13 +373,23 @@ int ProjectList::LinkSelectedData()
 
 int ProjectList::UnlinkSelectedData()
 {
-    std::vector<Ref<vk::IData>> items;
-    Ref<vk::ICaseFile> project;
-    QVL_RETURN_FAIL_IF_AT(!SelectionLink(items, project), kSource, __LINE__);
-    Ref<vk::IDataLink> link = MakeLink(items);
-    QVL_RETURN_FAIL_IF_NULL_AT(link, kSource, __LINE__);
+    // The selected rows as they are, in selection order: the project itself
+    // refuses a set of items that none of its links holds.
+    Ref<vk::IDataLink> link = MakeLink({});
     Ref<ICollection2> members;
-    QVL_FORWARD_FAILURE_AT(link->GetItems(members.OutParam()), kSource, __LINE__);
+    if (link)
+        link->GetItems(members.OutParam());
+    QVL_RETURN_FAIL_IF_NULL_AT(members, kSource, __LINE__);
+    const Ref<vk::IStorageHosts3> hosts = Hosts();
+    Ref<vk::ICaseFile> project;
+    for (QTreeWidgetItem* row : selectedItems()) {
+        Ref<vk::IData> data = QueryRef<vk::IData>(GetItemObject(row).Get());
+        members->Add(data.Get());
+        Ref<vk::ICaseFile> own;
+        if (!project && hosts && hosts->GetProjectOfData(data.Get(), own.OutParam()) >= 0)
+            project = own;
+    }
+    QVL_RETURN_FAIL_IF_AT(members->GetCount() < 2 || !project, kSource, __LINE__);
     QVL_FORWARD_FAILURE_AT(project->RemoveLink(members.Get()), kSource, __LINE__);
     return STATUS_OK;
 }

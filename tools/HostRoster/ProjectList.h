@@ -49,11 +49,12 @@ public:
     qvl::Ref<qvl::IObject> GetItemObject(QTreeWidgetItem* item) const;
 
     // The name, or the first of "name (1)", "name (2)", ... that no data item
-    // without a file in any project of the registry carries.
-    std::string MakeUniqueDataName(const std::string& name) const;
+    // without a file in any project of the registry carries, the renamed item
+    // itself aside.
+    std::string MakeUniqueDataName(const std::string& name, const vk::IData* renamed = nullptr) const;
 
-    // A folder may go into a target unless the target is the folder itself or
-    // lies below it. When that cannot be told, the drop is refused.
+    // A folder may go into a target unless the folder says that the target is
+    // the folder itself or lies below it.
     static bool CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* target);
 
     // The panel's icons, from the plug-in's resources.
@@ -66,6 +67,10 @@ public:
     // Makes "New Folder" the first sub-folder of the parent. A failure ends
     // the gesture with the check line of its handler, named by source.
     static void AddNewFolder(vk::IDataFolder* parent, const char* source);
+
+    // The row's place in pre-order among the rows of its server, whose own
+    // row is 0.
+    static int PositionUnderServer(const QTreeWidgetItem* row);
 
     bool CanLinkSelectedData() const;
     bool CanUnlinkSelectedData() const;
@@ -88,20 +93,21 @@ public:
         qvl::Ref<qvl::IObject> clicked;
         qvl::Ref<qvl::IObject> server;
         qvl::Ref<qvl::IObject> activeView;
-        // The objects whose commands the contributed entries run: the
-        // entries' own data holds only raw pointers.
-        std::vector<qvl::Ref<qvl::IObject>> commands;
+        // The entries that the clicked object contributed, in menu order;
+        // each action's data is the raw pointer of its command, which the
+        // object's menu item keeps alive as long as the clicked object.
+        std::vector<QAction*> contributed;
     };
     ContextMenu MakeContextMenu(const QPoint& point);
     void RunContextEntry(ContextMenu& context, QAction* chosen);
 
 signals:
-    void OpenDataInExplorer(vk::IData* data);
+    void OpenDataInExplorer(vk::IData* in_pData);
 
 public slots:
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnItemSelectionChanged();
-    void OnShowContextMenu(QPoint point);
+    void OnShowContextMenu(QPoint in_point);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

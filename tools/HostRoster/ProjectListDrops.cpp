@@ -121,8 +121,10 @@ void ProjectList::dragEnterEvent(QDragEnterEvent* event)
 void ProjectList::dragMoveEvent(QDragMoveEvent* event)
 {
     Ref<vk::IDragDropData> record = CheckedRecordOf(event->mimeData());
+    if (!record)
+        return;
     QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
-    if (record && AcceptsDrop(record.Get(), target))
+    if (AcceptsDrop(record.Get(), target))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -191,16 +193,19 @@ bool ProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target
 
 int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 {
-    QVL_CHECK_PRECOND_AT(record != nullptr && target != nullptr, kSource, __LINE__);
+    // Without a row under the drop there is no target: its project is not
+    // found below, which refuses the drop.
+    QVL_CHECK_PRECOND_AT(record != nullptr, kSource, __LINE__);
+    // A drop may arrive where the last move was refused (Qt's own drag drops
+    // wherever the button is let go), so the two refusals that guard
+    // something are made again: the room's rights over its files, and a
+    // folder never going below itself.
     if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {
         bool can = false;
         DROP_ASSERT_IF(decider->CanDrop(record, &can) < 0 || !can);
         DROP_ASSERT_IF_FAILED(decider->Drop(record));
         return STATUS_OK;
     }
-    // The drop is judged again: a drop may arrive without the move that
-    // asked first, and a folder must never go below itself.
-    DROP_ASSERT_IF(!AcceptsDrop(record, target));
     const Ref<vk::IStorageHosts3> hosts = Hosts();
     DROP_ASSERT_IF_NULL(hosts);
     Ref<IObject> dragged;
@@ -210,6 +215,8 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
     Ref<vk::IDataFolder> draggedFolder = QueryRef<vk::IDataFolder>(dragged.Get());
     Ref<vk::IData> targetData = QueryRef<vk::IData>(object.Get());
     Ref<vk::IDataFolder> targetFolder = QueryRef<vk::IDataFolder>(object.Get());
+    DROP_ASSERT_IF(!draggedData && draggedFolder && targetFolder &&
+                   !CanDropFolderOn(draggedFolder.Get(), targetFolder.Get()));
 
     Ref<vk::ICaseFile> source;
     Ref<vk::ICaseFile> destination;
@@ -229,7 +236,7 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
     if (draggedData) {
         if (targetData) {
             Ref<vk::IDataFolder> folder;
-            DROP_ASSERT_IF_FAILED(destination->FindFolderOfData(targetData.Get(), folder.OutParam()));
+            destination->FindFolderOfData(targetData.Get(), folder.OutParam());
             DROP_ASSERT_IF_NULL(folder);
             Ref<ICollection2> items;
             int index = -1;

@@ -18,6 +18,8 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 using namespace qvl;
 
 namespace {
@@ -52,7 +54,7 @@ Ref<IObject> ActiveView()
 // The entries the object's own menu offers, each action holding the raw
 // pointer of its command; false when an entry is faulty, which ends the
 // handler as its own check would.
-bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject>>& commands)
+bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<QAction*>& contributed)
 {
     Ref<vk::IMenu> own = QueryRef<vk::IMenu>(object);
     Ref<ICollection> items;
@@ -70,7 +72,7 @@ bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject
         QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", command, false, kSource, __LINE__);
         QAction* action = menu->addAction(QString::fromStdString(label));
         action->setData(QVariant::fromValue(static_cast<void*>(command.Get())));
-        commands.push_back(command);
+        contributed.push_back(action);
     }
     return true;
 }
@@ -118,18 +120,18 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
             menu->addAction(entry.first);
 
     // A faulty contributed entry suppresses the whole menu of the row.
-    if (!AddContributedEntries(menu.get(), context.clicked.Get(), context.commands))
+    if (!AddContributedEntries(menu.get(), context.clicked.Get(), context.contributed))
         return context;
     context.menu = std::move(menu);
     return context;
 }
 
-void ProjectList::OnShowContextMenu(QPoint point)
+void ProjectList::OnShowContextMenu(QPoint in_point)
 {
-    ContextMenu context = MakeContextMenu(point);
+    ContextMenu context = MakeContextMenu(in_point);
     if (!context.menu)
         return;
-    QAction* chosen = context.menu->exec(mapToGlobal(point));
+    QAction* chosen = context.menu->exec(mapToGlobal(in_point));
     if (chosen != nullptr)
         RunContextEntry(context, chosen);
 }
@@ -156,8 +158,9 @@ void ProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
     Ref<vk::IDataFolder> folder = QueryRef<vk::IDataFolder>(context.clicked.Get());
     Ref<vk::IGenericDataServer> generic = QueryRef<vk::IGenericDataServer>(context.server.Get());
     Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
-    if (chosen->data().isValid()) {
+    if (std::find(context.contributed.begin(), context.contributed.end(), chosen) != context.contributed.end()) {
         // A contributed entry: its command runs on the clicked object.
+        QVL_ASSERT_AND_RETURN_IF_AT(!chosen->data().isValid(), kSource, __LINE__);
         Ref<ICommand> command = QueryRef<ICommand>(static_cast<IObject*>(chosen->data().value<void*>()));
         QVL_ASSERT_AND_RETURN_IF_NULL_AT(command, kSource, __LINE__);
         command->Execute(context.clicked.Get());

@@ -60,7 +60,7 @@ void RebuildOfAProject(benchmark::State& state)
         }
     }
     for (auto _ : state)
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
     state.counters["rows"] = static_cast<double>(state.range(0) + state.range(0) / 10 + 2);
     state.SetComplexityN(state.range(0));
     plugin->Uninitialize();

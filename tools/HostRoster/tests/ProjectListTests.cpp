@@ -110,7 +110,7 @@ struct ProjectListTest : ::testing::Test {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The panel rebuilds the tree when the registry reports the change.
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
     }
     std::string NameOf(vk::IData* data)
     {
@@ -139,7 +139,7 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     QueryRef<IModifiable>(project.Get())->SetModified(true);
     clip->SetModified(true);
 
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
@@ -154,6 +154,10 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     EXPECT_EQ(tree->FindItemByObject(project.Get()), nullptr) << "a project is found by its folder face only";
     EXPECT_NE(tree->FindItemByObject(root.Get()), nullptr);
     EXPECT_EQ(tree->GetItemObject(tree->topLevelItem(0)).Get(), static_cast<IObject*>(server.Get()));
+    // No object finds no row, not even one that shows none.
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"loose"}));
+    EXPECT_EQ(tree->FindItemByObject(nullptr), nullptr);
+    delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
 
     tree->resize(320, 160);
     host->accordion->show();
@@ -163,6 +167,94 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     tree->grab().save(QString::fromStdString((dir / "services-tree.png").string()));
 }
 
+// A server row shows whether its server is active, and its check box switches
+// the server; a partly checked box counts as checked.
+TEST_F(ProjectListTest, AServerRowShowsAndSwitchesItsServer)
+{
+    Ref<vk::IDataServer> server;
+    hosts->GetGenericServer(server.OutParam());
+    hosts->DeactivateServerObj(server.Get());
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* row = tree->topLevelItem(0);
+    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(row->foreground(0).style(), Qt::NoBrush) << "the default colour";
+    // Activated, the rebuilt row (a registry event asks for it) is checked.
+    hosts->ActivateServerObj(server.Get());
+    QCoreApplication::processEvents();
+    row = tree->topLevelItem(0);
+    EXPECT_EQ(row->checkState(0), Qt::Checked);
+    EXPECT_EQ(row->foreground(0).color(), QColor("mediumslateblue"));
+
+    bool active = true;
+    row->setCheckState(0, Qt::Unchecked);
+    hosts->IsServerActive(server.Get(), &active);
+    EXPECT_FALSE(active);
+    QCoreApplication::processEvents();
+    tree->topLevelItem(0)->setCheckState(0, Qt::PartiallyChecked);
+    hosts->IsServerActive(server.Get(), &active);
+    EXPECT_TRUE(active);
+    QCoreApplication::processEvents();
+}
+
+// An item of several files shows the first file's folder and name and the
+// last file's name; the files between do not appear.
+TEST_F(ProjectListTest, ASeriesShowsItsFirstAndLastFile)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<datatest::CTestData> series(
+        new datatest::CTestData("series", {"/m/shots/one.png", "/m/shots/two.png", "/m/shots/three.png"}, true));
+    Ref<datatest::CTestData> none(new datatest::CTestData("none", {}, true));
+    AddData(root.Get(), series->Data());
+    AddData(root.Get(), none->Data());
+    rostertest::Rebuild(plugin.Get());
+    EXPECT_EQ(tree->FindItemByObject(series->Data())->toolTip(0), "/m/shots/one.png .. three.png");
+    EXPECT_EQ(tree->FindItemByObject(none->Data())->toolTip(0), "");
+}
+
+// F2 opens the name editor of the first selected row when that row is data or
+// a folder, whatever else is selected; a server row first opens none.
+TEST_F(ProjectListTest, F2RenamesTheFirstSelectedRowOnly)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<datatest::CTestData> item = datatest::Item("gem");
+    AddData(root.Get(), item->Data());
+    rostertest::Rebuild(plugin.Get());
+    host->accordion->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host->accordion));
+    auto editorText = [&] {
+        for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                return open->text().toStdString();
+        return std::string("(none)");
+    };
+    QTreeWidgetItem* server = tree->topLevelItem(0);
+    QTreeWidgetItem* data = tree->FindItemByObject(item->Data());
+    QTreeWidgetItem* folder = tree->FindItemByObject(root.Get());
+    struct Case {
+        const char* name;
+        std::vector<QTreeWidgetItem*> rows;
+        std::string editor;
+    };
+    const Case cases[] = {
+        {"server first", {server, data}, "(none)"},
+        {"data first", {data, server}, "gem"},
+        {"project first", {folder, data}, folder->text(0).toStdString()},
+    };
+    for (const Case& c : cases) {
+        tree->setFocus();
+        tree->clearSelection();
+        for (QTreeWidgetItem* row : c.rows)
+            row->setSelected(true);
+        QTest::keyClick(tree, Qt::Key_F2);
+        EXPECT_EQ(editorText(), c.editor) << c.name;
+        for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                QTest::keyClick(open, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
 {
     Ref<vk::IDataFolder> root = AsFolder(project.Get());
@@ -170,7 +262,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     {
         Ref<datatest::CTestData> item = datatest::Item("short-lived");
         AddData(root.Get(), item->Data());
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
         Ref<ICollection2> items;
         root->GetData(items.OutParam());
         items->Clear();
@@ -180,7 +272,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     }
     // The row still points at the item: the item must still be there.
     EXPECT_TRUE(alive);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(Rows().size(), 2u);
 }
 
@@ -191,7 +283,7 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
                                                    datatest::Item("photo", "/p/scan"), datatest::Item("other")};
     for (auto& item : items)
         AddData(root.Get(), item->Data());
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     Rename(items[3]->Data(), "scan");
     EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
@@ -202,6 +294,17 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
     // A name that only an item with a file carries is free.
     Rename(items[0]->Data(), "photo");
     EXPECT_EQ(NameOf(items[0]->Data()), "photo");
+
+    // Taking the marker off a modified item's row keeps its own name, and the
+    // project is marked modified by the commit.
+    items[3]->SetModified(true);
+    QueryRef<IModifiable>(project.Get())->SetModified(false);
+    rostertest::Rebuild(plugin.Get());
+    ASSERT_EQ(tree->FindItemByObject(items[3]->Data())->text(0), "scan (2) *");
+    Rename(items[3]->Data(), "scan (2)");
+    EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
+    QueryRef<IModifiable>(project.Get())->IsModified(&modified);
+    EXPECT_TRUE(modified);
 }
 
 TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
@@ -212,7 +315,7 @@ TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
     AddData(folder.Get(), item->Data());
     item->SetModified(true);
     QueryRef<IModifiable>(project.Get())->SetModified(true);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     QTreeWidgetItem* row = tree->FindItemByObject(item->Data());
     ASSERT_EQ(row->text(0), "stone *");
@@ -275,7 +378,8 @@ TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
         {"two levels below", outer.Get(), deepest.Get(), false},
         {"onto a sibling", outer.Get(), sibling.Get(), true},
         {"onto its parent's project", inner.Get(), root.Get(), true},
-        {"a folder that cannot tell", silent.Get(), sibling.Get(), false},
+        // Only a folder that says the target lies in it is refused.
+        {"a folder that cannot tell", silent.Get(), sibling.Get(), true},
         {"no target", outer.Get(), nullptr, false},
     };
     for (const Case& c : cases)
@@ -306,12 +410,12 @@ TEST_F(ProjectListTest, ThumbnailsShowThePicturesImage)
 
     const size_t before = plugin->ThumbnailsMade();
     for (int i = 0; i < 3; ++i)
-        plugin->UpdateServersList();
+        rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(plugin->ThumbnailsMade(), before + 1);
     EXPECT_EQ(tree->iconSize(), QSize(22, 11));
     EXPECT_EQ(centre(), QColor(0, 0, 0));
     picture->image = imageOf(255);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(centre(), QColor(255, 255, 255));
     EXPECT_EQ(plugin->ThumbnailsMade(), before + 2);
 }

@@ -34,6 +34,13 @@ public:
     std::vector<std::string> tabs;
 };
 
+// Rebuilds the tree at once, as the queued signal of a registry event does
+// later: the slot is the plug-in's own.
+inline void Rebuild(CHostRosterPlugin* plugin)
+{
+    QMetaObject::invokeMethod(plugin, "UpdateServersList", Qt::DirectConnection);
+}
+
 // Every import of the plug-in, and the menu items that projects and folders
 // offer.
 inline void ImportPanelServices(IObject* application, IObject* logger)

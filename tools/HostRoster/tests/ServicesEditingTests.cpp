@@ -163,7 +163,7 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
     Ref<vk::IDataFolder> scans = Folder("Scans", root.Get());
     Ref<datatest::CTestData> clip = Data(scans.Get(), "clip", "/m/clip.mov");
     Ref<datatest::CTestData> note = Data(root.Get(), "note");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     struct Case {
         const char* name;
         QTreeWidgetItem* row;
@@ -180,8 +180,9 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
         EXPECT_EQ(MenuOf(c.row), c.entries) << c.name;
     EXPECT_FALSE(tree->MakeContextMenu(QPoint(5, tree->height() - 5)).menu) << "below the last row";
 
-    EXPECT_FALSE(Row(clip->Data())->data(1, Qt::UserRole).toBool());
+    // Column 1 holds nothing but the marker.
     EXPECT_TRUE(Row(clip->Data())->icon(1).isNull());
+    EXPECT_FALSE(Row(clip->Data())->data(1, Qt::UserRole).isValid());
 
     // Two data rows of one project: link, then after linking unlink, never
     // both; linked data can be opened alone.
@@ -190,13 +191,13 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
               (std::vector<std::string>{"Link selected data", "Delete data", "Open containing folder"}));
     Choose(Row(note->Data()), "Link selected data");
     EXPECT_EQ(LinkCount(project.Get()), 1);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Select({Row(clip->Data()), Row(note->Data())});
     EXPECT_EQ(MenuOf(Row(note->Data())),
               (std::vector<std::string>{"Unlink selected data", "Open this data in a new tab", "Delete data",
                                         "Open containing folder"}));
-    EXPECT_EQ(tree->FindItemByObject(clip->Data())->data(1, Qt::UserRole).toBool(), true);
     EXPECT_FALSE(tree->FindItemByObject(clip->Data())->icon(1).isNull());
+    EXPECT_FALSE(tree->FindItemByObject(clip->Data())->data(1, Qt::UserRole).isValid());
 
     Choose(Row(note->Data()), "Open this data in a new tab");
     EXPECT_EQ(host->opened, std::vector<std::string>{"note"});
@@ -218,18 +219,18 @@ TEST_F(ServicesEditingTest, ALinkedItemHeldInTwoPlacesShowsItsMarkerInBoth)
         std::vector<bool> shown;
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
             if (tree->GetItemObject(*it).Get() == static_cast<IObject*>(clip->Data()))
-                shown.push_back((*it)->data(1, Qt::UserRole).toBool() && !(*it)->icon(1).isNull());
+                shown.push_back(!(*it)->icon(1).isNull());
         return shown;
     };
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(markers(), (std::vector<bool>{false, false}));
     Select({Row(clip->Data()), Row(note->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(markers(), (std::vector<bool>{true, true}));
     Select({Row(clip->Data()), Row(note->Data())});
     ASSERT_EQ(tree->UnlinkSelectedData(), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     EXPECT_EQ(markers(), (std::vector<bool>{false, false}));
     QueryRef<vk::IGenericDataServer>(server.Get())->RemoveData(clip->Data());
 }
@@ -240,13 +241,13 @@ TEST_F(ServicesEditingTest, EntriesChangeTheProjects)
     Folder("Older", scans.Get());
     Ref<datatest::CTestData> clip = Data(scans.Get(), "clip", "/m/clip.mov");
     Ref<vk::IDataFolder> doomed = Folder("Doomed", root.Get());
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     Choose(Row(scans.Get()), "Add new folder");
     EXPECT_EQ(Names(scans.Get(), true), (std::vector<std::string>{"New Folder", "Older"}));
     // The new folder's name editor opens after the rebuild.
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     tree->StartEditingNewFolder();
     QLineEdit* editor = nullptr;
     for (QLineEdit* open : tree->findChildren<QLineEdit*>())
@@ -284,7 +285,7 @@ TEST_F(ServicesEditingTest, SelectionsLinkOnlyDataOfOneProject)
     Ref<datatest::CTestData> a = Data(root.Get(), "a");
     Ref<datatest::CTestData> b = Data(scans.Get(), "b");
     Ref<datatest::CTestData> c = Data(QueryRef<vk::IDataFolder>(other.Get()).Get(), "c");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     struct Case {
         const char* name;
         std::vector<QTreeWidgetItem*> rows;
@@ -307,6 +308,62 @@ TEST_F(ServicesEditingTest, SelectionsLinkOnlyDataOfOneProject)
     EXPECT_EQ(LinkCount(project.Get()), 1);
     EXPECT_LT(tree->LinkSelectedData(), 0) << "the same link twice";
     EXPECT_EQ(LinkCount(other.Get()), 0);
+
+    // Unlinking takes the selected rows as they are: the first item's project
+    // holds no link of them and says so; nothing is removed.
+    const std::vector<std::vector<QTreeWidgetItem*>> unlinkable = {{Row(a->Data()), Row(c->Data())},
+                                                                   {Row(a->Data()), Row(scans.Get())}};
+    for (const auto& rows : unlinkable) {
+        Select(rows);
+        EXPECT_EQ(tree->UnlinkSelectedData(), -7);
+    }
+    Select({Row(a->Data())});
+    EXPECT_EQ(tree->UnlinkSelectedData(), -1) << "one item";
+    EXPECT_EQ(LinkCount(project.Get()), 1);
+    Select({Row(b->Data()), Row(a->Data())});
+    EXPECT_EQ(tree->UnlinkSelectedData(), 0);
+    EXPECT_EQ(LinkCount(project.Get()), 0);
+}
+
+// A new link lists its items from the lowest selected row up, whatever the
+// order of the selection; an item that shows twice is placed by the row that
+// is selected.
+TEST_F(ServicesEditingTest, ANewLinkListsItsItemsFromTheLowestRowUp)
+{
+    Ref<vk::IDataFolder> early = Folder("Early", root.Get());
+    Ref<datatest::CTestData> x = Data(root.Get(), "x");
+    Ref<datatest::CTestData> y = Data(root.Get(), "y");
+    Ref<datatest::CTestData> z = Data(root.Get(), "z");
+    // The clip shows twice: in the folder above x, and after z.
+    Ref<datatest::CTestData> clip = Data(early.Get(), "clip", "/m/clip.mov");
+    Ref<ICollection2> rootData;
+    root->GetData(rootData.OutParam());
+    rootData->Add(clip->Data());
+    rostertest::Rebuild(plugin.Get());
+    auto linked = [&] {
+        Ref<ICollection2> links;
+        project->GetLinks(links.OutParam());
+        Ref<ICollection2> items;
+        links->GetItemRef<vk::IDataLink>(links->GetCount() - 1)->GetItems(items.OutParam());
+        std::vector<std::string> names;
+        for (int i = 0; i < items->GetCount(); ++i) {
+            Ref<IString> name;
+            items->GetItemRef<vk::IData>(i)->GetName(name.OutParam());
+            names.push_back(Text(name.Get()));
+        }
+        return names;
+    };
+    Select({Row(x->Data()), Row(z->Data()), Row(y->Data())});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"z", "y", "x"}));
+    QTreeWidgetItem* lowerClip = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if (tree->GetItemObject(*it).Get() == static_cast<IObject*>(clip->Data()))
+            lowerClip = *it;
+    ASSERT_NE(lowerClip, Row(clip->Data()));
+    Select({Row(x->Data()), lowerClip});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"clip", "x"}));
 }
 
 // A room server stand-in: it takes the data it is asked about.
@@ -358,7 +415,7 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
     Ref<datatest::CTestData> c = Data(side.Get(), "c");
     Ref<datatest::CTestData> d = Data(inner.Get(), "d");
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Select({Row(a->Data()), Row(d->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
 
@@ -372,27 +429,29 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
         {"folder onto itself", outer.Get(), outer.Get(), false},
         {"folder into its own sub-folder", outer.Get(), inner.Get(), false},
         {"project onto a folder", root.Get(), side.Get(), false},
-        {"data onto itself", b->Data(), b->Data(), false},
+        // Refused as it moves; a drop there anyway puts it back in its place.
+        {"data onto itself", b->Data(), b->Data(), true},
         {"data onto the server", b->Data(), nullptr, false},
         {"server onto a folder", nullptr, side.Get(), false},
     };
     for (const Case& k : refused) {
         QTreeWidgetItem* dragged = k.dragged ? Row(k.dragged) : tree->topLevelItem(0);
         QTreeWidgetItem* target = k.target ? Row(k.target) : tree->topLevelItem(0);
-        EXPECT_EQ(DragOnto(dragged, target), std::make_pair(false, false)) << k.name;
+        EXPECT_EQ(DragOnto(dragged, target), std::make_pair(false, k.taken)) << k.name;
     }
     EXPECT_EQ(Names(outer.Get(), true), std::vector<std::string>{"Inner"});
+    EXPECT_EQ(Names(side.Get(), false), (std::vector<std::string>{"b", "c"}));
 
     // Data onto a data row lands at that row's place in its folder.
     EXPECT_EQ(DragOnto(Row(a->Data()), Row(c->Data())), std::make_pair(true, true));
     EXPECT_EQ(Names(side.Get(), false), (std::vector<std::string>{"b", "a", "c"}));
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     // A folder onto another project's folder row, its data losing its links.
     EXPECT_EQ(DragOnto(Row(outer.Get()), Row(otherRoot.Get())), std::make_pair(true, true));
     EXPECT_EQ(Names(otherRoot.Get(), true), std::vector<std::string>{"Outer"});
     EXPECT_EQ(LinkCount(project.Get()), 0);
     EXPECT_EQ(LinkCount(other.Get()), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     // Data onto a folder row goes to its end.
     EXPECT_EQ(DragOnto(Row(b->Data()), Row(inner.Get())), std::make_pair(true, true));
     EXPECT_EQ(Names(inner.Get(), false), (std::vector<std::string>{"d", "b"}));
@@ -426,7 +485,7 @@ TEST_F(ServicesEditingTest, ADropThatCannotListWhatMovesMovesNothing)
     Ref<datatest::CTestData> a = Data(outer.Get(), "a");
     Ref<datatest::CTestData> b = Data(root.Get(), "b");
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Select({Row(a->Data()), Row(b->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
     ASSERT_EQ(LinkCount(project.Get()), 1);
@@ -453,7 +512,7 @@ TEST_F(ServicesEditingTest, RefusedDropsWriteTheirCheckLines)
     Ref<vk::IDataFolder> outer = Folder("Outer", root.Get());
     Ref<vk::IDataFolder> inner = Folder("Inner", outer.Get());
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Ref<vk::IDragDropData> record;
     std::unique_ptr<QMimeData> ownSubFolder = tree->MakeDragPayload(Row(outer.Get()), false, record);
     ASSERT_TRUE(ownSubFolder);
@@ -476,6 +535,22 @@ TEST_F(ServicesEditingTest, RefusedDropsWriteTheirCheckLines)
     }
     EXPECT_EQ(Names(outer.Get(), true), std::vector<std::string>{"Inner"});
     EXPECT_TRUE(Names(inner.Get(), true).empty());
+
+    // Below the last row there is no target, whose project is not found.
+    Ref<datatest::CTestData> a = Data(outer.Get(), "a");
+    rostertest::Rebuild(plugin.Get());
+    std::unique_ptr<QMimeData> data = tree->MakeDragPayload(Row(a->Data()), false, record);
+    const QPoint empty(5, tree->viewport()->height() - 5);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    QDragEnterEvent enter(empty, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    ::testing::internal::CaptureStdout();
+    QDropEvent below(empty, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &below);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(below.isAccepted());
+    EXPECT_NE(output.find("QVL_ASSERT_AND_RETURN_IF_FAILED: [src/ProjectList:"), std::string::npos) << output;
+    EXPECT_EQ(Names(outer.Get(), false), std::vector<std::string>{"a"});
 }
 
 TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
@@ -487,7 +562,7 @@ TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
     Ref<datatest::CTestData> a = Data(root.Get(), "a", "/m/a.png");
     Ref<vk::IDataFolder> side = Folder("Side", root.Get());
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     QTreeWidgetItem* roomRow = tree->topLevelItem(1);
     ASSERT_NE(roomRow, nullptr);
 
@@ -507,7 +582,7 @@ TEST_F(ServicesEditingTest, DragsFromOutsideAndTheAltKey)
 {
     Ref<datatest::CTestData> a = Data(root.Get(), "a");
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/tmp/x.png")});
     QDragEnterEvent enter(At(Row(a->Data())), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
@@ -569,7 +644,7 @@ TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
     ASSERT_TRUE(second);
     Ref<datatest::CTestData> a = Data(root.Get(), "a", "/m/a.png");
     Ref<datatest::CTestData> b = Data(root.Get(), "b", "/m/b.png");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     // Dropped as the view drops it: the record names the view as target and
     // the tab area opens the data there; with Alt it opens alone.
@@ -589,7 +664,7 @@ TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
     Import<CHostRosterPlugin>("Application", static_cast<vk::IApplication8*>(opener.Get()));
     Select({Row(a->Data()), Row(b->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Ref<IObject> active;
     tab->GetActiveView(active.OutParam());
     Choose(Row(b->Data()), "Add this data to view");

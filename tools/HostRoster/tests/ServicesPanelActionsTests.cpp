@@ -127,7 +127,7 @@ TEST_F(ServicesActionsTest, TheToolBarFollowsTheSelection)
     Ref<vk::IDataFolder> scans = rostertest::NewFolder("Scans", root.Get());
     Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
     Ref<datatest::CTestData> b = rostertest::AddItem(scans.Get(), "b");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     QToolBar* tools = host->accordion->findChild<QToolBar*>();
     ASSERT_NE(tools, nullptr);
     std::vector<std::string> texts;
@@ -167,7 +167,7 @@ TEST_F(ServicesActionsTest, TheToolBarFollowsTheSelection)
     host->accordion->show();
     Select({Row(root.Get())});
     plugin->NewFolderAction()->trigger();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     QTreeWidgetItem* first = Row(root.Get())->child(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(0), "New Folder");
@@ -188,12 +188,12 @@ TEST_F(ServicesActionsTest, TheLinksMenuNamesTheOtherItemsAndSelectsThem)
     Ref<datatest::CTestData> b = rostertest::AddItem(root.Get(), "b");
     Ref<datatest::CTestData> c = rostertest::AddItem(root.Get(), "c");
     Ref<datatest::CTestData> alone = rostertest::AddItem(root.Get(), "alone");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Select({Row(a->Data()), Row(b->Data())});
     ASSERT_EQ(Tree()->LinkSelectedData(), 0);
     Select({Row(a->Data()), Row(b->Data()), Row(c->Data())});
     ASSERT_EQ(Tree()->LinkSelectedData(), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     EXPECT_FALSE(plugin->MakeLinksMenu(Row(alone->Data())));
     std::unique_ptr<QMenu> menu = plugin->MakeLinksMenu(Row(a->Data()));
@@ -221,7 +221,7 @@ TEST_F(ServicesActionsTest, ActivationOpensDataOrShowsItsFolder)
 {
     CDesktop desktop;
     Ref<datatest::CTestData> clip = rostertest::AddItem(root.Get(), "clip", File("clip.mov"));
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     emit Tree()->itemActivated(Row(clip->Data()), 0);
     emit Tree()->itemActivated(Tree()->topLevelItem(0), 0);
     emit Tree()->itemActivated(Row(root.Get()), 0);
@@ -273,7 +273,7 @@ TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
     QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
     projects->Add(second.Get());
     Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     Ref<vk::IDataFolder> secondFolder = QueryRef<vk::IDataFolder>(second.Get());
     emit Tree()->itemDoubleClicked(Row(secondFolder.Get()), 0);
@@ -284,7 +284,7 @@ TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
     ASSERT_GE(hoststest::Hosts()->SelectData(a->Data()), 0);
     Ref<vk::ICaseFile> before;
     hoststest::Hosts()->GetSelectedProject(before.OutParam());
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     const QTreeWidgetItem* rows[] = {Row(secondFolder.Get()), Row(root.Get())};
     for (const QTreeWidgetItem* row : rows) {
         emit Tree()->itemDoubleClicked(const_cast<QTreeWidgetItem*>(row), 0);
@@ -296,16 +296,19 @@ TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
 // Once the next menu pops up, chooses its entry as the keyboard does and
 // records what the menu offered. Events handled before the menu shows (the
 // rest of a click) pass it by.
-void ChooseInNextPopup(const QString& entry, std::vector<std::string>& offered, int turns = 100)
+void ChooseInNextPopup(const QString& entry, std::vector<std::string>& offered, QPoint* shownAt = nullptr,
+                       int turns = 100)
 {
-    QTimer::singleShot(0, [entry, &offered, turns] {
+    QTimer::singleShot(0, [entry, &offered, shownAt, turns] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr) {
             if (turns > 0)
-                ChooseInNextPopup(entry, offered, turns - 1);
+                ChooseInNextPopup(entry, offered, shownAt, turns - 1);
             return;
         }
         offered = toolstest::MenuTexts(menu);
+        if (shownAt != nullptr)
+            *shownAt = menu->pos();
         for (QAction* action : menu->actions())
             if (action->text() == entry)
                 menu->setActiveAction(action);
@@ -320,10 +323,10 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
     Ref<datatest::CTestData> b = rostertest::AddItem(root.Get(), "b");
     host->accordion->resize(360, 420);
     host->accordion->show();
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     Select({Row(a->Data()), Row(b->Data())});
     ASSERT_EQ(Tree()->LinkSelectedData(), 0);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
 
     std::vector<std::string> offered;
     // A click on the link marker of a data row: its links, and the rows of
@@ -332,9 +335,14 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
     QTreeWidgetItem* row = Row(a->Data());
     const QPoint onMarker(Tree()->header()->sectionViewportPosition(1) + Tree()->columnWidth(1) / 2,
                           Tree()->visualItemRect(row).center().y());
-    ChooseInNextPopup("Link 1: with 'b'", offered);
+    QPoint shownAt;
+    ChooseInNextPopup("Link 1: with 'b'", offered, &shownAt);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, onMarker);
     EXPECT_EQ(offered, std::vector<std::string>{"Link 1: with 'b'"});
+    // Where column 1 begins on the row's top edge, taken from the tree widget
+    // to the screen.
+    const QRect rect = Tree()->visualItemRect(Row(a->Data()));
+    EXPECT_EQ(shownAt, Tree()->mapToGlobal(QPoint(rect.right() - Tree()->columnWidth(1), rect.top())));
     std::vector<std::string> selected;
     for (QTreeWidgetItem* chosen : Tree()->selectedItems())
         selected.push_back(chosen->text(0).toStdString());
@@ -355,7 +363,7 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
 // the plug-in's source, and add no row.
 TEST_F(ServicesActionsTest, RowBuildersRefuseMissingServersAndParents)
 {
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     const int rows = Tree()->topLevelItemCount();
     Ref<datatest::CTestData> item = datatest::Item("loose");
     ::testing::internal::CaptureStdout();
@@ -399,7 +407,7 @@ TEST_F(ServicesActionsTest, RefusedGesturesWriteTheirCheckLines)
 
     // A data row whose item belongs to no project has no links menu.
     Ref<datatest::CTestData> item = rostertest::AddItem(root.Get(), "listed");
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     QTreeWidgetItem* row = Row(item->Data());
     ASSERT_NE(row, nullptr);
     Ref<ICollection2> data;

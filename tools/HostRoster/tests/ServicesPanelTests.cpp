@@ -9,6 +9,9 @@
 #include <StorageHostsWiring.h>
 #include <TestApplication.h>
 
+#include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/interfaces/IVariant.h>
+
 #include <QMetaMethod>
 #include <QToolBar>
 
@@ -89,6 +92,28 @@ TEST_F(ServicesPanelTest, TheMetaInterfaceListsTheSignalThenTheSlots)
                                         "OnNewFolderActionClicked()", "OnItemClicked(QTreeWidgetItem*,int)",
                                         "OnOpenDataInExplorer(vk::IData*)", "OnItemExpanded(QTreeWidgetItem*)",
                                         "OnItemCollapsed(QTreeWidgetItem*)", "UpdateServersList()"}));
+    // Every one but the signal is a private slot, the rebuild included.
+    for (int i = meta->methodOffset() + 1; i < meta->methodCount(); ++i) {
+        EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Slot) << meta->method(i).methodSignature().data();
+        EXPECT_EQ(meta->method(i).access(), QMetaMethod::Private) << meta->method(i).methodSignature().data();
+    }
+    const QMetaMethod clicked = meta->method(meta->indexOfMethod("OnItemClicked(QTreeWidgetItem*,int)"));
+    EXPECT_EQ(clicked.parameterNames(), (QList<QByteArray>{"in_pItem", "in_iColumn"}));
+
+    // The tree's own: its signal, then its three slots, with their parameters.
+    const QMetaObject* tree = &ProjectList::staticMetaObject;
+    std::vector<std::string> treeMethods;
+    for (int i = tree->methodOffset(); i < tree->methodCount(); ++i) {
+        const QMetaMethod method = tree->method(i);
+        std::string names;
+        for (const QByteArray& name : method.parameterNames())
+            names += " " + name.toStdString();
+        treeMethods.push_back(method.methodSignature().toStdString() + names);
+    }
+    EXPECT_EQ(treeMethods,
+              (std::vector<std::string>{"OpenDataInExplorer(vk::IData*) in_pData",
+                                        "OnItemChanged(QTreeWidgetItem*,int) item column", "OnItemSelectionChanged()",
+                                        "OnShowContextMenu(QPoint) in_point"}));
 }
 
 // Without the data server registry the panel still comes up, with an empty
@@ -133,10 +158,32 @@ TEST_F(ServicesPanelTest, ACollapsedProjectStaysCollapsedAfterARebuild)
     ASSERT_NE(project, nullptr);
     EXPECT_TRUE(project->isExpanded()) << "never touched: expanded";
     project->setExpanded(false);
-    plugin->UpdateServersList();
+    rostertest::Rebuild(plugin.Get());
     project = plugin->Tree()->topLevelItem(0)->child(0);
     EXPECT_FALSE(project->isExpanded());
     EXPECT_TRUE(plugin->Tree()->topLevelItem(0)->isExpanded());
+}
+
+// A stored state that is no bool stops the walk with its check line: the rows
+// after it are not expanded by this rebuild.
+TEST_F(ServicesPanelTest, AStoredStateThatIsNoBoolStopsTheRestoring)
+{
+    ASSERT_EQ(0, plugin->Initialize());
+    Ref<vk::IDataFolder> root =
+        QueryRef<vk::IDataFolder>(plugin->Tree()->GetItemObject(plugin->Tree()->topLevelItem(0)->child(0)).Get());
+    ASSERT_TRUE(root);
+    Ref<vk::IDataFolder> odd = rostertest::NewFolder("Odd", root.Get());
+    Ref<vk::IDataFolder> later = rostertest::NewFolder("Later", root.Get());
+    Ref<datatest::CTestData> item = rostertest::AddItem(later.Get(), "inside");
+    IVariantFactory* variants = VariantFactory::Instance().Get();
+    QueryRef<IUserDataContainer>(odd.Get())->SetUserData(CHostRosterPlugin::kExpandedKey, variants->CreateInt(1).Get());
+    ::testing::internal::CaptureStdout();
+    rostertest::Rebuild(plugin.Get());
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("QVL_FORWARD_FAILURE: [src/CHostRosterPlugin:"), std::string::npos) << output;
+    ProjectList* tree = plugin->Tree();
+    EXPECT_TRUE(tree->FindItemByObject(root.Get())->isExpanded()) << "rows before it are restored";
+    EXPECT_FALSE(tree->FindItemByObject(later.Get())->isExpanded());
 }
 
 }  // namespace
