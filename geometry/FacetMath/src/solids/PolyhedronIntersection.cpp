@@ -113,8 +113,11 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 // order instead of following the indices into the solid's arrays.
 class SectionFinder {
 public:
-    explicit SectionFinder(const WorkSolid& S) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
+    // With many true the sections are known to be many: the tree is built at the first.
+    SectionFinder(const WorkSolid& S, bool many) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
     {
+        if (many)
+            sections_ = cScans;
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
@@ -812,6 +815,14 @@ public:
                 if (c.second >= 2)
                     shared[c.first].uses = c.second;
         }
+        // Each face near the other surface takes a section, once for the faces of one
+        // plane: with that many, the section finder builds its tree at the first.
+        std::size_t near = 0, repeats = 0;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            near += nearFace[k] && current.faces[k].count >= 2;
+        for (const auto& plane : shared)
+            repeats += plane.second.uses - 1;
+        manySections = near > repeats + cManySections;
     }
 
     // Face k cut into the faces of the result that it gives, appended to faces in order.
@@ -866,7 +877,7 @@ private:
         };
         if (!ps.sectioned) {
             if (!finder)
-                finder = std::make_unique<SectionFinder>(other);
+                finder = std::make_unique<SectionFinder>(other, manySections);
             finder->solidSection(P, pool, ps.raw);
             ps.sectioned = true;
         }
@@ -940,6 +951,9 @@ private:
     std::unique_ptr<SectionFinder> finder;
     SectionChains chains;
     std::vector<char> nearFace;
+    // Whether the pass takes enough sections for the finder's tree to pay at once.
+    static constexpr std::size_t cManySections = 32;
+    bool manySections = false;
     std::vector<unsigned> parent;
     // Per group: -1 undecided, 0 outside, 1 inside.
     std::vector<signed char> inside;
