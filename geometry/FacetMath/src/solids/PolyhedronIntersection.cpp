@@ -67,16 +67,6 @@ void giveSegments(OList& list, OList& pool)
         list.clear();
 }
 
-double doubledArea(const OList& c)
-{
-    double a = 0;
-    for (const SL::KelpItem* it = c.first; it; it = it->next) {
-        const Otrezok* s = static_cast<const Otrezok*>(it);
-        a += s->a.x * s->b.y - s->a.y * s->b.x;
-    }
-    return a;
-}
-
 // The face F as a closed contour in the projection of its plane, segment j from vertex
 // F[j] to F[j + 1], in segments from the pool.
 void facePolygon(const WorkSolid::Loop& F, const Vector3* vertexes, const Projection& pr, OList& pool, OList& out)
@@ -123,12 +113,17 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
 // order instead of following the indices into the solid's arrays.
 class SectionFinder {
 public:
-    explicit SectionFinder(const WorkSolid& S) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
+    // With many true the sections are known to be many: the tree is built at the first.
+    SectionFinder(const WorkSolid& S, bool many) : S_(S), faceBits_((S.nFaces + 63) / 64, 0)
     {
+        if (many)
+            sections_ = cScans;
         for (unsigned e = 0; e < S.nEdges; ++e)
             if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
         takeEdgeEnds();
+        // Room for every face to be flagged at once.
+        flagged_.resize(S.nFaces);
         // Each face's normal and loop length, then its corners.
         faceAt_.reserve(S.nFaces);
         for (unsigned f = 0; f < S.nFaces; ++f) {
@@ -148,7 +143,7 @@ public:
     void solidSection(const Plane3& P, OList& pool, OList& out)
     {
         plane_ = &P;
-        flagged_.clear();
+        std::size_t flagged = 0;
         lowWord_ = faceBits_.size();
         highWord_ = 0;
         if (sections_++ < cScans) {
@@ -166,17 +161,17 @@ public:
             faceBits_[w] = 0;
             while (bits) {
                 const unsigned b = 63u - unsigned(__builtin_clzll(bits));
-                flagged_.push_back(unsigned(w * 64 + b));
+                flagged_[flagged++] = unsigned(w * 64 + b);
                 bits &= ~(std::uint64_t(1) << b);
             }
         }
         const Projection pr(P.norm);
         // The faces lie anywhere in memory: each is fetched a few faces ahead.
         constexpr std::size_t cAhead = 6;
-        for (std::size_t i = 0; i < std::min(cAhead, flagged_.size()); ++i)
+        for (std::size_t i = 0; i < std::min(cAhead, flagged); ++i)
             __builtin_prefetch(&corners_[faceAt_[flagged_[i]]]);
-        for (std::size_t i = 0; i < flagged_.size(); ++i) {
-            if (i + cAhead < flagged_.size()) {
+        for (std::size_t i = 0; i < flagged; ++i) {
+            if (i + cAhead < flagged) {
                 const Corner* ahead = &corners_[faceAt_[flagged_[i + cAhead]]];
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 2);
@@ -214,7 +209,10 @@ private:
     {
         if (k < 2)
             return;
-        points_.clear();
+        // At most one point an edge: the list is kept in place, without reallocation.
+        if (points_.size() < k)
+            points_.resize(k);
+        std::size_t n = 0;
         for (unsigned j = 0; j < k; ++j) {
             const Corner &cp = c[j], &cq = c[(j + 1) % k];
             if (!cp.valid || !cq.valid)
@@ -237,12 +235,15 @@ private:
                 point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
             }
             const Vector2 pt = pr(point);
-            size_t at = 0;
-            while (at < points_.size() && !((pt - points_[at]) * dir < 0))
+            std::size_t at = 0;
+            while (at < n && !((pt - points_[at]) * dir < 0))
                 ++at;
-            points_.insert(points_.begin() + long(at), pt);
+            for (std::size_t m = n; m > at; --m)
+                points_[m] = points_[m - 1];
+            points_[at] = pt;
+            ++n;
         }
-        for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
             const Vector2 &a = points_[i], &b = points_[i + 1];
             if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
                 continue;
@@ -629,15 +630,19 @@ struct PlaneSection {
             chains.next(*contour);
             if (!contour->first)
                 continue;
-            const double A = doubledArea(*contour);
-            if (A < 0)
-                reverseList(*contour);
+            // Its area and its box in one walk (reversing leaves the box as it is).
+            double A = 0;
             Vector2 l = static_cast<const Otrezok*>(contour->first)->a, h = l;
-            for (const SL::KelpItem* it = contour->first; it; it = it->next)
-                for (const Vector2& p : {static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b}) {
+            for (const SL::KelpItem* it = contour->first; it; it = it->next) {
+                const Otrezok* s = static_cast<const Otrezok*>(it);
+                A += s->a.x * s->b.y - s->a.y * s->b.x;
+                for (const Vector2& p : {s->a, s->b}) {
                     l = Vector2(std::min(l.x, p.x), std::min(l.y, p.y));
                     h = Vector2(std::max(h.x, p.x), std::max(h.y, p.y));
                 }
+            }
+            if (A < 0)
+                reverseList(*contour);
             contours.push_back(std::move(contour));
             reversed.push_back(A < 0);
             lo.push_back(l);
@@ -810,6 +815,14 @@ public:
                 if (c.second >= 2)
                     shared[c.first].uses = c.second;
         }
+        // Each face near the other surface takes a section, once for the faces of one
+        // plane: with that many, the section finder builds its tree at the first.
+        std::size_t near = 0, repeats = 0;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            near += nearFace[k] && current.faces[k].count >= 2;
+        for (const auto& plane : shared)
+            repeats += plane.second.uses - 1;
+        manySections = near > repeats + cManySections;
     }
 
     // Face k cut into the faces of the result that it gives, appended to faces in order.
@@ -864,7 +877,7 @@ private:
         };
         if (!ps.sectioned) {
             if (!finder)
-                finder = std::make_unique<SectionFinder>(other);
+                finder = std::make_unique<SectionFinder>(other, manySections);
             finder->solidSection(P, pool, ps.raw);
             ps.sectioned = true;
         }
@@ -938,6 +951,9 @@ private:
     std::unique_ptr<SectionFinder> finder;
     SectionChains chains;
     std::vector<char> nearFace;
+    // Whether the pass takes enough sections for the finder's tree to pay at once.
+    static constexpr std::size_t cManySections = 32;
+    bool manySections = false;
     std::vector<unsigned> parent;
     // Per group: -1 undecided, 0 outside, 1 inside.
     std::vector<signed char> inside;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vel {
 namespace {
@@ -32,8 +33,10 @@ void SectionChains::start(OList& source)
     for (SL::KelpItem* it = source.first; it; it = it->next) {
         Otrezok* s = static_cast<Otrezok*>(it);
         entries_.push_back(Entry{s, s->a, s->b, true});
-        for (double c : {s->a.x, s->a.y, s->b.x, s->b.y})
-            extent = std::max(extent, std::fabs(c));
+        extent = std::max(extent, std::fabs(s->a.x));
+        extent = std::max(extent, std::fabs(s->a.y));
+        extent = std::max(extent, std::fabs(s->b.x));
+        extent = std::max(extent, std::fabs(s->b.y));
     }
     // Cells far wider than the match distance, so that the points matching a point lie
     // in at most two cells along each axis (nearly always in its own cell alone: a point
@@ -46,6 +49,7 @@ void SectionChains::start(OList& source)
     // rounding of a point's place in its cell.
     inner_ = 4 * cMatch * perCell_;
     highest_ = long(entries_.size()) - 1;
+    alive_ = entries_.size();
 }
 
 void SectionChains::build()
@@ -58,7 +62,9 @@ void SectionChains::build()
     const std::uint64_t mask = size - 1;
     for (Cells* cells : {&starts_, &ends_}) {
         cells->mask = mask;
-        cells->head.assign(size, cNone);
+        // Every head empty: cNone is all ones in every byte.
+        cells->head.resize(size);
+        std::memset(cells->head.data(), 0xFF, size * sizeof(unsigned));
         cells->next.resize(entries_.size());
     }
     // From the last entry down, so that every chain runs in rising order.
@@ -88,6 +94,8 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
     // have cost a few passes over the whole section, or when they take far more than a
     // few entries a search (a section listed in no order of its chains).
     ++searches_;
+    if (!indexed_)
+        settle();
     if (!indexed_ && (highest_ - long(lowest_) < long(cScan) ||
                       (scanned_ < 4 * entries_.size() && scanned_ <= 8 * searches_ + 64))) {
         for (long k = long(lowest_); k <= highest_ && best < 0; ++k) {
@@ -143,6 +151,11 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
 void SectionChains::take(unsigned k)
 {
     entries_[k].alive = false;
+    --alive_;
+}
+
+void SectionChains::settle()
+{
     while (lowest_ < entries_.size() && !entries_[lowest_].alive)
         ++lowest_;
     while (highest_ >= 0 && !entries_[std::size_t(highest_)].alive)
@@ -165,12 +178,13 @@ void SectionChains::next(OList& Z)
 {
     Z.clear();
     for (;;) {
-        if (lowest_ >= entries_.size())
+        if (alive_ == 0)
             return;
+        settle();
         moveTo(lowest_, Z, false);
         Vector2 s = Z.top()->a, e = Z.top()->b;
         for (;;) {
-            if (lowest_ >= entries_.size())
+            if (alive_ == 0)
                 break;
             const long k = firstMatch(e, s);
             if (k < 0) {
@@ -180,6 +194,7 @@ void SectionChains::next(OList& Z)
                     break;
                 clean_ = false;
                 Z.clear();
+                settle();
                 const unsigned last = unsigned(highest_);
                 moveTo(last, Z, false);
                 s = Z.top()->a;

@@ -82,6 +82,9 @@ private:
     // the same segment); -1 when none.
     long firstMatch(const Vector2& e, const Vector2& s);
     void take(unsigned k);
+    // Brings lowest_ and highest_ to the entries still waiting, which take() leaves to
+    // the few places that read them.
+    void settle();
     // Moves entry k to the end (or the front) of the contour.
     void moveTo(unsigned k, OList& contour, bool toFront);
 
@@ -103,8 +106,9 @@ private:
         long at = -2;
     };
     Found forward_, backward_;  // of the chain's end among the starts, its start among the ends
-    unsigned lowest_ = 0;       // entries below are gone
-    long highest_ = -1;         // entries above are gone
+    unsigned lowest_ = 0;       // entries below are gone (once settled)
+    long highest_ = -1;         // entries above are gone (once settled)
+    std::size_t alive_ = 0;     // entries still waiting
 };
 
 }  // namespace vel
