@@ -185,6 +185,8 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
         EXPECT_EQ(server->qt_metacast(c.name), face) << c.name;
         static_cast<qvl::IObjectBase*>(face)->Release();
     }
+    // Nothing else: not the object base behind the interfaces.
+    EXPECT_EQ(server->qt_metacast("qvl::ObjectImpl"), nullptr);
     Ref<vk::IData> none;
     EXPECT_EQ(server->GetData(-1, none.OutParam()), -7);
     EXPECT_EQ(server->GetData(0, none.OutParam()), -7);
