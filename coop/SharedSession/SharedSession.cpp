@@ -125,7 +125,7 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
     // as the component manager hands imports over: as export proxies, not as
     // the objects behind them.
     const std::string name = property != nullptr ? property : "";
-    if (name == "StringFactory" || name == "CollectionFactory" || name == "Logger") {
+    if (name == "StringFactory" || name == "CollectionFactory" || name == "Logger" || name == "SerializerFactory") {
         qvl::Ref<CCooperativeClientFactory> records;
         CCooperativeClientFactory::GetInstance(&records);
         records->SetImport(property, object);

@@ -276,7 +276,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<CFileLinkData> link(new CFileLinkData);
     ASSERT_EQ(link->SetSourceData(source.Get(), QString::fromStdString(room.scratch.String() + "/master")), 0);
     const std::string linkPath = room.scratch.String() + "/stone.qvlfilelinkdata";
-    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), linkPath.c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(linkPath.c_str(), link.Get()), 0);
     std::ifstream in(linkPath, std::ios::binary);
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);
