@@ -1,8 +1,12 @@
 #include "CoopUtils.h"
 
+#include <qvl/interfaces/ICollection.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/TextEncoding.h>
 #include <qvl/utils/Utilities.h>
+
+#include <vk/IViewTab.h>
+#include <vk/client/IDataView.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,6 +47,39 @@ bool ParseLayerSlotId(const QString& text, int* view, int* layer)
     *view = first;
     *layer = second;
     return true;
+}
+
+bool IsObjectInDataView(qvl::IObject* object, ICooperable* cooperable)
+{
+    if (object == nullptr || cooperable == nullptr)
+        return false;
+    if (qvl::QueryRef<ICooperable>(object).Get() == cooperable)
+        return true;
+    const qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(object);
+    qvl::Ref<qvl::ICollection> layers;
+    if (!view || view->GetLayers(layers.OutParam()) < 0 || !layers)
+        return false;
+    for (int index = 0; index < layers->GetCount(); ++index)
+        if (layers->GetItemRef<ICooperable>(index).Get() == cooperable)
+            return true;
+    return false;
+}
+
+bool IsObjectInViewTab(qvl::IObject* tab, ICooperable* cooperable)
+{
+    if (tab == nullptr || cooperable == nullptr)
+        return false;
+    if (qvl::QueryRef<ICooperable>(tab).Get() == cooperable)
+        return true;
+    const qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    if (!viewTab)
+        return false;
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        if (viewTab->GetView(index, view.OutParam()) >= 0 && IsObjectInDataView(view.Get(), cooperable))
+            return true;
+    }
+    return false;
 }
 
 int64_t GetFileSize(const std::string& path)

@@ -1,11 +1,12 @@
 // The small shared rules of the cooperative mode: which e-mail addresses are
 // accepted, how slot identifiers of views and layers are written and read,
 // how a local file is measured and checksummed, and where a room file lies
-// in the local cache.
+// in the local cache, and which view or tab a shared item belongs to.
 #pragma once
 
 #include <coop/ICooperativeClient.h>
 #include <qvl/helpers/Ref.h>
+#include <vk/client/ICooperable.h>
 
 #include <QString>
 
@@ -25,6 +26,13 @@ std::string MakeLayerSlotId(int view, int layer);
 // Exactly two decimal parts around one "_"; the outputs are left alone
 // otherwise.
 bool ParseLayerSlotId(const QString& text, int* view, int* layer);
+
+// Whether the cooperable is the object's own, or that of a layer in the
+// object's layer collection when the object is a data view; false for null.
+bool IsObjectInDataView(qvl::IObject* object, ICooperable* cooperable);
+// Whether the cooperable is the tab's own, or belongs to one of its views
+// as IsObjectInDataView tells; false for null.
+bool IsObjectInViewTab(qvl::IObject* tab, ICooperable* cooperable);
 
 // The whole size in bytes, 0 for a missing file: files of stones run past
 // 4 GiB, so the size is never cut to 32 bits.

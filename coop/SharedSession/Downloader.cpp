@@ -50,8 +50,21 @@ QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* fi
     return QString::fromStdString(TextOf(path.Get()));
 }
 
-CDownloader::CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs)
-    : m_transfer(new QtDownload()), m_cacheRoot(std::move(cacheRoot)), m_stallTimeoutMs(stallTimeoutMs)
+namespace {
+
+// The cache root that the station of the client chose when it started; the
+// standard one for a client that no plug-in object made.
+QString CacheRootOf(ICooperativeClient* client)
+{
+    const qvl::Ref<CSharedSession> station = CSharedSession::OfClient(client);
+    const QString chosen =
+        station && client != nullptr && station->Client() == client ? station->CacheFolder() : QString();
+    return chosen.isEmpty() ? GetCacheFolder() : chosen;
+}
+
+}  // namespace
+
+CDownloader::CDownloader(ICooperativeClient* client) : m_transfer(new QtDownload()), m_cacheRoot(CacheRootOf(client))
 {
     m_transfer->setParent(this);
     m_stallTimer.setSingleShot(true);

@@ -50,10 +50,13 @@ QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* fi
 class CDownloader : public QObject, public IDownloaderFromCooperativeServer, public qvl::ObjectImpl {
     Q_OBJECT
 public:
-    // A transfer that receives nothing for stallTimeoutMs is given up (as
+    // The cache is that of the plug-in object that made the client, or the
+    // standard cache location for a client that none made.
+    explicit CDownloader(ICooperativeClient* client);
+    // A transfer that receives nothing for so long (60 s) is given up (as
     // QNetworkReply::TimeoutError), so that one silent server never holds up
     // the rest of the queue.
-    CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs = 60000);
+    void SetStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
     ~CDownloader() override;
 
     QVL_IMPLEMENT_OBJECT(CDownloader)
@@ -107,7 +110,7 @@ private:
     std::mutex m_indexLock;
     std::set<QString> m_cacheIndex;
     QString m_cacheRoot;
-    int m_stallTimeoutMs;
+    int m_stallTimeoutMs = 60000;
     QTimer m_stallTimer;
     bool m_stalled = false;
 };

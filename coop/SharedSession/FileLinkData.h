@@ -170,16 +170,15 @@ QString Stem(const QString& fileName);
 }  // namespace filelink
 
 // Writes and reads ".qvlfilelinkdata" files. It keeps nothing: its two
-// operations are static, given the serializer factory (and string factory)
-// of the station whose file it is.
+// operations are static, and use the plug-in's serializer and string
+// factories.
 class CFileLinkDataLoaderSaver : public qvl::IObject, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CFileLinkDataLoaderSaver)
 public:
     int QueryInterface(const char* id, void** out) override;
 
-    static int SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path, IFileLinkData* data);
-    static int LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings, const char* path,
-                                IFileLinkData** out);
+    static int SaveFileLinkData(const char* path, IFileLinkData* data);
+    static int LoadFileLinkData(const char* path, IFileLinkData** out);
 };
 
 }  // namespace coop

@@ -1,5 +1,7 @@
 #include "FileLinkData.h"
 
+#include "CooperativeClientFactory.h"
+
 #include <qvl/Result.h>
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
@@ -15,24 +17,38 @@ int CFileLinkDataLoaderSaver::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
-int CFileLinkDataLoaderSaver::SaveFileLinkData(qvl::ISerializerFactory* serializers, const char* path,
-                                               IFileLinkData* data)
+namespace {
+
+// The plug-in's imports, as the client library's records compiled into this
+// module hold them.
+template <class I>
+qvl::Ref<I> PluginImport(const char* property)
 {
-    QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr && data != nullptr);
+    return CCooperativeClientFactory::GetImport<I>(property);
+}
+
+}  // namespace
+
+int CFileLinkDataLoaderSaver::SaveFileLinkData(const char* path, IFileLinkData* data)
+{
+    const qvl::Ref<qvl::ISerializerFactory> serializers = PluginImport<qvl::ISerializerFactory>("SerializerFactory");
+    QVL_CHECK_PRECOND(serializers && path != nullptr && data != nullptr);
     qvl::Ref<qvl::ISerializer> serializer;
     QVL_FORWARD_FAILURE(serializers->CreateSerializer(serializer.OutParam()));
     QVL_FORWARD_FAILURE(QVLSerializerFileUtils::SaveToFile(serializer.Get(), data, path));
     return data->SetFileName(path);
 }
 
-int CFileLinkDataLoaderSaver::LoadFileLinkData(qvl::ISerializerFactory* serializers, qvl::IStringFactory* strings,
-                                               const char* path, IFileLinkData** out)
+int CFileLinkDataLoaderSaver::LoadFileLinkData(const char* path, IFileLinkData** out)
 {
-    QVL_CHECK_PRECOND(serializers != nullptr && path != nullptr);
+    const qvl::Ref<qvl::ISerializerFactory> serializers = PluginImport<qvl::ISerializerFactory>("SerializerFactory");
+    const qvl::Ref<qvl::IStringFactory> strings = PluginImport<qvl::IStringFactory>("StringFactory");
+    QVL_CHECK_PRECOND(serializers && path != nullptr);
     qvl::Ref<qvl::IDeserializer> deserializer;
     QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
     qvl::Ref<qvl::IObject> object;
-    QVL_FORWARD_FAILURE(QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings, path, object.OutParam()));
+    QVL_FORWARD_FAILURE(
+        QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings.Get(), path, object.OutParam()));
     qvl::Ref<vk::IFileData> data = qvl::QueryRef<vk::IFileData>(object.Get());
     QVL_RETURN_EPOINTER_IF_NULL(data.Get());
     data->SetName(QFileInfo(QString::fromUtf8(path)).canonicalFilePath().toUtf8().constData());

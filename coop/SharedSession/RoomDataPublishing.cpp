@@ -59,8 +59,7 @@ int CSimpleRoomDataServer::CreateFileLinkForData(qvl::IObject* data, const QStri
     const QString path = QDir(linkFolder).filePath(name);
     qvl::Ref<CFileLinkData> made(new CFileLinkData);
     QVL_FORWARD_FAILURE(made->SetSourceData(file.Get(), folder));
-    QVL_FORWARD_FAILURE(CFileLinkDataLoaderSaver::SaveFileLinkData(
-        plugin->Import<qvl::ISerializerFactory>("SerializerFactory").Get(), path.toUtf8().constData(), made.Get()));
+    QVL_FORWARD_FAILURE(CFileLinkDataLoaderSaver::SaveFileLinkData(path.toUtf8().constData(), made.Get()));
     *link = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(made.Get())).Detach();
     return 0;
 }

@@ -61,12 +61,18 @@ using vk::IDataServer1;
 using vk::IGenericDataServer;
 using vk::IServicesListItem;
 
+// Qt casts the server by name to its four interfaces only: the object base
+// is kept out of moc's sight, so no cast by name reaches it.
 class CSimpleRoomDataServer : public QObject,
                               public IDataServer1,
                               public IGenericDataServer,
                               public coop::ICoopDataServer,
-                              public IServicesListItem,
-                              public qvl::ObjectImpl {
+                              public IServicesListItem
+#ifndef Q_MOC_RUN
+    ,
+                              public qvl::ObjectImpl
+#endif
+{
     Q_OBJECT
 public:
     // The groups are loaded and this station's data published with the

@@ -65,11 +65,8 @@ int LoadCombinedRoomFile(ICombinedRoomFile* file, ICooperativeClient* client, vk
         qvl::Ref<IFileLinkData> link;
         const std::string canonical =
             QFileInfo(QString::fromStdString(paths.front())).canonicalFilePath().toUtf8().toStdString();
-        QVL_FORWARD_FAILURE_AT(
-            CFileLinkDataLoaderSaver::LoadFileLinkData(
-                station->Import<qvl::ISerializerFactory>("SerializerFactory").Get(),
-                station->Import<qvl::IStringFactory>("StringFactory").Get(), canonical.c_str(), link.OutParam()),
-            __FILE__, 386);
+        QVL_FORWARD_FAILURE_AT(CFileLinkDataLoaderSaver::LoadFileLinkData(canonical.c_str(), link.OutParam()), __FILE__,
+                               386);
         QVL_RETURN_FAIL_IF_NULL_AT(link.Get(), __FILE__, 387);
         const qvl::Ref<ILocalStorage> localStorage = station->GetMemberRef();
         QVL_RETURN_FAIL_IF_NULL_AT(localStorage.Get(), __FILE__, 390);

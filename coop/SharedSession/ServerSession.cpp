@@ -461,36 +461,28 @@ void CServerSession::CreateRoomForCurrentTab()
                        static_cast<uint8_t>(color.blue())};
     // The rooms panel takes the page's place before the tab is looked at.
     ShowPanelPage(SessionPage::Rooms);
-    qvl::Ref<qvl::IObject> tab;
-    if (m_roomTabs.activeTab && m_links) {
-        // The room is made for the active tab, which gets its link (being
-        // created) before the server is asked; a tab has one room at most.
-        tab = m_roomTabs.activeTab();
-        if (!tab)
-            return ShowMessageBox(MessageParent(), QString(), tr("Please, select tab"));
-        qvl::Ref<IRoomTabLink> link;
-        m_links->FindLinkByObject(tab.Get(), link.OutParam());
-        if (link)
-            return ShowMessageBox(MessageParent(), QString::fromStdString(link->GetStatusTitle()),
-                                  QString::fromStdString(link->GetStatusText()));
-    }
+    // The room is made for the active tab, which gets its link (being
+    // created) before the server is asked; a tab has one room at most. A
+    // session that reaches no tabs has no active tab.
+    const qvl::Ref<qvl::IObject> tab = m_roomTabs.activeTab ? m_roomTabs.activeTab() : qvl::Ref<qvl::IObject>();
+    if (!tab || !m_links)
+        return ShowMessageBox(MessageParent(), QString(), tr("Please, select tab"));
+    qvl::Ref<IRoomTabLink> existing;
+    m_links->FindLinkByObject(tab.Get(), existing.OutParam());
+    if (existing)
+        return ShowMessageBox(MessageParent(), QString::fromStdString(existing->GetStatusTitle()),
+                              QString::fromStdString(existing->GetStatusText()));
     if (!fromPage)
         return;
     // The title and the creation time tell the server's announcement of the
     // room which link it is for.
     const int64_t created = static_cast<int64_t>(std::time(nullptr));
-    if (tab) {
-        qvl::Ref<CRoomTabLink> link(
-            new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(), title.c_str(), created));
-        link->SetCreatedHere(true);
-        m_links->AddLink(link.Get());
-    } else {
-        m_createdWithoutTab.emplace(title, created);
-    }
+    qvl::Ref<CRoomTabLink> link(
+        new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(), title.c_str(), created));
+    link->SetCreatedHere(true);
+    m_links->AddLink(link.Get());
     if (!m_client || m_client->CreateRoom(title.c_str(), created, &rgb) < 0) {
-        if (tab && m_links)
-            m_links->RemoveLink(m_links->FindLinkByObjectRef(tab.Get()).Get());
-        m_createdWithoutTab.erase({title, created});
+        m_links->RemoveLink(link.Get());
         ConnectionFailed();
     }
 }
@@ -919,15 +911,8 @@ void CServerSession::ApplyRoomAdded(IRoom* room)
     qvl::Ref<IRoomTabLink> link;
     if (m_links)
         m_links->FindLinkByTitleAndCreationTime(TextOf(title.Get()).c_str(), room->GetCreationTime(), link.OutParam());
-    if (!link) {
-        // A room made where no tabs are comes into view all the same.
-        if (m_createdWithoutTab.erase({TextOf(title.Get()), room->GetCreationTime()}) != 0)
-            if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data())) {
-                panel->OnRoomListChanged();
-                panel->SelectRoomById(roomId.c_str());
-            }
+    if (!link)
         return;
-    }
     QVL_ASSERT_AND_RETURN_IF_FALSE(link->GetStatus() == kLinkCreating);
     qvl::Ref<IUserInRoom> me;
     m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam());

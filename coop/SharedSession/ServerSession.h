@@ -27,7 +27,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 class QLabel;
@@ -248,9 +247,6 @@ private:
     QVBoxLayout* m_layout = nullptr;
     PageHost m_pageHost;
     QPointer<QWidget> m_pageWidget;
-    // The rooms asked for where no tabs are (title, creation time), shown in
-    // the rooms panel as they come.
-    std::set<std::pair<std::string, int64_t>> m_createdWithoutTab;
     QWidget* m_signInProgress = nullptr;
     QLabel* m_passwordNotice = nullptr;
     CRequestWorker* m_signIn = nullptr;

@@ -125,7 +125,7 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
     // as the component manager hands imports over: as export proxies, not as
     // the objects behind them.
     const std::string name = property != nullptr ? property : "";
-    if (name == "StringFactory" || name == "CollectionFactory" || name == "Logger") {
+    if (name == "StringFactory" || name == "CollectionFactory" || name == "Logger" || name == "SerializerFactory") {
         qvl::Ref<CCooperativeClientFactory> records;
         CCooperativeClientFactory::GetInstance(&records);
         records->SetImport(property, object);
@@ -576,7 +576,7 @@ void CSharedSession::OnSignInSteps()
         return;
     // The rooms of this sign-in are fetched and laid out by parts of their
     // own: a downloader and a tab synchronizer in place of the last ones.
-    m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
+    m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get()));
     if (m_session)
         m_session->UseDownloader(m_downloader.Get());
     m_synchronizer.ReleaseConnections();

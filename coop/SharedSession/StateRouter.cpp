@@ -181,8 +181,9 @@ void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs,
             LogSessionLine(::qvl::LOG_DEBUG, removalScope,
                            "Non-singleton coop entities num before removing: " + std::to_string(m_listeners.size()));
         for (auto listener = m_listeners.begin(); listener != m_listeners.end();) {
-            const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
-                return entry.second.Get() == listener->item.Get();
+            // An item stays listened to while a tab given still holds it.
+            const bool kept = std::any_of(tabs.begin(), tabs.end(), [&](const qvl::Ref<qvl::IObject>& tab) {
+                return IsObjectInViewTab(tab.Get(), listener->item.Get());
             });
             if (kept) {
                 ++listener;

@@ -8,7 +8,9 @@
 #include "Downloader.h"
 
 #include "Accounts.h"
+#include "CoopUtils.h"
 #include "QtApplication.h"
+#include "ScopedEnvironment.h"
 #include "SharedSession.h"
 #include "WaitSteps.h"
 
@@ -73,6 +75,17 @@ void LogTo(sltest::CRecordingLogger* logger)
     qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger));
 }
 
+// A downloader of a client that no plug-in object made: its cache is the
+// standard cache location, here that of a desktop whose cache home is the
+// folder given; root: where that is.
+Ref<CDownloader> DownloaderCachingBelow(ICooperativeClient* client, const std::string& folder, QString* root = nullptr)
+{
+    sstest::ScopedEnvironment home("XDG_CACHE_HOME", folder.c_str());
+    if (root != nullptr)
+        *root = GetCacheFolder();
+    return Ref<CDownloader>(new CDownloader(client));
+}
+
 }  // namespace
 
 TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
@@ -89,9 +102,10 @@ TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
     const std::string roomId = sstest::OpenSharedRoom(master, &guest);
     ASSERT_FALSE(roomId.empty());
 
-    const QString cache = QString::fromStdString(scratch.String()) + "/cache";
+    QString cache;
     LogTo(logger.Get());
-    Ref<CDownloader> downloader(new CDownloader(guest.client.Get(), cache));
+    Ref<CDownloader> downloader = DownloaderCachingBelow(guest.client.Get(), scratch.String() + "/cache", &cache);
+    ASSERT_TRUE(cache.startsWith(QString::fromStdString(scratch.String()) + "/cache/")) << cache.toStdString();
     Ref<CDownloadedEvents> events(new CDownloadedEvents);
     downloader->Downloaded(events.Get(), 0, true);
 
@@ -201,8 +215,8 @@ TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
 
     for (const std::string& putFirst : {first, second}) {
         const std::string other = putFirst == first ? second : first;
-        const QString cache = QString::fromStdString(scratch.String() + "/cache-" + putFirst);
-        Ref<CDownloader> downloader(new CDownloader(owner.client.Get(), cache));
+        Ref<CDownloader> downloader =
+            DownloaderCachingBelow(owner.client.Get(), scratch.String() + "/cache-" + putFirst);
         Ref<CDownloadedEvents> events(new CDownloadedEvents);
         downloader->Downloaded(events.Get(), 0, true);
         Ref<IRoomList> rooms;
@@ -273,8 +287,8 @@ protected:
     }
     void StartDownloader(int stallTimeoutMs = 60000)
     {
-        downloader =
-            new CDownloader(owner->client.Get(), QString::fromStdString(scratch.String()) + "/cache", stallTimeoutMs);
+        downloader = DownloaderCachingBelow(owner->client.Get(), scratch.String() + "/cache");
+        downloader->SetStallTimeout(stallTimeoutMs);
         downloader->Downloaded(events.Get(), 0, true);
     }
 

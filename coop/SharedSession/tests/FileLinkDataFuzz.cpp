@@ -72,6 +72,8 @@ struct Wiring {
         json->SetImport("String", qvltest::ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get());
         json->SetImport("DeserializersCollection",
                         qvltest::ProxyOf(static_cast<qvl::IDeserializableCollection*>(index.Get())).Get());
+        // The file links are written and read with the plug-in's serializers.
+        qvltest::SetImport(records.Get(), "SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
     }
     qvl::ISerializerFactory* Serializers() { return static_cast<qvl::ISerializerFactory*>(json.Get()); }
 };
@@ -167,8 +169,7 @@ void WriteSeeds(const fs::path& corpus)
         Ref<CFileLinkData> link(new CFileLinkData);
         const fs::path out = corpus / ("link" + std::to_string(++number) + ".qvlfilelinkdata");
         if (link->SetSourceData(item.Get(), QString::fromStdString(root.string())) < 0 ||
-            CFileLinkDataLoaderSaver::SaveFileLinkData(setup.wiring.Serializers(), out.string().c_str(), link.Get()) <
-                0)
+            CFileLinkDataLoaderSaver::SaveFileLinkData(out.string().c_str(), link.Get()) < 0)
             std::abort();
     }
     Ref<CSeparateFileLinkData> entry(new CSeparateFileLinkData);
@@ -212,8 +213,7 @@ Ref<IFileLinkData> Load(const fs::path& path)
 {
     Setup& setup = TheSetup();
     Ref<IFileLinkData> link;
-    if (CFileLinkDataLoaderSaver::LoadFileLinkData(setup.wiring.Serializers(), setup.wiring.strings.Get(),
-                                                   path.string().c_str(), link.OutParam()) < 0)
+    if (CFileLinkDataLoaderSaver::LoadFileLinkData(path.string().c_str(), link.OutParam()) < 0)
         link.Reset();
     return link;
 }
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!named)
         return 0;
 
-    if (CFileLinkDataLoaderSaver::SaveFileLinkData(setup.wiring.Serializers(), saved.string().c_str(), link.Get()) < 0)
+    if (CFileLinkDataLoaderSaver::SaveFileLinkData(saved.string().c_str(), link.Get()) < 0)
         __builtin_trap();
     link.Reset();
     Ref<IFileLinkData> again = Load(saved);

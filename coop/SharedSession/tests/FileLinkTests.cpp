@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace coop;
@@ -57,7 +58,7 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
     EXPECT_EQ(link->GetDefaultFileName().toStdString(), "Stein \xc3\xbc 1 - stone2.qvlfilelinkdata");
 
     const fs::path saved = scratch.Path() / "out.qvlfilelinkdata";
-    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), saved.string().c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(saved.string().c_str(), link.Get()), 0);
     const std::string text = ReadAll(saved);
     for (const std::string& part :
          {std::string(kFileLinkDataFormat), std::string(kSeparateFileLinkDataFormat), Base64(first),
@@ -65,9 +66,7 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 
     Ref<IFileLinkData> read;
-    ASSERT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
-                                                         saved.string().c_str(), read.OutParam()),
-              0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(saved.string().c_str(), read.OutParam()), 0);
     EXPECT_EQ(read->GetFolderFull(), link->GetFolderFull());
     EXPECT_EQ(read->GetFolderRelative(), "2020");
     Ref<qvl::ICollection> files;
@@ -189,8 +188,7 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
         const fs::path path = scratch.Path() / "case.qvlfilelinkdata";
         Write(path, document(c.data));
         Ref<IFileLinkData> link;
-        const int read = CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
-                                                                    path.string().c_str(), link.OutParam());
+        const int read = CFileLinkDataLoaderSaver::LoadFileLinkData(path.string().c_str(), link.OutParam());
         EXPECT_EQ(read >= 0, c.reads) << c.label << " " << read;
         if (read < 0)
             continue;
@@ -203,16 +201,24 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
         EXPECT_GT(file->GetFileSize(), 0) << c.label;
     }
     Ref<IFileLinkData> none;
-    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
-                                                         (scratch.Path() / "missing.qvlfilelinkdata").string().c_str(),
+    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData((scratch.Path() / "missing.qvlfilelinkdata").string().c_str(),
                                                          none.OutParam()),
               -9);
     // The loader's checks name its own source.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), nullptr,
-                                                         none.OutParam()),
-              -7);
+    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(nullptr, none.OutParam()), -7);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("QVL_CHECK_PRECOND: [Src/FileLinkDataLoaderSaver:", 0), 0u);
+    // Files are read and written with the plug-in's serializers alone: without
+    // its import neither is done.
+    ASSERT_EQ(sstest::LinkSerializers::Records()->SetImport("SerializerFactory", nullptr), 0);
+    Ref<CFileLinkData> unsaved(new CFileLinkData);
+    const std::string never = (scratch.Path() / "never.qvlfilelinkdata").string();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(never.c_str(), unsaved.Get()), -7);
+    EXPECT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(never.c_str(), none.OutParam()), -7);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::filesystem::exists(never));
+    qvltest::SetImport(sstest::LinkSerializers::Records().Get(), "SerializerFactory", serializers.Factory());
 }
 
 // Each deserializer answers the deserializer's interface and the base with

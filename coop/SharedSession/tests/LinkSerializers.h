@@ -1,9 +1,14 @@
 // The real JSON serializer with the two file link formats registered by
-// serid, as the serializer's collection finds the plug-in's exports.
+// serid, as the serializer's collection finds the plug-in's exports; it is
+// the plug-in's serializer factory while this lives.
 #pragma once
 
 #include "FileLinkData.h"
 #include "TabsWiring.h"
+
+#include "CooperativeClientFactory.h"
+
+#include <ProxyDouble.h>
 
 namespace sstest {
 
@@ -28,8 +33,20 @@ struct LinkSerializers {
         svctest::SetImport(json.Get(), "String", svctest::Strings().Get());
         svctest::SetImport(json.Get(), "DeserializersCollection",
                            static_cast<qvl::IDeserializableCollection*>(deserializers.Get()));
+        qvltest::SetImport(Records().Get(), "SerializerFactory", Factory());
     }
+    ~LinkSerializers() { Records()->SetImport("SerializerFactory", nullptr); }
+    LinkSerializers(const LinkSerializers&) = delete;
+    LinkSerializers& operator=(const LinkSerializers&) = delete;
     qvl::ISerializerFactory* Factory() { return static_cast<qvl::ISerializerFactory*>(json.Get()); }
+    // The factory that holds the plug-in's imports for the records and file
+    // links compiled into it.
+    static qvl::Ref<coop::CCooperativeClientFactory> Records()
+    {
+        qvl::Ref<coop::CCooperativeClientFactory> records;
+        coop::CCooperativeClientFactory::GetInstance(&records);
+        return records;
+    }
 
     qvl::Ref<CDeserializableCollection> deserializers{new CDeserializableCollection};
     qvl::Ref<CJSONSerializerFactory> json = tabstest::Instance<CJSONSerializerFactory>();

@@ -208,7 +208,7 @@ TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
     Write(guestPaths[1], files[1].second);
     Write(scratch / "outside/s1.mp4", files[0].second);
     const fs::path saved = scratch / "link.qvlfilelinkdata";
-    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), saved.string().c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(saved.string().c_str(), link.Get()), 0);
     const std::string document = ReadAll(saved);
     const struct {
         std::string from, to;
@@ -223,9 +223,7 @@ TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
         const fs::path path = scratch / "escape.qvlfilelinkdata";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
         Ref<IFileLinkData> read;
-        ASSERT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(),
-                                                             path.string().c_str(), read.OutParam()),
-                  0);
+        ASSERT_EQ(CFileLinkDataLoaderSaver::LoadFileLinkData(path.string().c_str(), read.OutParam()), 0);
         Storage inGuest({guest.string(), scratch.String()});
         data.Reset();
         ASSERT_EQ(inGuest.object->LoadData(read.Get(), data.OutParam(), notFound.OutParam()), 0) << escape.to;

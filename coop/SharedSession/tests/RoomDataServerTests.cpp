@@ -185,6 +185,8 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
         EXPECT_EQ(server->qt_metacast(c.name), face) << c.name;
         static_cast<qvl::IObjectBase*>(face)->Release();
     }
+    // Nothing else: not the object base behind the interfaces.
+    EXPECT_EQ(server->qt_metacast("qvl::ObjectImpl"), nullptr);
     Ref<vk::IData> none;
     EXPECT_EQ(server->GetData(-1, none.OutParam()), -7);
     EXPECT_EQ(server->GetData(0, none.OutParam()), -7);
@@ -274,7 +276,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<CFileLinkData> link(new CFileLinkData);
     ASSERT_EQ(link->SetSourceData(source.Get(), QString::fromStdString(room.scratch.String() + "/master")), 0);
     const std::string linkPath = room.scratch.String() + "/stone.qvlfilelinkdata";
-    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(serializers.Factory(), linkPath.c_str(), link.Get()), 0);
+    ASSERT_EQ(CFileLinkDataLoaderSaver::SaveFileLinkData(linkPath.c_str(), link.Get()), 0);
     std::ifstream in(linkPath, std::ios::binary);
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);

@@ -246,7 +246,21 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ann.Click("okButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
 
-    // Create a room: it comes into view with this user inside as master.
+    // A room is created only for a tab: a panel that reaches no tabs has no
+    // active tab, and no room is asked for.
+    ann.Trigger("actionCreateRoom");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
+    ann.Type("lineEditTitle", "Stone 7");
+    ann.Click("okButton");
+    EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
+    EXPECT_EQ(sstest::ReceivedByServer(server, "create-room"), 0);
+    EXPECT_EQ(ann.links->GetCount(), 0u);
+
+    // Create a room for the active tab: it comes into view with this user
+    // inside as master.
+    const qvl::Ref<qvl::IObject> tab = NewTab("tab");
+    ann.session->UseRoomTabs({{}, [&] { return tab; }, [&](const std::string&) { return qvl::Ref<qvl::IObject>(); }});
     ann.Trigger("actionCreateRoom");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
     ann.Type("lineEditTitle", "Stone 7");

@@ -7,6 +7,7 @@
 
 #include "Accounts.h"
 #include "CoopLayer.h"
+#include "CoopUtils.h"
 #include "LoadedItem.h"
 #include "OpenedRooms.h"
 #include "QtApplication.h"
@@ -106,6 +107,56 @@ TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
         wanted.push_back({std::to_string(view), "", "view"});
     EXPECT_EQ(listed, wanted);
     EXPECT_EQ(warnings, 0) << "a layer without a slot is not missing a room file";
+}
+
+TEST(SharedItems, ASharedItemIsFoundInTheViewOrTabThatHoldsIt)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2), other = wiring.AddTab(1);
+    Ref<sstest::CCoopLayer> first(new sstest::CCoopLayer("first")), second(new sstest::CCoopLayer("second")),
+        elsewhere(new sstest::CCoopLayer("elsewhere")), loose(new sstest::CCoopLayer("in no view"));
+    // A layer that shares nothing stands before the shared one: it counts
+    // for nothing here.
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(Layer(false, "plain").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(first->AsLayer()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 1)->AddLayer(second->AsLayer()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(other.Get(), 0)->AddLayer(elsewhere->AsLayer()), 0);
+    Ref<CStranger> stranger(new CStranger);
+    auto cooperable = [](qvl::IObject* object) { return qvl::QueryRef<ICooperable>(object); };
+    // These test views share no state of their own; their layers do.
+    const Ref<qvl::IObject> view0(toolstest::ToolsWiring::View(tab.Get(), 0).Get());
+    const Ref<qvl::IObject> view1(toolstest::ToolsWiring::View(tab.Get(), 1).Get());
+    ASSERT_TRUE(cooperable(tab.Get()));
+
+    const struct {
+        const char* what;
+        Ref<ICooperable> item;
+        bool inView0, inView1, inTab;
+    } cases[] = {
+        {"the tab itself", cooperable(tab.Get()), false, false, true},
+        {"a layer of the first view", static_cast<ICooperable*>(first.Get()), true, false, true},
+        {"a layer of the second view", static_cast<ICooperable*>(second.Get()), false, true, true},
+        {"a layer of another tab", static_cast<ICooperable*>(elsewhere.Get()), false, false, false},
+        {"another tab", cooperable(other.Get()), false, false, false},
+        {"a layer in no view", static_cast<ICooperable*>(loose.Get()), false, false, false},
+        {"no tab, view or layer", static_cast<ICooperable*>(stranger.Get()), false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsObjectInDataView(view0.Get(), c.item.Get()), c.inView0);
+        EXPECT_EQ(IsObjectInDataView(view1.Get(), c.item.Get()), c.inView1);
+        EXPECT_EQ(IsObjectInViewTab(tab.Get(), c.item.Get()), c.inTab);
+    }
+    // An object's own cooperable is in it; the tab is no data view, so the
+    // layers of its views are not.
+    EXPECT_TRUE(IsObjectInDataView(tab.Get(), cooperable(tab.Get()).Get()));
+    EXPECT_FALSE(IsObjectInDataView(tab.Get(), static_cast<ICooperable*>(first.Get())));
+    EXPECT_FALSE(IsObjectInDataView(nullptr, static_cast<ICooperable*>(first.Get())));
+    EXPECT_FALSE(IsObjectInDataView(view0.Get(), nullptr));
+    EXPECT_FALSE(IsObjectInViewTab(nullptr, cooperable(tab.Get()).Get()));
+    EXPECT_FALSE(IsObjectInViewTab(tab.Get(), nullptr));
 }
 
 TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
