@@ -234,10 +234,14 @@ void FrameBlockBuffer::StoreBlock(const std::vector<int32_t>& indices, qvl::ICol
         images->GetItem(j, item.OutParam());
         frames.push_back(qvl::QueryRef<qvl::IConstImage>(item.Get()));
     }
-    if (frames.empty() || (direction != ModeForward && direction != ModeBackward)) {
+    if (direction != ModeForward && direction != ModeBackward) {
         ComputeState();
         return;
     }
+    // A block of no frames still takes the store's other steps (block size,
+    // cursor, mode); it only has nothing to merge.
+    if (frames.empty())
+        ComputeState();
     Block& primary = BlockOf(direction);
     int64_t remembered = -1;
     if (!init) {
@@ -249,7 +253,8 @@ void FrameBlockBuffer::StoreBlock(const std::vector<int32_t>& indices, qvl::ICol
         m_forward.resize(m_blockSize);
         m_backward.resize(m_blockSize);
     }
-    Merge(indices, frames, direction);
+    if (!frames.empty())
+        Merge(indices, frames, direction);
     m_cursorInForward = direction == ModeForward;
     m_cursor = primary.size();
     if (!init && remembered >= 0) {
@@ -268,7 +273,12 @@ void FrameBlockBuffer::StoreBlock(const std::vector<int32_t>& indices, qvl::ICol
 
 void FrameBlockBuffer::ComputeState()
 {
-    const bool empty = m_forward.empty() && m_backward.empty();
+    // Blocks of empty slots alone hold nothing either: calling them filled
+    // would keep the manager from ever filling them.
+    const auto holdsNoFrame = [](const Block& block) {
+        return std::all_of(block.begin(), block.end(), [](const Slot& slot) { return slot.index < 0; });
+    };
+    const bool empty = holdsNoFrame(m_forward) && holdsNoFrame(m_backward);
     if (m_mode == ModeNone || empty) {
         m_state = 0;
         return;

@@ -98,6 +98,13 @@ int VideoReader::Open(const char* path, bool halfHeight)
     return 0;
 }
 
+bool VideoReader::TimingIsUsable(int timeBaseNum, int timeBaseDen, int rateNum, int rateDen, int64_t duration)
+{
+    // A rate or time base of 0 frames per tick would divide by zero in the
+    // ticks per frame.
+    return duration != AV_NOPTS_VALUE && rateDen != 0 && timeBaseDen != 0 && rateNum > 0 && timeBaseNum > 0;
+}
+
 int VideoReader::OpenCodec()
 {
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_format, kFile, 10);
@@ -125,9 +132,7 @@ int VideoReader::OpenCodec()
     const AVRational tb = m_stream->time_base;
     const AVRational fr = m_stream->r_frame_rate;
     const int64_t duration = m_stream->duration;
-    // A rate or time base of 0 frames per tick would divide by zero below.
-    QVL_RETURN_FAIL_IF_AT(duration == AV_NOPTS_VALUE || fr.den == 0 || tb.den == 0 || fr.num <= 0 || tb.num <= 0, kFile,
-                          20);
+    QVL_RETURN_FAIL_IF_AT(!TimingIsUsable(tb.num, tb.den, fr.num, fr.den, duration), kFile, 20);
     const AVRational q = av_mul_q(tb, fr);
     const double framesPerTick = static_cast<double>(q.num) / q.den;
     m_tpf = static_cast<int64_t>(1.0 / framesPerTick);

@@ -455,10 +455,15 @@ bool CMarchingCubes::RunStage(const std::function<void(const std::function<bool(
         finished = true;
         ended.notify_all();
     });
+    // The polls end once the stage's counter has reached its total (the
+    // stage's remaining work is then waited for) or the stage is cancelled.
     std::unique_lock<std::mutex> guard(lock);
-    while (!ended.wait_for(guard, std::chrono::milliseconds(intervalMs), [&] { return finished; })) {
-        if (m_progress && !cancel) {
-            const long part = total > 0 ? 25 * std::min(done(), total) / total : 25;
+    while (!cancel && done() < total &&
+           !ended.wait_for(guard, std::chrono::milliseconds(intervalMs), [&] { return finished; })) {
+        if (m_progress) {
+            // A count read past the total still shows the stage's end, never
+            // a share of the next stage.
+            const long part = 25 * std::min(done(), total) / total;
             if (m_progress(base + static_cast<int>(part)))
                 cancel = true;
         }
@@ -506,6 +511,10 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Per row j of layer p (at p * cy + j) its triangle corners, then where
     // the first of them goes; the last entry ends the triangles.
     std::vector<size_t> cellRows(static_cast<size_t>(layers) * cy + 1, 0);
+    // Stages 1 and 3 count their progress in slices of the range, stage 2 in
+    // crossed edges: stage 1 by the slices whose samples it has classified,
+    // stage 3 by the layers' worth of rows of cells it has finished.
+    const long slices = static_cast<long>(m_last) - m_first + 1;
     std::atomic_long finished{0};
     RunStage(
         [&](const std::function<bool()>& cancelled) {
@@ -538,10 +547,9 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     grid.ForEachCrossedCell(p, b, [&](int, int index) { corners += cases[index].cornerCount; });
                     cellRows[static_cast<size_t>(p) * cy + b] = corners;
                 }
-                ++finished;
             });
         },
-        0, [&] { return finished.load(); }, static_cast<long>(planes) + m_y);
+        0, [&] { return finished.load(); }, slices);
     if (m_cancelled) {
         m_function.ReleaseData();
         return true;
@@ -576,6 +584,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     return;
                 std::vector<std::int32_t> next(&columns[static_cast<size_t>(b) * m_x],
                                                &columns[static_cast<size_t>(b) * m_x] + m_x);
+                long made = 0;
                 for (int p = 0; p < planes; ++p) {
                     const int c = firstLayer + p;
                     // The row, the next row and the row above as bytes where
@@ -600,6 +609,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                                 e = m_function.GetValue(p1[0], p1[1], p1[2]);
                             }
                             const float t = static_cast<float>((iso - s) / (e - s));
+                            ++made;
                             float* vertex = &vertices[static_cast<size_t>(next[a]++) * 3];
                             for (int k = 0; k < 3; ++k) {
                                 const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
@@ -608,10 +618,10 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                         }
                     });
                 }
-                ++finished;
+                finished += made;
             });
         },
-        25, [&] { return finished.load(); }, m_y, 200);
+        25, [&] { return finished.load(); }, static_cast<long>(numbered), 200);
     m_function.ReleaseData();
 
     // Stage 3: the triangles of every cell, in the order of the layers, of
@@ -739,6 +749,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                             }
                         }
                     });
+                    finished.fetch_add(1, std::memory_order_relaxed);
                 }
                 std::vector<std::pair<std::int32_t, std::int32_t>>& pairs = shared[j];
                 for (std::int32_t v = 0; v < count; ++v) {
@@ -748,7 +759,6 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     else if (owner[v] == kNextRows && standing != vertex[v])
                         pairs.emplace_back(standing, vertex[v]);
                 }
-                ++finished;
             });
             // The sets of neighbouring rows of cells joined through the
             // vertices they share; a pair whose sets were joined by the pair
@@ -764,7 +774,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 }
             });
         },
-        50, [&] { return finished.load(); }, layers > 0 ? cy : 0);
+        50, [&] { return layers > 0 ? finished.load() / cy : 0L; }, slices);
     if (m_cancelled)
         return true;
     // A cancel asked for once the triangles are made still leaves no pieces.

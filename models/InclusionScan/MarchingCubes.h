@@ -89,7 +89,8 @@ public:
 
 private:
     // Runs one stage in the scan arena while this thread reports
-    // base + 25 * done() / total every intervalMs; false when the stage was cancelled.
+    // base + 25 * done() / total every intervalMs until done() reaches total;
+    // false when the stage was cancelled.
     bool RunStage(const std::function<void(const std::function<bool()>& cancelled)>& work, int base,
                   const std::function<long()>& done, long total, int intervalMs = 100);
 

@@ -54,6 +54,7 @@ int CLoupePanelPlugin::Uninitialize()
     m_toolbar.Reset();
     m_tabsArea = nullptr;
     m_magnifier = nullptr;
+    m_stateTab = nullptr;
     return qvl::STATUS_OK;
 }
 
@@ -63,6 +64,7 @@ void CLoupePanelPlugin::HandleTabActivated(qvl::NotifyData& data)
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
     QVL_ASSERT_AND_RETURN_IF_NULL_AT(tab, kFile, __LINE__);
     GetTabMagnifierVisibility(tab.Get(), &m_bMagnifierVisible);
+    m_stateTab = tab.Get();
     AddToolButton(tab.Get());
     qvl::Ref<qvl::IObject> active;
     tab->GetActiveView(active.OutParam());
@@ -199,6 +201,12 @@ void CLoupePanelPlugin::HandleViewActivated(qvl::NotifyData& data)
     qvl::Ref<vk::IViewTab> tab;
     if (m_tabsArea)
         m_tabsArea->GetActiveTab(tab.OutParam());
+    // A newly active tab announces its view before itself: its own
+    // magnifiers give its state, not the state of the tab that was left.
+    if (tab && !qvl::SameObject(m_stateTab.Get(), tab.Get())) {
+        GetTabMagnifierVisibility(tab.Get(), &m_bMagnifierVisible);
+        m_stateTab = tab.Get();
+    }
     UpdateTabMagnifiers(tab.Get(), data.argument);
 }
 

@@ -62,4 +62,6 @@ private:
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     qvl::NotifyRef<vk::IMagnifierView> m_magnifier;
     qvl::Ref<vk::IToolbar> m_toolbar;
+    // The tab whose magnifiers the on/off state was read from.
+    qvl::WeakRef<vk::IViewTab> m_stateTab;
 };

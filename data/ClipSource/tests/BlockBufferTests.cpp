@@ -118,6 +118,34 @@ TEST(FrameBlockBuffer, WholeMovieAsksForNothingAndSizeChangesAtNextStore)
     EXPECT_EQ(4u, buffer.Indices(FrameBlockBuffer::ModeBackward).size());
 }
 
+TEST(FrameBlockBuffer, AStoreOfNoFramesMovesModeAndCursorButFillsNothing)
+{
+    // Onto nothing: the blocks take their size, yet the buffer holds no frame
+    // and still asks to be filled.
+    FrameBlockBuffer fresh(25, 4, 9);
+    Store(fresh, {}, FrameBlockBuffer::ModeBackward, true);
+    EXPECT_EQ(FrameBlockBuffer::ModeBackward, fresh.GetMode());
+    EXPECT_EQ((std::vector<int64_t>{-1, -1, -1, -1}), fresh.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(0, fresh.GetCursorPosition());
+    EXPECT_EQ(0, fresh.GetState());
+
+    // Onto a filled buffer: the new block size, the mode and the cursor of the
+    // store apply; the frames stay.
+    FrameBlockBuffer buffer(25, 4, 9);
+    Store(buffer, Range(0, 3), FrameBlockBuffer::ModeBackward, true);
+    Store(buffer, Range(4, 7), FrameBlockBuffer::ModeForward, true);
+    buffer.SetFpsAndBlockSize(25, 3);
+    Store(buffer, {}, FrameBlockBuffer::ModeBackward, false);
+    EXPECT_EQ(FrameBlockBuffer::ModeBackward, buffer.GetMode());
+    EXPECT_EQ((std::vector<int64_t>{3, 2, 1}), buffer.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ((std::vector<int64_t>{4, 5, 6}), buffer.Indices(FrameBlockBuffer::ModeForward));
+    EXPECT_EQ(3, buffer.GetCursorPosition());  // the cursor stood in the other block
+    EXPECT_EQ(1, buffer.GetState());
+    Store(buffer, {}, FrameBlockBuffer::ModeForward, true);
+    EXPECT_EQ(0, buffer.GetCursorPosition());
+    EXPECT_EQ(3, buffer.GetState());
+}
+
 TEST(FrameBlockBuffer, PrefetchSizesFollowTheShareConsumed)
 {
     struct Case {

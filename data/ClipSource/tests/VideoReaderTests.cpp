@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <cstring>
 #include <random>
@@ -295,6 +296,30 @@ TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
             EXPECT_EQ(static_cast<int>(index), ReadIndex(reader, index));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a stream says of its timing before any frame is counted: a rate or
+// time base of no frames per tick has no frame period, whatever its
+// denominator, and is refused like a missing one.
+TEST(VideoReaderTiming, AStreamWithoutFramePeriodsIsRefused)
+{
+    const int64_t noTime = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int tbNum, tbDen, rateNum, rateDen;
+        int64_t duration;
+        bool usable;
+    } cases[] = {
+        {1, 12800, 25, 1, 30720, true}, {1, 100, 30000, 1001, 200, true}, {1, 12800, 25, 1, noTime, false},
+        {1, 0, 25, 1, 30720, false},    {1, 12800, 25, 0, 30720, false},  {0, 12800, 25, 1, 30720, false},
+        {1, 12800, 0, 1, 30720, false}, {1, 12800, -25, 1, 30720, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.usable, VideoReader::TimingIsUsable(c.tbNum, c.tbDen, c.rateNum, c.rateDen, c.duration))
+            << c.tbNum << "/" << c.tbDen << " at " << c.rateNum << "/" << c.rateDen;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -748,3 +751,86 @@ TEST(Polygonizer, GivesThePlainlyComputedSurfaceOfAMask)
         ExpectSamePieces(expected, pieces, name);
     }
 }
+
+namespace {
+
+// One voxel of 255 at (1, 3, 2) in 3 x 7 x 5 samples, read sample by sample
+// and held back until the progress shown lets the stage go on: stage 1's
+// reads of slice c wait until 25 x c / 5 has been shown (one slice more
+// classified at every poll); stage 2's vertices of row 3 wait until the
+// vertex of row 2, one of the six crossed edges, has been shown. So every
+// share of the stages is seen, as many times as the polls come.
+class HeldBackVoxel : public MarchingCubes::IFunctionToPolygonize {
+public:
+    static constexpr int kX = 3, kY = 7, kZ = 5;
+
+    int GetSize(int dimension) override { return dimension == 0 ? kX : dimension == 1 ? kY : kZ; }
+    double GetValue(int x, int y, int z) override
+    {
+        const int call = m_calls++;
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (call < kX * kY * kZ && z > 0)
+            m_shownMore.wait(guard, [&] { return Shown(25 * z / kZ) || m_released; });
+        else if (call >= kX * kY * kZ && y == 3 && z != 2)
+            m_shownMore.wait(guard, [&] { return Shown(25 + 25 * 1 / 6) || m_released; });
+        return x == 1 && y == 3 && z == 2 ? 255.0 : 0.0;
+    }
+    void ReleaseData() override {}
+
+    bool Show(int percent)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (percent != MarchingCubes::kOnlyAskCancelled)
+            m_shown.push_back(percent);
+        // Progress that never shows what is waited for lets the run end.
+        m_released = m_released || m_shown.size() > 40;
+        m_shownMore.notify_all();
+        return false;
+    }
+    // The values shown within [from, to), each once, in order.
+    std::vector<int> ShownIn(int from, int to)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<int> values;
+        for (int value : m_shown)
+            if (value >= from && value < to && (values.empty() || values.back() != value))
+                values.push_back(value);
+        return values;
+    }
+
+private:
+    bool Shown(int percent) const { return std::find(m_shown.begin(), m_shown.end(), percent) != m_shown.end(); }
+
+    std::atomic<int> m_calls{0};
+    std::mutex m_lock;
+    std::condition_variable m_shownMore;
+    std::vector<int> m_shown;
+    bool m_released = false;
+};
+
+// Stage 1 shows 25 x finished / S over the S slices of the range, stage 2
+// 25 + 25 x finished / E over the crossed edges.
+TEST(MarchingCubes, EachStageShowsItsShareOfItsSlicesOrEdges)
+{
+    HeldBackVoxel volume;
+    MarchingCubes::CMarchingCubes engine(volume, 0, HeldBackVoxel::kZ - 1,
+                                         [&](int percent) { return volume.Show(percent); });
+    std::vector<MarchingCubes::Mesh> pieces;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(engine.Polygonize(128.0, pieces));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(1u, pieces.size());
+    EXPECT_EQ(8u, pieces[0].triangles.size() / 3);
+
+    std::vector<int> first = volume.ShownIn(0, 25);
+    if (!first.empty() && first.front() == 0)
+        first.erase(first.begin());  // a poll before the first slice was done
+    EXPECT_EQ((std::vector<int>{5, 10, 15, 20}), first);
+    std::vector<int> second = volume.ShownIn(25, 50);
+    if (!second.empty() && second.front() == 25)
+        second.erase(second.begin());
+    EXPECT_EQ((std::vector<int>{29}), second);
+    EXPECT_EQ((std::vector<int>{100}), volume.ShownIn(75, 101));
+}
+
+}  // namespace

@@ -85,6 +85,8 @@ bool Result(CXRayStoneModeler& modeler, int kind, vel::VelPolyhedron& out)
     return true;
 }
 
+// No other empty voxel lies within reach of the slot's mouth: the margin in
+// front of it stays open, or the cavity would be sealed, filled and kept.
 TEST(StoneModeler, CarvesTheOpenCavityAndKeepsTheClosedVoid)
 {
     StoneScan scan(96);
@@ -301,6 +303,26 @@ INSTANTIATE_TEST_SUITE_P(Transforms, StoneModelerFailure,
                                            Unworkable{"StoneBesideTheScan",
                                                       {1, 0, 0, -1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
                          [](const ::testing::TestParamInfo<Unworkable>& info) { return std::string(info.param.name); });
+
+// A stone model wholly above the scan's slices: every slice's plane misses
+// it, which the section reports as a cut that succeeded with no contour.
+TEST(StoneModeler, AStoneAboveTheSlicesCutsEverySliceIntoNoContour)
+{
+    StoneScan scan(48);
+    qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan);
+    const double above[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1000, 0, 0, 0, 1};
+    ASSERT_TRUE(modeler->SetTransform(above));
+    ::testing::internal::CaptureStdout();
+    modeler->Calculate();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = printed.find("Contours count: "); at != std::string::npos;
+         at = printed.find("Contours count: ", at + 1)) {
+        EXPECT_EQ("Contours count: 0 resp = 1\n", printed.substr(at, printed.find('\n', at) - at + 1));
+        ++lines;
+    }
+    EXPECT_EQ(48u, lines);
+}
 
 // A stone model of more facets than the intersection's 16-bit indices number cannot clip
 // the scan's model: the calculation fails and says why, where an empty clip would pass

@@ -355,6 +355,45 @@ TEST_F(LoupePanel, TheButtonMovesWithTheTabAndAViewActivatedTwiceHoldsOneOverlay
     EXPECT_EQ(held, 1);
 }
 
+// The tab area announces a newly active tab's view before the tab: each tab
+// still keeps its own state, read from its own magnifiers, both ways.
+TEST_F(LoupePanel, EachTabKeepsItsOwnStateWhenTheActiveTabChanges)
+{
+    qvl::Ref<vk::IViewTab7> first = wiring.AddTab(1);
+    ToolsWiring::TabWidget(first.Get())->show();
+    Pump();
+    qvl::Ref<qvl::IObject> firstView = ToolsWiring::View(first.Get(), 0);
+    Button()->click();
+    Pump();
+    ASSERT_TRUE(plugin->MagnifierVisibleState());
+
+    qvl::Ref<vk::IViewTab7> second = wiring.AddTab(1);
+    ToolsWiring::TabWidget(second.Get())->show();
+    Pump();
+    qvl::Ref<qvl::IObject> secondView = ToolsWiring::View(second.Get(), 0);
+    EXPECT_FALSE(plugin->MagnifierVisibleState());
+    EXPECT_FALSE(Visible(MagnifierOf(secondView.Get()).Get()));
+    ASSERT_NE(Button(), nullptr);
+    EXPECT_FALSE(Button()->isChecked());
+
+    // Off in the first tab, on in the second: back in the first, it is off.
+    wiring.area->ActivateTab(first.Get());
+    Pump();
+    Button()->click();
+    Pump();
+    ASSERT_FALSE(plugin->MagnifierVisibleState());
+    wiring.area->ActivateTab(second.Get());
+    Pump();
+    Button()->click();
+    Pump();
+    ASSERT_TRUE(plugin->MagnifierVisibleState());
+    wiring.area->ActivateTab(first.Get());
+    Pump();
+    EXPECT_FALSE(plugin->MagnifierVisibleState());
+    EXPECT_FALSE(Visible(MagnifierOf(firstView.Get()).Get()));
+    EXPECT_FALSE(Button()->isChecked());
+}
+
 TEST_F(LoupePanel, TheMagnifiedPointFollowsEveryMouseEventButADragStart)
 {
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
