@@ -70,7 +70,9 @@ Ref<COptixRendererState> Deserialized(const std::string& text, int* status = nul
         QVLSerializerUtils::DeserializeFromString(qvl::String::Create(text), json.Get(), object.OutParam());
     if (status != nullptr)
         *status = result;
-    Ref<vk::I3DRendererState> state = qvl::QueryRef<vk::I3DRendererState>(object.Get());
+    Ref<vk::I3DRendererState> state;
+    if (object)
+        object->QueryInterface(COptixRendererState::kClassId, reinterpret_cast<void**>(state.OutParam()));
     return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
 }
 
@@ -586,6 +588,39 @@ TEST_F(TracerTest, SavedSettingsRoundTripThroughJson)
     const Ref<COptixRendererState> applied = StateOf(other.Get());
     EXPECT_EQ(1.5, applied->RI);
     EXPECT_EQ(static_cast<double>(0.1f), applied->InclColG);
+}
+
+// The record answers its class identifier, the object identifiers and its
+// serialisable face; the factory is no serialisable record.
+TEST(TracerState, TheRecordAndItsFactoryAnswerTheirOwnIdentifiersOnly)
+{
+    Wire();
+    Ref<COptixRendererState> state(new COptixRendererState());
+    Ref<COptixRendererStateFactory> factory;
+    COptixRendererStateFactory::GetInstance(&factory);
+    ASSERT_TRUE(factory);
+    const struct {
+        qvl::IObjectBase* object;
+        const char* id;
+        int result;
+    } cases[] = {
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.vk.COptixRendererState/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.IObject/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.IObjectBase/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.ISerializable/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.vk.I3DRendererState/1.0", -3},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.IDeserializable/1.0", 0},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.IImportsContainer/1.0", 0},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.ISerializable/1.0", -3},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.vk.COptixRendererState/1.0", -3},
+    };
+    for (const auto& c : cases) {
+        void* out = nullptr;
+        EXPECT_EQ(c.result, c.object->QueryInterface(c.id, &out)) << c.id;
+        EXPECT_EQ(c.result == 0, out != nullptr) << c.id;
+        if (out != nullptr)
+            static_cast<qvl::IObjectBase*>(out)->Release();
+    }
 }
 
 struct SharedStateCase {
