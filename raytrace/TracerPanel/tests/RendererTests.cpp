@@ -182,6 +182,53 @@ TEST(TracerBinding, ALibraryThatFailsItsChecksStaysLoadedUntilUnbind)
     ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
 }
 
+// A library is loaded by its file name from the given folder, or from the
+// program's folder for a bare name; an empty name keeps what is loaded.
+TEST(TracerBinding, ALibraryIsLoadedByNameAndAnEmptyNameKeepsIt)
+{
+    const std::string path = LibraryFolder() + "/" + COptixRendererPlugin::kLightTracerFile;
+    CDynamicLibrary library;
+    EXPECT_FALSE(library.GetFunction<decltype(GetImmersionRenderDllVersion)>("GetImmersionRenderDllVersion"));
+    ASSERT_TRUE(library.Load(path));
+    EXPECT_FALSE(library.Load(""));
+    EXPECT_TRUE(library.IsLoaded());
+    EXPECT_EQ(path, library.Name());
+    auto version = library.GetFunction<decltype(GetImmersionRenderDllVersion)>("GetImmersionRenderDllVersion");
+    ASSERT_TRUE(version);
+    int major = 0, minor = 0;
+    version(&major, &minor);
+    EXPECT_EQ(3, major);
+    EXPECT_FALSE(library.GetFunction<void()>("NoSuchEntry"));
+    // The test program's folder holds no LightTracer.
+    EXPECT_FALSE(library.Load(COptixRendererPlugin::kLightTracerFile));
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_TRUE(library.Name().empty());
+    ASSERT_TRUE(library.Load(path));
+    EXPECT_TRUE(library.Unload());
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_TRUE(library.Name().empty());
+    EXPECT_TRUE(library.Unload());
+}
+
+// Binding again frees and reloads both libraries: what the earlier binding
+// holds is let go of before its library goes, also when the new binding
+// finds no library, and the plug-in works on.
+TEST(TracerBinding, BindingAgainLetsGoOfTheEarlierBindingFirst)
+{
+    Wire();
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    qvltest::ScratchFolder empty;
+    EXPECT_EQ(-9, plugin->Bind(empty.Path().string()));
+    EXPECT_FALSE(plugin->IsBound());
+    Ref<qvl::IObject> object;
+    EXPECT_EQ(-7, plugin->CreateObject(object.OutParam()));
+    plugin->Unbind();
+    ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    EXPECT_EQ(0, plugin->CreateObject(object.OutParam()));
+}
+
 TEST(TracerBinding, TheFactoryOffersItsRendererForStonesOnly)
 {
     Wire();
