@@ -109,6 +109,41 @@ TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
         EXPECT_NE(basic.find(line), std::string::npos) << line;
 }
 
+// The sources as they are kept: no version line, every preprocessor line
+// between "@@" markers, the tracer's record macros first and the image
+// programs' ZERO first, and the common code spliced into the tracer only.
+TEST(ShaderLibraryTest, SourcesKeepTheirDirectivesBetweenMarkers)
+{
+    using namespace gem::shaders;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* first;  // the first line
+    } sources[] = {
+        {"BasicFramework", kBasicFramework, "@@define MAXFLOAT 1.0e15@@"},
+        {"ExtraFramework", kExtraFramework, nullptr},
+        {"quad", kQuadVertex, nullptr},
+        {"tracer", kTracerFragment, "@@define EMPTY_ROOT ivec4(0)@@"},
+        {"dilate", kDilateFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+        {"post-process", kPostProcessFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+        {"layer mask", kLayerMaskFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+    };
+    for (const auto& source : sources) {
+        const std::string text = source.text;
+        EXPECT_EQ(text.find("version"), std::string::npos) << source.name;
+        for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+            const std::size_t start = text.find_first_not_of(' ', line);
+            EXPECT_NE(text[start], '#') << source.name << ": " << text.substr(line, text.find('\n', line) - line);
+            if (text.find('\n', line) == std::string::npos)
+                break;
+        }
+        if (source.first != nullptr)
+            EXPECT_EQ(text.find(std::string("\n") + source.first + "\n"), 0u) << source.name;
+        EXPECT_EQ(text.find("%%") != std::string::npos, std::string(source.name) == "tracer") << source.name;
+    }
+    EXPECT_NE(std::string(kTracerFragment).find("%%BasicFramework%%"), std::string::npos);
+}
+
 TEST(ShaderLibraryTest, EveryFailureIsKept)
 {
     gem::ShaderLibrary library;
