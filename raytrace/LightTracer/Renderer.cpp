@@ -93,7 +93,7 @@ CRenderer::~CRenderer()
     m_context.reset();
 }
 
-std::int32_t CRenderer::SetSceneImpl(IImmersionScene* scene)
+std::int32_t CRenderer::SetScene(IImmersionScene* scene)
 {
     auto* own = scene ? static_cast<CScene*>(scene->QueryInterface(&lighttracer::kIID_Scene)) : nullptr;
     // Only our own scene class answers the identifier with a CScene.
@@ -101,19 +101,20 @@ std::int32_t CRenderer::SetSceneImpl(IImmersionScene* scene)
     return m_scene ? kLtOk : kLtFail;
 }
 
-void CRenderer::SetOptionImpl(std::int32_t mask, bool on)
+void CRenderer::SetOption(std::int32_t mask, bool on)
 {
     m_options = on ? (m_options | mask) : (m_options & ~mask);
     ++m_optionRevision;
 }
 
-void CRenderer::SetSizeImpl(std::int32_t width, std::int32_t height)
+std::int32_t CRenderer::SetSize(std::int32_t width, std::int32_t height)
 {
     m_width = width;
     m_height = height;
+    return kLtOk;
 }
 
-std::int32_t CRenderer::InitializeImpl(void* /*window*/)
+std::int32_t CRenderer::Initialize(void* /*window*/)
 {
     if (m_initialized)
         return kLtOk;
@@ -159,7 +160,7 @@ bool CRenderer::EnsureContext(const char* notInitialized)
     if (m_initialized)
         return true;
     LogError("%s", notInitialized);
-    if (InitializeImpl(nullptr) == kLtOk)
+    if (Initialize(nullptr) == kLtOk)
         return true;
     // Without OpenGL this renderer draws nothing, but the program that loaded it goes on.
     ReportAssertion("aGlInitialized", "Could not initialize off-screen OpenGL context", kFile, kContextLine,

@@ -41,13 +41,15 @@ public:
     static constexpr int kFirstSceneUnit = 1;
     static constexpr std::size_t kMaxErrorText = 4096;
 
-    std::int32_t SetSceneImpl(IImmersionScene* scene);
-    IImmersionScene* GetSceneImpl() const { return m_scene.Get(); }
-    void SetOptionImpl(std::int32_t mask, bool on);
-    bool IsOptionImpl(std::int32_t mask) const { return (m_options & mask) != 0; }
-    std::int32_t InitializeImpl(void* window);
-    void SetSizeImpl(std::int32_t width, std::int32_t height);
-    void* GetContextImpl() const { return m_context ? m_context->Handle() : nullptr; }
+    // The renderer's own operations, first in its table of virtual operations; a
+    // derived renderer's interface forwards its slots of the same names to them.
+    virtual std::int32_t SetScene(IImmersionScene* scene);
+    virtual IImmersionScene* GetScene() { return m_scene.Get(); }
+    virtual bool IsOption(std::int32_t mask) { return (m_options & mask) != 0; }
+    virtual void SetOption(std::int32_t mask, bool on);
+    virtual std::int32_t Initialize(void* window);
+    virtual std::int32_t SetSize(std::int32_t width, std::int32_t height);
+    virtual void* GetContext() { return m_context ? m_context->Handle() : nullptr; }
 
     const std::string& ErrorText() const { return m_errorText; }
     std::int32_t Width() const { return m_width; }
@@ -63,8 +65,8 @@ protected:
     // Uploads meshes, trees and materials when the scene (by identity or revision)
     // changed. False when an upload failed; the revisions then stay, so the next
     // frame tries again.
-    bool updateGeometryData(bool& changed);
-    bool updateMaterialData(bool& changed);
+    virtual bool updateGeometryData(bool& changed);
+    virtual bool updateMaterialData(bool& changed);
     virtual bool uploadGeometryToGPU();
     // Makes the off-screen context on the first frame; notInitialized is the log line
     // the renderer writes then.
@@ -110,14 +112,13 @@ private:
 
 // Implements the slots of IImmersionRenderer for a renderer class over CRenderer.
 #define LT_IMPLEMENT_IMMERSION_RENDERER                                                                                \
-    std::int32_t SetScene(IImmersionScene* scene) override { return SetSceneImpl(scene); }                             \
-    void SetOption(std::int32_t mask, bool on) override { SetOptionImpl(mask, on); }                                   \
-    IImmersionScene* GetScene() override { return GetSceneImpl(); }                                                    \
-    std::int32_t Initialize(void* window) override { return InitializeImpl(window); }                                  \
+    std::int32_t SetScene(IImmersionScene* scene) override { return CRenderer::SetScene(scene); }                      \
+    void SetOption(std::int32_t mask, bool on) override { CRenderer::SetOption(mask, on); }                            \
+    IImmersionScene* GetScene() override { return CRenderer::GetScene(); }                                             \
+    std::int32_t Initialize(void* window) override { return CRenderer::Initialize(window); }                           \
     std::int32_t SetSize(std::int32_t width, std::int32_t height) override                                             \
     {                                                                                                                  \
-        SetSizeImpl(width, height);                                                                                    \
-        return kLtOk;                                                                                                  \
+        return CRenderer::SetSize(width, height);                                                                      \
     }                                                                                                                  \
-    void* GetContext() override { return GetContextImpl(); }                                                           \
-    bool IsOption(std::int32_t mask) override { return IsOptionImpl(mask); }
+    void* GetContext() override { return CRenderer::GetContext(); }                                                    \
+    bool IsOption(std::int32_t mask) override { return CRenderer::IsOption(mask); }

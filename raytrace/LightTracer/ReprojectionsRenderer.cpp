@@ -263,9 +263,9 @@ bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cache
     if (!m_texturesReady)
         return false;  // no picture can be drawn at this size
     if (OptionRevision() != m_seenOptionRevision) {
-        m_postProcessDefines = (IsOptionImpl(lighttracer::kOptionInclusionContour) ? kPostInclusionContour : 0) |
-                               (IsOptionImpl(lighttracer::kOptionInclusionHighlight) ? kPostInclusionHighlight : 0) |
-                               (IsOptionImpl(lighttracer::kOptionStoneContour) ? kPostStoneContour : 0);
+        m_postProcessDefines = (IsOption(lighttracer::kOptionInclusionContour) ? kPostInclusionContour : 0) |
+                               (IsOption(lighttracer::kOptionInclusionHighlight) ? kPostInclusionHighlight : 0) |
+                               (IsOption(lighttracer::kOptionStoneContour) ? kPostStoneContour : 0);
         // Cached images were post-processed for the earlier options.
         if (m_seenOptionRevision != 0xFFFFFFFFull)
             ClearCaches();
@@ -384,7 +384,7 @@ void CReprojectionsRenderer::LayerMaskPass(std::int32_t layer)
     m_maskTexture->Bind(1);
     m_layerMaskProgram->Use();
     m_layerMaskProgram->Set("uMaskTexture", 1);
-    m_layerMaskProgram->Set("uGetContour", IsOptionImpl(lighttracer::kOptionStoneContour) ? 1 : 0);
+    m_layerMaskProgram->Set("uGetContour", IsOption(lighttracer::kOptionStoneContour) ? 1 : 0);
     m_layerMaskProgram->Set("uLayerIndex", layer);
     // The stone colour is the last layer's; an empty entry there has none to give.
     const auto& layers = Scene()->Layers();
@@ -461,7 +461,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
 {
     if (!Scene() || !camera || camera->width <= 0 || camera->height <= 0)
         return kLtFail;
-    const bool contour = IsOptionImpl(lighttracer::kOptionStoneContour);
+    const bool contour = IsOption(lighttracer::kOptionStoneContour);
     if (Scene()->GetLayerCount() == 1 && contour && out) {
         *out = new CSimpleImage(0, static_cast<std::uint64_t>(camera->width),
                                 static_cast<std::uint64_t>(camera->height), 4);
@@ -500,7 +500,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
 
 std::int32_t CReprojectionsRenderer::GetInclusionsInFocus(std::int32_t count, std::int32_t* inFocus)
 {
-    if (count < 1 || !inFocus || !GetContextImpl())
+    if (count < 1 || !inFocus || !GetContext())
         return kLtFail;
     const int n = std::min(count, Scene() ? Scene()->GetInclusionCount() : 0);
     if (m_focusBuffer && m_focusCopyPassId != m_dofPassId) {

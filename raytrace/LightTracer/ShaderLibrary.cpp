@@ -2,19 +2,12 @@
 
 #include "Shaders.h"
 
-#include <vector>
-
 namespace gem {
 
 ShaderLibrary::ShaderLibrary()
 {
     m_subroutines["BasicFramework"] = shaders::kBasicFramework;
     m_subroutines["ExtraFramework"] = shaders::kExtraFramework;
-}
-
-bool ShaderLibrary::AddSubroutine(const std::string& name, std::string text)
-{
-    return m_subroutines.insert_or_assign(name, std::move(text)).second;
 }
 
 bool ShaderLibrary::AddShader(const std::string& name, std::string vertexSource, std::string fragmentSource)
@@ -41,15 +34,8 @@ void ShaderLibrary::Fail(const std::string& message) { m_errors += message; }
 
 bool ShaderLibrary::Preprocess(std::string& text)
 {
-    // Every splice restarts from the front, so the subroutine just spliced is expanded
-    // before anything after it. The subroutines still open (name and the end of their
-    // text) tell a subroutine that names itself, directly or through others, which
-    // would otherwise splice for ever.
-    struct Open {
-        std::string name;
-        std::size_t end;
-    };
-    std::vector<Open> open;
+    // Every splice restarts from the front. The two subroutines hold no "%%" of
+    // their own, so the splicing ends once every name in the text is replaced.
     for (std::size_t b = text.find("%%"); b != std::string::npos; b = text.find("%%")) {
         const std::size_t c = b + 2;
         const std::size_t d = text.find("%%", c);
@@ -63,18 +49,7 @@ bool ShaderLibrary::Preprocess(std::string& text)
             Fail("Error at symbol " + std::to_string(c) + ": Subroutine \"" + name + "\" could not be found.\n");
             return false;
         }
-        while (!open.empty() && open.back().end <= b)
-            open.pop_back();
-        for (const Open& outer : open)
-            if (outer.name == name) {
-                Fail("Error at symbol " + std::to_string(c) + ": Subroutine \"" + name + "\" includes itself.\n");
-                return false;
-            }
-        const std::size_t replaced = d + 2 - b;
-        text.replace(b, replaced, found->second);
-        for (Open& outer : open)
-            outer.end = outer.end + found->second.size() - replaced;
-        open.push_back({name, b + found->second.size()});
+        text.replace(b, d + 2 - b, found->second);
     }
     for (std::size_t c = text.find("@@"); c != std::string::npos; c = text.find("@@", c)) {
         const std::size_t d = text.find("@@", c + 1);

@@ -15,15 +15,15 @@ public:
     // Holds the subroutines "BasicFramework" and "ExtraFramework" and no shaders.
     ShaderLibrary();
 
-    // Both store a text under a name, replacing an earlier one; true when the name was new.
-    bool AddSubroutine(const std::string& name, std::string text);
+    // Stores a pair of sources under a name, replacing an earlier one; true when the
+    // name was new.
     bool AddShader(const std::string& name, std::string vertexSource, std::string fragmentSource);
     // The stored pair, both texts expanded. An unknown name gives two empty texts; a
     // failed expansion gives the text as far as it went. Either leaves a message.
     std::pair<std::string, std::string> GetShader(const std::string& name);
-    // Splices the named subroutines (also those named inside them), then turns every
-    // pair of "@@" markers into a directive line. False, with a message, for unmatched
-    // markers, an unknown subroutine or a subroutine that takes part in its own text.
+    // Splices the named subroutines, then turns every pair of "@@" markers into a
+    // directive line. False, with a message, for unmatched markers or an unknown
+    // subroutine.
     bool Preprocess(std::string& text);
 
     const std::string& Errors() const { return m_errors; }

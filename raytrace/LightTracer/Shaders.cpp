@@ -20,13 +20,13 @@ void main()
 // while it is inside. The including program declares uInclusionInDOF and
 // uPrevDofPassID and defines STACK_SIZE and the record macros first.
 const char* const kBasicFramework = R"(
-#define MAXFLOAT 1.0e15
-#define FLOATEPS 1.0e-7
-#define ZERO vec3(0.0, 0.0, 0.0)
-#define UNIT vec3(1.0, 1.0, 1.0)
-#define PARAM_U(tuv) ((tuv).y)
-#define PARAM_V(tuv) ((tuv).z)
-#define PARAM_W(tuv) (1.0 - (tuv).y - (tuv).z)
+@@define MAXFLOAT 1.0e15@@
+@@define FLOATEPS 1.0e-7@@
+@@define ZERO vec3(0.0, 0.0, 0.0)@@
+@@define UNIT vec3(1.0, 1.0, 1.0)@@
+@@define PARAM_U(tuv) ((tuv).y)@@
+@@define PARAM_V(tuv) ((tuv).z)@@
+@@define PARAM_W(tuv) (1.0 - (tuv).y - (tuv).z)@@
 
 uniform int uWinSizeX;
 uniform int uWinSizeY;
@@ -345,19 +345,19 @@ float fresnelDielectric(float cosI, float ior)
 // Traces refraction through the stone's layers and composites the inclusions that a
 // ray passes inside the outer layer.
 const char* const kTracerFragment = R"(
-#define EMPTY_ROOT ivec4(0)
-#define INALID_HIT ivec4(-1)
-#define MAT_OFFSET x
-#define BVH_OFFSET y
-#define VRT_OFFSET z
-#define TRG_OFFSET w
-#define ABS_IOR x
-#define REL_IOR y
-#define INT_ABSORP z
-#define EXT_ABSORP w
-#define RAY_START_OFFSET 0.2
-#define RAY_FINAL_OFFSET 0.4
-#define MAX_BOUNCES 20
+@@define EMPTY_ROOT ivec4(0)@@
+@@define INALID_HIT ivec4(-1)@@
+@@define MAT_OFFSET x@@
+@@define BVH_OFFSET y@@
+@@define VRT_OFFSET z@@
+@@define TRG_OFFSET w@@
+@@define ABS_IOR x@@
+@@define REL_IOR y@@
+@@define INT_ABSORP z@@
+@@define EXT_ABSORP w@@
+@@define RAY_START_OFFSET 0.2@@
+@@define RAY_FINAL_OFFSET 0.4@@
+@@define MAX_BOUNCES 20@@
 
 in vec2 vPixel;
 layout(location = 0) out vec4 outColor;
@@ -398,15 +398,15 @@ vec4 Trace(in SRay ray, in vec2 pixel, inout ivec4 mask)
                 break;
         } else if (hit.MeshID == uStoneLayer) {
             SRay inside = SRay(ray.Origin - ray.Direct * RAY_START_OFFSET, ray.Direct);
-#ifdef INCLUSIONS_IN_DOF
+@@ifdef INCLUSIONS_IN_DOF@@
             InclusionsAnyHit(inside, inverse, hit.TimeUV.x + RAY_FINAL_OFFSET, opticalDepth - RAY_START_OFFSET * index,
                              index);
-#else
+@@else@@
             InclusionsAnyHit(inside, inverse, hit.TimeUV.x + RAY_FINAL_OFFSET, reflections, result, mask);
-#endif
-#ifdef FORCE_REFLECT
+@@endif@@
+@@ifdef FORCE_REFLECT@@
             refracted = false;
-#endif
+@@endif@@
             if (!refracted && reflections++ >= uNbReflects)
                 break;
         } else {
@@ -435,17 +435,18 @@ void main()
 {
     ivec4 mask = ivec4(0);
     vec4 color = Trace(GenerateRay(vPixel), vPixel, mask);
-#ifdef INCLUSIONS_IN_DOF
+@@ifdef INCLUSIONS_IN_DOF@@
     outLayer = ivec4(0);
-#else
+@@else@@
     outColor = color;
     outLayer = mask;
-#endif
+@@endif@@
 }
 )";
 
 // A pixel is 1 when it or a pixel within sqrt(20) pixels saw a marked inclusion.
 const char* const kDilateFragment = R"(
+@@define ZERO vec3(0.0, 0.0, 0.0)@@
 in vec2 vPixel;
 out ivec4 outMask;
 uniform int uWinSizeX;
@@ -463,7 +464,7 @@ void main()
 )";
 
 const char* const kPostProcessFragment = R"(
-#define ZERO vec3(0.0, 0.0, 0.0)
+@@define ZERO vec3(0.0, 0.0, 0.0)@@
 in vec2 vPixel;
 out vec4 outColor;
 uniform int uWinSizeX;
@@ -476,22 +477,23 @@ void main()
     vec2 dx = vec2(1.0 / float(uWinSizeX), 0.0);
     vec2 dy = vec2(0.0, 1.0 / float(uWinSizeY));
     outColor = texture(uRgbaTexture, vPixel);
-#ifdef INCL_CONTOUR
+@@ifdef INCL_CONTOUR@@
     if (outColor.rgb != ZERO &&
         (texture(uRgbaTexture, vPixel + dx).rgb == ZERO || texture(uRgbaTexture, vPixel - dx).rgb == ZERO ||
          texture(uRgbaTexture, vPixel + dy).rgb == ZERO || texture(uRgbaTexture, vPixel - dy).rgb == ZERO))
         outColor.w = 1.0;
-#endif
-#ifdef INCL_HIGHLIGHT
+@@endif@@
+@@ifdef INCL_HIGHLIGHT@@
     if (texture(uDilateTexture, vPixel).r != 0 &&
         (texture(uDilateTexture, vPixel + dx).r == 0 || texture(uDilateTexture, vPixel - dx).r == 0 ||
          texture(uDilateTexture, vPixel + dy).r == 0 || texture(uDilateTexture, vPixel - dy).r == 0))
         outColor = vec4(1.0, 0.0, 1.0, 1.0);
-#endif
+@@endif@@
 }
 )";
 
 const char* const kLayerMaskFragment = R"(
+@@define ZERO vec3(0.0, 0.0, 0.0)@@
 in vec2 vPixel;
 out vec4 outMask;
 uniform int uWinSizeX;

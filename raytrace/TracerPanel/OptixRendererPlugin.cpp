@@ -12,6 +12,7 @@
 #include <osg/Node>
 
 #include <new>
+#include <type_traits>
 
 COptixRendererPlugin::~COptixRendererPlugin() { LetGo(true); }
 
@@ -40,6 +41,16 @@ int COptixRendererPlugin::OnShutdown()
 
 int COptixRendererPlugin::Bind(const std::string& folder)
 {
+    // Loading a library again frees the module loaded before, whose factory or
+    // triangulator would then be released into code that is gone: a binding
+    // over an earlier one lets go of that one first.
+    bool bound = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        bound = m_lightTracerLibrary.IsLoaded() || m_geometryLibrary.IsLoaded();
+    }
+    if (bound)
+        Unbind();
     QVL_FORWARD_FAILURE(BindLightTracer(folder));
     QVL_FORWARD_FAILURE(BindGeometry(folder));
     return qvl::STATUS_OK;
@@ -47,62 +58,73 @@ int COptixRendererPlugin::Bind(const std::string& folder)
 
 int COptixRendererPlugin::BindLightTracer(const std::string& folder)
 {
-    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
-    if (!loaded->Load())
-        return qvl::STATUS_FILE_ERROR;
-    qvl::CNamedLibrary* library = loaded.get();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_lightTracerLibrary = std::move(loaded);
+        if (!m_lightTracerLibrary.Load(folder + "/" + kLightTracerFile))
+            return qvl::STATUS_FILE_ERROR;
     }
-    auto version =
-        reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(library->Symbol("GetImmersionRenderDllVersion"));
-    auto compatible = reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(
-        library->Symbol("CheckImmersionLibraryCompatibility"));
+    {
+        auto version =
+            m_lightTracerLibrary.GetFunction<decltype(GetImmersionRenderDllVersion)>("GetImmersionRenderDllVersion");
+        if (!version)
+            return qvl::STATUS_FAIL;
+        int major = 0, minor = 0;
+        version(&major, &minor);
+        if (major != 3 || minor < 0)
+            return qvl::STATUS_FAIL;
+    }
+    {
+        auto compatible = m_lightTracerLibrary.GetFunction<decltype(CheckImmersionLibraryCompatibility)>(
+            "CheckImmersionLibraryCompatibility");
+        if (!compatible || compatible() != 0)
+            return qvl::STATUS_FAIL;
+    }
     auto factoryOf =
-        reinterpret_cast<decltype(&GetImmersionInterfaceFactory)>(library->Symbol("GetImmersionInterfaceFactory"));
-    if (version == nullptr || compatible == nullptr || factoryOf == nullptr)
-        return qvl::STATUS_FAIL;
-    int major = 0, minor = 0;
-    version(&major, &minor);
-    if (major != 3 || minor < 0 || compatible() != 0)
+        m_lightTracerLibrary.GetFunction<decltype(GetImmersionInterfaceFactory)>("GetImmersionInterfaceFactory");
+    if (!factoryOf)
         return qvl::STATUS_FAIL;
     IImmersionInterfaceFactory* factory = factoryOf();
     if (factory == nullptr)
         return qvl::STATUS_FAIL;
     std::lock_guard<std::mutex> guard(m_lock);
-    m_interfaceFactory.Reset(factory);
+    if (factory != m_interfaceFactory.Get())
+        m_interfaceFactory.Reset(factory);
     return qvl::STATUS_OK;
 }
 
 int COptixRendererPlugin::BindGeometry(const std::string& folder)
 {
-    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kGeometryFile);
-    if (!loaded->Load())
-        return qvl::STATUS_FILE_ERROR;
-    qvl::CNamedLibrary* library = loaded.get();
     {
         std::lock_guard<std::mutex> turn(m_triangulatorLock);
         std::lock_guard<std::mutex> guard(m_lock);
-        m_geometryLibrary = std::move(loaded);
+        if (!m_geometryLibrary.Load(folder + "/" + kGeometryFile))
+            return qvl::STATUS_FILE_ERROR;
     }
-    auto version = reinterpret_cast<GetGeometryDllVersionFunction>(library->Symbol("GetGeometryDllVersion"));
-    auto create = reinterpret_cast<CreateTriangulatorFunction>(library->Symbol("CreateTriangulator"));
-    if (version == nullptr || create == nullptr)
-        return qvl::STATUS_FAIL;
-    std::int32_t major = 0, minor = 0;
-    version(&major, &minor);
-    if (major != 2 || minor < 3)
+    {
+        auto version = m_geometryLibrary.GetFunction<std::remove_pointer_t<GetGeometryDllVersionFunction>>(
+            "GetGeometryDllVersion");
+        if (!version)
+            return qvl::STATUS_FAIL;
+        std::int32_t major = 0, minor = 0;
+        version(&major, &minor);
+        if (major != 2 || minor < 3)
+            return qvl::STATUS_FAIL;
+    }
+    auto create =
+        m_geometryLibrary.GetFunction<std::remove_pointer_t<CreateTriangulatorFunction>>("CreateTriangulator");
+    if (!create)
         return qvl::STATUS_FAIL;
     Geometry::ITriangulation3D* triangulator = create();
     if (triangulator == nullptr)
         return qvl::STATUS_FAIL;
-    triangulator->AddRef();
     std::lock_guard<std::mutex> turn(m_triangulatorLock);
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_triangulator != nullptr)
-        m_triangulator->Release();
-    m_triangulator = triangulator;
+    if (triangulator != m_triangulator) {
+        triangulator->AddRef();
+        if (m_triangulator != nullptr)
+            m_triangulator->Release();
+        m_triangulator = triangulator;
+    }
     return qvl::STATUS_OK;
 }
 
@@ -137,9 +159,9 @@ void COptixRendererPlugin::LetGo(bool destroying)
     m_triangulator = nullptr;
     m_interfaceFactory.Reset(nullptr);
     if (!destroying)
-        m_lightTracerLibrary.reset();
-    m_geometryLibrary.reset();
-    m_lightTracerLibrary.reset();
+        m_lightTracerLibrary.Unload();
+    m_geometryLibrary.Unload();
+    m_lightTracerLibrary.Unload();
 }
 
 bool COptixRendererPlugin::IsBound() const
@@ -182,7 +204,7 @@ int COptixRendererPlugin::CreateObject(qvl::IObject** out)
     QVL_CHECK_PRECOND(out != nullptr);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        QVL_CHECK_PRECOND(m_lightTracerLibrary != nullptr);
+        QVL_CHECK_PRECOND(m_lightTracerLibrary.IsLoaded());
         QVL_CHECK_PRECOND(m_interfaceFactory);
         QVL_CHECK_PRECOND(m_triangulator != nullptr);
     }

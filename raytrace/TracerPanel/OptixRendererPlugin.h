@@ -5,6 +5,8 @@
 // interface factory and the triangulator for the plug-in's lifetime.
 #pragma once
 
+#include "DynamicLibrary.h"
+
 #include <LightTracerApi.h>
 
 #include <vk/client/I3DRendererFactory.h>
@@ -14,7 +16,6 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/QVLPluginImpl.h>
 #include <qvl/helpers/Singleton.h>
-#include <qvl/utils/NamedLibrary.h>
 
 #include <condition_variable>
 #include <memory>
@@ -60,7 +61,7 @@ public:
     // Binds both libraries from `folder`: -9 when a file cannot be loaded, -1
     // when its version or entries do not fit; Geometry is not tried after
     // LightTracer failed. A library that loaded stays loaded until Unbind,
-    // whatever its checks gave.
+    // whatever its checks gave. An earlier binding is let go of first.
     int Bind(const std::string& folder);
     // Waits for the set-up jobs that hold the libraries, then lets them go.
     void Unbind();
@@ -102,8 +103,8 @@ private:
     // Held over a whole triangulation, apart from m_lock so that the GUI
     // thread can take the factory meanwhile.
     std::mutex m_triangulatorLock;
-    std::unique_ptr<qvl::CNamedLibrary> m_lightTracerLibrary;
-    std::unique_ptr<qvl::CNamedLibrary> m_geometryLibrary;
+    CDynamicLibrary m_lightTracerLibrary;
+    CDynamicLibrary m_geometryLibrary;
     pvxcom::Ref<IImmersionInterfaceFactory> m_interfaceFactory;
     Geometry::ITriangulation3D* m_triangulator = nullptr;
 };

@@ -4,13 +4,14 @@
 
 int COptixRendererState::QueryInterface(const char* id, void** out)
 {
+    // The tracer has no lighting switch: its record answers its own class
+    // identifier and its serialisable face, not the lighting record's one.
     using vk::I3DRendererState;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<I3DRendererState>(kClassId, this),
-                                qvl::QueryPart<I3DRendererState>(I3DRendererState::IID(), this),
-                                qvl::QueryPart<I3DRendererState>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<I3DRendererState>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<I3DRendererState>(kClassId, this), qvl::QueryPart<I3DRendererState>(qvl::IObject::IID(), this),
+         qvl::QueryPart<I3DRendererState>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
 }
 
 int COptixRendererState::SetLightingEnabled(bool enabled)

@@ -50,7 +50,8 @@ void CTracerPanel::ShowPanel(vk::IOptixRenderer3* renderer)
     m_settingsWidget = new COptixRendererSettings(renderer, nullptr);
     m_panelHandle.Reset();
     accordion->AddDialog("Renderer settings", kPanelId, 100, m_settingsWidget.data(), true, m_panelHandle.OutParam());
-    UpdateLock();
+    qvl::NotifyData now{};
+    UpdatePanelLock(now);
 }
 
 void CTracerPanel::ClosePanel()
@@ -61,8 +62,17 @@ void CTracerPanel::ClosePanel()
     m_panelHandle.Reset();
 }
 
-void CTracerPanel::ShowLock(vk::IDataView2* view)
+void CTracerPanel::ConnectLockHandler(qvl::NotifyWeakRef<vk::IDataView2>& view)
 {
+    view.Connect(&vk::IDataView2::LayersLockedChanged, this, &CTracerPanel::UpdatePanelLock,
+                 qvl::DELIVERY_OWNER_THREAD);
+}
+
+void CTracerPanel::UpdatePanelLock(qvl::NotifyData&)
+{
+    qvl::Ref<vk::IDataView2> view = ViewOfShownPanel();
+    if (!view)
+        return;
     bool locked = false;
     QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kCheckSource, __LINE__);
     m_settingsWidget->SetLayersLocked(locked);

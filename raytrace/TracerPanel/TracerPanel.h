@@ -47,7 +47,10 @@ private:
     void RemovePanel() override { ClosePanel(); }
     void ShowPanelFor(vk::I3DRenderer1* renderer) override;
     bool HasPanel() const override { return m_settingsWidget != nullptr; }
-    void ShowLock(vk::IDataView2* view) override;
+    void ConnectLockHandler(qvl::NotifyWeakRef<vk::IDataView2>& view) override;
+    // The followed view's "LayersLockedChanged": the form's editors accept
+    // input only while the view's layers are unlocked.
+    void UpdatePanelLock(qvl::NotifyData& data);
     void ShowPanel(vk::IOptixRenderer3* renderer);
     void ClosePanel();
 

@@ -52,7 +52,8 @@ void COSGRendererGUI::CreateSettingsPanel(vk::IFastGenericOSGRenderer* renderer)
     m_panel = new COSGRendererSettings(renderer, nullptr);
     m_panelHandle.Reset();
     accordion->AddDialog("Renderer settings", kPanelId, 100, m_panel.data(), true, m_panelHandle.OutParam());
-    UpdateLock();
+    qvl::NotifyData now{};
+    OnLayersLockedChanged(now);
 }
 
 void COSGRendererGUI::RemoveSettingsPanel()
@@ -63,8 +64,17 @@ void COSGRendererGUI::RemoveSettingsPanel()
     m_panelHandle.Reset();
 }
 
-void COSGRendererGUI::ShowLock(vk::IDataView2* view)
+void COSGRendererGUI::ConnectLockHandler(qvl::NotifyWeakRef<vk::IDataView2>& view)
 {
+    view.Connect(&vk::IDataView2::LayersLockedChanged, this, &COSGRendererGUI::OnLayersLockedChanged,
+                 qvl::DELIVERY_OWNER_THREAD);
+}
+
+void COSGRendererGUI::OnLayersLockedChanged(qvl::NotifyData&)
+{
+    qvl::Ref<vk::IDataView2> view = ViewOfShownPanel();
+    if (!view)
+        return;
     bool locked = false;
     QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kSource, kLockUnreadLine);
     m_panel->SetLocked(locked);

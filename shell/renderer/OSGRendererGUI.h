@@ -43,7 +43,10 @@ private:
     void RemovePanel() override { RemoveSettingsPanel(); }
     void ShowPanelFor(vk::I3DRenderer1* renderer) override;
     bool HasPanel() const override { return m_panel != nullptr; }
-    void ShowLock(vk::IDataView2* view) override;
+    void ConnectLockHandler(qvl::NotifyWeakRef<vk::IDataView2>& view) override;
+    // The watched view's "LayersLockedChanged": the panel's controls follow
+    // the view's layer lock.
+    void OnLayersLockedChanged(qvl::NotifyData& data);
     void CreateSettingsPanel(vk::IFastGenericOSGRenderer* renderer);
     void RemoveSettingsPanel();
 

@@ -28,24 +28,12 @@ struct PreprocessCase {
     const char* error;     // the message appended
 };
 
-// Subroutines every case may name: one with a directive, one that names another, and
-// three that end up naming themselves.
-void AddTestSubroutines(gem::ShaderLibrary& library)
-{
-    library.AddSubroutine("Define", "@@define A 1@@");
-    library.AddSubroutine("Outer", "<%%Define%%|%%Define%%>");
-    library.AddSubroutine("Self", "s%%Self%%");
-    library.AddSubroutine("Ping", "p%%Pong%%");
-    library.AddSubroutine("Pong", "q%%Ping%%");
-}
-
 class PreprocessTest : public ::testing::TestWithParam<PreprocessCase> {};
 
 TEST_P(PreprocessTest, ExpandsOrExplains)
 {
     const PreprocessCase& c = GetParam();
     gem::ShaderLibrary library;
-    AddTestSubroutines(library);
     std::string text = c.text;
     EXPECT_EQ(library.Preprocess(text), c.ok) << library.Errors();
     if (c.ok) {
@@ -56,24 +44,14 @@ TEST_P(PreprocessTest, ExpandsOrExplains)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, PreprocessTest,
-    ::testing::Values(
-        PreprocessCase{"Plain", "void main() {}", true, "void main() {}", ""},
-        PreprocessCase{"Directive", "@@define A 1@@x", true, "\n#define A 1\n\nx", ""},
-        PreprocessCase{"Splice", "a%%Define%%b", true, "a\n#define A 1\n\nb", ""},
-        PreprocessCase{"NestedAndRepeated", "%%Outer%%;%%Define%%", true,
-                       "<\n#define A 1\n\n|\n#define A 1\n\n>;\n#define A 1\n\n", ""},
-        PreprocessCase{"UnmatchedSplice", "a%%Define", false, "", "Error at symbol 3: '%%' markers should match.\n"},
-        PreprocessCase{"UnknownSubroutine", "%%Nope%%", false, "",
-                       "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"},
-        PreprocessCase{"UnmatchedDirective", "@@define A", false, "",
-                       "Error at symbol 0: '@@' markers should match.\n"},
-        PreprocessCase{"SelfInclusion", "%%Self%%", false, "",
-                       "Error at symbol 3: Subroutine \"Self\" includes itself.\n"},
-        PreprocessCase{"IndirectCycle", "x%%Ping%%", false, "",
-                       "Error at symbol 5: Subroutine \"Ping\" includes itself.\n"},
-        // The same subroutine twice in a row is no cycle: the first is done when the
-        // second is met.
-        PreprocessCase{"SameTwiceInARow", "%%Define%%%%Define%%", true, "\n#define A 1\n\n\n#define A 1\n\n", ""}),
+    ::testing::Values(PreprocessCase{"Plain", "void main() {}", true, "void main() {}", ""},
+                      PreprocessCase{"Directive", "@@define A 1@@x", true, "\n#define A 1\n\nx", ""},
+                      PreprocessCase{"UnmatchedSplice", "a%%ExtraFramework", false, "",
+                                     "Error at symbol 3: '%%' markers should match.\n"},
+                      PreprocessCase{"UnknownSubroutine", "%%Nope%%", false, "",
+                                     "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"},
+                      PreprocessCase{"UnmatchedDirective", "@@define A", false, "",
+                                     "Error at symbol 0: '@@' markers should match.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShaderLibraryTest, ShadersAreStoredByNameAndExpandedOnTheWayOut)
@@ -105,20 +83,65 @@ TEST(ShaderLibraryTest, ShadersAreStoredByNameAndExpandedOnTheWayOut)
 TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
 {
     gem::ShaderLibrary library;
-    for (const char* name : {"BasicFramework", "ExtraFramework"}) {
+    const std::pair<const char*, const char*> subroutines[] = {{"BasicFramework", gem::shaders::kBasicFramework},
+                                                               {"ExtraFramework", gem::shaders::kExtraFramework}};
+    for (const auto& [name, source] : subroutines) {
+        // The whole subroutine between the two letters: turning a marker into a
+        // directive line keeps the text's length.
         std::string text = std::string("a%%") + name + "%%b";
         ASSERT_TRUE(library.Preprocess(text)) << library.Errors();
+        EXPECT_EQ(text.size(), std::strlen(source) + 2) << name;
         EXPECT_EQ(text.find("%%"), std::string::npos);
         EXPECT_EQ(text.find("@@"), std::string::npos);
         EXPECT_EQ(text.front(), 'a');
         EXPECT_EQ(text.back(), 'b');
+        // Named twice, it is spliced twice.
+        std::string twice = std::string("%%") + name + "%%;%%" + name + "%%";
+        ASSERT_TRUE(library.Preprocess(twice)) << library.Errors();
+        EXPECT_EQ(twice.size(), 2 * std::strlen(source) + 1) << name;
     }
+    EXPECT_EQ(library.Errors(), "");
     // Every block the tracer's variants switch survives as a directive line.
     std::string basic = "%%BasicFramework%%";
     ASSERT_TRUE(library.Preprocess(basic));
     for (const char* line : {"\n#ifdef INCLUSIONS_IN_DOF\n", "\n#ifdef FILTER_INCLUSIONS\n",
                              "\n#ifdef SMOOTH_NORMALS\n", "\n#else\n", "\n#endif\n"})
         EXPECT_NE(basic.find(line), std::string::npos) << line;
+}
+
+// The sources as they are kept: no version line, every preprocessor line
+// between "@@" markers, the tracer's record macros first and the image
+// programs' ZERO first, and the common code spliced into the tracer only.
+TEST(ShaderLibraryTest, SourcesKeepTheirDirectivesBetweenMarkers)
+{
+    using namespace gem::shaders;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* first;  // the first line
+    } sources[] = {
+        {"BasicFramework", kBasicFramework, "@@define MAXFLOAT 1.0e15@@"},
+        {"ExtraFramework", kExtraFramework, nullptr},
+        {"quad", kQuadVertex, nullptr},
+        {"tracer", kTracerFragment, "@@define EMPTY_ROOT ivec4(0)@@"},
+        {"dilate", kDilateFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+        {"post-process", kPostProcessFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+        {"layer mask", kLayerMaskFragment, "@@define ZERO vec3(0.0, 0.0, 0.0)@@"},
+    };
+    for (const auto& source : sources) {
+        const std::string text = source.text;
+        EXPECT_EQ(text.find("version"), std::string::npos) << source.name;
+        for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+            const std::size_t start = text.find_first_not_of(' ', line);
+            EXPECT_NE(text[start], '#') << source.name << ": " << text.substr(line, text.find('\n', line) - line);
+            if (text.find('\n', line) == std::string::npos)
+                break;
+        }
+        if (source.first != nullptr)
+            EXPECT_EQ(text.find(std::string("\n") + source.first + "\n"), 0u) << source.name;
+        EXPECT_EQ(text.find("%%") != std::string::npos, std::string(source.name) == "tracer") << source.name;
+    }
+    EXPECT_NE(std::string(kTracerFragment).find("%%BasicFramework%%"), std::string::npos);
 }
 
 TEST(ShaderLibraryTest, EveryFailureIsKept)

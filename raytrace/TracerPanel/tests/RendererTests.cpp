@@ -70,7 +70,9 @@ Ref<COptixRendererState> Deserialized(const std::string& text, int* status = nul
         QVLSerializerUtils::DeserializeFromString(qvl::String::Create(text), json.Get(), object.OutParam());
     if (status != nullptr)
         *status = result;
-    Ref<vk::I3DRendererState> state = qvl::QueryRef<vk::I3DRendererState>(object.Get());
+    Ref<vk::I3DRendererState> state;
+    if (object)
+        object->QueryInterface(COptixRendererState::kClassId, reinterpret_cast<void**>(state.OutParam()));
     return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
 }
 
@@ -178,6 +180,53 @@ TEST(TracerBinding, ALibraryThatFailsItsChecksStaysLoadedUntilUnbind)
     EXPECT_FALSE(loaded());
 
     ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+}
+
+// A library is loaded by its file name from the given folder, or from the
+// program's folder for a bare name; an empty name keeps what is loaded.
+TEST(TracerBinding, ALibraryIsLoadedByNameAndAnEmptyNameKeepsIt)
+{
+    const std::string path = LibraryFolder() + "/" + COptixRendererPlugin::kLightTracerFile;
+    CDynamicLibrary library;
+    EXPECT_FALSE(library.GetFunction<decltype(GetImmersionRenderDllVersion)>("GetImmersionRenderDllVersion"));
+    ASSERT_TRUE(library.Load(path));
+    EXPECT_FALSE(library.Load(""));
+    EXPECT_TRUE(library.IsLoaded());
+    EXPECT_EQ(path, library.Name());
+    auto version = library.GetFunction<decltype(GetImmersionRenderDllVersion)>("GetImmersionRenderDllVersion");
+    ASSERT_TRUE(version);
+    int major = 0, minor = 0;
+    version(&major, &minor);
+    EXPECT_EQ(3, major);
+    EXPECT_FALSE(library.GetFunction<void()>("NoSuchEntry"));
+    // The test program's folder holds no LightTracer.
+    EXPECT_FALSE(library.Load(COptixRendererPlugin::kLightTracerFile));
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_TRUE(library.Name().empty());
+    ASSERT_TRUE(library.Load(path));
+    EXPECT_TRUE(library.Unload());
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_TRUE(library.Name().empty());
+    EXPECT_TRUE(library.Unload());
+}
+
+// Binding again frees and reloads both libraries: what the earlier binding
+// holds is let go of before its library goes, also when the new binding
+// finds no library, and the plug-in works on.
+TEST(TracerBinding, BindingAgainLetsGoOfTheEarlierBindingFirst)
+{
+    Wire();
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    qvltest::ScratchFolder empty;
+    EXPECT_EQ(-9, plugin->Bind(empty.Path().string()));
+    EXPECT_FALSE(plugin->IsBound());
+    Ref<qvl::IObject> object;
+    EXPECT_EQ(-7, plugin->CreateObject(object.OutParam()));
+    plugin->Unbind();
+    ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    EXPECT_EQ(0, plugin->CreateObject(object.OutParam()));
 }
 
 TEST(TracerBinding, TheFactoryOffersItsRendererForStonesOnly)
@@ -586,6 +635,39 @@ TEST_F(TracerTest, SavedSettingsRoundTripThroughJson)
     const Ref<COptixRendererState> applied = StateOf(other.Get());
     EXPECT_EQ(1.5, applied->RI);
     EXPECT_EQ(static_cast<double>(0.1f), applied->InclColG);
+}
+
+// The record answers its class identifier, the object identifiers and its
+// serialisable face; the factory is no serialisable record.
+TEST(TracerState, TheRecordAndItsFactoryAnswerTheirOwnIdentifiersOnly)
+{
+    Wire();
+    Ref<COptixRendererState> state(new COptixRendererState());
+    Ref<COptixRendererStateFactory> factory;
+    COptixRendererStateFactory::GetInstance(&factory);
+    ASSERT_TRUE(factory);
+    const struct {
+        qvl::IObjectBase* object;
+        const char* id;
+        int result;
+    } cases[] = {
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.vk.COptixRendererState/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.IObject/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.IObjectBase/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.general.qvl.ISerializable/1.0", 0},
+        {static_cast<vk::I3DRendererState*>(state.Get()), "com.velquor.vk.I3DRendererState/1.0", -3},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.IDeserializable/1.0", 0},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.IImportsContainer/1.0", 0},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.general.qvl.ISerializable/1.0", -3},
+        {static_cast<qvl::IDeserializable*>(factory.Get()), "com.velquor.vk.COptixRendererState/1.0", -3},
+    };
+    for (const auto& c : cases) {
+        void* out = nullptr;
+        EXPECT_EQ(c.result, c.object->QueryInterface(c.id, &out)) << c.id;
+        EXPECT_EQ(c.result == 0, out != nullptr) << c.id;
+        if (out != nullptr)
+            static_cast<qvl::IObjectBase*>(out)->Release();
+    }
 }
 
 struct SharedStateCase {

@@ -53,20 +53,22 @@ protected:
         m_view = nullptr;
     }
 
-    // The panel the follower shows: removed before every change, offered
-    // the layer's current renderer (which may be of any kind), and told the
-    // watched view when its lock may have changed. ShowLock is not called
-    // while there is no panel.
+    // The panel the follower shows: removed before every change, and offered
+    // the layer's current renderer (which may be of any kind).
     virtual void RemovePanel() = 0;
     virtual void ShowPanelFor(I3DRenderer1* renderer) = 0;
     virtual bool HasPanel() const = 0;
-    virtual void ShowLock(IDataView2* view) = 0;
+    // Connects the panel plug-in's own lock handler to "LayersLockedChanged"
+    // of the view just watched; the handler reads ViewOfShownPanel().
+    virtual void ConnectLockHandler(qvl::NotifyWeakRef<IDataView2>& view) = 0;
 
-    // Applies the watched view's lock to the panel now.
-    void UpdateLock()
+    // The watched view while it lives and a panel is shown; otherwise null.
+    qvl::Ref<IDataView2> ViewOfShownPanel() const
     {
-        qvl::NotifyData none{};
-        OnLayersLockedChanged(none);
+        qvl::Ref<IDataView2> view = m_view.Lock();
+        if (!view || !HasPanel())
+            return qvl::Ref<IDataView2>();
+        return view;
     }
 
 private:
@@ -95,8 +97,7 @@ private:
         // One lock subscription, on the view of the latest selection.
         m_view.ReleaseConnections();
         m_view = view.Get();
-        m_view.Connect(&IDataView2::LayersLockedChanged, this, &CLayerRendererFollower::OnLayersLockedChanged,
-                       qvl::DELIVERY_OWNER_THREAD);
+        ConnectLockHandler(m_view);
         qvl::NotifyData none{};
         OnLayerRendererUpdated(none);
     }
@@ -109,14 +110,6 @@ private:
         qvl::Ref<I3DRenderer1> renderer;
         m_layer->GetRenderer(renderer.OutParam());
         ShowPanelFor(renderer.Get());
-    }
-
-    void OnLayersLockedChanged(qvl::NotifyData&)
-    {
-        qvl::Ref<IDataView2> view = m_view.Lock();
-        if (!view || !HasPanel())
-            return;
-        ShowLock(view.Get());
     }
 
     qvl::NotifyRef<IViewTabsArea2> m_tabsArea;
