@@ -233,6 +233,17 @@ DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& t
     return outcome;
 }
 
+// A download that ended well: the whole body received and in the target.
+void ExpectStored(const DownloadOutcome& outcome, const QString& target, const QByteArray& body)
+{
+    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.lastReceived, body.size());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+}
+
 }  // namespace
 
 TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
@@ -244,13 +255,8 @@ TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
     QtDownload download;
     const QString target = QString::fromStdString(dir.String()) + "/a/b/file.bin";
     DownloadOutcome outcome = Download(download, server.Url(), target);
-    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.lastReceived, 5000);
+    ExpectStored(outcome, target, body);
     EXPECT_EQ(outcome.lastTotal, 5000);
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
 
     // The same object fetches the next file with its own finished signal.
     DownloadOutcome second = Download(download, server.Url(), QString::fromStdString(dir.String()) + "/second.bin");
@@ -269,14 +275,9 @@ TEST(QtDownload, ProgressOfABodyOfUntoldLengthHasTheTotalMinusOne)
     QtDownload download;
     const QString target = QString::fromStdString(dir.String()) + "/untold.bin";
     DownloadOutcome outcome = Download(download, server.Url(), target);
-    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.lastReceived, 3000);
+    ExpectStored(outcome, target, body);
     ASSERT_FALSE(outcome.totals.empty());
     EXPECT_EQ(outcome.totals.front(), -1);
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
 }
 
 TEST(QtDownload, HttpErrorLeavesTheTargetAlone)
