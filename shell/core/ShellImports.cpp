@@ -2,6 +2,8 @@
 
 #include <qvl/Result.h>
 
+#include <iostream>
+
 namespace shellcore {
 
 int CImports::GetInstance(qvl::Ref<CImports>* out)
@@ -18,6 +20,12 @@ bool CImports::IsSet(const std::string& property)
     GetInstance(&store);
     std::lock_guard<std::mutex> guard(store->m_setLock);
     return store->m_set.count(property) != 0;
+}
+
+void CImports::ReportNotSet(const std::string& property, bool collection)
+{
+    std::cout << "LibManager: " << (collection ? "NULL objects collection" : "NULL object proxy") << " returned for \""
+              << property << "\"." << std::endl;
 }
 
 int CImports::SetImport(const char* property, qvl::IObject* object)
@@ -57,8 +65,10 @@ void ReleaseImports()
 
 qvl::Ref<qvl::ICollection> ImportCollection(const std::string& property)
 {
-    if (!CImports::IsSet(property))
+    if (!CImports::IsSet(property)) {
+        CImports::ReportNotSet(property, true);
         return qvl::Ref<qvl::ICollection>();
+    }
     return qvl::ImportsContainerImpl<CImports>::GetImportCollection(property);
 }
 

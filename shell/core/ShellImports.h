@@ -2,8 +2,8 @@
 // core. The application host hands the core every import the component
 // manager sets on it (and takes them back when they are released); the
 // libraries look an import up here on every use, as they would through the
-// host. A look-up stays quiet for an import the manifest leaves out or that
-// no module provides.
+// host, and a look-up that finds nothing says so with the same "LibManager: "
+// line.
 #pragma once
 
 #include <config/IConfig.h>
@@ -29,6 +29,9 @@ public:
     // The one store of the process; it lives to the end.
     static int GetInstance(qvl::Ref<CImports>* out);
     static bool IsSet(const std::string& property);
+    // The component framework's line for an import that is not set: of one
+    // object, or of a collection.
+    static void ReportNotSet(const std::string& property, bool collection);
 
     // A null object takes the import away.
     int SetImport(const char* property, qvl::IObject* object) override;
@@ -50,8 +53,10 @@ void ReleaseImports();
 template <class I>
 qvl::Ref<I> Import(const std::string& property)
 {
-    if (!CImports::IsSet(property))
+    if (!CImports::IsSet(property)) {
+        CImports::ReportNotSet(property, false);
         return qvl::Ref<I>();
+    }
     return qvl::ImportsContainerImpl<CImports>::GetImport<I>(property);
 }
 

@@ -213,12 +213,11 @@ std::shared_ptr<ImportExportLazyConnector> CLibManager::GetConnectorForContract(
 {
     if (contract.empty()) {
         static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        // A connector of its own for each export without a contract, under a
+        // name that no import can give.
         contract = "nocontract.";
-        do {
-            contract.resize(11);
-            for (int i = 0; i < 30; ++i)
-                contract += alphabet[std::rand() % 62];
-        } while (m_connectors.count(contract) != 0);
+        for (int i = 0; i < 30; ++i)
+            contract += alphabet[std::rand() % 62];
     }
     auto& slot = m_connectors[contract];
     if (!slot)

@@ -222,6 +222,29 @@ TEST(XmlConfig, NumbersKeepTheDecimalPointUnderAUsersLocale)
     EXPECT_EQ(d, 2.5);
 }
 
+// The metadata map and the export configuration read numbers as atof does
+// in its decimal form: the number at the start of the text, with neither
+// hexadecimal numbers nor infinity or not-a-number.
+TEST(MetadataMap, DoublesAreReadInTheDecimalFormOfAtof)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"  -2.5e3x", -2500}, {"1e", 1},   {"1e+", 1}, {".5", 0.5}, {"-.", 0},
+                 {"12,5", 12},         {"0x10", 0}, {"inf", 0}, {"nan", 0},  {"", 0}};
+    qvl::Ref<CMetadataMap> map(new CMetadataMap);
+    qvl::Ref<CXmlConfig> config(new CXmlConfig);
+    for (const auto& c : cases) {
+        map->SetString("d", c.text);
+        config->SetString("d", c.text);
+        double fromMap = -1, fromConfig = -1;
+        EXPECT_EQ(map->GetDouble("d", &fromMap), 0);
+        EXPECT_EQ(config->GetDouble("d", &fromConfig, 0), 0);
+        EXPECT_EQ(fromMap, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(fromConfig, c.value) << '"' << c.text << '"';
+    }
+}
+
 TEST(MetadataMap, TextsNumbersSubMapsAndIterators)
 {
     qvl::Ref<CMetadataMap> map(new CMetadataMap({{"name", "Demo"}, {"id", "com.a.X/1.0"}}));

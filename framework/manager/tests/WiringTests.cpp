@@ -269,6 +269,42 @@ TEST(ModuleHubProxies, MetadataWithoutLoadingAndOneObjectOnceLoaded)
               "QVL_RETURN_EPOINTER_IF_NULL: [src/ImportExportLazyConnector:83]\n");
 }
 
+// Every export without a contract, and a link without one, gets a connector
+// of its own: "nocontract." and 30 characters drawn with rand() from the
+// digits and letters, in the order the manager meets them (the link first,
+// then the manifests by path).
+TEST(ModuleHubWiring, ExportsWithoutContractEachHaveAConnectorOfTheirOwn)
+{
+    ModuleHubBench bench;
+    bench.AddPlugin("loose");
+    bench.AddPlugin("loose", "loose_twin.qvllib");
+    auto manager = bench.Manager();
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const unsigned seed = 20261231;
+    std::srand(seed);
+    Lines names(3, "nocontract.");
+    for (std::string& name : names)
+        for (int i = 0; i < 30; ++i)
+            name += alphabet[std::rand() % 62];
+    std::srand(seed);
+    ASSERT_TRUE(manager->SetImportRestriction("", libmanager::Restriction()));
+    ASSERT_TRUE(manager->AddModules());
+    bench.TakeLog();
+
+    qvl::ICollection* link = manager->GetExportProxy(names[0], false);
+    ASSERT_NE(link, nullptr) << names[0];
+    EXPECT_EQ(link->GetCount(), 0);
+    for (const std::string& name : {names[1], names[2]}) {
+        qvl::ICollection* proxies = manager->GetExportProxy(name, false);
+        ASSERT_NE(proxies, nullptr) << name;
+        ASSERT_EQ(proxies->GetCount(), 1);
+        EXPECT_EQ(std::string(proxies->GetItemRef<qvl::IExportProxy>(0)->GetId()), FixtureId("Loose"));
+    }
+    EXPECT_NE(manager->GetExportProxy(names[1], false), manager->GetExportProxy(names[2], false));
+    EXPECT_EQ(manager->GetExportProxy("", false), nullptr);
+    EXPECT_EQ(manager->GetExportProxy("nocontract.", false), nullptr);
+}
+
 // The wiring file's links and configurations as the configurator hands them
 // to the manager: element names of any letter case, a later link of a
 // contract adding to the earlier one, an empty configuration printed whole,

@@ -42,18 +42,14 @@ QRect FitToScreenAt(qint64 x, qint64 y, qint64 width, qint64 height)
     return FitToScreen(x, y, width, height, screen != nullptr ? screen->availableGeometry() : QRect());
 }
 
-int GetScreenOfWidget(QWidget* widget, int* screen)
+int OtherScreen(const QRect& widget, const QVector<QRect>& screens)
 {
-    QVL_CHECK_PRECOND_AT(widget != nullptr, "QtUtils", __LINE__);
-    *screen = -1;
-    const QRect geometry = widget->geometry();
-    QVL_RETURN_FAIL_IF_AT(geometry.right() < geometry.left() || geometry.bottom() < geometry.top(), "QtUtils",
-                          __LINE__);
-    const QList<QScreen*> screens = QGuiApplication::screens();
+    // The widget's own screen shows the largest part of it; on a tie the
+    // first such screen counts.
     int own = -1;
     qint64 largest = 0;
     for (int i = 0; i < screens.size(); ++i) {
-        const QRect common = geometry.intersected(screens[i]->geometry());
+        const QRect common = widget.intersected(screens[i]);
         if (!common.isValid())
             continue;
         const qint64 area = qint64(common.width()) * common.height();
@@ -63,12 +59,23 @@ int GetScreenOfWidget(QWidget* widget, int* screen)
         }
     }
     for (int i = 0; i < screens.size(); ++i) {
-        if (i != own) {
-            *screen = i;
-            return qvl::STATUS_OK;
-        }
+        if (i != own)
+            return i;
     }
-    *screen = own;
+    return own;
+}
+
+int GetScreenOfWidget(QWidget* widget, int* screen)
+{
+    QVL_CHECK_PRECOND_AT(widget != nullptr, "QtUtils", __LINE__);
+    *screen = -1;
+    const QRect geometry = widget->geometry();
+    QVL_RETURN_FAIL_IF_AT(geometry.right() < geometry.left() || geometry.bottom() < geometry.top(), "QtUtils",
+                          __LINE__);
+    QVector<QRect> screens;
+    for (const QScreen* each : QGuiApplication::screens())
+        screens.push_back(each->geometry());
+    *screen = OtherScreen(geometry, screens);
     return qvl::STATUS_OK;
 }
 

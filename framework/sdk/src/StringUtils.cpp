@@ -20,7 +20,40 @@ locale_t CLocale()
     return c;
 }
 
-double ReadDoubleInCLocale(const char* text) { return text != nullptr ? strtod_l(text, nullptr, CLocale()) : 0; }
+double ReadDoubleInCLocale(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    // atof's decimal form alone: white space, a sign, digits with "." as the
+    // decimal point and an exponent. strtod would also take hexadecimal
+    // numbers, "inf" and "nan", which no settings text means.
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* start = text;
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
+        ++start;
+    const char* end = start;
+    if (*end == '+' || *end == '-')
+        ++end;
+    size_t digits = 0;
+    for (; isDigit(*end); ++end)
+        ++digits;
+    if (*end == '.')
+        for (++end; isDigit(*end); ++end)
+            ++digits;
+    if (digits == 0)
+        return 0;
+    if (*end == 'e' || *end == 'E') {
+        const char* exponent = end + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (isDigit(*exponent)) {
+            while (isDigit(*exponent))
+                ++exponent;
+            end = exponent;
+        }
+    }
+    return strtod_l(std::string(start, end).c_str(), nullptr, CLocale());
+}
 
 }  // namespace utils
 }  // namespace qvl

@@ -7,19 +7,18 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IPlugin.h>
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -29,27 +28,10 @@ namespace config {
 
 namespace {
 
-// Numbers in the file always use the C conventions, whatever locale the
-// application has set for its users.
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
-class CLocaleScope {
-public:
-    CLocaleScope() : m_previous(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(m_previous); }
-
-private:
-    locale_t m_previous;
-};
-
 // atoi, without its undefined behaviour on overflow.
 int ToInt(const std::string& text)
 {
-    const long value = strtol_l(text.c_str(), nullptr, 10, CLocale());
+    const long value = strtol_l(text.c_str(), nullptr, 10, qvl::utils::CLocale());
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
@@ -57,7 +39,7 @@ int ToInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-double ToDouble(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
+double ToDouble(const std::string& text) { return qvl::utils::ReadDoubleInCLocale(text.c_str()); }
 
 using qvl::configkeys::Quoted;
 
@@ -300,12 +282,7 @@ int CXmlConfig::SetInt(const char* key, int value)
 
 int CXmlConfig::SetDouble(const char* key, double value)
 {
-    char text[64];
-    {
-        CLocaleScope c;
-        std::snprintf(text, sizeof text, "%.*g", 16, value);
-    }
-    return static_cast<IConfig1*>(this)->SetString(key, text);
+    return static_cast<IConfig1*>(this)->SetString(key, qvl::utils::FormatInCLocale("%.16g", value).c_str());
 }
 
 int CXmlConfig::SetString(const char* key, const char* value)

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -153,11 +154,14 @@ TEST(BackgroundWorker, ShowsProgressAndPassesCancelToTheTask)
 
 namespace {
 
-// Answers every request with one canned response, optionally slowly.
+// Answers every request with one canned response, optionally slowly, or
+// without its length: then the first half of the body comes at once and the
+// rest a fifth of a second later (Qt reports the progress of a reply at most
+// every 150 ms), and the end is told by closing.
 class TinyHttpServer : public QObject {
 public:
-    TinyHttpServer(int status, QByteArray body, bool trickle = false)
-        : m_status(status), m_body(std::move(body)), m_trickle(trickle)
+    TinyHttpServer(int status, QByteArray body, bool trickle = false, bool lengthTold = true)
+        : m_status(status), m_body(std::move(body)), m_trickle(trickle), m_lengthTold(lengthTold)
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -165,13 +169,21 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 socket->readAll();
                 QByteArray head =
-                    "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Not Found") +
-                    "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n";
-                socket->write(head);
-                if (m_trickle)
+                    "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Not Found") + "\r\n";
+                if (m_lengthTold)
+                    head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+                socket->write(head + "Connection: close\r\n\r\n");
+                if (m_trickle) {
                     socket->write(m_body.left(16));  // the rest never comes
-                else
+                } else if (!m_lengthTold) {
+                    socket->write(m_body.left(m_body.size() / 2));
+                    QTimer::singleShot(200, socket, [this, socket] {
+                        socket->write(m_body.mid(m_body.size() / 2));
+                        socket->disconnectFromHost();
+                    });
+                } else {
                     socket->write(m_body);
+                }
                 socket->flush();
             });
         });
@@ -183,6 +195,7 @@ private:
     int m_status;
     QByteArray m_body;
     bool m_trickle;
+    bool m_lengthTold;
 };
 
 struct DownloadOutcome {
@@ -191,6 +204,7 @@ struct DownloadOutcome {
     bool written = false;
     qint64 lastReceived = -2;
     qint64 lastTotal = -2;
+    std::vector<qint64> totals;
 };
 
 DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& target,
@@ -205,6 +219,7 @@ DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& t
     QObject::connect(&download, &QtDownload::progress, [&](qint64 r, qint64 t) {
         outcome.lastReceived = r;
         outcome.lastTotal = t;
+        outcome.totals.push_back(t);
     });
     download.SetUrl(url);
     download.SetTarget(target);
@@ -218,6 +233,17 @@ DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& t
     return outcome;
 }
 
+// A download that ended well: the whole body received and in the target.
+void ExpectStored(const DownloadOutcome& outcome, const QString& target, const QByteArray& body)
+{
+    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.lastReceived, body.size());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+}
+
 }  // namespace
 
 TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
@@ -229,17 +255,29 @@ TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
     QtDownload download;
     const QString target = QString::fromStdString(dir.String()) + "/a/b/file.bin";
     DownloadOutcome outcome = Download(download, server.Url(), target);
-    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.lastReceived, 5000);
+    ExpectStored(outcome, target, body);
     EXPECT_EQ(outcome.lastTotal, 5000);
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
 
     // The same object fetches the next file with its own finished signal.
     DownloadOutcome second = Download(download, server.Url(), QString::fromStdString(dir.String()) + "/second.bin");
     EXPECT_TRUE(second.written);
+}
+
+// A body whose length the server does not tell: the progress carries Qt's
+// total of -1 unchanged while the body comes (Qt itself reports the size
+// once the body is complete).
+TEST(QtDownload, ProgressOfABodyOfUntoldLengthHasTheTotalMinusOne)
+{
+    TestApplication();
+    qvltest::ScratchFolder dir{"downloads"};
+    const QByteArray body(3000, 'u');
+    TinyHttpServer server(200, body, /*trickle=*/false, /*lengthTold=*/false);
+    QtDownload download;
+    const QString target = QString::fromStdString(dir.String()) + "/untold.bin";
+    DownloadOutcome outcome = Download(download, server.Url(), target);
+    ExpectStored(outcome, target, body);
+    ASSERT_FALSE(outcome.totals.empty());
+    EXPECT_EQ(outcome.totals.front(), -1);
 }
 
 TEST(QtDownload, HttpErrorLeavesTheTargetAlone)
@@ -316,6 +354,32 @@ TEST(QtUtils, FindsMenuActionsByNameInChildOrder)
     EXPECT_EQ(QtUtils::FindMenuAction(&window, "action_Exit"), exit);
     EXPECT_EQ(QtUtils::FindMenuAction(&window, "missing"), nullptr);
     EXPECT_EQ(QtUtils::FindMenuAction(nullptr, "action_Exit"), nullptr);
+}
+
+// The screen to show a window on away from a widget: the first screen that
+// is not the widget's own, which is the one showing the largest part of it
+// (the first on a tie).
+TEST(QtUtils, ScreenAwayFromAWidgetAmongSeveralScreens)
+{
+    const QRect s0(0, 0, 1000, 800), s1(1000, 0, 1000, 800), s2(2000, 0, 1000, 800);
+    const QRect onS0(100, 100, 400, 300), onS1(1100, 100, 400, 300);
+    const struct {
+        const char* name;
+        QRect widget;
+        QVector<QRect> screens;
+        int screen;
+    } cases[] = {
+        {"two screens, window on screen 0", onS0, {s0, s1}, 1},
+        {"two screens, window on screen 1", onS1, {s0, s1}, 0},
+        {"one screen", onS0, {s0}, 0},
+        {"three screens, window on screen 1", onS1, {s0, s1, s2}, 0},
+        {"half on each of two screens", QRect(800, 100, 400, 300), {s0, s1}, 1},
+        {"more on the second screen", QRect(900, 100, 400, 300), {s0, s1}, 0},
+        {"on no screen", QRect(5000, 100, 400, 300), {s0, s1}, 0},
+        {"no screens", onS0, {}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtUtils::OtherScreen(c.widget, c.screens), c.screen) << c.name;
 }
 
 TEST(QtUtils, ScreenOfWidgetOnASingleScreen)

@@ -154,6 +154,22 @@ TEST_F(FileDrops, FilesNoLoaderTakesAreReportedAndOpenNothing)
     EXPECT_EQ(area->LoadFilesToView(PathsOf(mime).Get(), nullptr), qvl::STATUS_PRECONDITION);
 }
 
+// Without a loader aggregator nothing is loaded; the import look-up says
+// that the import is not there, and the drop fails.
+TEST_F(FileDrops, WithoutTheLoaderAggregatorTheLookUpSaysSoAndTheDropFails)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(File("table.stone")))});
+    tabs.Unset("IntakeHub");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(area->LoadFiles(PathsOf(mime).Get()), -1);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("LibManager: NULL object proxy returned for \"IntakeHub\".\nQVL_RETURN_FAIL_IF_NULL: [", 0),
+              0u)
+        << printed;
+    EXPECT_TRUE(loader->loaded.empty());
+}
+
 TEST_F(FileDrops, FilesDroppedOnTheTabBarAreLoadedAsNewData)
 {
     CColorTabWidget tabBar;

@@ -6,6 +6,8 @@
 
 #include "tabs/ViewTabsArea.h"
 
+#include <DataFolder.h>
+
 #include <qvl/interfaces/IVariant.h>
 #include "tabs/ViewUtils.h"
 
@@ -22,6 +24,31 @@ class CUnlistableView : public CTestView {
 public:
     int GetLayers(qvl::ICollection**) override { return -1; }
 };
+
+// A view that notes the layers it is asked to remove, in order.
+class CJournalView : public CTestView {
+public:
+    int RemoveLayer(vk::IDataViewLayer* layer) override
+    {
+        removed.push_back(static_cast<CTestLayer*>(layer)->title);
+        return CTestView::RemoveLayer(layer);
+    }
+    std::vector<std::string> removed;
+};
+
+// A folder of a project whose own data and sub-folders are given.
+Ref<CDataFolder> Folder(std::vector<vk::IData*> data, std::vector<Ref<CDataFolder>> subFolders = {})
+{
+    Ref<CDataFolder> folder(new CDataFolder(false));
+    Ref<qvl::ICollection2> items, folders;
+    folder->GetData(items.OutParam());
+    for (vk::IData* each : data)
+        items->Add(each);
+    folder->GetSubFolders(folders.OutParam());
+    for (const Ref<CDataFolder>& each : subFolders)
+        folders->Add(each->FolderView());
+    return folder;
+}
 
 class ViewUtilsWalk : public ::testing::Test {
 protected:
@@ -187,6 +214,73 @@ TEST_F(ViewUtilsWalk, ClosingAnyDataRemovesTabsWithoutViews)
     EXPECT_EQ(ViewUtils::CloseData(App(), unrelated->Data(), false, nullptr), 0);
     EXPECT_EQ(area->GetTabsCount(), 1);
     EXPECT_EQ(Layers("a0"), 1u);
+}
+
+// A folder's own data is closed before its sub-folders, depth first, in
+// list order; an item of a data list that is no data object ends the walk
+// with -4.
+TEST_F(ViewUtilsWalk, AFolderClosesItsOwnDataBeforeItsSubFoldersDepthFirst)
+{
+    Ref<datatest::CTestData> a = datatest::Item("a"), b = datatest::Item("b"), c = datatest::Item("c"),
+                             d = datatest::Item("d");
+    Ref<CJournalView> view(new CJournalView);
+    for (datatest::CTestData* shown : {d.Get(), c.Get(), b.Get(), a.Get()})
+        view->layers.emplace_back(new CTestLayer(shown->name, shown->Data()));
+    ASSERT_EQ(area->AddTab(view->View()), 0);
+    Ref<CDataFolder> top = Folder({a->Data()}, {Folder({b->Data()}, {Folder({c->Data()})}), Folder({d->Data()})});
+
+    EXPECT_EQ(ViewUtils::CloseFolderData(App(), top->FolderView(), false, nullptr), 0);
+    EXPECT_EQ(view->removed, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(ViewUtils::CloseFolderData(App(), nullptr, false, nullptr), -7);
+    EXPECT_EQ(ViewUtils::CloseFolderData(nullptr, top->FolderView(), false, nullptr), -7);
+
+    Ref<qvl::IString> notData = qvl::String::Create("not data");
+    Ref<CDataFolder> odd = Folder({}, {Folder({}), Folder({})});
+    Ref<qvl::ICollection2> items;
+    odd->GetData(items.OutParam());
+    items->Add(notData.Get());
+    EXPECT_EQ(ViewUtils::CloseFolderData(App(), odd->FolderView(), false, nullptr), -4);
+}
+
+// The file names of a data object: a multi-file object's own list, a
+// single-file object's name in a new collection, which needs a factory.
+TEST_F(ViewUtilsWalk, FileNamesOfSingleAndMultiFileData)
+{
+    auto* factory = static_cast<qvl::ICollectionFactory*>(tabstest::Instance<qvl::CollectionFactory>().Get());
+    auto names = [](const Ref<qvl::ICollection>& list) {
+        std::vector<std::string> out;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            out.push_back(list->GetItemRef<qvl::IString>(i)->GetString());
+        return out;
+    };
+    Ref<datatest::CTestData> multi(new datatest::CTestData("frames", {"/s/f1.png", "/s/f2.png"}, true));
+    Ref<datatest::CTestData> single = datatest::Item("photo", "/s/photo.jpg");
+    Ref<datatest::CTestData> nameless = datatest::Item("nameless");
+    auto asFile = [](datatest::CTestData* data) { return static_cast<vk::IFileData*>(data); };
+
+    EXPECT_EQ(names(ViewUtils::CollectFileData(factory, asFile(multi.Get()))),
+              (std::vector<std::string>{"/s/f1.png", "/s/f2.png"}));
+    EXPECT_EQ(names(ViewUtils::CollectFileData(nullptr, asFile(multi.Get()))),
+              (std::vector<std::string>{"/s/f1.png", "/s/f2.png"}));
+    EXPECT_EQ(names(ViewUtils::CollectFileData(factory, asFile(single.Get()))),
+              (std::vector<std::string>{"/s/photo.jpg"}));
+    EXPECT_FALSE(ViewUtils::CollectFileData(nullptr, asFile(single.Get())));
+    EXPECT_FALSE(ViewUtils::CollectFileData(factory, asFile(nameless.Get())));
+    EXPECT_FALSE(ViewUtils::CollectFileData(factory, nullptr));
+}
+
+// The lookups answer -1 for an empty tab or view.
+TEST_F(ViewUtilsWalk, LookupsInAnEmptyTabOrViewFindNothing)
+{
+    Ref<vk::IViewTab> tab = AddTab("a", {{}});
+    auto* empty = static_cast<vk::IDataView2*>(views["a0"]->View());
+    Ref<CTestLayer> elsewhere(new CTestLayer("elsewhere", movie->Data()));
+    EXPECT_EQ(ViewUtils::GetLayerIndex(empty, elsewhere.Get()), -1);
+    EXPECT_EQ(ViewUtils::GetLayerIndex(nullptr, elsewhere.Get()), -1);
+    EXPECT_EQ(ViewUtils::GetLayerIndex(empty, nullptr), -1);
+    ASSERT_EQ(tab->RemoveView(0), 0);
+    EXPECT_EQ(ViewUtils::GetDataViewIndex(tab.Get(), views["a0"]->View()), -1);
+    EXPECT_EQ(ViewUtils::GetDataViewIndex(tab.Get(), nullptr), -1);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <qvl/utils/StringUtils.h>
+
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -62,9 +62,7 @@ public:
             return false;
         // Out of range: too small rounds to zero or a subnormal, too large
         // has no double and fails as with any JSON reader.
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        const std::string text(s, n);
-        d = strtod_l(text.c_str(), nullptr, cLocale);
+        d = qvl::utils::ReadDoubleInCLocale(std::string(s, n).c_str());
         if (std::isinf(d))
             return false;
         return m_handler.Double(d);

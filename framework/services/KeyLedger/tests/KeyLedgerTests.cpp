@@ -215,6 +215,18 @@ TEST_F(KeyLedgerTest, TypedReadsAndClamps)
     float f = 0;
     EXPECT_EQ(store->GetFloat("Numbers\\Double", &f, 0), 0);
     EXPECT_EQ(f, -25.0f);
+    // atof's decimal form: the number at the start, no hexadecimal, no
+    // infinity or not-a-number.
+    const struct {
+        const char* text;
+        double value;
+    } doubles[] = {{"  -2.5e3x", -2500}, {"1e", 1}, {".5", 0.5}, {"12,5", 12}, {"0x10", 0}, {"inf", 0}, {"nan", 0}};
+    for (const auto& c : doubles) {
+        store->SetString("Numbers\\Read", c.text);
+        d = -1;
+        EXPECT_EQ(store->GetDouble("Numbers\\Read", &d, 0), 0);
+        EXPECT_EQ(d, c.value) << c.text;
+    }
     EXPECT_EQ(store->GetInt("Numbers\\Int", nullptr, 0), -1);
 
     // Only a default: the value is missing, the default is there.

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 class QAction;
 class QObject;
@@ -16,6 +17,9 @@ namespace QtUtils {
 // the only one); -1 in *screen without screens. -7 for a null widget, -1
 // for an invalid geometry.
 int GetScreenOfWidget(QWidget* widget, int* screen);
+// The same choice for a widget of this geometry among screens of these
+// geometries, in the screens' order.
+int OtherScreen(const QRect& widget, const QVector<QRect>& screens);
 
 // A window's stored place and size made to fit the free area of a screen:
 // the size kept between 1 and the area's size, the place moved so that the

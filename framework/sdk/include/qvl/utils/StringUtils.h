@@ -17,7 +17,9 @@ std::string ToStdString(IString* text);
 // program has set for its users: Qt sets the user's own on Unix, where a
 // decimal comma would read "1.5" as 1 and write 1.5 as "1,5".
 locale_t CLocale();
-// atof in the C locale; 0 for a null text.
+// atof in the C locale: the longest decimal number at the start of the text
+// after white space (sign, digits, "." and exponent); 0 when there is none
+// and for a null text.
 double ReadDoubleInCLocale(const char* text);
 // snprintf of one number in the C locale.
 template <class Number>
