@@ -84,6 +84,11 @@ double SimpleMap::ParseDouble(const char* text)
         negative = *text++ == '-';
     if (*text == '+' || *text == '-')
         return 0;
+    // Digits with "." as the decimal point: "inf", "nan" and the like are
+    // no number of the grammar and read as 0.
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!isDigit(*text) && !(*text == '.' && isDigit(text[1])))
+        return 0;
     const char* end = text;
     while (*end != '\0')
         ++end;

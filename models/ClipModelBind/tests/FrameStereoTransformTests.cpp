@@ -136,9 +136,11 @@ TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithValuesThatAreNoNumberA
 {
     const std::pair<const char*, std::map<std::string, std::string>> changes[] = {
         {"magnification 0", {{"Magn", "0"}}},
-        {"infinite spin", {{"SpinX", "inf"}}},
-        {"not a number", {{"SpinT", "nan"}}},
-        {"infinite magnification", {{"Magn", "inf"}}},
+        // The map reads decimal numbers only ("inf" and "nan" are 0); a
+        // number beyond the doubles is infinite.
+        {"infinite spin", {{"SpinX", "1e999"}}},
+        {"negatively infinite spin", {{"SpinT", "-1e999"}}},
+        {"infinite magnification", {{"Magn", "1e999"}}},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.first);
