@@ -6,6 +6,8 @@
 #include "String.h"
 #include "VariantFactory.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -73,33 +75,9 @@ int SimpleMap::ParseInt(const char* text)
     return static_cast<int>(negative ? -value : value);
 }
 
-double SimpleMap::ParseDouble(const char* text)
-{
-    if (text == nullptr)
-        return 0;
-    while (IsSpace(*text))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    if (*text == '+' || *text == '-')
-        return 0;
-    // Digits with "." as the decimal point: "inf", "nan" and the like are
-    // no number of the grammar and read as 0.
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!isDigit(*text) && !(*text == '.' && isDigit(text[1])))
-        return 0;
-    const char* end = text;
-    while (*end != '\0')
-        ++end;
-    double value = 0;
-    auto result = std::from_chars(text, end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        value = std::strtod(text, nullptr);
-    else if (result.ec != std::errc())
-        return 0;
-    return negative ? -value : value;
-}
+// atof's decimal form in the C locale: "inf", "nan" and hexadecimal
+// numbers read as 0, as every text of the program's numbers does.
+double SimpleMap::ParseDouble(const char* text) { return qvl::utils::ReadDoubleInCLocale(text); }
 
 int SimpleMap::SetString(const char* key, const char* value)
 {
