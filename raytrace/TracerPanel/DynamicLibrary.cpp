@@ -19,6 +19,8 @@ bool CDynamicLibrary::Load(const std::string& name)
 
 bool CDynamicLibrary::Unload()
 {
+    if (m_module && !m_module->Unload())
+        return false;
     m_module.reset();
     m_name.clear();
     return true;

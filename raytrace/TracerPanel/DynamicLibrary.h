@@ -31,7 +31,9 @@ public:
             return {};
         return std::function<Signature>(reinterpret_cast<Signature*>(entry));
     }
-    // Frees the module; afterwards nothing is loaded and the name is empty.
+    // Frees the module: true when nothing was held or the platform freed it
+    // (then nothing is loaded and the name is empty); false when the platform
+    // refuses, the module and its name staying as they were.
     bool Unload();
 
     // The name last loaded, empty when nothing is loaded.

@@ -27,6 +27,16 @@ bool CNamedLibrary::Load()
     return m_handle != nullptr;
 }
 
+bool CNamedLibrary::Unload()
+{
+    if (m_handle == nullptr)
+        return true;
+    if (dlclose(m_handle) != 0)
+        return false;
+    m_handle = nullptr;
+    return true;
+}
+
 void* CNamedLibrary::Symbol(const char* name) const { return m_handle != nullptr ? dlsym(m_handle, name) : nullptr; }
 
 std::string CNamedLibrary::ProgramFolder()

@@ -16,6 +16,9 @@ public:
 
     // False when the file is missing or cannot be loaded.
     bool Load();
+    // Frees the library: true when nothing was loaded or the platform let it
+    // go; false when the platform refuses, the library staying loaded.
+    bool Unload();
     void* Symbol(const char* name) const;
     const std::string& Path() const { return m_path; }
 
