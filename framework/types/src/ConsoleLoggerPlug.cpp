@@ -58,7 +58,12 @@ const char* CBasicLogger::LevelText(int level)
 std::string CBasicLogger::FileNameOf(const char* path)
 {
     const std::string text = OrEmpty(path);
-    const size_t separator = text.find_last_of("\\/:");
+    size_t separator = text.find_last_of("\\/");
+    // A colon ends a drive name ("C:name") only; elsewhere it belongs to the name.
+    const bool drive = text.size() >= 2 && text[1] == ':' &&
+                       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (separator == std::string::npos && drive)
+        separator = 1;
     if (separator == std::string::npos)
         return text;
     if (separator + 1 == text.size())

@@ -128,6 +128,10 @@ TEST(Logger, LineFormats)
         {1, "F", "C:\\src\\Viewer.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [Viewer.cpp:120] [ThreadID=4242] M\n"},
         {1, "F", "/home/a/b.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [b.cpp:120] [ThreadID=4242] M\n"},
         {1, "F", "C:b.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [b.cpp:120] [ThreadID=4242] M\n"},
+        {1, "F", "C:", "2017-03-03 09:05:01 TRACE [X] [F] [.:120] [ThreadID=4242] M\n"},
+        // Only a drive's colon ends a path element.
+        {1, "F", "src/a:b.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [a:b.cpp:120] [ThreadID=4242] M\n"},
+        {1, "F", "ab:c.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [ab:c.cpp:120] [ThreadID=4242] M\n"},
         {1, "F", "src/", "2017-03-03 09:05:01 TRACE [X] [F] [.:120] [ThreadID=4242] M\n"},
         {1, "F", "plain.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [plain.cpp:120] [ThreadID=4242] M\n"},
         {2, "F", "x", "2017-03-03 09:05:01 DEBUG [X] M\n"},
