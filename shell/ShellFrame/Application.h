@@ -143,8 +143,9 @@ public:
     // would use cannot be reached.
     static bool CanOpenDisplay(int argc, char** argv);
 
-    // The storage hosts' "DataDeleted" and "DataServerRemoved": they touch
-    // views, so they run on the GUI thread whatever thread raised them.
+    // The storage hosts' "DataDeleted" and "DataServerRemoved", delivered
+    // directly: they close the data in the views at once, on the thread that
+    // raised them, before the one who deleted it goes on.
     void OnDataDeleted(qvl::NotifyData& data);
     // The first tab builder that can build a tab for the data (none once one
     // fails), and the first view builder that says it is the default.

@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -46,7 +47,10 @@
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -366,6 +370,56 @@ TEST_F(ShellWindow, PanelsFollowTheirWrappersAndTheirStoredVisibility)
     EXPECT_EQ(tabs->count(), 1);
 }
 
+// A plug-in that keeps only its panel: when it lets the panel go, the page
+// goes, and the accordion with it, once the panel's removal has finished (its
+// tree is still at work in the signal that says it is empty). The next
+// request makes a new page.
+TEST_F(ShellWindow, APageWhosePanelWasItsLastHolderGoesOnceThePanelIsRemoved)
+{
+    qvl::Ref<vk::IPanelDialog> panel;
+    QPointer<QWidget> page;
+    {
+        qvl::Ref<vk::IAccordion> right = Accordion(vk::kTabGeneralRight);
+        QWidget* widget = nullptr;
+        ASSERT_EQ(right->GetWidget(&widget), 0);
+        page = widget;
+        ASSERT_EQ(right->AddDialog("Only", "p.only", 0, new QLabel("only"), false, panel.OutParam()), 0);
+    }
+    QTabWidget* tabs = Tabs(vk::kRightDockName);
+    ASSERT_EQ(Titles(tabs), QStringList({"General"}));
+    panel.Reset();
+    EXPECT_EQ(tabs->count(), 0);
+    ASSERT_TRUE(ProcessUntil([&] { return page.isNull(); }));
+    qvl::Ref<vk::IAccordion> again = Accordion(vk::kTabGeneralRight);
+    EXPECT_EQ(Titles(tabs), QStringList({"General"}));
+    QWidget* widget = nullptr;
+    again->GetWidget(&widget);
+    EXPECT_NE(widget, nullptr);
+}
+
+// Without an identifier there is no tab to look up, and a dock of the side's
+// name that the window made with another widget has no pages to add to: both
+// are refused with their check line.
+TEST_F(ShellWindow, AMissingIdentifierOrAForeignDockIsRefused)
+{
+    qvl::Ref<vk::IAccordion> accordion;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(m_app->GetAccordion(nullptr, accordion.OutParam()), -7);
+    EXPECT_EQ(m_app->SetPanelVisible(nullptr, false), -7);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << printed;
+    EXPECT_EQ(printed.rfind("QVL_CHECK_PRECOND: [CApplication:", 0), 0u) << printed;
+
+    auto* foreign = new QDockWidget(m_window);
+    foreign->setObjectName(vk::kLeftDockName);
+    foreign->setWidget(new QLabel("not a tab widget"));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(m_app->GetAccordion(vk::kTabGeneralLeft, accordion.OutParam()), -1);
+    printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF_NULL: [CApplication:"), std::string::npos) << printed;
+    EXPECT_FALSE(accordion);
+}
+
 TEST_F(ShellWindow, PanelsToggleShowsAllUnlessAllAreShown)
 {
     Accordion(vk::kTabGeneralRight);
@@ -599,6 +653,35 @@ TEST(ApplicationImports, DeletedDataIsHandledAtOnceOnTheRaisingThread)
     app->OnImportsLoaded();
 }
 
+// While another copy of the program runs, neither the import step nor the
+// second shutdown pass touches the application's temporary folder: the other
+// copy may still use what is in it.
+TEST(ApplicationImports, ASecondCopyOfTheProgramKeepsTheTemporaryFolder)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    const std::string folder = Utilities::GetAppTempDirectory();
+    fs::create_directories(folder);
+    std::ofstream(folder + "in-use.tmp") << "x";
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_FALSE(Utilities::IsSingleInstance());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app->OnImportsLoaded(), 0);
+    const bool keptAtStart = fs::exists(folder + "in-use.tmp");
+    EXPECT_EQ(app->ReleaseImports(), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(keptAtStart);
+    EXPECT_TRUE(fs::exists(folder + "in-use.tmp"));
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    fs::remove(folder + "in-use.tmp");
+}
+
 TEST(ApplicationImports, QueryTableAndTextGetters)
 {
     TestApplication();
@@ -622,7 +705,9 @@ TEST(ApplicationImports, QueryTableAndTextGetters)
         // Every face starts with its IObjectBase: the reference goes back through it.
         qvl::Ref<qvl::IObjectBase>::Adopt(static_cast<qvl::IObjectBase*>(out));
     }
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(app->GetConfigFactory(nullptr), -4);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "a null out is refused without a word";
 
     qvl::Ref<qvl::IStringFactory> strings;
     qvl::StringFactory::CreateInterface(strings.OutParam());
