@@ -62,9 +62,22 @@ TEST(Triangulation, KnownShapes)
     EXPECT_TRUE(triangulate(view(l), out, MaxMinTangent));
     EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 3}, {1, 2, 3}, {0, 3, 5}, {3, 4, 5}}));
 
-    const Points tri = {{0, 0}, {1, 0}, {0, 1}};
-    EXPECT_TRUE(triangulate(view(tri), out, MaxMinArea));
-    EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 2}}));
+    // Three vertices in either orientation: (0, 1, 2) from every mode and engine.
+    for (const Points& tri : {Points{{0, 0}, {1, 0}, {0, 1}}, Points{{0, 0}, {0, 1}, {1, 0}}})
+        for (int mode = 0; mode < 4; ++mode)
+            for (bool optimal : {false, true}) {
+                EXPECT_TRUE(triangulate(view(tri), out, TriangulationMode(mode), optimal));
+                EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 2}})) << mode << optimal;
+            }
+
+    // A vertex that repeats its neighbour: the corner at it is cut as a flat
+    // triangle the first time the careful phase looks at it, and no flip
+    // raises a pair with that triangle.
+    const Points repeated = {{0, 0}, {2, 0}, {2, 1}, {2, 1}, {0, 1}};
+    for (int mode = 0; mode < 4; ++mode) {
+        EXPECT_TRUE(triangulate(view(repeated), out, TriangulationMode(mode)));
+        EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}})) << mode;
+    }
 
     // A clockwise square has no ear and no convex corner: the fan from vertex 0.
     const Points cw = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -263,12 +276,12 @@ TEST(Triangulation, StripBetweenContours)
 {
     const std::vector<Vector3> p = {{0, 0, 0}, {1, 0, 0}}, q = {{0, 0, 1}, {1, 0, 1}};
     VelArray<TriangleIndices> out;
+    // Every step costs the same here: ties advance on P. Q's vertices are 2 and 3.
     triangulate(Polygon3Ref(p.data(), 2), Polygon3Ref(q.data(), 2), false, out);
-    EXPECT_EQ(out.count, 2u);
+    EXPECT_EQ(tris(out), (std::vector<Tri>{{2, 0, 3}, {0, 1, 3}}));
+    // Closed, the walk goes round both contours back to their first vertices.
     triangulate(Polygon3Ref(p.data(), 2), Polygon3Ref(q.data(), 2), true, out);
-    ASSERT_EQ(out.count, 4u);
-    const TriangleIndices last = out.items[3];
-    EXPECT_TRUE((last.b == 0 && last.c == 2) || (last.a == 3 && last.b == 0)) << last.a << last.b << last.c;
+    EXPECT_EQ(tris(out), (std::vector<Tri>{{2, 0, 3}, {3, 0, 2}, {0, 1, 2}, {1, 0, 2}}));
     // Every index in range and each triangle uses both contours.
     const std::vector<Vector3> ring1 = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
     const std::vector<Vector3> ring2 = {{2, 0, 1}, {1.4, 1.4, 1}, {0, 2, 1}, {-2, 0, 1}, {0, -2, 1}};

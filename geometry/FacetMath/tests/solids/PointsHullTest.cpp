@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace vel;
 
@@ -348,6 +350,55 @@ TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull)
     VelArray<Plane3> planes;
     convexHull(flat.data(), 5, planes);
     EXPECT_EQ(planes.count, 0u);
+}
+
+// Four points of a tetrahedron give it whole, with outward normals; the two
+// triangles of each cube face give one plane twice; a repeated point, a point
+// inside and points on a face or an edge never become vertexes.
+TEST(ConvexHull3Test, TetrahedraCubesAndPointsThatAreNoCorners)
+{
+    const std::vector<Vector3> tet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    VelPolyhedron hull;
+    convexHull(tet.data(), 4, hull);
+    ASSERT_EQ(hull.nVertexes, 4u);
+    ASSERT_EQ(hull.nFaces, 4u);
+    EXPECT_EQ(hull.nEdges, 6u);
+    const Vector3 inside(0.25, 0.25, 0.25);
+    for (unsigned f = 0; f < hull.nFaces; ++f) {
+        ASSERT_EQ(hull.faces[f].count, 3u) << f;
+        EXPECT_LT(hull.faces[f].plane.value(inside), 0) << f;
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_NEAR(hull.faces[f].plane.value(hull.vertexes[hull.faces[f][k]]), 0, 1e-15) << f;
+    }
+
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 1, 1, 1);
+    VelArray<Plane3> planes;
+    convexHull(cube.vertexes, 8, planes);
+    ASSERT_EQ(planes.count, 12u);
+    for (unsigned i = 0; i < planes.count; ++i) {
+        unsigned same = 0;
+        for (unsigned j = 0; j < planes.count; ++j)
+            same += (planes.items[i].norm - planes.items[j].norm).length() < 1e-15 &&
+                    std::fabs(planes.items[i].dist - planes.items[j].dist) < 1e-15;
+        EXPECT_EQ(same, 2u) << i;
+    }
+
+    std::vector<Vector3> pts(cube.vertexes, cube.vertexes + 8);
+    pts.insert(pts.begin() + 3, pts[5]);   // a corner given twice
+    pts.push_back(Vector3(0, 0, 0));       // inside
+    pts.push_back(Vector3(1, 0.2, -0.3));  // on a face
+    pts.push_back(Vector3(1, 1, 0.5));     // on an edge
+    convexHull(pts.data(), unsigned(pts.size()), hull);
+    ASSERT_EQ(hull.nVertexes, 8u);
+    EXPECT_EQ(hull.nFaces, 12u);
+    std::set<std::tuple<double, double, double>> corners, got;
+    for (unsigned k = 0; k < 8; ++k) {
+        corners.emplace(cube.vertexes[k].x, cube.vertexes[k].y, cube.vertexes[k].z);
+        got.emplace(hull.vertexes[k].x, hull.vertexes[k].y, hull.vertexes[k].z);
+    }
+    EXPECT_EQ(got, corners);
+    EXPECT_TRUE(isConvex(hull));
 }
 
 }  // namespace
