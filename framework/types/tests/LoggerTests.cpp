@@ -176,6 +176,22 @@ TEST(Logger, ConsoleFilterAndEvents)
     EXPECT_EQ(level, 1);
     EXPECT_EQ(Captured([] { EXPECT_EQ(CBasicLogger().GetMinLevel("Main", nullptr), -4); }),
               "QVL_RETURN_EPOINTER_IF_NULL: [Src/ConsoleLoggerPlug:76]\n");
+
+    // A record without a channel is written by the settings of "Main" instead
+    // of ending the program; the record keeps its channel absent.
+    EXPECT_EQ(logger->SetMinLevel(nullptr, 4), 0);
+    logger->GetMinLevel("Main", &level);
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(Untimed(Captured([&] {
+                  EXPECT_EQ(logger->Log(nullptr, 3, "S", "F", "f.cpp", 1, "below Main's level"), 0);
+                  EXPECT_EQ(logger->Log(nullptr, 4, "S", "F", "f.cpp", 1, "no channel"), 0);
+              })),
+              "WARN  [S] no channel\n");
+    EXPECT_EQ(keeper->records.back()->GetChannel(), nullptr);
+    EXPECT_STREQ(keeper->records.back()->GetMessage(), "no channel");
+    level = 0;
+    EXPECT_EQ(logger->GetMinLevel(nullptr, &level), 0);
+    EXPECT_EQ(level, 4);
     logger->SubscribeMessageLogged(keeper.Get(), 0, false);
 }
 
