@@ -325,6 +325,18 @@ TEST_F(ShellWindow, AccordionPagesStandInOrderWithTheLowerOrderCurrent)
     EXPECT_EQ(m_app->SetDockVisible(vk::kLeftDockName, false), -1) << "no left dock yet";
 }
 
+// Asked for in the other order, the general page is appended after the
+// hardware page, which stays current.
+TEST_F(ShellWindow, ALaterPageOfGreaterOrderIsAppendedAndLeavesTheCurrentOne)
+{
+    qvl::Ref<vk::IAccordion> hardware = Accordion("com.velquor.vk.client.tabs.hardware/1.0");
+    qvl::Ref<vk::IAccordion> general = Accordion(vk::kTabGeneralRight);
+    QTabWidget* right = Tabs(vk::kRightDockName);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(Titles(right), QStringList({"Hardware", "General"}));
+    EXPECT_EQ(right->currentIndex(), 0);
+}
+
 TEST_F(ShellWindow, PanelsFollowTheirWrappersAndTheirStoredVisibility)
 {
     qvl::Ref<vk::IAccordion> left = Accordion(vk::kTabGeneralLeft);
