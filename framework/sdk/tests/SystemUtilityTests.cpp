@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "ScratchFolder.h"
+#include "SecondCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -555,16 +556,10 @@ TEST_F(Scratch, ARecursiveRemovalThatFailsNamesEveryLevel)
 
 TEST(Utilities, SingleInstanceSeesASecondProcess)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        pause();
-        _exit(0);
-    }
-    // The child runs the same executable.
+    // The copy runs the same executable.
+    qvltest::SecondCopy copy;
+    ASSERT_TRUE(copy.Started());
     EXPECT_FALSE(Utilities::IsSingleInstance());
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
 }
 
 TEST_F(Scratch, PrimaryDisplayFromFakeDeviceTree)

@@ -6,6 +6,7 @@
 #include "TestProxy.h"
 
 #include <ScratchFolder.h>
+#include <SecondCopy.h>
 
 #include "Accordion.h"
 #include "AccordionItem.h"
@@ -47,10 +48,7 @@
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -675,12 +673,8 @@ TEST(ApplicationImports, ASecondCopyOfTheProgramKeepsTheTemporaryFolder)
     const std::string folder = Utilities::GetAppTempDirectory();
     fs::create_directories(folder);
     std::ofstream(folder + "in-use.tmp") << "x";
-    const pid_t copy = fork();
-    ASSERT_GE(copy, 0);
-    if (copy == 0) {
-        pause();
-        _exit(0);
-    }
+    qvltest::SecondCopy copy;
+    ASSERT_TRUE(copy.Started());
     EXPECT_FALSE(Utilities::IsSingleInstance());
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(app->OnImportsLoaded(), 0);
@@ -689,8 +683,6 @@ TEST(ApplicationImports, ASecondCopyOfTheProgramKeepsTheTemporaryFolder)
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(keptAtStart);
     EXPECT_TRUE(fs::exists(folder + "in-use.tmp"));
-    kill(copy, SIGKILL);
-    waitpid(copy, nullptr, 0);
     fs::remove(folder + "in-use.tmp");
 }
 
