@@ -128,10 +128,9 @@ void CApplication::ConnectStorageHosts()
 {
     DisconnectStorageHosts();
     m_storageHosts = GetImport<vk::IStorageHosts4>("StorageHosts");
-    if (!m_storageHosts)
-        return;
     // Data deleted is closed in the views at once, before the one who
-    // deleted it goes on.
+    // deleted it goes on. Without storage hosts both connections fail and
+    // say so.
     qvl::Ref<qvl::IConnection> deleted, removed;
     if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataDeleted, this,
                                          &CApplication::OnDataDeleted, qvl::DELIVERY_DIRECT, deleted.OutParam()) >= 0)

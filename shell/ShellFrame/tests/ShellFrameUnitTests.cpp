@@ -659,8 +659,19 @@ TEST(ApplicationImports, DeletedDataIsHandledAtOnceOnTheRaisingThread)
     app->SetImport("StorageHosts", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(hosts.Get())).Get());
     ASSERT_EQ(app->OnImportsLoaded(), 0);
     EXPECT_NE(HandlerThreadOfDeletion(app.Get(), hosts.Get()), 0u);
+    // Without storage hosts the look-up says so, and so does each of the two
+    // connections that cannot be made.
     app->SetImport("StorageHosts", nullptr);
-    app->OnImportsLoaded();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app->OnImportsLoaded(), 0);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string connections =
+        "LibManager: Proxy interface not supported for \"StorageHosts\".\n"
+        "QVL_RETURN_EPOINTER_IF_NULL: [qvl/helpers/Connect:85]\n"
+        "QVL_RETURN_EPOINTER_IF_NULL: [qvl/helpers/Connect:85]\n";
+    ASSERT_GE(printed.size(), connections.size()) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - connections.size()), connections) << printed;
+    EXPECT_EQ(HandlerThreadOfDeletion(app.Get(), hosts.Get()), 0u);
 }
 
 // While another copy of the program runs, neither the import step nor the
