@@ -143,7 +143,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
 {
     Timer timer("CVideoDataMovie::getColorDataInternal");
     QVL_CHECK_PRECOND(m_readerManager.Get() != nullptr);
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<qvl::IObject> object;
     QVL_FORWARD_FAILURE(GetController(object.OutParam()));
     qvl::Ref<vk::IVideoDataController2> controller = qvl::QueryRef<vk::IVideoDataController2>(object);
@@ -160,9 +159,7 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
     // The manager may answer without a frame (a playing read that found it
     // nowhere); the frame path then finds no image.
-    qvl::Ref<qvl::IConstImage> image;
-    QVL_FORWARD_FAILURE(m_readerManager->ReadFrame(!state->GetBack(), index, image.OutParam()));
-    *out = image.Detach();
+    QVL_FORWARD_FAILURE(m_readerManager->ReadFrame(!state->GetBack(), index, out));
     return qvl::STATUS_OK;
 }
 

@@ -603,6 +603,19 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     ASSERT_EQ(video->GetFrameMetadata(4, frame.OutParam()), 0);
     EXPECT_EQ(testing_support::EntriesOf(frame.Get()), (testing_support::MapEntries{{"Frame", "4"}}));
 
+    // "ShowHalfHeight" 1 in the movie's metadata opens it at half its height;
+    // another value opens it whole.
+    int width = 0, height = 0;
+    ASSERT_EQ(video->GetFrameSize(&width, &height), 1);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(64, 96));
+    for (const auto& [value, shown] : {std::pair<const char*, int>{"1", 48}, {"2", 96}}) {
+        Ref<vk::IVideoData7> sized = Load(describedMovie(std::string("half") + value + "_OU.mp4",
+                                                         "CommonSettings/1.0\\ExportFormat\\ShowHalfHeight", value));
+        ASSERT_TRUE(sized) << value;
+        ASSERT_EQ(sized->GetFrameSize(&width, &height), 1) << value;
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(64, shown)) << value;
+    }
+
     // A boolean of the layout holding 2 fails the load: the reader's check,
     // the layout's forward and the loader's.
     const std::string unreadable = describedMovie("undecided_OU.mp4", "CommonSettings/1.0\\HalfTime", "2");

@@ -213,8 +213,22 @@ TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
         EXPECT_EQ(1u, record.count);
         EXPECT_TRUE(record.sync);
     }
+    // Past the end: the frame under the cursor, none here, as nothing is kept.
     qvl::Ref<qvl::IConstImage> image;
-    EXPECT_EQ(-1, manager->ReadFrame(true, 200, image.OutParam()));  // past the end, nothing under the cursor
+    EXPECT_EQ(0, manager->ReadFrame(true, 200, image.OutParam()));
+    EXPECT_FALSE(image);
+    EXPECT_EQ(-1, manager->ReadFrame(true, 200, nullptr));
+}
+
+// An index at or past the frame count hands out the frame last found.
+TEST_F(ReaderManagerTest, PastTheEndTheFrameUnderTheCursorIsHandedOut)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    manager->SetPlayState(true, false, 0);
+    ASSERT_EQ(100, Read(*manager, true, 100));
+    EXPECT_EQ(100, Read(*manager, true, 200));
+    ASSERT_EQ(101, Read(*manager, true, 101));
+    EXPECT_EQ(101, Read(*manager, true, 4000));
 }
 
 TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
