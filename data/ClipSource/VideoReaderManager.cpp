@@ -252,7 +252,7 @@ int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
         QThreadPool::globalInstance(),
         [reader, start, count, forward, frames] { return reader->ReadBlock(start, count, forward, frames); });
     auto* watcher = new QFutureWatcher<VideoResult>(this);
-    QObject::connect(watcher, &QFutureWatcher<VideoResult>::finished, this, [this] { OnFinishReading(); });
+    QObject::connect(watcher, &QFutureWatcher<VideoResult>::finished, this, &VideoReaderManager::OnFinishReading);
     watcher->setFuture(future);
     QWriteLocker guard(&m_lock);
     m_watcher = watcher;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -221,6 +223,19 @@ TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
 }
 
 // An index at or past the frame count hands out the frame last found.
+// The manager is a Qt object whose one slot takes the finished read-ahead,
+// and its meta-object knows it as its framework object too.
+TEST_F(ReaderManagerTest, ItsMetaObjectHasTheReadAheadSlotAndCastsToItsObject)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    const QMetaObject* meta = manager->metaObject();
+    EXPECT_STREQ("videoserializer::VideoReaderManager", meta->className());
+    EXPECT_EQ(1, meta->methodCount() - meta->methodOffset());
+    EXPECT_GE(meta->indexOfSlot("OnFinishReading()"), meta->methodOffset());
+    EXPECT_EQ(static_cast<void*>(static_cast<qvl::IObject*>(manager.Get())), manager->qt_metacast("qvl::IObject"));
+    EXPECT_TRUE(manager->inherits("videoserializer::VideoReaderManager"));
+}
+
 TEST_F(ReaderManagerTest, PastTheEndTheFrameUnderTheCursorIsHandedOut)
 {
     qvl::Ref<VideoReaderManager> manager = Open();

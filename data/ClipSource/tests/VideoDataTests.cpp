@@ -770,6 +770,8 @@ TEST(MovieVideo, AFileThatIsNoMovieAndAMovieWithoutMetadataAreTold)
     auto notAMovie = OpenMovie(junk);
     EXPECT_EQ((std::vector<std::pair<int, std::string>>{{qvl::LOG_WARN, "Can't open video file " + junk}}),
               logger->Told("Can't open video file " + junk));
+    EXPECT_EQ((std::vector<std::string>{"Main|CVideoDataMovie::CVideoDataMovie"}),
+              logger->ToldWhere("Can't open video file " + junk));
     EXPECT_EQ(0, notAMovie->GetFrameCount());
     int w = -5, h = -5;
     EXPECT_EQ(0, notAMovie->GetFrameSize(&w, &h));
