@@ -11,6 +11,8 @@
 
 #include <new>
 
+#include <sys/stat.h>
+
 namespace clipsource {
 
 using vk::CVideoDataLoader;
@@ -51,7 +53,9 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
 
     // A FIFO or a device named like a movie would block or never end, in the
     // metadata reader as in FFmpeg: nothing reads anything but a regular file.
-    if (!FileSystem::IsFile(path)) {
+    // A missing file goes the ordinary way, whose readers simply fail on it.
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;
     }

@@ -184,6 +184,22 @@ TEST(FrameBlockBuffer, APrefetchOfNoFramesIsStillRequested)
     EXPECT_EQ(0u, count);
 }
 
+// Blocks shortened for big frames hold fewer frames than the rate's sizes:
+// a read-ahead asks for no more than a block keeps, so that it decodes no
+// frames only to drop them and stays within the frames' memory.
+TEST(FrameBlockBuffer, AReadAheadIsNoLongerThanABlock)
+{
+    FrameBlockBuffer buffer(25, 5, 199);
+    Store(buffer, Range(95, 99), FrameBlockBuffer::ModeBackward, true);
+    Store(buffer, Range(100, 104), FrameBlockBuffer::ModeForward, true);
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_TRUE(buffer.Lookup(101, image.OutParam()));
+    uint64_t start = 0, count = 0;
+    ASSERT_TRUE(buffer.GetPrefetchRequest(200, &start, &count));
+    EXPECT_EQ(105u, start);
+    EXPECT_EQ(5u, count);  // half a second would be 12
+}
+
 TEST(FrameBlockBuffer, PrefetchSizesFollowTheShareConsumed)
 {
     struct Case {

@@ -773,6 +773,13 @@ TEST(MovieVideo, AFileThatIsNoMovieAndAMovieWithoutMetadataAreTold)
     EXPECT_EQ((std::vector<std::string>{"Main|CVideoDataMovie::CVideoDataMovie"}),
               logger->ToldWhere("Can't open video file " + junk));
     EXPECT_EQ(0, notAMovie->GetFrameCount());
+    // A missing file is looked for metadata, then not opened.
+    const std::string missing = cliptest::WorkDir() + "/missing.mp4";
+    EXPECT_EQ(0, OpenMovie(missing)->GetFrameCount());
+    EXPECT_EQ(
+        (std::vector<std::pair<int, std::string>>{{qvl::LOG_WARN, "No metadata found for movie. Tried in " + missing},
+                                                  {qvl::LOG_WARN, "Can't open video file " + missing}}),
+        logger->Told(missing));
     int w = -5, h = -5;
     EXPECT_EQ(0, notAMovie->GetFrameSize(&w, &h));
     EXPECT_EQ(std::make_pair(-5, -5), std::make_pair(w, h));
