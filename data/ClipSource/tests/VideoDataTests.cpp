@@ -8,6 +8,7 @@
 #include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
+#include <MetadataMaps.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -801,6 +802,21 @@ TEST(MovieVideo, AFileThatIsNoMovieAndAMovieWithoutMetadataAreTold)
     qvl::Ref<qvl::ISimpleMap> map;
     EXPECT_EQ(-7, movie->GetFrameMetadataInternal(3, map.OutParam()));
     EXPECT_EQ(-4, movie->GetMetadata(map.OutParam()));
+
+    // A map set on the movie is its metadata from then on, announced once.
+    EXPECT_EQ(-4, movie->SetMetadata(nullptr));
+    qvl::Ref<EventLog> log(new EventLog());
+    qvl::Ref<qvl::IConnection> connection;
+    ASSERT_EQ(0, qvl::Connect<vk::IMetadataContainer>(static_cast<vk::IMetadataContainer*>(movie.Get()),
+                                                      &vk::IMetadataContainer::MetadataUpdatedEvent, log.Get(),
+                                                      &EventLog::On, 0, qvl::DELIVERY_DIRECT, connection.OutParam()));
+    qvl::Ref<qvl::ISimpleMap> given = testing_support::MapOf({{"Note", "set"}});
+    EXPECT_EQ(0, movie->SetMetadata(given.Get()));
+    EXPECT_EQ(std::vector<std::string>{"MetadataUpdated"}, log->names);
+    ASSERT_EQ(0, movie->GetMetadata(map.OutParam()));
+    EXPECT_EQ(given.Get(), map.Get());
+    EXPECT_EQ(-4, movie->GetMetadata(nullptr));
+    connection->Disconnect();
 }
 
 // The view state is read at every frame: its rate becomes the reader's, its
