@@ -6,6 +6,7 @@
 #include "FakeOptions.h"
 #include "TestMovies.h"
 #include "VideoDataFLM.h"
+#include "VideoDataMovie.h"
 #include "VideoDataSaverToFolderJPGSet.h"
 #include "VideoLoading.h"
 
@@ -602,6 +603,15 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     Ref<qvl::ISimpleMap> frame;
     ASSERT_EQ(video->GetFrameMetadata(4, frame.OutParam()), 0);
     EXPECT_EQ(testing_support::EntriesOf(frame.Get()), (testing_support::MapEntries{{"Frame", "4"}}));
+
+    // Frame metadata stops at the frame count, also for an index that is
+    // negative when seen as signed.
+    auto* source = dynamic_cast<clipsource::CVideoDataMovie*>(video.Get());
+    ASSERT_NE(source, nullptr);
+    Ref<qvl::ISimpleMap> beyond;
+    EXPECT_EQ(source->GetFrameMetadataInternal(5, beyond.OutParam()), 0);
+    EXPECT_EQ(source->GetFrameMetadataInternal(6, beyond.OutParam()), -7);
+    EXPECT_EQ(source->GetFrameMetadataInternal(static_cast<unsigned>(-1), beyond.OutParam()), -7);
 
     // "ShowHalfHeight" 1 in the movie's metadata opens it at half its height;
     // another value opens it whole.

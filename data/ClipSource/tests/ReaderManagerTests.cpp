@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -171,6 +172,28 @@ TEST_F(ReaderManagerTest, PlayingFromTheFirstFrameFillsTheBlockBehindItFromTheEn
     EXPECT_EQ(199, Read(*manager, false, 199));
 }
 
+// The first playing read in the middle fills the block behind the frame and
+// the block from it, and hands the frame out from the buffer.
+TEST_F(ReaderManagerTest, TheFirstPlayingReadFillsBothBlocksAroundTheFrame)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_EQ(1, manager->ReadFrame(true, 100, image.OutParam()));
+    EXPECT_EQ(100, cliptest::DecodeIndex(image.Get()));
+    const int64_t size = manager->GetBlockSize();
+    std::vector<int64_t> behind, ahead;
+    for (int64_t i = 0; i < size; ++i) {
+        behind.push_back(99 - i);
+        ahead.push_back(100 + i);
+    }
+    EXPECT_EQ(behind, manager->GetBuffer()->Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(ahead, manager->GetBuffer()->Indices(FrameBlockBuffer::ModeForward));
+    ASSERT_EQ(2u, manager->GetProfileRecords().size());
+    EXPECT_EQ(99u, manager->GetProfileRecords()[0].start);
+    EXPECT_EQ(100u, manager->GetProfileRecords()[1].start);
+}
+
 // One read-ahead at a time: while its watcher stands, until the finished
 // signal reaches the manager's thread (this test runs no event loop, so
 // never), no other read-ahead starts, and the frames come from block reads.
@@ -268,6 +291,38 @@ TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
     EXPECT_NE(std::string::npos, text.str().find("block: 1 \t render: 100 \t index: 100 \t"));
     std::ifstream besideMovie(m_movie + "_profile.txt");
     EXPECT_FALSE(besideMovie.good());
+}
+
+// The profile has its header also when nothing was read, and a single
+// record's line ends without frame indices.
+TEST_F(ReaderManagerTest, AProfileOfNoRecordOrOneHasNoFrameIndices)
+{
+    const auto profileOf = [&](int reads) {
+        std::string path;
+        {
+            qvl::Ref<VideoReaderManager> manager = Open(true);
+            path = manager->ProfilePath();
+            std::remove(path.c_str());  // the profile is appended to
+            for (int i = 0; i < reads; ++i)
+                EXPECT_EQ(10, Read(*manager, true, 10));
+        }
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::remove(path.c_str());
+        return text.str();
+    };
+    const std::string none = profileOf(0);
+    EXPECT_EQ(0u, none.find("\n---- session: ")) << none;
+    EXPECT_NE(std::string::npos, none.find("\n\nblock reading info (ms):\n")) << none;
+    EXPECT_EQ(std::string::npos, none.find("block: ")) << none;
+    const std::string one = profileOf(1);
+    const size_t line = one.find("block: 0 \t render: 10 \t index: 10 \t count: 1 \t time: ");
+    ASSERT_NE(std::string::npos, line) << one;
+    const std::string rest = one.substr(line, one.find('\n', line) - line);
+    EXPECT_NE(std::string::npos, rest.find(" \t direction forward \t sync \t")) << rest;
+    EXPECT_EQ(rest.size(), rest.find(" \t sync \t") + std::string(" \t sync \t").size()) << rest;
+    EXPECT_EQ(std::string::npos, one.find('{')) << one;
 }
 
 // A FIFO or a link planted under the profile's name in the log folder: the
