@@ -38,7 +38,9 @@ bool FileFinder::Find(const char* mask, const std::string& folder, int depth)
 
 void FileFinder::Search(const std::string& folder, int depth)
 {
-    if (depth <= 0)
+    // Only a depth that counts down to 0 ends the descent: a negative one
+    // searches the whole tree.
+    if (depth == 0)
         return;
     std::vector<std::string> names;
     if (FileSystem::ListDirectory(folder, names, m_mask.c_str())) {
@@ -80,7 +82,7 @@ int FileFinder::Walk(const std::string& folder, int depth, WalkCallback callback
 
 int FileFinder::WalkFolder(const std::string& folder, int depth, WalkCallback callback, void* user)
 {
-    if (depth <= 0)
+    if (depth == 0)
         return 1;
     std::vector<std::string> subs;
     if (!ListSubfolders(folder, &subs))

@@ -19,7 +19,8 @@ public:
 
     // Appends to the lists: a new search keeps what earlier ones found. An
     // empty folder means the current working folder. Depth 1 lists the folder
-    // itself and records its sub-folders without searching them.
+    // itself and records its sub-folders without searching them; a negative
+    // depth searches the whole tree.
     bool Find(const char* mask, const std::string& folder, int depth);
     // Find, keeping only the new files whose whole path matches the folder
     // joined with the mask.

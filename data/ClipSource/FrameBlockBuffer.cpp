@@ -143,7 +143,7 @@ bool FrameBlockBuffer::GetPrefetchRequest(uint64_t frameCount, uint64_t* start, 
     for (const Slot& slot : own)
         if (slot.index >= 0)
             last = &slot;
-    if (last == nullptr || size == 0)
+    if (last == nullptr)
         return false;
     if (m_mode == ModeForward) {
         *start = static_cast<uint64_t>(last->index + 1);
@@ -175,6 +175,11 @@ void FrameBlockBuffer::Fill(Block& block, int64_t from, const std::vector<int32_
 {
     const int64_t length = static_cast<int64_t>(block.size());
     const int64_t n = static_cast<int64_t>(images.size());
+    // A block read for a longer block size than the one now in force can
+    // scroll the whole block out and still not fit behind its predecessor:
+    // its start would lie before slot 0. Its first frames, those that follow
+    // the predecessor, fill the block from slot 0, and nothing is written
+    // outside the block.
     from = std::max<int64_t>(0, from);
     const int64_t m = std::min(n, length - from);
     for (int64_t i = 0; i < m; ++i) {
@@ -243,11 +248,16 @@ void FrameBlockBuffer::StoreBlock(const std::vector<int32_t>& indices, qvl::ICol
     if (frames.empty())
         ComputeState();
     Block& primary = BlockOf(direction);
+    // The frame under the cursor, which may be an empty slot's -1: the cursor
+    // then goes to the first empty slot after the merge.
+    bool remembers = false;
     int64_t remembered = -1;
     if (!init) {
         const int64_t position = CursorPositionIn(direction);
-        if (position >= 0 && static_cast<size_t>(position) < primary.size())
+        if (position >= 0 && static_cast<size_t>(position) < primary.size()) {
+            remembers = true;
             remembered = primary[static_cast<size_t>(position)].index;
+        }
     }
     if (primary.size() != m_blockSize) {
         m_forward.resize(m_blockSize);
@@ -257,7 +267,7 @@ void FrameBlockBuffer::StoreBlock(const std::vector<int32_t>& indices, qvl::ICol
         Merge(indices, frames, direction);
     m_cursorInForward = direction == ModeForward;
     m_cursor = primary.size();
-    if (!init && remembered >= 0) {
+    if (remembers) {
         for (size_t i = 0; i < primary.size(); ++i) {
             if (primary[i].index == remembered) {
                 m_cursor = i;

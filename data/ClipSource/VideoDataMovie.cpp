@@ -11,6 +11,8 @@
 
 #include <new>
 
+#include <sys/stat.h>
+
 namespace clipsource {
 
 using vk::CVideoDataLoader;
@@ -51,7 +53,9 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
 
     // A FIFO or a device named like a movie would block or never end, in the
     // metadata reader as in FFmpeg: nothing reads anything but a regular file.
-    if (!FileSystem::IsFile(path)) {
+    // A missing file goes the ordinary way, whose readers simply fail on it.
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;
     }
@@ -143,7 +147,6 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
 {
     Timer timer("CVideoDataMovie::getColorDataInternal");
     QVL_CHECK_PRECOND(m_readerManager.Get() != nullptr);
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<qvl::IObject> object;
     QVL_FORWARD_FAILURE(GetController(object.OutParam()));
     qvl::Ref<vk::IVideoDataController2> controller = qvl::QueryRef<vk::IVideoDataController2>(object);
@@ -160,9 +163,7 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
     // The manager may answer without a frame (a playing read that found it
     // nowhere); the frame path then finds no image.
-    qvl::Ref<qvl::IConstImage> image;
-    QVL_FORWARD_FAILURE(m_readerManager->ReadFrame(!state->GetBack(), index, image.OutParam()));
-    *out = image.Detach();
+    QVL_FORWARD_FAILURE(m_readerManager->ReadFrame(!state->GetBack(), index, out));
     return qvl::STATUS_OK;
 }
 

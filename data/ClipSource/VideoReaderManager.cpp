@@ -149,9 +149,11 @@ int VideoReaderManager::ReadFrame(bool forward, uint32_t index, qvl::IConstImage
     }
     m_lastRequested = static_cast<int32_t>(index);
     if (index >= m_frameCount) {
-        // Past the end the frame under the cursor stands; none when it stands on no slot.
-        if (out == nullptr || !m_buffer->GetCursorImage(out) || *out == nullptr)
+        // Past the end the frame under the cursor stands; no image when the
+        // cursor stands on no slot or an empty one.
+        if (out == nullptr)
             return -1;
+        m_buffer->GetCursorImage(out);
         return 0;
     }
     if (!m_playing) {
@@ -218,9 +220,7 @@ int VideoReaderManager::ReadSingleFrame(uint32_t index, qvl::IConstImage** out)
         return qvl::STATUS_NULL_POINTER;
     qvl::Ref<qvl::IObject> item;
     result.images->GetItem(0, item.OutParam());
-    qvl::Ref<qvl::IConstImage> image = qvl::QueryRef<qvl::IConstImage>(item.Get());
-    QVL_RETURN_FAIL_IF_NULL_AT(image.Get(), kFile, 42);
-    *out = image.Detach();
+    *out = qvl::QueryRef<qvl::IConstImage>(item.Get()).Detach();
     return 0;
 }
 
@@ -252,7 +252,7 @@ int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
         QThreadPool::globalInstance(),
         [reader, start, count, forward, frames] { return reader->ReadBlock(start, count, forward, frames); });
     auto* watcher = new QFutureWatcher<VideoResult>(this);
-    QObject::connect(watcher, &QFutureWatcher<VideoResult>::finished, this, [this] { OnFinishReading(); });
+    QObject::connect(watcher, &QFutureWatcher<VideoResult>::finished, this, &VideoReaderManager::OnFinishReading);
     watcher->setFuture(future);
     QWriteLocker guard(&m_lock);
     m_watcher = watcher;

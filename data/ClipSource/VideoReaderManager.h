@@ -26,6 +26,7 @@
 namespace videoserializer {
 
 class VideoReaderManager : public QObject, public qvl::IObject, public qvl::ObjectImpl {
+    Q_OBJECT
 public:
     struct ProfileRecord {
         uint64_t start = 0;
@@ -94,7 +95,6 @@ private:
     int ReadSingleFrame(uint32_t index, qvl::IConstImage** out);
     int StartPrefetch(uint64_t start, uint64_t count);
     int CollectPrefetch();
-    void OnFinishReading();
     bool WaitForPrefetch();
     void DropWatcher();
     void WriteProfile();
@@ -122,6 +122,10 @@ private:
     int64_t m_prefetchStartTime = 0;
     std::string m_profileFolder;
     uint64_t m_blockByteLimit = 0;
+
+private slots:
+    // The read-ahead's watcher has finished: its block goes into the buffer.
+    void OnFinishReading();
 };
 
 }  // namespace videoserializer

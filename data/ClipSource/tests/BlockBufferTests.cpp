@@ -146,6 +146,60 @@ TEST(FrameBlockBuffer, AStoreOfNoFramesMovesModeAndCursorButFillsNothing)
     EXPECT_EQ(3, buffer.GetState());
 }
 
+// A store without init keeps the cursor on the frame under it, an empty
+// slot's too: it then stands on the first empty slot after the merge.
+TEST(FrameBlockBuffer, TheCursorOnAnEmptySlotGoesToTheFirstEmptySlot)
+{
+    FrameBlockBuffer buffer(25, 4, 99);
+    Store(buffer, {}, FrameBlockBuffer::ModeBackward, true);
+    ASSERT_EQ(0, buffer.GetCursorPosition());
+    Store(buffer, {5, 6}, FrameBlockBuffer::ModeBackward, false);
+    EXPECT_EQ((std::vector<int64_t>{6, 5, -1, -1}), buffer.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(2, buffer.GetCursorPosition());
+    EXPECT_EQ(2, buffer.GetState());  // half of the block behind the cursor
+}
+
+// A block longer than the room behind its predecessor, even once the whole
+// block scrolled out (read for an earlier, longer block size), fills the
+// block from its first slot with the frames that follow the predecessor.
+TEST(FrameBlockBuffer, ABlockLongerThanTheBlockSizeFillsItFromTheStart)
+{
+    FrameBlockBuffer buffer(25, 4, 99);
+    Store(buffer, Range(0, 3), FrameBlockBuffer::ModeForward, true);
+    Store(buffer, Range(1, 10), FrameBlockBuffer::ModeForward, false);
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4}), buffer.Indices(FrameBlockBuffer::ModeForward));
+    EXPECT_EQ((std::vector<int64_t>{3, 2, 1, 0}), buffer.Indices(FrameBlockBuffer::ModeBackward));
+}
+
+// At one frame a second the first prefetch size is half a frame: the request
+// is still made, for no frames.
+TEST(FrameBlockBuffer, APrefetchOfNoFramesIsStillRequested)
+{
+    FrameBlockBuffer buffer(1, 3, 99);
+    Store(buffer, Range(7, 9), FrameBlockBuffer::ModeBackward, true);
+    Store(buffer, Range(10, 12), FrameBlockBuffer::ModeForward, true);
+    uint64_t start = 0, count = 7;
+    ASSERT_TRUE(buffer.GetPrefetchRequest(100, &start, &count));
+    EXPECT_EQ(13u, start);
+    EXPECT_EQ(0u, count);
+}
+
+// Blocks shortened for big frames hold fewer frames than the rate's sizes:
+// a read-ahead asks for no more than a block keeps, so that it decodes no
+// frames only to drop them and stays within the frames' memory.
+TEST(FrameBlockBuffer, AReadAheadIsNoLongerThanABlock)
+{
+    FrameBlockBuffer buffer(25, 5, 199);
+    Store(buffer, Range(95, 99), FrameBlockBuffer::ModeBackward, true);
+    Store(buffer, Range(100, 104), FrameBlockBuffer::ModeForward, true);
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_TRUE(buffer.Lookup(101, image.OutParam()));
+    uint64_t start = 0, count = 0;
+    ASSERT_TRUE(buffer.GetPrefetchRequest(200, &start, &count));
+    EXPECT_EQ(105u, start);
+    EXPECT_EQ(5u, count);  // half a second would be 12
+}
+
 TEST(FrameBlockBuffer, PrefetchSizesFollowTheShareConsumed)
 {
     struct Case {

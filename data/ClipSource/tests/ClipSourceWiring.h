@@ -45,14 +45,27 @@ public:
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
     }
-    int Log(const char*, int level, const char*, const char*, const char*, int, const char* message) override
+    int Log(const char* channel, int level, const char*, const char* scope, const char*, int,
+            const char* message) override
     {
         ++entries;
         if (level >= qvl::LOG_WARN) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_told.emplace_back(level, message != nullptr ? message : "");
+            m_where.push_back(std::string(channel != nullptr ? channel : "") + "|" + (scope != nullptr ? scope : ""));
         }
         return 0;
+    }
+    // The channel and scope of each warning or error whose text holds
+    // `part`, as "channel|scope".
+    std::vector<std::string> ToldWhere(const std::string& part)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<std::string> found;
+        for (size_t i = 0; i < m_told.size(); ++i)
+            if (m_told[i].second.find(part) != std::string::npos)
+                found.push_back(m_where[i]);
+        return found;
     }
     // The warnings and errors logged so far whose text holds `part`, as
     // (level, text).
@@ -77,6 +90,7 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::pair<int, std::string>> m_told;
+    std::vector<std::string> m_where;
 };
 
 // The metadata selector where no metadata plug-in applies: every movie and

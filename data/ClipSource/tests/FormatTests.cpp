@@ -125,6 +125,17 @@ TEST(FileFinder, FindsTheFolderItselfAndRecordsSubfolders)
                   dir, 3, [](int, const std::string&, void*) { return false; }, nullptr),
               2);
     EXPECT_EQ(walker.Walk(dir + "/missing", 1, nullptr, nullptr), 0);
+
+    // Only a depth counted down to 0 stops: a negative one goes all the way.
+    const std::string tree = Dir("finder_deep");
+    cliptest::Run("cd '" + tree + "' && mkdir -p d/f && touch a.jpg d/e.jpg d/f/g.jpg");
+    pvx::FileFinder deep;
+    deep.Find("*.jpg", tree, -1);
+    EXPECT_EQ(deep.GetFiles(), (std::vector<std::string>{tree + "/a.jpg", tree + "/d/e.jpg", tree + "/d/f/g.jpg"}));
+    EXPECT_EQ(deep.GetFolders(), (std::vector<std::string>{tree + "/d", tree + "/d/f"}));
+    pvx::FileFinder counter;
+    EXPECT_EQ(counter.Walk(tree, -1, nullptr, nullptr), 1);
+    EXPECT_EQ(counter.GetFolderCount(), 2);
 }
 
 TEST(RectHelpers, ContainmentIsHalfOpenAndStrictFormsNeedInequality)

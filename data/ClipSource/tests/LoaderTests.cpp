@@ -6,6 +6,7 @@
 #include "FakeOptions.h"
 #include "TestMovies.h"
 #include "VideoDataFLM.h"
+#include "VideoDataMovie.h"
 #include "VideoDataSaverToFolderJPGSet.h"
 #include "VideoLoading.h"
 
@@ -602,6 +603,28 @@ TEST_F(VideoLoading, MetadataComesThroughTheSelector)
     Ref<qvl::ISimpleMap> frame;
     ASSERT_EQ(video->GetFrameMetadata(4, frame.OutParam()), 0);
     EXPECT_EQ(testing_support::EntriesOf(frame.Get()), (testing_support::MapEntries{{"Frame", "4"}}));
+
+    // Frame metadata stops at the frame count, also for an index that is
+    // negative when seen as signed.
+    auto* source = dynamic_cast<clipsource::CVideoDataMovie*>(video.Get());
+    ASSERT_NE(source, nullptr);
+    Ref<qvl::ISimpleMap> beyond;
+    EXPECT_EQ(source->GetFrameMetadataInternal(5, beyond.OutParam()), 0);
+    EXPECT_EQ(source->GetFrameMetadataInternal(6, beyond.OutParam()), -7);
+    EXPECT_EQ(source->GetFrameMetadataInternal(static_cast<unsigned>(-1), beyond.OutParam()), -7);
+
+    // "ShowHalfHeight" 1 in the movie's metadata opens it at half its height;
+    // another value opens it whole.
+    int width = 0, height = 0;
+    ASSERT_EQ(video->GetFrameSize(&width, &height), 1);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(64, 96));
+    for (const auto& [value, shown] : {std::pair<const char*, int>{"1", 48}, {"2", 96}}) {
+        Ref<vk::IVideoData7> sized = Load(describedMovie(std::string("half") + value + "_OU.mp4",
+                                                         "CommonSettings/1.0\\ExportFormat\\ShowHalfHeight", value));
+        ASSERT_TRUE(sized) << value;
+        ASSERT_EQ(sized->GetFrameSize(&width, &height), 1) << value;
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(64, shown)) << value;
+    }
 
     // A boolean of the layout holding 2 fails the load: the reader's check,
     // the layout's forward and the loader's.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -169,6 +172,28 @@ TEST_F(ReaderManagerTest, PlayingFromTheFirstFrameFillsTheBlockBehindItFromTheEn
     EXPECT_EQ(199, Read(*manager, false, 199));
 }
 
+// The first playing read in the middle fills the block behind the frame and
+// the block from it, and hands the frame out from the buffer.
+TEST_F(ReaderManagerTest, TheFirstPlayingReadFillsBothBlocksAroundTheFrame)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    manager->SetPlayState(true, false, 0);
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_EQ(1, manager->ReadFrame(true, 100, image.OutParam()));
+    EXPECT_EQ(100, cliptest::DecodeIndex(image.Get()));
+    const int64_t size = manager->GetBlockSize();
+    std::vector<int64_t> behind, ahead;
+    for (int64_t i = 0; i < size; ++i) {
+        behind.push_back(99 - i);
+        ahead.push_back(100 + i);
+    }
+    EXPECT_EQ(behind, manager->GetBuffer()->Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(ahead, manager->GetBuffer()->Indices(FrameBlockBuffer::ModeForward));
+    ASSERT_EQ(2u, manager->GetProfileRecords().size());
+    EXPECT_EQ(99u, manager->GetProfileRecords()[0].start);
+    EXPECT_EQ(100u, manager->GetProfileRecords()[1].start);
+}
+
 // One read-ahead at a time: while its watcher stands, until the finished
 // signal reaches the manager's thread (this test runs no event loop, so
 // never), no other read-ahead starts, and the frames come from block reads.
@@ -213,8 +238,35 @@ TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
         EXPECT_EQ(1u, record.count);
         EXPECT_TRUE(record.sync);
     }
+    // Past the end: the frame under the cursor, none here, as nothing is kept.
     qvl::Ref<qvl::IConstImage> image;
-    EXPECT_EQ(-1, manager->ReadFrame(true, 200, image.OutParam()));  // past the end, nothing under the cursor
+    EXPECT_EQ(0, manager->ReadFrame(true, 200, image.OutParam()));
+    EXPECT_FALSE(image);
+    EXPECT_EQ(-1, manager->ReadFrame(true, 200, nullptr));
+}
+
+// An index at or past the frame count hands out the frame last found.
+// The manager is a Qt object whose one slot takes the finished read-ahead,
+// and its meta-object knows it as its framework object too.
+TEST_F(ReaderManagerTest, ItsMetaObjectHasTheReadAheadSlotAndCastsToItsObject)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    const QMetaObject* meta = manager->metaObject();
+    EXPECT_STREQ("videoserializer::VideoReaderManager", meta->className());
+    EXPECT_EQ(1, meta->methodCount() - meta->methodOffset());
+    EXPECT_GE(meta->indexOfSlot("OnFinishReading()"), meta->methodOffset());
+    EXPECT_EQ(static_cast<void*>(static_cast<qvl::IObject*>(manager.Get())), manager->qt_metacast("qvl::IObject"));
+    EXPECT_TRUE(manager->inherits("videoserializer::VideoReaderManager"));
+}
+
+TEST_F(ReaderManagerTest, PastTheEndTheFrameUnderTheCursorIsHandedOut)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    manager->SetPlayState(true, false, 0);
+    ASSERT_EQ(100, Read(*manager, true, 100));
+    EXPECT_EQ(100, Read(*manager, true, 200));
+    ASSERT_EQ(101, Read(*manager, true, 101));
+    EXPECT_EQ(101, Read(*manager, true, 4000));
 }
 
 TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
@@ -239,6 +291,38 @@ TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
     EXPECT_NE(std::string::npos, text.str().find("block: 1 \t render: 100 \t index: 100 \t"));
     std::ifstream besideMovie(m_movie + "_profile.txt");
     EXPECT_FALSE(besideMovie.good());
+}
+
+// The profile has its header also when nothing was read, and a single
+// record's line ends without frame indices.
+TEST_F(ReaderManagerTest, AProfileOfNoRecordOrOneHasNoFrameIndices)
+{
+    const auto profileOf = [&](int reads) {
+        std::string path;
+        {
+            qvl::Ref<VideoReaderManager> manager = Open(true);
+            path = manager->ProfilePath();
+            std::remove(path.c_str());  // the profile is appended to
+            for (int i = 0; i < reads; ++i)
+                EXPECT_EQ(10, Read(*manager, true, 10));
+        }
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::remove(path.c_str());
+        return text.str();
+    };
+    const std::string none = profileOf(0);
+    EXPECT_EQ(0u, none.find("\n---- session: ")) << none;
+    EXPECT_NE(std::string::npos, none.find("\n\nblock reading info (ms):\n")) << none;
+    EXPECT_EQ(std::string::npos, none.find("block: ")) << none;
+    const std::string one = profileOf(1);
+    const size_t line = one.find("block: 0 \t render: 10 \t index: 10 \t count: 1 \t time: ");
+    ASSERT_NE(std::string::npos, line) << one;
+    const std::string rest = one.substr(line, one.find('\n', line) - line);
+    EXPECT_NE(std::string::npos, rest.find(" \t direction forward \t sync \t")) << rest;
+    EXPECT_EQ(rest.size(), rest.find(" \t sync \t") + std::string(" \t sync \t").size()) << rest;
+    EXPECT_EQ(std::string::npos, one.find('{')) << one;
 }
 
 // A FIFO or a link planted under the profile's name in the log folder: the

@@ -8,6 +8,7 @@
 #include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
+#include <MetadataMaps.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -740,6 +741,124 @@ TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
     second.Reset();
     EXPECT_EQ(214748364u, PoolLimit());
     pool->SetMaxPoolSize(83886080);
+}
+
+// A limit between the two thresholds is left as it is while the movie is
+// open, and set to the same value again when it closes.
+TEST(MovieVideo, APoolLimitBetweenTheThresholdsStaysAsItWas)
+{
+    const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
+    ASSERT_FALSE(path.empty());
+    auto& pool = cliptest::Wire().pool;
+    for (const int limit : {214748364, 300000000, 422415563}) {
+        pool->SetMaxPoolSize(limit);
+        {
+            auto movie = OpenMovie(path);
+            EXPECT_EQ(uint32_t(limit), PoolLimit());
+        }
+        EXPECT_EQ(uint32_t(limit), PoolLimit());
+    }
+    pool->SetMaxPoolSize(83886080);
+}
+
+// What does not open is told once, as a warning naming the file: a file that
+// is no movie, and a movie without metadata, which still plays.
+TEST(MovieVideo, AFileThatIsNoMovieAndAMovieWithoutMetadataAreTold)
+{
+    auto& logger = cliptest::Wire().logger;
+    const std::string junk = cliptest::WorkDir() + "/junk.mp4";
+    cliptest::Run("head -c 4096 /dev/urandom > '" + junk + "'");
+    auto notAMovie = OpenMovie(junk);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{qvl::LOG_WARN, "Can't open video file " + junk}}),
+              logger->Told("Can't open video file " + junk));
+    EXPECT_EQ((std::vector<std::string>{"Main|CVideoDataMovie::CVideoDataMovie"}),
+              logger->ToldWhere("Can't open video file " + junk));
+    EXPECT_EQ(0, notAMovie->GetFrameCount());
+    // A missing file is looked for metadata, then not opened.
+    const std::string missing = cliptest::WorkDir() + "/missing.mp4";
+    EXPECT_EQ(0, OpenMovie(missing)->GetFrameCount());
+    EXPECT_EQ(
+        (std::vector<std::pair<int, std::string>>{{qvl::LOG_WARN, "No metadata found for movie. Tried in " + missing},
+                                                  {qvl::LOG_WARN, "Can't open video file " + missing}}),
+        logger->Told(missing));
+    int w = -5, h = -5;
+    EXPECT_EQ(0, notAMovie->GetFrameSize(&w, &h));
+    EXPECT_EQ(std::make_pair(-5, -5), std::make_pair(w, h));
+
+    const std::string path = cliptest::IndexMovie("bare.mp4", 160, 96, 20, 25);
+    ASSERT_FALSE(path.empty());
+    auto movie = OpenMovie(path);
+    EXPECT_EQ(
+        (std::vector<std::pair<int, std::string>>{{qvl::LOG_WARN, "No metadata found for movie. Tried in " + path}}),
+        logger->Told("No metadata found for movie. Tried in " + path));
+    ASSERT_EQ(20, movie->GetFrameCount());
+    EXPECT_EQ(1, movie->GetFrameSize(&w, &h));
+    EXPECT_EQ(std::make_pair(160, 96), std::make_pair(w, h));
+    auto controller = cliptest::AttachController(movie.Get());
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, movie->GetFrame(7, true, image.OutParam(), nullptr));
+    EXPECT_EQ(7, cliptest::DecodeIndex(image.Get()));
+    movie->ClearCache();
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(-7, movie->GetFrameMetadataInternal(3, map.OutParam()));
+    EXPECT_EQ(-4, movie->GetMetadata(map.OutParam()));
+
+    // A map set on the movie is its metadata from then on, announced once.
+    EXPECT_EQ(-4, movie->SetMetadata(nullptr));
+    qvl::Ref<EventLog> log(new EventLog());
+    qvl::Ref<qvl::IConnection> connection;
+    ASSERT_EQ(0, qvl::Connect<vk::IMetadataContainer>(static_cast<vk::IMetadataContainer*>(movie.Get()),
+                                                      &vk::IMetadataContainer::MetadataUpdatedEvent, log.Get(),
+                                                      &EventLog::On, 0, qvl::DELIVERY_DIRECT, connection.OutParam()));
+    qvl::Ref<qvl::ISimpleMap> given = testing_support::MapOf({{"Note", "set"}});
+    EXPECT_EQ(0, movie->SetMetadata(given.Get()));
+    EXPECT_EQ(std::vector<std::string>{"MetadataUpdated"}, log->names);
+    ASSERT_EQ(0, movie->GetMetadata(map.OutParam()));
+    EXPECT_EQ(given.Get(), map.Get());
+    EXPECT_EQ(-4, movie->GetMetadata(nullptr));
+    connection->Disconnect();
+}
+
+// The view state is read at every frame: its rate becomes the reader's, its
+// direction the reader's, and a synchronised play alone is playing.
+TEST(MovieVideo, EachFrameHandsTheViewStatesPlaybackToTheReader)
+{
+    const std::string path = cliptest::IndexMovie("long.mp4", 160, 96, 200, 25);
+    ASSERT_FALSE(path.empty());
+    auto movie = OpenMovie(path);
+    ASSERT_EQ(200, movie->GetFrameCount());
+    videoserializer::VideoReaderManager* manager = movie->GetReaderManager();
+    auto controller = cliptest::AttachController(movie.Get());
+    const auto read = [&](unsigned index) {
+        qvl::Ref<qvl::IConstImage> image;
+        return movie->getColorDataInternal(index, image.OutParam()) == 0 && image ? cliptest::DecodeIndex(image.Get())
+                                                                                  : -1;
+    };
+
+    // Paused, a block is sized for the frames of a synchronised play, which
+    // the reader learns after the rate.
+    ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [](vk::IVideoDataViewState* state) {
+                  qvl::QueryRef<vk::IVideoDataViewState1>(state)->SetSync(false, 200);
+              }));
+    EXPECT_EQ(40, read(40));
+    ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [](vk::IVideoDataViewState* state) { state->SetFps(10); }));
+    EXPECT_EQ(50, read(50));
+    EXPECT_EQ(10.0, manager->GetFps());
+    // One, two or three seconds of the new rate, by the free memory.
+    EXPECT_EQ(0, manager->GetBlockSize() % 10) << manager->GetBlockSize();
+    EXPECT_GE(30, manager->GetBlockSize());
+    EXPECT_EQ(0, manager->GetBuffer()->GetState());  // paused: nothing kept
+
+    ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [](vk::IVideoDataViewState* state) {
+                  qvl::QueryRef<vk::IVideoDataViewState1>(state)->SetSync(true, 200);
+              }));
+    EXPECT_EQ(60, read(60));
+    EXPECT_NE(0, manager->GetBuffer()->GetState());  // playing: blocks kept
+    EXPECT_EQ(FrameBlockBuffer::ModeForward, manager->GetBuffer()->GetMode());
+
+    ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [](vk::IVideoDataViewState* state) { state->SetBack(true); }));
+    EXPECT_EQ(120, read(120));
+    EXPECT_EQ(FrameBlockBuffer::ModeBackward, manager->GetBuffer()->GetMode());
 }
 
 TEST(MovieVideo, TwelveOpenMoviesClosedInReverseGiveTheLimitBack)

@@ -13,6 +13,7 @@
 #include <ServiceTestDoubles.h>
 #include <String.h>
 
+#include <osg/LOD>
 #include <osg/Switch>
 #include <osg/MatrixTransform>
 #include <osg/UserDataContainer>
@@ -146,9 +147,14 @@ TEST(ColorCheck, GivesUncolouredGeometriesOneSharedWhiteAndKeepsTheRest)
     osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
     transform->addChild(second.get());
     root->addChild(transform.get());
+    osg::ref_ptr<osg::LOD> detail = new osg::LOD;
+    osg::ref_ptr<osg::Geode> far = modeltest::Tetrahedron(7);
+    detail->addChild(far.get(), 100.0f, 1000.0f);
+    root->addChild(detail.get());
 
     vk::CColorCheckerVisitor check;
     root->accept(check);
+    EXPECT_EQ(plain->getDrawable(0)->asGeometry()->getColorArray(), far->getDrawable(0)->asGeometry()->getColorArray());
 
     const osg::Geometry* first = plain->getDrawable(0)->asGeometry();
     const osg::Geometry* other = second->getDrawable(0)->asGeometry();

@@ -5,6 +5,7 @@
 #include "AccordionDouble.h"
 #include "ContextTranslator.h"
 #include "HostDouble.h"
+#include "ServiceTestDoubles.h"
 
 #include "ViewPanInstrument.h"
 #include "ZoomPanToolbarWidget.h"
@@ -145,6 +146,26 @@ TEST_F(PluginTest, PanelsFollowTheActiveViewAndTheControlsVisibility)
     EXPECT_FALSE(plugin->DisplayPanel()->SwapAction()->isVisible());
     plugin->SetControlsVisible(true);
     EXPECT_TRUE(plugin->DisplayPanel()->StereoAction()->isVisible());
+
+    // The statistics box follows the "showStats" setting of the panels built
+    // after it; a value that is no boolean keeps the setting as it was.
+    const auto configure = [&](const char* value) {
+        return plugin->SetConfig(
+            qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(std::map<std::string, std::string>{{"showStats", value}}))
+                .Get());
+    };
+    const auto statsShown = [&] {
+        plugin->OnViewActivated(added);
+        return !plugin->DisplayPanel()->StatsBox()->isHidden();
+    };
+    EXPECT_FALSE(statsShown());
+    EXPECT_EQ(configure("true"), 0);
+    EXPECT_TRUE(statsShown());
+    EXPECT_EQ(configure("maybe"), 0);
+    EXPECT_TRUE(statsShown());
+    EXPECT_EQ(configure("false"), 0);
+    EXPECT_FALSE(statsShown());
+    EXPECT_EQ(plugin->SetConfig(nullptr), -4);
 
     QPointer<DataViewControlPanel> display = plugin->DisplayPanel();
     QPointer<CLayersPanel> layers = plugin->LayersPanel();

@@ -11,6 +11,10 @@
 #include "ZoomPanToolbarWidget.h"
 #include "tabs/ViewTabsArea.h"
 
+#include <HostDouble.h>
+#include <LayerSelection.h>
+#include <StorageHosts.h>
+
 #include <QPointer>
 #include <QToolButton>
 
@@ -157,6 +161,86 @@ TEST_F(TabTest, ASynchroniserReplacesTheCopyingAndNullRestoresIt)
     Deliver();
     EXPECT_EQ(counting->calls, 1);
     EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
+}
+
+// Initialised on the tabs area, the plug-in follows its events: a tab
+// activated twice gives each view the overlay once, and a selected layer's
+// data becomes the data servers' selection, which a message without a sender
+// or without a layer clears.
+TEST_F(TabTest, InitializedItFollowsTheTabsAreaAndTheLayerSelection)
+{
+    qvl::Ref<shelltest::CHostDouble> host(new shelltest::CHostDouble);
+    host->viewTabsArea = [this](vk::IViewTabsArea** out) {
+        *out = qvl::Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea9*>(area.Get())).Detach();
+        return 0;
+    };
+    qvl::Ref<CStorageHosts> hosts(new CStorageHosts);
+    plugin->SetImport("Application", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(host.Get())).Get());
+    plugin->SetImport(
+        "StorageHosts",
+        qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IStorageHosts4*>(hosts.Get()))).Get());
+    ASSERT_EQ(plugin->Initialize(), 0);
+
+    for (int i = 0; i < 2; ++i) {
+        area->EmitTabActivated(tab.Get());
+        Deliver();
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(At(i)->overlays.size(), 1u) << i;
+    EXPECT_NE(plugin->ZoomPanToolbar(), nullptr);
+
+    qvl::Ref<datatest::CTestData> gem = datatest::Item("gem");
+    qvl::Ref<tabstest::CTestLayer> layer(new tabstest::CTestLayer("gem", gem->Data()));
+    qvl::IObject* view = At(0)->View();
+    const auto selected = [&] {
+        qvl::Ref<vk::IData> data;
+        hosts->GetSelectedData(data.OutParam());
+        return data.Get();
+    };
+    const auto select = [&](qvl::IObject* sender, qvl::IObject* item) {
+        area->EmitViewLayerSelected(qvl::Ref<qvl::IObject>(new shelltest::CLayerSelection(sender, item)).Get());
+    };
+    select(view, static_cast<vk::IDataViewLayer*>(layer.Get()));
+    EXPECT_EQ(selected(), gem->Data());
+    select(nullptr, static_cast<vk::IDataViewLayer*>(layer.Get()));
+    EXPECT_EQ(selected(), nullptr);
+    select(view, static_cast<vk::IDataViewLayer*>(layer.Get()));
+    select(view, nullptr);
+    EXPECT_EQ(selected(), nullptr);
+    // A layer without data leaves the selection as it was.
+    select(view, static_cast<vk::IDataViewLayer*>(layer.Get()));
+    qvl::Ref<tabstest::CTestLayer> empty(new tabstest::CTestLayer("empty"));
+    testing::internal::CaptureStdout();
+    select(view, static_cast<vk::IDataViewLayer*>(empty.Get()));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF_NULL: [Src/DataViewPlugin:"),
+              std::string::npos);
+    EXPECT_EQ(selected(), gem->Data());
+
+    EXPECT_EQ(plugin->Uninitialize(), 0);
+    EXPECT_EQ(plugin->ZoomPanToolbar(), nullptr);
+    select(nullptr, nullptr);
+    EXPECT_EQ(selected(), gem->Data());
+}
+
+// Without a tabs area the plug-in reports it once and stays inert.
+TEST_F(TabTest, WithoutATabsAreaInitializeFailsWithOneCheckLine)
+{
+    qvl::Ref<shelltest::CHostDouble> host(new shelltest::CHostDouble);
+    plugin->SetImport("Application", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(host.Get())).Get());
+    QWidget* const toolbar = plugin->ZoomPanToolbar();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->Initialize(), -4);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const size_t check = printed.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/DataViewPlugin:");
+    ASSERT_NE(check, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("QVL_"), check) << printed;
+    EXPECT_EQ(printed.find("QVL_", check + 1), std::string::npos) << printed;
+    area->EmitTabActivated(tab.Get());
+    Deliver();
+    EXPECT_EQ(plugin->ZoomPanToolbar(), toolbar);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(At(i)->overlays.empty()) << i;
+    EXPECT_EQ(plugin->Uninitialize(), 0);
 }
 
 TEST_F(TabTest, ServicesRefuseAMissingTab)
