@@ -330,8 +330,21 @@ private:
     void BuildRoomsPanel();
     void BuildCreateRoomPage();
     void BuildPasswordRestorePage();
+    // The gestures of the pages and the rooms panel.
+    void OnStartPageSignUpClicked();
+    void OnStartPageSignInClicked();
+    void OnSignInDialogOK();
+    void OnForgetPasswordClicked();
+    void OnSignInPageRejected();
     void OnSignUpDialogOK(signUpDialog* page);
+    void OnSignUpPageRejected();
+    void OnSignOutClicked();
+    void OnCreateRoomClicked();
+    void OnRoomConnectingRequested(const QString& roomId);
+    void OnRoomDisconnectingRequested(const QString& roomId);
     void OnCreateRoomDialogOK();
+    void OnCreateRoomPageRejected();
+    void OnPasswordRestorePageRejected();
     void OnRequestTokenClicked();
     void OnEnterTokenClicked();
     // A modal box over the main window, or over the panel without one.

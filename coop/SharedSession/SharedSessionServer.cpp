@@ -425,10 +425,14 @@ void CSharedSession::BuildStartPage()
     row->addWidget(signIn);
     column->addWidget(frame);
     column->addStretch();
-    connect(signIn, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignIn); });
-    connect(signUp, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignUp); });
+    connect(signIn, &QPushButton::clicked, this, &CSharedSession::OnStartPageSignInClicked);
+    connect(signUp, &QPushButton::clicked, this, &CSharedSession::OnStartPageSignUpClicked);
     m_pageWidget = page;
 }
+
+void CSharedSession::OnStartPageSignUpClicked() { ShowPanelPage(SessionPage::SignUp); }
+
+void CSharedSession::OnStartPageSignInClicked() { ShowPanelPage(SessionPage::SignIn); }
 
 void CSharedSession::BuildSignInPage(const std::string& email)
 {
@@ -441,14 +445,25 @@ void CSharedSession::BuildSignInPage(const std::string& email)
     // only for the remembered login: it never goes out under another one.
     if (!login.empty() && login == m_storedLogin)
         GetStoredPassword(page, login);
-    connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
-    connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
-    connect(page, &QDialog::rejected, this, [this] {
-        CancelSignIn();
-        ShowPanelPage(SessionPage::Start);
-    });
+    connect(page, &signindialog::OKClicked, this, &CSharedSession::OnSignInDialogOK);
+    connect(page, &signindialog::forgetPasswordClicked, this, &CSharedSession::OnForgetPasswordClicked);
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnSignInPageRejected);
     m_signInPage = page;
     m_pageWidget = page;
+}
+
+void CSharedSession::OnSignInDialogOK()
+{
+    if (signindialog* page = m_signInPage)
+        SignIn(page->GetEmail(), page->GetPassword());
+}
+
+void CSharedSession::OnForgetPasswordClicked() { ShowPanelPage(SessionPage::PasswordRestore); }
+
+void CSharedSession::OnSignInPageRejected()
+{
+    CancelSignIn();
+    ShowPanelPage(SessionPage::Start);
 }
 
 void CSharedSession::BuildSignUpPage(const std::string& email)
@@ -458,9 +473,11 @@ void CSharedSession::BuildSignUpPage(const std::string& email)
     if (!email.empty())
         page->SetEmail(email);
     connect(page, &QDialog::accepted, this, [this, page] { OnSignUpDialogOK(page); });
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnSignUpPageRejected);
     m_pageWidget = page;
 }
+
+void CSharedSession::OnSignUpPageRejected() { ShowPanelPage(SessionPage::Start); }
 
 void CSharedSession::OnSignUpDialogOK(signUpDialog* page)
 {
@@ -488,15 +505,10 @@ void CSharedSession::BuildRoomsPanel()
     }
     // A session that links no tabs shows every tab as unlinked.
     auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_mouseCursorsSize);
-    connect(panel, &CoopPanel::signOutClicked, this, [this] {
-        SignOut(true, true);
-        ShowPanelPage(SessionPage::Start);
-    });
-    connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
-    connect(panel, &CoopPanel::roomConnectingRequested, this,
-            [this](const QString& roomId) { ConnectToRoom(roomId.toStdString()); });
-    connect(panel, &CoopPanel::roomDisconnectingRequested, this,
-            [this](const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); });
+    connect(panel, &CoopPanel::signOutClicked, this, &CSharedSession::OnSignOutClicked);
+    connect(panel, &CoopPanel::createRoomClicked, this, &CSharedSession::OnCreateRoomClicked);
+    connect(panel, &CoopPanel::roomConnectingRequested, this, &CSharedSession::OnRoomConnectingRequested);
+    connect(panel, &CoopPanel::roomDisconnectingRequested, this, &CSharedSession::OnRoomDisconnectingRequested);
     connect(panel, &CoopPanel::roleRequested, this,
             [this](const QString& roomId, UserRole role) { OnRoleRequested(roomId.toStdString(), role); });
     connect(panel, &CoopPanel::roomDeletingRequested, this,
@@ -509,6 +521,18 @@ void CSharedSession::BuildRoomsPanel()
     m_roomsPanel = panel;
     m_pageWidget = panel;
 }
+
+void CSharedSession::OnSignOutClicked()
+{
+    SignOut(true, true);
+    ShowPanelPage(SessionPage::Start);
+}
+
+void CSharedSession::OnCreateRoomClicked() { ShowPanelPage(SessionPage::CreateRoom); }
+
+void CSharedSession::OnRoomConnectingRequested(const QString& roomId) { ConnectToRoom(roomId.toStdString()); }
+
+void CSharedSession::OnRoomDisconnectingRequested(const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); }
 
 void CSharedSession::OnSendNotificationRequested(const QString& roomId, const QString& userId)
 {
@@ -524,10 +548,12 @@ void CSharedSession::BuildCreateRoomPage()
     page->setWindowFlags(Qt::Widget);
     page->SetTitle("");
     connect(page, &createroomdialog::okClicked, this, &CSharedSession::OnCreateRoomDialogOK);
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Rooms); });
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnCreateRoomPageRejected);
     m_createRoomPage = page;
     m_pageWidget = page;
 }
+
+void CSharedSession::OnCreateRoomPageRejected() { ShowPanelPage(SessionPage::Rooms); }
 
 void CSharedSession::OnCreateRoomDialogOK()
 {
@@ -588,10 +614,12 @@ void CSharedSession::BuildPasswordRestorePage()
     page->setWindowFlags(Qt::Widget);
     connect(page, &passwordrestoredialog::onRequestTokenButtonClicked, this, &CSharedSession::OnRequestTokenClicked);
     connect(page, &passwordrestoredialog::onEnterTokenButtonClicked, this, &CSharedSession::OnEnterTokenClicked);
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::SignIn); });
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnPasswordRestorePageRejected);
     m_passwordRestorePage = page;
     m_pageWidget = page;
 }
+
+void CSharedSession::OnPasswordRestorePageRejected() { ShowPanelPage(SessionPage::SignIn); }
 
 void CSharedSession::OnRequestTokenClicked()
 {
