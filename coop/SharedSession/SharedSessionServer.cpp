@@ -175,24 +175,24 @@ void CSharedSession::BindClient(ICooperativeClient* client)
     m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedUp, this, &CSharedSession::OnThisUserSignedUp);
     m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this,
                            static_cast<Handler>(&CSharedSession::OnThisUserSignedIn));
-    m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CSharedSession::OnErrorOccured);
+    m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CSharedSession::OnAllUsersListChanged);
     m_clientEvents.Connect(&ICooperativeClient::TokenWasSentToEmail, this, &CSharedSession::OnTokenWasSentToEmail);
     m_clientEvents.Connect(&ICooperativeClient::TokenSuccessfullyEntered, this,
                            &CSharedSession::OnTokenSuccessfullyEntered);
     m_clientEvents.Connect(&ICooperativeClient::WrongTokenEntered, this, &CSharedSession::OnWrongTokenEntered);
-    m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CSharedSession::OnAllUsersListChanged);
     m_clientEvents.Connect(&ICooperativeClient::RoomAdded, this, static_cast<Handler>(&CSharedSession::OnRoomAdded));
-    m_clientEvents.Connect(&ICooperativeClient::Disconnected, this, &CSharedSession::OnDisconnected);
+    m_clientEvents.Connect(&ICooperativeClient::RoomRemoved, this, &CSharedSession::OnRoomRemoved);
     m_clientEvents.Connect(&ICooperativeClient::RoomUserPresenceChanged, this,
                            &CSharedSession::OnRoomUserPresenceChanged);
     m_clientEvents.Connect(&ICooperativeClient::RoomUserRoleChanged, this, &CSharedSession::OnRoomUserRoleChanged);
-    m_clientEvents.Connect(&ICooperativeClient::RoomRemoved, this, &CSharedSession::OnRoomRemoved);
+    m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CSharedSession::OnErrorOccured);
     m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
                            qvl::DELIVERY_OWNER_THREAD);
     // The store raises this on the network thread, under its lock: tabs,
     // views and overlays are reached on this object's own thread only.
     m_clientEvents.Connect(&ICooperativeClient::CursorsChangedInSlot, this, &CSharedSession::OnCursorsChangedInSlot,
                            qvl::DELIVERY_OWNER_THREAD);
+    m_clientEvents.Connect(&ICooperativeClient::Disconnected, this, &CSharedSession::OnDisconnected);
 }
 
 void CSharedSession::UseSettings(config::IConfig1* settings)
