@@ -503,7 +503,7 @@ void CSharedSession::BuildRoomsPanel()
         m_pageWidget = nullptr;
         return;
     }
-    // A session that links no tabs shows every tab as unlinked.
+    // A station that links no tabs shows every tab as unlinked.
     auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_mouseCursorsSize);
     connect(panel, &CoopPanel::signOutClicked, this, &CSharedSession::OnSignOutClicked);
     connect(panel, &CoopPanel::createRoomClicked, this, &CSharedSession::OnCreateRoomClicked);
