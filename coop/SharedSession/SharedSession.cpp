@@ -6,7 +6,6 @@
 #include "OwnerThread.h"
 #include "Room.h"
 #include "RoomTabLink.h"
-#include "ServerSession.h"
 #include "SlotList.h"
 #include "panels/FormStyle.h"
 
@@ -77,6 +76,10 @@ CSharedSession::CSharedSession()
 
 CSharedSession::~CSharedSession()
 {
+    // The panel's sign-in goes while this object is whole.
+    if (m_content)
+        m_content->disconnect(this);
+    ClosePanel();
     Stations& stations = AllStations();
     std::lock_guard<std::mutex> hold(stations.lock);
     stations.made.erase(std::remove_if(stations.made.begin(), stations.made.end(),
@@ -173,20 +176,8 @@ int CSharedSession::CreateClient()
                                            m_serverUrl.c_str(), client.OutParam());
     if (made < 0 || !client)
         return kClientRefused;
-    m_client = client;
     SetClientOfStation(this, client.Get());
-    m_clientEvents = client.Get();
-    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CSharedSession::OnSignedIn);
-    m_clientEvents.Connect(&ICooperativeClient::RoomUserPresenceChanged, this,
-                           &CSharedSession::OnRoomUserPresenceChanged);
-    m_clientEvents.Connect(&ICooperativeClient::RoomUserRoleChanged, this, &CSharedSession::OnRoomUserRoleChanged);
-    m_clientEvents.Connect(&ICooperativeClient::RoomRemoved, this, &CSharedSession::OnRoomRemoved);
-    m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
-                           qvl::DELIVERY_OWNER_THREAD);
-    // The store raises this on the network thread, under its lock: tabs,
-    // views and overlays are reached on this object's own thread only.
-    m_clientEvents.Connect(&ICooperativeClient::CursorsChangedInSlot, this, &CSharedSession::OnCursorsChangedInSlot,
-                           qvl::DELIVERY_OWNER_THREAD);
+    BindClient(client.Get());
     return 0;
 }
 
@@ -228,16 +219,16 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
 
 void CSharedSession::StartSession()
 {
-    if (!m_session)
+    if (!m_content)
         return;
     // Without a remembered password the room link chooses the page.
     QPointer<CSharedSession> self(this);
-    m_session->SignInWithRememberedLogin([self] {
-        if (!self || !self->m_session || !self->m_pendingRoomAction)
+    SignInWithRememberedLogin([self] {
+        if (!self || !self->m_content || !self->m_pendingRoomAction)
             return;
         bool registered = true;
         self->m_pendingRoomAction->IsRegistered(&registered);
-        self->m_session->ShowPageForRoomLink(UserEmailOf(self->m_pendingRoomAction.Get()), registered);
+        self->ShowPageForRoomLink(UserEmailOf(self->m_pendingRoomAction.Get()), registered);
     });
 }
 
@@ -307,12 +298,6 @@ void CSharedSession::ConnectTabsArea(vk::IApplication* application)
     m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
     m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
     m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
-}
-
-void CSharedSession::CreateRoomForCurrentTab()
-{
-    if (m_session)
-        m_session->CreateRoomForCurrentTab();
 }
 
 void CSharedSession::AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener)
@@ -385,11 +370,12 @@ int CSharedSession::Uninitialize()
     m_sentSlots.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
-    // The session that shows its pages in the accordion is this object's;
-    // it goes before the page it shows.
-    if (m_session && m_session->HostsItsPages())
-        delete m_session.data();
-    m_panel.Reset();
+    // The panel that shows its pages in the accordion is this object's; its
+    // sign-in goes before the page it shows.
+    if (m_pageHost)
+        ClosePanel();
+    m_pageHost = nullptr;
+    m_pageHandle.Reset();
     m_unshownContent.reset();
     m_tabManager.Reset();
     m_synchronizer.ReleaseConnections();
@@ -557,19 +543,6 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
         m_client->LeaveRoom(roomId.c_str());
 }
 
-void CSharedSession::OnSignedIn(qvl::NotifyData&)
-{
-    // Raised on the client's network thread; the sign-in is followed on the
-    // GUI thread, in one turn: the panel's part, then what is made anew at
-    // each sign-in, then the room link of the command line.
-    RunOnOwnerThread(this, [](CSharedSession* self) {
-        if (self->m_session)
-            self->m_session->OnThisUserSignedIn();
-        else
-            self->OnSignInSteps();
-    });
-}
-
 void CSharedSession::OnSignInSteps()
 {
     if (!m_client)
@@ -577,8 +550,7 @@ void CSharedSession::OnSignInSteps()
     // The rooms of this sign-in are fetched and laid out by parts of their
     // own: a downloader and a tab synchronizer in place of the last ones.
     m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get()));
-    if (m_session)
-        m_session->UseDownloader(m_downloader.Get());
+    m_roomTabs.downloader = m_downloader.Get();
     m_synchronizer.ReleaseConnections();
     m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
     // Closing the tab is done on this object's own thread.
@@ -591,9 +563,9 @@ void CSharedSession::OnSignInSteps()
     const qvl::Ref<vk::IOpenRoomAction> action = std::move(m_pendingRoomAction);
     // The room is entered as from the panel: a tab of its own is linked to it
     // and shows its files.
-    QPointer<CServerSession> session = m_session;
-    FollowOpenRoomAction(action.Get(), m_client.Get(), m_ask, [session](const std::string& roomId) {
-        return session ? session->ConnectToRoom(roomId) : -1;
+    QPointer<CSharedSession> self(this);
+    FollowOpenRoomAction(action.Get(), m_client.Get(), m_ask, [self](const std::string& roomId) {
+        return self && self->m_content ? self->ConnectToRoom(roomId) : -1;
     });
 }
 
@@ -602,8 +574,7 @@ void CSharedSession::OnSignOutSteps()
     if (m_downloader)
         m_downloader->Stop();
     m_downloader.Reset();
-    if (m_session)
-        m_session->UseDownloader(nullptr);
+    m_roomTabs.downloader = nullptr;
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
 }
@@ -667,15 +638,13 @@ void CSharedSession::ServerSlot_OnRoomUserPresenceChanged(IRoom* room)
         link->SetStatus(kLinkConnected);
         if (OnEnteredRoom(link.Get(), me.Get(), updateRoles) >= 0) {
             m_client->ClearUserToRoomNotification(roomId.c_str());
-            if (m_session)
-                m_session->SelectRoomInPanel(roomId);
+            SelectRoomInPanel(roomId);
         }
     } else if (link && link->GetStatus() == kLinkConnected) {
         LogSessionLine(qvl::LOG_TRACE, kPresenceScope, "User disconnected from the room -> remove room-tab link");
         if (!me->IsEntered())
             m_links->RemoveLinkByRoomId(roomId.c_str());
-        if (m_session)
-            m_session->SelectRoomInPanel(roomId);
+        SelectRoomInPanel(roomId);
     }
     updateRoles();
 }
@@ -783,82 +752,6 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
     // A tab closed while its room is being created has no room id yet.
     m_links->RemoveLink(link.Get());
     return m_client && !roomId.empty() ? m_client->LeaveRoom(roomId.c_str()) : 0;
-}
-
-QWidget* CSharedSession::CreateDockPanel()
-{
-    auto* session = new CServerSession(m_client.Get(), m_links.Get(), m_tabsArea.Get(), nullptr);
-    m_session = session;
-    // The sign-in reaches the session through this object, which makes the
-    // parts of each sign-in right after the rooms panel.
-    QPointer<CSharedSession> self(this);
-    session->FollowSignInThroughOwner(
-        [self] {
-            if (self)
-                self->OnSignInSteps();
-        },
-        [self] {
-            if (self)
-                self->OnSignOutSteps();
-        });
-    session->SetMessageParent(vk::MainWindowOf(Import<vk::IApplication>("Application").Get()));
-    session->SetServerKey(m_serverKey);
-    session->SetMouseCursorsSize(m_mouseCursorsSize);
-    connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
-    RoomTabs tabs;
-    tabs.downloader = m_downloader.Get();
-    tabs.activeTab = [this]() {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea)
-            m_tabsArea->GetActiveTab(tab.OutParam());
-        return qvl::Ref<qvl::IObject>(tab.Get());
-    };
-    // A room entered from the panel gets a tab of its own.
-    tabs.tabForRoom = [this](const std::string&) {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea && m_tabsArea->AddEmptyTab() >= 0)
-            m_tabsArea->GetTab(m_tabsArea->GetTabsCount() - 1, tab.OutParam());
-        return qvl::Ref<qvl::IObject>(tab.Get());
-    };
-    session->UseRoomTabs(std::move(tabs));
-    // The e-mail of the last sign-in is kept in the application's settings;
-    // the password never is.
-    qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
-        configs->GetAppConfig(settings.OutParam());
-    KeepLoginInSettings(*session, settings.Get());
-    return session->Content();
-}
-
-void CSharedSession::ShowDockPanel(vk::IApplication* application)
-{
-    qvl::Ref<vk::IApplication2> application2 = qvl::QueryRef<vk::IApplication2>(application);
-    qvl::Ref<vk::IAccordion> accordion;
-    if (!application2 ||
-        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion)
-        return;
-    CreateDockPanel();
-    // Each page of the panel goes to the accordion in place of the one shown
-    // so far, the first page at once.
-    m_session->ShowPagesThrough([this](QWidget* content) { ShowPanelContent(content); });
-}
-
-void CSharedSession::ShowPanelContent(QWidget* content)
-{
-    // The page shown so far goes with its content.
-    m_panel.Reset();
-    m_unshownContent.reset();
-    qvl::Ref<vk::IApplication2> application2 =
-        qvl::QueryRef<vk::IApplication2>(Import<vk::IApplication>("Application"));
-    qvl::Ref<vk::IAccordion> accordion;
-    if (!application2 ||
-        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion) {
-        m_unshownContent.reset(content);
-        return;
-    }
-    m_panel.Reset();
-    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, content, true,
-                         m_panel.OutParam());
 }
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)

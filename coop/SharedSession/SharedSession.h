@@ -7,7 +7,10 @@
 #include "CoopTabManager.h"
 #include "LocalStorage.h"
 #include "OpenRoomAction.h"
+#include "RequestWorker.h"
 #include "RoomLink.h"
+#include "SecretStore.h"
+#include "ServerSessionParts.h"
 #include "OpenedRooms.h"
 #include "Downloader.h"
 #include "SlotList.h"
@@ -35,6 +38,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,9 +46,17 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+
 namespace coop {
 
-class CServerSession;
+class CoopPanel;
+class createroomdialog;
+class passwordrestoredialog;
+class signindialog;
+class signUpDialog;
 
 // A line of the plug-in's log under the scope given ("CSharedSession::" and
 // the operation's name), on the channel "Main".
@@ -117,8 +129,9 @@ public:
     int LeaveRoomOfTab(qvl::IObject* tab);
     // The room link of the command line, waiting for the first sign-in.
     vk::IOpenRoomAction* PendingRoomAction() const { return m_pendingRoomAction.Get(); }
-    // The content of the "Cooperative mode" dock panel: the server
-    // session's pages over this plug-in's client; the caller owns it.
+    // The content of the "Cooperative mode" dock panel: the pages of the
+    // session with the server over this plug-in's client, the start page
+    // first; the caller owns it, and the panel's sign-in goes with it.
     QWidget* CreateDockPanel();
     // Adds the panel to the services dock of the application, when it has
     // one, each page of it in turn.
@@ -218,7 +231,6 @@ private:
     // had before and after dropping those of what left.
     // The first tab that cannot be read ends the walk with its code.
     int FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
-    void OnSignedIn(qvl::NotifyData& data);
     // What is made anew at each sign-in (the downloader, the tab
     // synchronizer), in place of the last ones, and the room link of the
     // command line at the first; and what goes at the sign-out.
@@ -247,10 +259,190 @@ private:
     // Closes the tab of the link that the argument names and leaves its room.
     void CloseTabOfLink(qvl::IObject* argument);
 
+    // The server session: the panel's pages, signing in and out, and rooms.
+public:
+    // The client of this station, followed by this object's handlers;
+    // CreateClient binds the one that its factory made.
+    void BindClient(ICooperativeClient* client);
+    // The settings store that keeps the e-mail address of the last sign-in,
+    // which is read from it now; none: the login stays with this object.
+    void UseSettings(config::IConfig1* settings);
+    // The store that remembers the password (the desktop's secret store).
+    void UseSecretStore(std::unique_ptr<CSecretStore> secrets);
+    // Shows the page; the sign-in and sign-up pages are filled in with the
+    // e-mail given.
+    void ShowPanelPage(SessionPage page, const std::string& email = std::string());
+    SessionPage PanelPage() const { return m_panelPage; }
+    QWidget* PageWidget() const { return m_pageWidget; }
+    // The content that shows the current page.
+    QWidget* PanelContent() const { return m_content; }
+    // The e-mail address of the last sign-in, kept between runs in the
+    // settings store; the remembered password comes only from the secret
+    // store.
+    const std::string& GetStoredLogin() const { return m_storedLogin; }
+    void StoreLogin(const std::string& email);
+    // Shows the start page and asks the secret store for the remembered
+    // login's password: with one, the sign-in page follows and signs in;
+    // without, otherwise runs (when the start page is still shown).
+    void SignInWithRememberedLogin(std::function<void()> otherwise = nullptr);
+    // The page a room link opens with: sign-in for a registered user,
+    // sign-up otherwise, the link's e-mail filled in; nothing without one.
+    void ShowPageForRoomLink(const std::string& email, bool registered);
+    // Connects and signs in on a worker thread, then waits for the server's
+    // answer, the panel showing its progress meanwhile; the page's "Cancel"
+    // gives the connection up. A connection lost before the answer, or an
+    // answer that does not come in time, is told as a failed connection.
+    void SignIn(const std::string& email, const std::string& password);
+    bool SigningIn() const;
+    // How long the server's answer to a sign-in is waited for.
+    void SetSignInAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
+    // What a role does not allow the server refuses: its refusal is shown
+    // and the panel re-read, so that the role buttons show the role the
+    // server holds.
+    void OnRoleRequested(const std::string& roomId, UserRole role);
+    // Enters and leaves rooms through the station's room-tab links, and makes
+    // the link of a room created for the active tab before the server is
+    // asked; the links outlive the panel.
+    void UseRoomTabs(RoomTabs tabs);
+    // The size the rooms panel's settings start from.
+    int MouseCursorsSize() const { return m_mouseCursorsSize; }
+
+private:
+    // Leaves the rooms of this station's tabs when asked, forgets the
+    // remembered password when asked, signs out at the server (only when
+    // leaving the rooms) and lets every link go.
+    void SignOut(bool forgetPassword, bool leaveRooms);
+    // Enters the room by the road set with UseRoomTabs; the result of that
+    // road, 1 when this user is inside already.
+    int ConnectToRoom(const std::string& roomId);
+    // Closes the tab linked to the room, which leaves it; a room without a
+    // tab here is left at the server.
+    void DisconnectFromRoom(const std::string& roomId);
+    // The room is no longer this user's: its tab closes and the server is
+    // asked to remove this user from it.
+    void OnRoomDeletingRequested(const std::string& roomId);
+    void OnUserInvited(const std::string& roomId, const std::string& email);
+    void OnSendNotificationRequested(const QString& roomId, const QString& userId);
+    void NewContent();
+    void BuildStartPage();
+    void BuildSignInPage(const std::string& email);
+    void BuildSignUpPage(const std::string& email);
+    void BuildRoomsPanel();
+    void BuildCreateRoomPage();
+    void BuildPasswordRestorePage();
+    // The gestures of the pages and the rooms panel.
+    void OnStartPageSignUpClicked();
+    void OnStartPageSignInClicked();
+    void OnSignInDialogOK();
+    void OnForgetPasswordClicked();
+    void OnSignInPageRejected();
+    void OnSignUpDialogOK(signUpDialog* page);
+    void OnSignUpPageRejected();
+    void OnSignOutClicked();
+    void OnCreateRoomClicked();
+    void OnRoomConnectingRequested(const QString& roomId);
+    void OnRoomDisconnectingRequested(const QString& roomId);
+    void OnCreateRoomDialogOK();
+    void OnCreateRoomPageRejected();
+    void OnPasswordRestorePageRejected();
+    void OnRequestTokenClicked();
+    void OnEnterTokenClicked();
+    // A modal box over the main window, or over the panel without one.
+    void ShowMessage(const QString& caption, const QString& text);
+    QWidget* MessageParent() const;
+    void ConnectionFailed();
+    void ShowSigningIn(bool busy);
+    // The sign-in request has been sent, or has failed (told in the
+    // sign-in page, or in a box when another page is shown).
+    void OnSignInSent(int result);
+    // The server answered the sign-in (signed in or refused): the wait ends.
+    void EndSignInWait();
+    // No answer came, or the connection went first: the connection is given
+    // up and the failure told as when the request could not be sent.
+    void SignInFailed();
+    // Gives up a sign-in connecting or waiting for its answer.
+    void CancelSignIn();
+    // The page shows the remembered password once the store gives it, while
+    // the fields are still as they were built.
+    void GetStoredPassword(QPointer<signindialog> page, const std::string& login);
+    // The password of this sign-in goes to the secret store; where none
+    // runs, the panel says that it is not remembered.
+    void StorePassword(const std::string& password);
+    // Tells the user below the page that the password is not remembered
+    // (no secret store runs), or hides that again.
+    void ShowPasswordNotRemembered(bool shown);
+    // The panel's sign-in goes, and its thread is waited for.
+    void ClosePanel();
+    // The handlers of the client's events, on the network thread, hand the
+    // work to this object's own thread while the panel lives.
+    void OnThisUserSignedUp(qvl::NotifyData& data);
+    void OnThisUserSignedIn(qvl::NotifyData& data);
+    // The server signed this user in: the login is remembered, the rooms
+    // panel shown and the parts of the sign-in made, in that order.
+    void OnThisUserSignedIn();
+    void OnErrorOccured(qvl::NotifyData& data);
+    void OnTokenWasSentToEmail(qvl::NotifyData& data);
+    void OnTokenSuccessfullyEntered(qvl::NotifyData& data);
+    void OnWrongTokenEntered(qvl::NotifyData& data);
+    void OnAllUsersListChanged(qvl::NotifyData& data);
+    void OnRoomAdded(qvl::NotifyData& data);
+    // The server announced a room: when it is one that this station is
+    // creating for a tab, the tab's link enters it.
+    void OnRoomAdded(IRoom* room);
+    // A connection lost while signed in: the rooms' links go, the client
+    // connects again and signs in with the session's login.
+    void OnDisconnected(qvl::NotifyData& data);
+    // ended: the count of connections ended, this one included.
+    void Reconnect(unsigned ended);
+    void OnReconnected(int result);
+    // The room's row is selected when the rooms panel is shown.
+    void SelectRoomInPanel(const std::string& roomId);
+
     qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
     // The accordion of the services dock shows the content of a page in
     // place of the last one.
     void ShowPanelContent(QWidget* content);
+
+    // The server session: the panel's pages, signing in and out, and rooms.
+    std::unique_ptr<CSecretStore> m_secrets{new CSecretStore()};
+    SessionPage m_panelPage = SessionPage::Start;
+    // The "Cooperative mode" panel's place in the services dock: the page
+    // shown now.
+    qvl::Ref<vk::IPanelDialog> m_pageHandle;
+    // A page's content when no accordion took it.
+    std::unique_ptr<QWidget> m_unshownContent;
+    // The pages while they are shown.
+    QPointer<signindialog> m_signInPage;
+    QPointer<createroomdialog> m_createRoomPage;
+    QPointer<CoopPanel> m_roomsPanel;
+    QPointer<passwordrestoredialog> m_passwordRestorePage;
+    QPointer<QWidget> m_pageWidget;
+    QPointer<QWidget> m_content;
+    QVBoxLayout* m_layout = nullptr;
+    // Takes each page's content in place of the last one, when the pages go
+    // to the services dock.
+    std::function<void(QWidget* content)> m_pageHost;
+    QPointer<QWidget> m_signInProgress;
+    QPointer<QLabel> m_passwordNotice;
+    QPointer<CRequestWorker> m_signIn;
+    QPointer<QTimer> m_answerTimer;
+    bool m_awaitingAnswer = false;
+    // The server's answer to the sign-in under way has been handled.
+    bool m_signInAnswered = true;
+    // Connections of the client that have ended, and how many had when the
+    // sign-in request was handed over.
+    std::shared_ptr<std::atomic<unsigned>> m_disconnects = std::make_shared<std::atomic<unsigned>>(0);
+    std::shared_ptr<std::atomic<unsigned>> m_disconnectsAtSend = std::make_shared<std::atomic<unsigned>>(0);
+    int m_answerTimeoutMs = 20000;
+    std::string m_storedLogin;
+    // The e-mail of the page being shown.
+    std::string m_pageEmail;
+    std::string m_login;
+    SessionPassword m_sessionPassword;
+    std::function<int(const std::string&)> m_enterRoom;
+    std::function<int(const std::string&)> m_leaveRoom;
+    RoomTabs m_roomTabs;
+    QPointer<QWidget> m_messageParent;
 
     // The imports as the manager handed them to this object.
     mutable std::mutex m_importsLock;
@@ -281,15 +473,8 @@ private:
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
     qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;
     qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;
-    // The "Cooperative mode" panel's place in the services dock: the page
-    // shown now.
-    qvl::Ref<vk::IPanelDialog> m_panel;
-    // A page's content when no accordion took it.
-    std::unique_ptr<QWidget> m_unshownContent;
     qvl::Ref<vk::IOpenRoomAction> m_pendingRoomAction;
     RoomLinkQuestion m_ask;
-    // The server session of the dock panel, which owns it.
-    QPointer<CServerSession> m_session;
 };
 
 }  // namespace coop

@@ -5,10 +5,13 @@
 #include "Accounts.h"
 #include "QtApplication.h"
 #include "ScopedEnvironment.h"
-#include "ServerSession.h"
+#include "SharedSession.h"
 #include "panels/CoopPanel.h"
 
 #include "OpenedRooms.h"
+#include "VariantFactory.h"
+
+#include <ProxyDouble.h>
 
 #include <gtest/gtest.h>
 
@@ -26,17 +29,23 @@
 
 namespace sstest {
 
-// One station's dock panel over its own client of the test server. The
+// One station's dock panel, shown by a plug-in object of its own over its
+// own client of the test server. The
 // desktop's secret store is kept out of reach, as on a station without one.
 class Station {
 public:
     explicit Station(const std::string& endpoint)
         : m_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"), m_client(sltest::MakeClient(endpoint))
     {
-        session = new coop::CServerSession(
-            m_client.Get(), links.Get(), nullptr,
-            std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
-        m_content.reset(session->Content());
+        // A plug-in object of its own over this station's client: the
+        // process's plug-in object stays the one of the client's records.
+        session->UseSecretStore(std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
+        // The values of the slot lists it sends for the rooms it creates.
+        qvltest::SetImport(session.Get(), "VariantFactory",
+                           static_cast<qvl::IVariantFactory*>(qvl::VariantFactory::Instance().Get()));
+        session->BindClient(m_client.Get());
+        links = session->Links();
+        m_content.reset(session->CreateDockPanel());
         m_content->resize(320, 760);
         m_content->show();
         // A message box is modal and returns only once closed: it is read and
@@ -52,7 +61,7 @@ public:
         m_boxCloser.start(20);
     }
 
-    QWidget* Page() const { return session->CurrentPageWidget(); }
+    QWidget* Page() const { return session->PageWidget(); }
     template <class T>
     T* Find(const char* name) const
     {
@@ -92,7 +101,7 @@ public:
     coop::CoopPanel* Panel() const { return qobject_cast<coop::CoopPanel*>(Page()); }
     bool ReachesPage(coop::SessionPage page) const
     {
-        return sstest::RunUntil([&] { return session->CurrentPage() == page; });
+        return sstest::RunUntil([&] { return session->PanelPage() == page; });
     }
     // The text of the oldest message box shown over the panel and not yet
     // taken; every box is closed as soon as it shows.
@@ -106,9 +115,10 @@ public:
     }
     coop::ICooperativeClient* Client() const { return m_client.Get(); }
 
-    // The station's opened rooms, which its rooms panel shows.
-    qvl::Ref<coop::COpenedRooms> links{new coop::COpenedRooms};
-    coop::CServerSession* session = nullptr;
+    // The station's plug-in object, which shows the panel, and its opened
+    // rooms, which its rooms panel shows.
+    qvl::Ref<coop::CSharedSession> session{new coop::CSharedSession};
+    qvl::Ref<coop::COpenedRooms> links;
 
 private:
     sstest::ScopedEnvironment m_bus;

@@ -13,7 +13,7 @@
 
 #include "CooperativeClientFactory.h"
 #include "CooperativeOverlay.h"
-#include "ServerSession.h"
+#include "panels/CoopPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -197,10 +197,12 @@ TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
 
         // The size chosen in the panel's settings.
         std::unique_ptr<QWidget> panel(session->CreateDockPanel());
-        auto* server = panel->findChild<CServerSession*>();
-        ASSERT_NE(server, nullptr);
-        EXPECT_EQ(server->MouseCursorsSize(), c.size);
-        emit server->mouseCursorsSizeChanged(17);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(session->MouseCursorsSize(), c.size);
+        session->ShowPanelPage(SessionPage::Rooms);
+        auto* rooms = qobject_cast<CoopPanel*>(session->PageWidget());
+        ASSERT_NE(rooms, nullptr);
+        emit rooms->mouseCursorsSizeChanged(17);
         EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), 17));
         EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), 17));
         int kept = 0;

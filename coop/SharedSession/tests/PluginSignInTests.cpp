@@ -8,7 +8,6 @@
 #include "Accounts.h"
 #include "QtApplication.h"
 #include "PluginWiring.h"
-#include "ServerSession.h"
 #include "ToolsWiring.h"
 #include "AccordionDouble.h"
 
@@ -49,8 +48,7 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
     std::unique_ptr<QWidget> panel(session->CreateDockPanel());
     ASSERT_TRUE(panel);
     panel->show();
-    auto* pages = panel->findChild<CServerSession*>();
-    ASSERT_NE(pages, nullptr);
+    CSharedSession* pages = session.Get();
     // Message boxes are modal: they are read and closed from a timer, which
     // runs inside the box's own loop.
     std::vector<QString> boxes;
@@ -66,7 +64,7 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
     // The rooms panel and the sign-in's downloader come in one turn: the
     // first gesture on the panel already finds the downloader.
     auto signedIn = [&] {
-        return RunUntil([&] { return pages->CurrentPage() == SessionPage::Rooms; }) && session->Downloader() != nullptr;
+        return RunUntil([&] { return pages->PanelPage() == SessionPage::Rooms; }) && session->Downloader() != nullptr;
     };
     auto type = [&](const char* field, const char* text) {
         QLineEdit* edit = sstest::Shown<QLineEdit>(panel.get(), field);
@@ -86,7 +84,7 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
     QAction* signOut = sstest::Shown<QAction>(panel.get(), "actionSignout");
     ASSERT_TRUE(signOut);
     signOut->trigger();
-    ASSERT_TRUE(RunUntil([&] { return pages->CurrentPage() == SessionPage::Start; }));
+    ASSERT_TRUE(RunUntil([&] { return pages->PanelPage() == SessionPage::Start; }));
     EXPECT_EQ(session->Downloader(), nullptr);
 
     // The next sign-in makes a downloader of its own.
@@ -103,7 +101,7 @@ TEST(PluginSignIn, EachSignInHasPartsOfItsOwnThatGoWithTheSignOut)
         return std::find(boxes.begin(), boxes.end(),
                          "Server have unexpectedly closed connection.\nPlease, try to sign in again.") != boxes.end();
     }));
-    EXPECT_EQ(pages->CurrentPage(), SessionPage::SignIn);
+    EXPECT_EQ(pages->PanelPage(), SessionPage::SignIn);
     EXPECT_EQ(session->Downloader(), nullptr);
 
     closer.stop();

@@ -6,7 +6,7 @@
 #include "Accounts.h"
 #include "PanelStation.h"
 #include "QtApplication.h"
-#include "ServerSession.h"
+#include "ServerConfig.h"
 
 #include <qvl/utils/TextEncoding.h>
 
@@ -68,7 +68,8 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
         sltest::NodeServer server;
         SLTEST_START_SERVER(server, "normal");
         Station station(server.Endpoint());
-        station.session->SetServerKey(c.key);
+        station.session->SetConfig(
+            qvl::Ref<sstest::CServerConfig>(new sstest::CServerConfig(server.Endpoint(), c.key)).Get());
         const std::string sent = ServerFormOfPassword(c.password, c.key);
         const std::string sentNew = ServerFormOfPassword(c.newPassword, c.key);
         EXPECT_EQ(sent, c.key.empty() ? c.password : BlowfishEncryptToHex(c.password, c.key));

@@ -9,7 +9,6 @@
 #include "QtApplication.h"
 #include "RoomTabLink.h"
 #include "ScopedEnvironment.h"
-#include "ServerSession.h"
 #include "SettingsFile.h"
 #include "SharedSession.h"
 #include "panels/CoopPanel.h"
@@ -213,12 +212,12 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
         }
     } reset{plugin.Get()};
     Station ann(server.Endpoint());
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Start);
 
     // Sign up: the new account is signed in at once.
     SignUpAnn(ann);
     EXPECT_EQ(ann.Label("labelEmail"), kAnn);
-    EXPECT_EQ(ann.session->StoredLogin(), kAnn);
+    EXPECT_EQ(ann.session->GetStoredLogin(), kAnn);
 
     // Sign out and in again; without a secret store no password is filled in.
     ann.Trigger("actionSignout");
@@ -229,9 +228,9 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
     bool notRemembered = false;
     ann.session->SignInWithRememberedLogin([&] { notRemembered = true; });
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Start);
     EXPECT_TRUE(sstest::RunUntil([&] { return notRemembered; }));
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Start);
     ann.Click("signInButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
@@ -240,7 +239,7 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     // The server's refusal is told in a box over the main window; the page
     // stays for another try.
     EXPECT_EQ(ann.TakeMessageBox(), "Wrong e-mail or password");
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::SignIn);
     EXPECT_EQ(ann.Label("label"), "");
     ann.Type("lineEditPassword", "first");
     ann.Click("okButton");
@@ -253,7 +252,7 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ann.Type("lineEditTitle", "Stone 7");
     ann.Click("okButton");
     EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Rooms);
     EXPECT_EQ(sstest::ReceivedByServer(server, "create-room"), 0);
     EXPECT_EQ(ann.links->GetCount(), 0u);
 
@@ -340,7 +339,7 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     const QDir artifacts(QStringLiteral(QVL_ARTIFACT_DIR));
     QDir().mkpath(artifacts.path());
-    EXPECT_TRUE(ann.session->Content()->grab().save(artifacts.filePath("coop-dock-panel.png")));
+    EXPECT_TRUE(ann.session->PanelContent()->grab().save(artifacts.filePath("coop-dock-panel.png")));
 
     // Restore the password with a token "sent by e-mail".
     ann.Trigger("actionSignout");
@@ -381,7 +380,7 @@ TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
 
     // Asked through the panel before entering, the request is refused by
     // the server, and the panel says so.
-    ann.session->RequestRole(roomId, kRoleMaster);
+    ann.session->OnRoleRequested(roomId, kRoleMaster);
     EXPECT_EQ(ann.TakeMessageBox(), "Not allowed for your role in the room");
     EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 1);
 
@@ -421,7 +420,7 @@ TEST_F(ServerSession, ANotificationIsMarkedOnItsRoomAndNamesItsSender)
     EXPECT_EQ(rooms->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
 
     // Hidden, the table paints nothing, so only this test looks at the mark.
-    ann.session->Content()->hide();
+    ann.session->PanelContent()->hide();
     qvl::Ref<qvl::IString> annId;
     ASSERT_GE(ann.Client()->GetThisUserId(annId.OutParam()), 0);
     ASSERT_EQ(bob->client->NotifyUserInRoom(roomId.c_str(), sltest::Text(annId.Get()).c_str()), 0);
@@ -447,8 +446,8 @@ TEST_F(ServerSession, TheLoginOfASignInIsKeptInTheSettingsStoreButNotThePassword
     {
         Station ann(server.Endpoint());
         qvl::Ref<config::IConfig1> store = settings.Open();
-        KeepLoginInSettings(*ann.session, store.Get());
-        EXPECT_EQ(ann.session->StoredLogin(), "old@example.org");
+        ann.session->UseSettings(store.Get());
+        EXPECT_EQ(ann.session->GetStoredLogin(), "old@example.org");
         ann.Click("signInButton");
         ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
         EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "old@example.org");
@@ -465,8 +464,8 @@ TEST_F(ServerSession, TheLoginOfASignInIsKeptInTheSettingsStoreButNotThePassword
 
     // Without a settings store the login stays with the session only.
     Station bare(server.Endpoint());
-    KeepLoginInSettings(*bare.session, nullptr);
-    EXPECT_EQ(bare.session->StoredLogin(), "");
+    bare.session->UseSettings(nullptr);
+    EXPECT_EQ(bare.session->GetStoredLogin(), "");
 }
 
 TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
@@ -520,7 +519,7 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     // creation page's place already.
     createRoom("Stone 7");
     EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Rooms);
     EXPECT_EQ(links->GetCount(), 0u);
 
     // For the active tab: the link is made (room being created) before the
@@ -540,14 +539,16 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     link = links->FindLinkByObjectRef(first.Get());
     ASSERT_TRUE(link);
     EXPECT_EQ(RoomIdOf(link.Get()), created);
-    EXPECT_EQ(link->GetStatus(), kLinkConnecting);
+    EXPECT_NE(link->GetStatus(), kLinkCreating);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(sstest::RunUntil([&] { return entered(created); }));
+    // Once this user is inside, the link is connected.
+    EXPECT_TRUE(sstest::RunUntil([&] { return link->GetStatus() == kLinkConnected; }));
 
     // A tab that has a room gets no second one; the message names the room.
     createRoom("Stone 8");
-    EXPECT_EQ(ann.TakeMessageBox(), "You are connecting to the room: Stone 7");
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Rooms);
+    EXPECT_EQ(ann.TakeMessageBox(), "You are already connected this tab to the room: Stone 7");
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Rooms);
     ASSERT_EQ(links->GetCount(), 1u);
     EXPECT_EQ(links->FindLinkByObjectRef(first.Get()).Get(), link.Get());
 
@@ -596,7 +597,7 @@ TEST_F(ServerSession, RoomsCreatedForTwoTabsAtOnceEachEnterTheirTabsRoom)
     for (const auto& tab : {std::make_pair(first, "Stone A"), std::make_pair(second, "Stone B")}) {
         active = tab.first;
         ann.Trigger("actionCreateRoom");
-        ASSERT_EQ(ann.session->CurrentPage(), SessionPage::CreateRoom);
+        ASSERT_EQ(ann.session->PanelPage(), SessionPage::CreateRoom);
         ann.Type("lineEditTitle", tab.second);
         ann.Click("okButton");
         ASSERT_TRUE(links->FindLinkByObjectRef(tab.first.Get()));
@@ -648,7 +649,7 @@ TEST_F(ServerSession, ARoomLinkOpensThePanelOnThePageForItsUser)
     // Shown again without one, the sign-in page has the remembered e-mail,
     // also after a sign-in under another e-mail that did not succeed.
     Station ann(server.Endpoint());
-    ann.session->SetStoredLogin("kept@example.com");
+    ann.session->StoreLogin("kept@example.com");
     ann.session->ShowPageForRoomLink("anna@example.com", true);
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     ann.session->ShowPanelPage(SessionPage::Start);
@@ -694,7 +695,7 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
 
     server.Kill();
     EXPECT_EQ(ann.TakeMessageBox(), "Server have unexpectedly closed connection.\nPlease, try to sign in again.");
-    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::SignIn);
 }
 
 // Signing out from the panel leaves the rooms of this station first, then
@@ -868,7 +869,7 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
     sltest::WireImports();
     SilentServer silent;
     std::unique_ptr<Station> ann = PatientStation(silent.Endpoint());
-    auto* progress = ann->session->Content()->findChild<QWidget*>("signInProgress");
+    auto* progress = ann->session->PanelContent()->findChild<QWidget*>("signInProgress");
     ASSERT_TRUE(progress);
 
     // The click has returned while the server has not answered.
@@ -884,7 +885,7 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
     // A second sign-in meanwhile is not started, nor told as a failure.
     ann->session->SignIn(kAnn, "second");
     EXPECT_TRUE(ann->session->SigningIn());
-    EXPECT_TRUE(ann->session->Content()->findChildren<QMessageBox*>().isEmpty());
+    EXPECT_TRUE(ann->session->PanelContent()->findChildren<QMessageBox*>().isEmpty());
 
     // Cancel: the client hangs up, and the start page shows no progress.
     ann->Click("cancelButton");
@@ -901,7 +902,7 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
             sstest::RunUntil([&] { return refused->Label("label") == "Connection failed. Please, try again later"; }));
         EXPECT_FALSE(refused->session->SigningIn());
         EXPECT_TRUE(refused->Find<QPushButton>("okButton")->isEnabled());
-        EXPECT_FALSE(refused->session->Content()->findChild<QWidget*>("signInProgress")->isVisible());
+        EXPECT_FALSE(refused->session->PanelContent()->findChild<QWidget*>("signInProgress")->isVisible());
     }
 
     // The panel closing while a sign-in connects gives it up as well.
@@ -942,7 +943,7 @@ TEST_F(ServerSession, TheSecretStoreIsAskedWithoutWaitingAndItsAbsenceIsTold)
 {
     LoopDepth depth;
     Station ann(server.Endpoint());
-    auto* notice = ann.session->Content()->findChild<QLabel*>("passwordNotRememberedLabel");
+    auto* notice = ann.session->PanelContent()->findChild<QLabel*>("passwordNotRememberedLabel");
     const auto told = [&] { return notice != nullptr && notice->isVisible(); };
     SignUpAnn(ann);
     EXPECT_TRUE(sstest::RunUntil(told));
@@ -992,9 +993,9 @@ TEST(SignInAnswer, ALostConnectionOrNoAnswerIsToldAsAFailedConnection)
         EXPECT_TRUE(
             sstest::RunUntil([&] { return ann.Label("label") == "Connection failed. Please, try again later"; }));
         EXPECT_FALSE(ann.session->SigningIn());
-        EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+        EXPECT_EQ(ann.session->PanelPage(), SessionPage::SignIn);
         EXPECT_TRUE(ann.Find<QPushButton>("okButton")->isEnabled());
-        EXPECT_FALSE(ann.session->Content()->findChild<QWidget*>("signInProgress")->isVisible());
+        EXPECT_FALSE(ann.session->PanelContent()->findChild<QWidget*>("signInProgress")->isVisible());
         EXPECT_TRUE(sstest::RunUntil([&] { return !ann.Client()->IsConnected(); }));
         bool signedIn = true;
         ann.Client()->IsSignedIn(&signedIn);

@@ -1,10 +1,18 @@
-#include "ServerSession.h"
+// The plug-in object's session with the cooperative server as the user
+// drives it from the "Cooperative mode" dock panel: the start, sign-in,
+// sign-up and password restore pages before sign-in, the rooms panel and the
+// room creation page after it, and the client calls behind their gestures.
+//
+// The password is remembered only in the desktop's secret store; the e-mail
+// address is kept in the settings store. What a role does not allow the
+// server refuses: its refusal is shown and the panel re-read, so the role
+// buttons show the role the server holds.
+#include "SharedSession.h"
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "OwnerThread.h"
 #include "RoomTabLink.h"
-#include "SharedSession.h"
 #include "panels/CoopPanel.h"
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
@@ -17,12 +25,14 @@
 #include <qvl/helpers/Logger.h>
 #include <qvl/utils/TextEncoding.h>
 #include <vk/IViewTabsArea.h>
+#include <vk/client/ApplicationParts.h>
 
 #include <QRandomGenerator>
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -144,20 +154,6 @@ int LeaveRoomThroughLink(ICooperativeClient* client, IOpenedRooms& links, const 
     return client != nullptr ? client->LeaveRoom(roomId.c_str()) : -7;
 }
 
-void KeepLoginInSettings(CServerSession& session, config::IConfig1* settings)
-{
-    if (settings == nullptr)
-        return;
-    qvl::Ref<qvl::IString> login;
-    if (settings->GetString(kStoredLoginKey, login.OutParam(), 0) >= 0 && login)
-        session.SetStoredLogin(TextOf(login.Get()));
-    qvl::Ref<config::IConfig1> store(settings);
-    session.OnLoginStored([store](const std::string& email) {
-        if (store->SetString(kStoredLoginKey, email.c_str()) >= 0)
-            store->SaveConfig();
-    });
-}
-
 void UseLocalFoldersDialog(std::function<qvl::Ref<ILocalStorage>()> storage)
 {
     SettingsDialog::SetLocalFoldersEditor([storage](QWidget*, const QString& info) {
@@ -166,12 +162,85 @@ void UseLocalFoldersDialog(std::function<qvl::Ref<ILocalStorage>()> storage)
     });
 }
 
-CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, vk::IViewTabsArea* tabsArea,
-                               std::unique_ptr<CSecretStore> secrets)
-    : m_client(client), m_tabsArea(tabsArea), m_secrets(std::move(secrets)), m_links(links)
+void CSharedSession::BindClient(ICooperativeClient* client)
 {
+    m_client = client;
+    m_clientEvents = client;
+    if (client == nullptr)
+        return;
+    using Handler = void (CSharedSession::*)(qvl::NotifyData&);
+    // Raised on the client's network thread; every handler hops to this
+    // object's own thread, the GUI thread, which owns the pages, the tabs
+    // and the links.
+    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedUp, this, &CSharedSession::OnThisUserSignedUp);
+    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this,
+                           static_cast<Handler>(&CSharedSession::OnThisUserSignedIn));
+    m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CSharedSession::OnAllUsersListChanged);
+    m_clientEvents.Connect(&ICooperativeClient::TokenWasSentToEmail, this, &CSharedSession::OnTokenWasSentToEmail);
+    m_clientEvents.Connect(&ICooperativeClient::TokenSuccessfullyEntered, this,
+                           &CSharedSession::OnTokenSuccessfullyEntered);
+    m_clientEvents.Connect(&ICooperativeClient::WrongTokenEntered, this, &CSharedSession::OnWrongTokenEntered);
+    m_clientEvents.Connect(&ICooperativeClient::RoomAdded, this, static_cast<Handler>(&CSharedSession::OnRoomAdded));
+    m_clientEvents.Connect(&ICooperativeClient::RoomRemoved, this, &CSharedSession::OnRoomRemoved);
+    m_clientEvents.Connect(&ICooperativeClient::RoomUserPresenceChanged, this,
+                           &CSharedSession::OnRoomUserPresenceChanged);
+    m_clientEvents.Connect(&ICooperativeClient::RoomUserRoleChanged, this, &CSharedSession::OnRoomUserRoleChanged);
+    m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CSharedSession::OnErrorOccured);
+    m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
+                           qvl::DELIVERY_OWNER_THREAD);
+    // The store raises this on the network thread, under its lock: tabs,
+    // views and overlays are reached on this object's own thread only.
+    m_clientEvents.Connect(&ICooperativeClient::CursorsChangedInSlot, this, &CSharedSession::OnCursorsChangedInSlot,
+                           qvl::DELIVERY_OWNER_THREAD);
+    m_clientEvents.Connect(&ICooperativeClient::Disconnected, this, &CSharedSession::OnDisconnected);
+}
+
+void CSharedSession::UseSettings(config::IConfig1* settings)
+{
+    m_settings = settings;
+    qvl::Ref<qvl::IString> login;
+    if (settings != nullptr && settings->GetString(kStoredLoginKey, login.OutParam(), 0) >= 0 && login)
+        m_storedLogin = TextOf(login.Get());
+}
+
+void CSharedSession::UseSecretStore(std::unique_ptr<CSecretStore> secrets)
+{
+    if (secrets)
+        m_secrets = std::move(secrets);
+}
+
+void CSharedSession::StoreLogin(const std::string& email)
+{
+    m_storedLogin = email;
+    // The store is saved to its file at once; the password never goes there.
+    if (m_settings && m_settings->SetString(kStoredLoginKey, email.c_str()) >= 0)
+        m_settings->SaveConfig();
+}
+
+void CSharedSession::UseRoomTabs(RoomTabs tabs)
+{
+    m_roomTabs = std::move(tabs);
+    if (!m_links)
+        return;
+    m_enterRoom = [this](const std::string& roomId) {
+        return EnterRoomThroughLink(m_client.Get(), m_links.Get(), m_roomTabs, roomId, nullptr);
+    };
+    m_leaveRoom = [this](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *m_links, roomId); };
+}
+
+QWidget* CSharedSession::CreateDockPanel()
+{
+    // A panel made before is given up with its sign-in: this one starts
+    // afresh, on its start page.
+    ClosePanel();
+    m_pageHost = nullptr;
+    m_awaitingAnswer = false;
+    m_signInAnswered = true;
+    m_login.clear();
+    m_sessionPassword.Keep(std::string());
+    m_disconnects = std::make_shared<std::atomic<unsigned>>(0);
+    m_disconnectsAtSend = std::make_shared<std::atomic<unsigned>>(0);
     NewContent();
-    setParent(m_content);
     m_signIn = new CRequestWorker(this);
     // Below the page while a sign-in connects: the server may be slow.
     m_signInProgress = new QWidget(m_content);
@@ -198,63 +267,81 @@ CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, 
         if (m_awaitingAnswer)
             SignInFailed();
     });
-    if (!m_secrets)
-        m_secrets.reset(new CSecretStore());
-    if (client != nullptr) {
-        m_clientEvents = client;
-        // Raised on the client's network thread; every handler hops to the
-        // GUI thread, which owns the pages.
-        m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedUp, this, &CServerSession::OnSignedUp);
-        m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CServerSession::OnSignedIn);
-        m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CServerSession::OnError);
-        m_clientEvents.Connect(&ICooperativeClient::TokenWasSentToEmail, this, &CServerSession::OnTokenSent);
-        m_clientEvents.Connect(&ICooperativeClient::TokenSuccessfullyEntered, this, &CServerSession::OnTokenAccepted);
-        m_clientEvents.Connect(&ICooperativeClient::WrongTokenEntered, this, &CServerSession::OnWrongToken);
-        m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CServerSession::OnAllUsersChanged);
-        m_clientEvents.Connect(&ICooperativeClient::RoomAdded, this, &CServerSession::OnRoomAdded);
-        m_clientEvents.Connect(&ICooperativeClient::Disconnected, this, &CServerSession::OnDisconnected);
-    }
+    // The caller owns the content: while no dock shows the pages, the
+    // panel's sign-in goes with it.
+    connect(m_content, &QObject::destroyed, this, [this] {
+        if (!m_pageHost)
+            ClosePanel();
+    });
+    m_messageParent = vk::MainWindowOf(Import<vk::IApplication>("Application").Get());
+    RoomTabs tabs;
+    tabs.downloader = m_downloader.Get();
+    tabs.activeTab = [this]() {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea)
+            m_tabsArea->GetActiveTab(tab.OutParam());
+        return qvl::Ref<qvl::IObject>(tab.Get());
+    };
+    // A room entered from the panel gets a tab of its own.
+    tabs.tabForRoom = [this](const std::string&) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea && m_tabsArea->AddEmptyTab() >= 0)
+            m_tabsArea->GetTab(m_tabsArea->GetTabsCount() - 1, tab.OutParam());
+        return qvl::Ref<qvl::IObject>(tab.Get());
+    };
+    UseRoomTabs(std::move(tabs));
+    // The e-mail of the last sign-in is kept in the application's settings;
+    // the password never is.
+    qvl::Ref<config::IConfig1> settings;
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
+        configs->GetAppConfig(settings.OutParam());
+    if (settings)
+        UseSettings(settings.Get());
     ShowPanelPage(SessionPage::Start);
+    return m_content;
 }
 
-CServerSession::~CServerSession()
+void CSharedSession::ShowDockPanel(vk::IApplication* application)
+{
+    qvl::Ref<vk::IApplication2> application2 = qvl::QueryRef<vk::IApplication2>(application);
+    qvl::Ref<vk::IAccordion> accordion;
+    if (!application2 ||
+        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion)
+        return;
+    CreateDockPanel();
+    // Each page of the panel goes to the accordion in place of the one shown
+    // so far, the first page at once; the panel's sign-in is this object's.
+    m_pageHost = [this](QWidget* content) { ShowPanelContent(content); };
+    m_pageHost(m_content);
+}
+
+void CSharedSession::ShowPanelContent(QWidget* content)
+{
+    // The page shown so far goes with its content.
+    m_pageHandle.Reset();
+    m_unshownContent.reset();
+    qvl::Ref<vk::IApplication2> application2 =
+        qvl::QueryRef<vk::IApplication2>(Import<vk::IApplication>("Application"));
+    qvl::Ref<vk::IAccordion> accordion;
+    if (!application2 ||
+        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion) {
+        m_unshownContent.reset(content);
+        return;
+    }
+    m_pageHandle.Reset();
+    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, content, true,
+                         m_pageHandle.OutParam());
+}
+
+void CSharedSession::ClosePanel()
 {
     // A sign-in still connecting is given up, and its thread waited for.
-    delete m_signIn;
-    m_signIn = nullptr;
-    m_clientEvents.ReleaseConnections();
+    delete m_signIn.data();
+    delete m_answerTimer.data();
+    m_awaitingAnswer = false;
 }
 
-void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
-                                  std::function<int(const std::string&)> leave)
-{
-    m_enterRoom = std::move(enter);
-    m_leaveRoom = std::move(leave);
-}
-
-void CServerSession::UseRoomTabs(RoomTabs tabs)
-{
-    m_roomTabs = std::move(tabs);
-    qvl::Ref<COpenedRooms> links(m_links);
-    if (!links)
-        return;
-    SetRoomEntry(
-        [this, links](const std::string& roomId) {
-            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, nullptr);
-        },
-        [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
-}
-
-void CServerSession::UseDownloader(IDownloaderFromCooperativeServer* downloader) { m_roomTabs.downloader = downloader; }
-
-void CServerSession::FollowSignInThroughOwner(std::function<void()> signedIn, std::function<void()> signedOut)
-{
-    m_ownerSignedIn = std::move(signedIn);
-    m_ownerSignedOut = std::move(signedOut);
-    m_signInThroughOwner = true;
-}
-
-void CServerSession::NewContent()
+void CSharedSession::NewContent()
 {
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
@@ -263,17 +350,10 @@ void CServerSession::NewContent()
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void CServerSession::ShowPagesThrough(PageHost host)
+void CSharedSession::ShowPanelPage(SessionPage page, const std::string& email)
 {
-    m_pageHost = std::move(host);
-    // The content goes with the page it shows: the session lives on.
-    setParent(nullptr);
-    if (m_pageHost)
-        m_pageHost(m_content);
-}
-
-void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
-{
+    if (!m_content)
+        return;
     m_pageEmail = email;
     if (m_pageWidget) {
         // The page may be in the middle of one of its own signals: it leaves
@@ -283,6 +363,12 @@ void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
             m_pageWidget->setParent(nullptr);
         m_pageWidget->deleteLater();
     }
+    // Only the page shown is there to be used.
+    m_pageWidget = nullptr;
+    m_signInPage = nullptr;
+    m_createRoomPage = nullptr;
+    m_roomsPanel = nullptr;
+    m_passwordRestorePage = nullptr;
     if (m_pageHost) {
         // Each page is a panel of its own, with the sign-in's progress and
         // notice below it.
@@ -294,16 +380,16 @@ void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
         m_layout->addWidget(m_passwordNotice);
         m_passwordNotice->setVisible(noticeShown);
     }
-    m_page = page;
+    m_panelPage = page;
     switch (page) {
     case SessionPage::Start:
         BuildStartPage();
         break;
     case SessionPage::SignIn:
-        BuildSignInPage();
+        BuildSignInPage(email);
         break;
     case SessionPage::SignUp:
-        BuildSignUpPage();
+        BuildSignUpPage(email);
         break;
     case SessionPage::Rooms:
         BuildRoomsPanel();
@@ -324,7 +410,7 @@ void CServerSession::ShowPanelPage(SessionPage page, const std::string& email)
         m_pageHost(m_content);
 }
 
-void CServerSession::BuildStartPage()
+void CSharedSession::BuildStartPage()
 {
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("startPage"));
@@ -339,56 +425,77 @@ void CServerSession::BuildStartPage()
     row->addWidget(signIn);
     column->addWidget(frame);
     column->addStretch();
-    connect(signIn, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignIn); });
-    connect(signUp, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignUp); });
+    connect(signIn, &QPushButton::clicked, this, &CSharedSession::OnStartPageSignInClicked);
+    connect(signUp, &QPushButton::clicked, this, &CSharedSession::OnStartPageSignUpClicked);
     m_pageWidget = page;
 }
 
-void CServerSession::BuildSignInPage()
+void CSharedSession::OnStartPageSignUpClicked() { ShowPanelPage(SessionPage::SignUp); }
+
+void CSharedSession::OnStartPageSignInClicked() { ShowPanelPage(SessionPage::SignIn); }
+
+void CSharedSession::BuildSignInPage(const std::string& email)
 {
     auto* page = new signindialog();
     page->setWindowFlags(Qt::Widget);
     // The e-mail the page is shown for, else the remembered one.
-    const std::string login = !m_pageEmail.empty() ? m_pageEmail : m_storedLogin;
+    const std::string login = !email.empty() ? email : m_storedLogin;
     page->SetEmail(login);
     // A remembered password comes from the desktop's secret store only, and
     // only for the remembered login: it never goes out under another one.
     if (!login.empty() && login == m_storedLogin)
-        FillRememberedPassword(page, login);
-    connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
-    connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
-    connect(page, &QDialog::rejected, this, [this] {
-        CancelSignIn();
-        ShowPanelPage(SessionPage::Start);
-    });
+        GetStoredPassword(page, login);
+    connect(page, &signindialog::OKClicked, this, &CSharedSession::OnSignInDialogOK);
+    connect(page, &signindialog::forgetPasswordClicked, this, &CSharedSession::OnForgetPasswordClicked);
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnSignInPageRejected);
+    m_signInPage = page;
     m_pageWidget = page;
 }
 
-void CServerSession::BuildSignUpPage()
+void CSharedSession::OnSignInDialogOK()
+{
+    if (signindialog* page = m_signInPage)
+        SignIn(page->GetEmail(), page->GetPassword());
+}
+
+void CSharedSession::OnForgetPasswordClicked() { ShowPanelPage(SessionPage::PasswordRestore); }
+
+void CSharedSession::OnSignInPageRejected()
+{
+    CancelSignIn();
+    ShowPanelPage(SessionPage::Start);
+}
+
+void CSharedSession::BuildSignUpPage(const std::string& email)
 {
     auto* page = new signUpDialog();
     page->setWindowFlags(Qt::Widget);
-    if (!m_pageEmail.empty())
-        page->SetEmail(m_pageEmail);
-    connect(page, &QDialog::accepted, this, [this, page] {
-        m_login = page->GetEmail();
-        m_password.Keep(page->GetPassword());
-        const QColor color = page->GetColor();
-        const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
-                           static_cast<uint8_t>(color.blue())};
-        const std::string sent = ServerFormOfPassword(page->GetPassword(), m_serverKey);
-        const std::string name = page->GetName();
-        // The start page stands while the server is asked; the new account
-        // signs in once the server confirms it.
-        ShowPanelPage(SessionPage::Start);
-        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), name.c_str(), &rgb) < 0)
-            ConnectionFailed();
-    });
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
+    if (!email.empty())
+        page->SetEmail(email);
+    connect(page, &QDialog::accepted, this, [this, page] { OnSignUpDialogOK(page); });
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnSignUpPageRejected);
     m_pageWidget = page;
 }
 
-void CServerSession::BuildRoomsPanel()
+void CSharedSession::OnSignUpPageRejected() { ShowPanelPage(SessionPage::Start); }
+
+void CSharedSession::OnSignUpDialogOK(signUpDialog* page)
+{
+    m_login = page->GetEmail();
+    m_sessionPassword.Keep(page->GetPassword());
+    const QColor color = page->GetColor();
+    const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                       static_cast<uint8_t>(color.blue())};
+    const std::string sent = ServerFormOfPassword(page->GetPassword(), m_serverKey);
+    const std::string name = page->GetName();
+    // The start page stands while the server is asked; the new account
+    // signs in once the server confirms it.
+    ShowPanelPage(SessionPage::Start);
+    if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), name.c_str(), &rgb) < 0)
+        ConnectionFailed();
+}
+
+void CSharedSession::BuildRoomsPanel()
 {
     if (!m_client) {
         LogSessionLine(qvl::LOG_ERROR, "CSharedSession::BuildRoomsPanel",
@@ -396,64 +503,78 @@ void CServerSession::BuildRoomsPanel()
         m_pageWidget = nullptr;
         return;
     }
-    // A session that links no tabs shows every tab as unlinked.
-    auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_cursorSize);
-    connect(panel, &CoopPanel::signOutClicked, this, [this] {
-        SignOut(true, true);
-        ShowPanelPage(SessionPage::Start);
-    });
-    connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
-    connect(panel, &CoopPanel::roomConnectingRequested, this,
-            [this](const QString& roomId) { ConnectToRoom(roomId.toStdString()); });
-    connect(panel, &CoopPanel::roomDisconnectingRequested, this,
-            [this](const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); });
+    // A station that links no tabs shows every tab as unlinked.
+    auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_mouseCursorsSize);
+    connect(panel, &CoopPanel::signOutClicked, this, &CSharedSession::OnSignOutClicked);
+    connect(panel, &CoopPanel::createRoomClicked, this, &CSharedSession::OnCreateRoomClicked);
+    connect(panel, &CoopPanel::roomConnectingRequested, this, &CSharedSession::OnRoomConnectingRequested);
+    connect(panel, &CoopPanel::roomDisconnectingRequested, this, &CSharedSession::OnRoomDisconnectingRequested);
     connect(panel, &CoopPanel::roleRequested, this,
-            [this](const QString& roomId, UserRole role) { RequestRole(roomId.toStdString(), role); });
+            [this](const QString& roomId, UserRole role) { OnRoleRequested(roomId.toStdString(), role); });
     connect(panel, &CoopPanel::roomDeletingRequested, this,
-            [this](const QString& roomId) { DeleteRoomForThisUser(roomId.toStdString()); });
+            [this](const QString& roomId) { OnRoomDeletingRequested(roomId.toStdString()); });
     connect(panel, &CoopPanel::userInvited, this, [this](const QString& roomId, const QString& email) {
-        InviteUser(roomId.toStdString(), email.toUtf8().toStdString());
+        OnUserInvited(roomId.toStdString(), email.toUtf8().toStdString());
     });
-    connect(panel, &CoopPanel::sendNotificationRequested, this, [this](const QString& roomId, const QString& userId) {
-        if (!m_client || roomId.isEmpty() || userId.isEmpty())
-            return;
-        if (m_client->NotifyUserInRoom(roomId.toUtf8().constData(), userId.toUtf8().constData()) < 0)
-            ConnectionFailed();
-    });
-    connect(panel, &CoopPanel::mouseCursorsSizeChanged, this, [this](int size) {
-        m_cursorSize = size;
-        emit mouseCursorsSizeChanged(size);
-    });
+    connect(panel, &CoopPanel::sendNotificationRequested, this, &CSharedSession::OnSendNotificationRequested);
+    connect(panel, &CoopPanel::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
+    m_roomsPanel = panel;
     m_pageWidget = panel;
 }
 
-void CServerSession::BuildCreateRoomPage()
+void CSharedSession::OnSignOutClicked()
+{
+    SignOut(true, true);
+    ShowPanelPage(SessionPage::Start);
+}
+
+void CSharedSession::OnCreateRoomClicked() { ShowPanelPage(SessionPage::CreateRoom); }
+
+void CSharedSession::OnRoomConnectingRequested(const QString& roomId) { ConnectToRoom(roomId.toStdString()); }
+
+void CSharedSession::OnRoomDisconnectingRequested(const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); }
+
+void CSharedSession::OnSendNotificationRequested(const QString& roomId, const QString& userId)
+{
+    if (!m_client || roomId.isEmpty() || userId.isEmpty())
+        return;
+    if (m_client->NotifyUserInRoom(roomId.toUtf8().constData(), userId.toUtf8().constData()) < 0)
+        ConnectionFailed();
+}
+
+void CSharedSession::BuildCreateRoomPage()
 {
     auto* page = new createroomdialog();
     page->setWindowFlags(Qt::Widget);
     page->SetTitle("");
-    connect(page, &createroomdialog::okClicked, this, &CServerSession::OnCreateRoomOK);
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Rooms); });
+    connect(page, &createroomdialog::okClicked, this, &CSharedSession::OnCreateRoomDialogOK);
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnCreateRoomPageRejected);
+    m_createRoomPage = page;
     m_pageWidget = page;
 }
 
-void CServerSession::OnCreateRoomOK()
+void CSharedSession::OnCreateRoomPageRejected() { ShowPanelPage(SessionPage::Rooms); }
+
+void CSharedSession::OnCreateRoomDialogOK()
 {
-    auto* page = qobject_cast<createroomdialog*>(m_pageWidget.data());
+    createroomdialog* page = m_createRoomPage;
     if (page == nullptr)
         return;
     const std::string title = page->GetTitle();
     // A reserved title keeps the page open.
     if (IsReservedRoomTitle(title))
-        return ShowMessageBox(MessageParent(), QString(), tr("Reserved for demo. Please, select another room title."));
+        return ShowMessage(QString(), tr("Reserved for demo. Please, select another room title."));
     page->accept();
     CreateRoomForCurrentTab();
 }
 
-void CServerSession::CreateRoomForCurrentTab()
+void CSharedSession::CreateRoomForCurrentTab()
 {
+    // Rooms are created from the panel only.
+    if (!m_content)
+        return;
     // The page goes with the rooms panel: its title and colour are read first.
-    auto* page = qobject_cast<createroomdialog*>(m_pageWidget.data());
+    createroomdialog* page = m_createRoomPage;
     const bool fromPage = page != nullptr;
     const std::string title = fromPage ? page->GetTitle() : std::string();
     const QColor color = fromPage ? page->GetColor() : QColor();
@@ -466,12 +587,12 @@ void CServerSession::CreateRoomForCurrentTab()
     // session that reaches no tabs has no active tab.
     const qvl::Ref<qvl::IObject> tab = m_roomTabs.activeTab ? m_roomTabs.activeTab() : qvl::Ref<qvl::IObject>();
     if (!tab || !m_links)
-        return ShowMessageBox(MessageParent(), QString(), tr("Please, select tab"));
+        return ShowMessage(QString(), tr("Please, select tab"));
     qvl::Ref<IRoomTabLink> existing;
     m_links->FindLinkByObject(tab.Get(), existing.OutParam());
     if (existing)
-        return ShowMessageBox(MessageParent(), QString::fromStdString(existing->GetStatusTitle()),
-                              QString::fromStdString(existing->GetStatusText()));
+        return ShowMessage(QString::fromStdString(existing->GetStatusTitle()),
+                           QString::fromStdString(existing->GetStatusText()));
     if (!fromPage)
         return;
     // The title and the creation time tell the server's announcement of the
@@ -487,33 +608,48 @@ void CServerSession::CreateRoomForCurrentTab()
     }
 }
 
-void CServerSession::BuildPasswordRestorePage()
+void CSharedSession::BuildPasswordRestorePage()
 {
     auto* page = new passwordrestoredialog();
     page->setWindowFlags(Qt::Widget);
-    connect(page, &passwordrestoredialog::onRequestTokenButtonClicked, this, [this, page] {
-        if (!m_client || m_client->CreateTemporaryToken(page->GetEmail().c_str()) < 0)
-            ConnectionFailed();
-    });
-    connect(page, &passwordrestoredialog::onEnterTokenButtonClicked, this, [this, page] {
-        m_login = page->GetEmail();
-        m_password.Keep(page->GetNewPassword());
-        const std::string sent = ServerFormOfPassword(page->GetNewPassword(), m_serverKey);
-        if (!m_client || m_client->EnterTemporaryToken(m_login.c_str(), page->GetToken().c_str(), sent.c_str()) < 0)
-            ConnectionFailed();
-    });
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::SignIn); });
+    connect(page, &passwordrestoredialog::onRequestTokenButtonClicked, this, &CSharedSession::OnRequestTokenClicked);
+    connect(page, &passwordrestoredialog::onEnterTokenButtonClicked, this, &CSharedSession::OnEnterTokenClicked);
+    connect(page, &QDialog::rejected, this, &CSharedSession::OnPasswordRestorePageRejected);
+    m_passwordRestorePage = page;
     m_pageWidget = page;
 }
 
-void CServerSession::ShowPageForRoomLink(const std::string& email, bool registered)
+void CSharedSession::OnPasswordRestorePageRejected() { ShowPanelPage(SessionPage::SignIn); }
+
+void CSharedSession::OnRequestTokenClicked()
+{
+    passwordrestoredialog* page = m_passwordRestorePage;
+    if (page == nullptr)
+        return;
+    if (!m_client || m_client->CreateTemporaryToken(page->GetEmail().c_str()) < 0)
+        ConnectionFailed();
+}
+
+void CSharedSession::OnEnterTokenClicked()
+{
+    passwordrestoredialog* page = m_passwordRestorePage;
+    if (page == nullptr)
+        return;
+    m_login = page->GetEmail();
+    m_sessionPassword.Keep(page->GetNewPassword());
+    const std::string sent = ServerFormOfPassword(page->GetNewPassword(), m_serverKey);
+    if (!m_client || m_client->EnterTemporaryToken(m_login.c_str(), page->GetToken().c_str(), sent.c_str()) < 0)
+        ConnectionFailed();
+}
+
+void CSharedSession::ShowPageForRoomLink(const std::string& email, bool registered)
 {
     if (email.empty())
         return;
     ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp, email);
 }
 
-void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const std::string& login)
+void CSharedSession::GetStoredPassword(QPointer<signindialog> page, const std::string& login)
 {
     m_secrets->ReadPassword(QString::fromStdString(login), this,
                             [this, page, login](CSecretStore::Answer answer, const QString& password) {
@@ -526,7 +662,7 @@ void CServerSession::FillRememberedPassword(QPointer<signindialog> page, const s
                             });
 }
 
-void CServerSession::SignInWithRememberedLogin(std::function<void()> otherwise)
+void CSharedSession::SignInWithRememberedLogin(std::function<void()> otherwise)
 {
     ShowPanelPage(SessionPage::Start);
     const QPointer<QWidget> start = m_pageWidget;
@@ -549,13 +685,15 @@ void CServerSession::SignInWithRememberedLogin(std::function<void()> otherwise)
                             });
 }
 
-void CServerSession::SignIn(const std::string& email, const std::string& password)
+bool CSharedSession::SigningIn() const { return (m_signIn && m_signIn->Busy()) || m_awaitingAnswer; }
+
+void CSharedSession::SignIn(const std::string& email, const std::string& password)
 {
     // One sign-in at a time; "OK" takes no input meanwhile.
     if (SigningIn())
         return;
     m_login = email;
-    m_password.Keep(password);
+    m_sessionPassword.Keep(password);
     m_signInAnswered = false;
     const std::string sent = ServerFormOfPassword(password, m_serverKey);
     // The connection comes first, and a server that takes the connection
@@ -569,12 +707,13 @@ void CServerSession::SignIn(const std::string& email, const std::string& passwor
         atSend->store(ended->load());
         return result;
     };
-    if (!m_client || !m_signIn->Start(m_client.Get(), request, [this](int result) { OnSignInSent(result); }))
+    if (!m_client || !m_signIn ||
+        !m_signIn->Start(m_client.Get(), request, [this](int result) { OnSignInSent(result); }))
         return ConnectionFailed();
     ShowSigningIn(true);
 }
 
-void CServerSession::OnSignInSent(int result)
+void CSharedSession::OnSignInSent(int result)
 {
     // The answer may have been handled before the request's own result
     // came back; a connection gone by now has taken it with it.
@@ -597,13 +736,13 @@ void CServerSession::OnSignInSent(int result)
         return;
     }
     ShowSigningIn(false);
-    if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
+    if (signindialog* page = m_signInPage)
         page->ShowError(tr(kConnectionFailed).toStdString());
     else
         ConnectionFailed();
 }
 
-void CServerSession::EndSignInWait()
+void CSharedSession::EndSignInWait()
 {
     m_signInAnswered = true;
     if (!m_awaitingAnswer)
@@ -613,7 +752,7 @@ void CServerSession::EndSignInWait()
     ShowSigningIn(SigningIn());
 }
 
-void CServerSession::SignInFailed()
+void CSharedSession::SignInFailed()
 {
     EndSignInWait();
     // An answer that comes after all must not sign in behind the message.
@@ -622,9 +761,10 @@ void CServerSession::SignInFailed()
     OnSignInSent(-1);
 }
 
-void CServerSession::CancelSignIn()
+void CSharedSession::CancelSignIn()
 {
-    m_signIn->Abandon();
+    if (m_signIn)
+        m_signIn->Abandon();
     if (!m_awaitingAnswer)
         return;
     EndSignInWait();
@@ -632,16 +772,24 @@ void CServerSession::CancelSignIn()
         m_client->Disconnect();
 }
 
-void CServerSession::ShowPasswordNotRemembered(bool shown) { m_passwordNotice->setVisible(shown); }
+void CSharedSession::ShowPasswordNotRemembered(bool shown)
+{
+    if (m_passwordNotice)
+        m_passwordNotice->setVisible(shown);
+}
 
-void CServerSession::OnDisconnected(qvl::NotifyData&)
+void CSharedSession::OnDisconnected(qvl::NotifyData&)
 {
     // Counted on the network thread, in the order in which connections end.
     const unsigned ended = ++*m_disconnects;
-    RunOnOwnerThread(this, [ended](CServerSession* self) { self->Reconnect(ended); });
+    RunOnOwnerThread(this, [ended](CSharedSession* self) {
+        // The panel signs in again; without it nothing is made again.
+        if (self->m_content)
+            self->Reconnect(ended);
+    });
 }
 
-void CServerSession::Reconnect(unsigned ended)
+void CSharedSession::Reconnect(unsigned ended)
 {
     // Only a connection lost while signed in is made again; a sign-in still
     // under way reports its own failure.
@@ -654,16 +802,16 @@ void CServerSession::Reconnect(unsigned ended)
     if (m_links)
         m_links->Clear();
     auto connect = [](ICooperativeClient* client) { return client->Connect(); };
-    if (m_signIn->Start(m_client.Get(), connect, [this](int result) { OnReconnected(result); }))
+    if (m_signIn && m_signIn->Start(m_client.Get(), connect, [this](int result) { OnReconnected(result); }))
         ShowSigningIn(true);
 }
 
-void CServerSession::OnReconnected(int result)
+void CSharedSession::OnReconnected(int result)
 {
     ShowSigningIn(false);
-    const std::string password = m_password.Read();
+    const std::string password = m_sessionPassword.Read();
     if (result >= 0) {
-        ShowMessageBox(MessageParent(), tr("Warning"), tr("You are unexpectedly disconnected from server."));
+        ShowMessage(tr("Warning"), tr("You are unexpectedly disconnected from server."));
         SignIn(m_login, password);
         return;
     }
@@ -672,18 +820,18 @@ void CServerSession::OnReconnected(int result)
     SignOut(false, false);
     ShowPanelPage(SessionPage::SignIn);
     SignIn(m_login, password);
-    ShowMessageBox(MessageParent(), tr("Warning"),
-                   tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
+    ShowMessage(tr("Warning"), tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
 }
 
-void CServerSession::ShowSigningIn(bool busy)
+void CSharedSession::ShowSigningIn(bool busy)
 {
-    m_signInProgress->setVisible(busy);
-    if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
+    if (m_signInProgress)
+        m_signInProgress->setVisible(busy);
+    if (signindialog* page = m_signInPage)
         page->SetBusy(busy);
 }
 
-void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
+void CSharedSession::SignOut(bool forgetPassword, bool leaveRooms)
 {
     bool signedIn = false;
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
@@ -698,11 +846,10 @@ void CServerSession::SignOut(bool forgetPassword, bool leaveRooms)
         return ConnectionFailed();
     if (m_links)
         m_links->Clear();
-    if (m_ownerSignedOut)
-        m_ownerSignedOut();
+    OnSignOutSteps();
 }
 
-void CServerSession::RequestRole(const std::string& roomId, UserRole role)
+void CSharedSession::OnRoleRequested(const std::string& roomId, UserRole role)
 {
     // What the role does not allow the server refuses, and the panel then
     // shows the role held again.
@@ -711,7 +858,7 @@ void CServerSession::RequestRole(const std::string& roomId, UserRole role)
         ConnectionFailed();
 }
 
-void CServerSession::InviteUser(const std::string& roomId, const std::string& email)
+void CSharedSession::OnUserInvited(const std::string& roomId, const std::string& email)
 {
     if (!m_client)
         return;
@@ -721,7 +868,7 @@ void CServerSession::InviteUser(const std::string& roomId, const std::string& em
         ConnectionFailed();
 }
 
-int CServerSession::ConnectToRoom(const std::string& roomId)
+int CSharedSession::ConnectToRoom(const std::string& roomId)
 {
     // The result goes back to the room link of the command line.
     if (roomId.empty() || !m_client) {
@@ -758,7 +905,7 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
         return -1;
     }
     if (me->IsEntered()) {
-        ShowMessageBox(MessageParent(), tr("Info"), tr("You are already entered to this room"));
+        ShowMessage(tr("Info"), tr("You are already entered to this room"));
         return 1;
     }
     const int entered = m_enterRoom ? m_enterRoom(roomId) : m_client->EnterRoom(roomId.c_str());
@@ -767,7 +914,7 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     return entered;
 }
 
-void CServerSession::DisconnectFromRoom(const std::string& roomId)
+void CSharedSession::DisconnectFromRoom(const std::string& roomId)
 {
     if (roomId.empty() || !m_client)
         return;
@@ -785,7 +932,7 @@ void CServerSession::DisconnectFromRoom(const std::string& roomId)
         ConnectionFailed();
 }
 
-void CServerSession::DeleteRoomForThisUser(const std::string& roomId)
+void CSharedSession::OnRoomDeletingRequested(const std::string& roomId)
 {
     QVL_ASSERT_AND_RETURN_IF(roomId.empty() || !m_client);
     qvl::Ref<IRoomTabLink> link;
@@ -798,106 +945,122 @@ void CServerSession::DeleteRoomForThisUser(const std::string& roomId)
         ConnectionFailed();
 }
 
-QWidget* CServerSession::MessageParent() const { return m_messageParent ? m_messageParent.data() : m_content.data(); }
+QWidget* CSharedSession::MessageParent() const { return m_messageParent ? m_messageParent.data() : m_content.data(); }
 
-void CServerSession::ShowError(const QString& text) { ShowMessageBox(MessageParent(), tr("Error"), text); }
-
-void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
-
-void CServerSession::OnSignedUp(qvl::NotifyData&)
+void CSharedSession::ShowMessage(const QString& caption, const QString& text)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) { self->SignIn(self->m_login, self->m_password.Read()); });
+    ShowMessageBox(MessageParent(), caption, text);
 }
 
-void CServerSession::OnSignedIn(qvl::NotifyData&)
+void CSharedSession::ConnectionFailed() { ShowMessage(tr("Error"), tr(kConnectionFailed)); }
+
+void CSharedSession::OnThisUserSignedUp(qvl::NotifyData&)
 {
-    // An owner that takes the sign-in itself hands it on in its own turn.
-    if (m_signInThroughOwner)
-        return;
-    RunOnOwnerThread(this, [](CServerSession* self) { self->OnThisUserSignedIn(); });
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        // Only the panel signs up.
+        if (self->m_content)
+            self->SignIn(self->m_login, self->m_sessionPassword.Read());
+    });
 }
 
-void CServerSession::OnThisUserSignedIn()
+void CSharedSession::OnThisUserSignedIn(qvl::NotifyData&)
 {
-    EndSignInWait();
-    m_storedLogin = m_login;
-    if (m_storeLogin)
-        m_storeLogin(m_login);
+    // Followed on the GUI thread, in one turn: the panel's part, then what
+    // is made anew at each sign-in, then the room link of the command line.
+    RunOnOwnerThread(this, [](CSharedSession* self) { self->OnThisUserSignedIn(); });
+}
+
+void CSharedSession::OnThisUserSignedIn()
+{
+    if (m_content) {
+        EndSignInWait();
+        StoreLogin(m_login);
+        StorePassword(m_sessionPassword.Read());
+        ShowPanelPage(SessionPage::Rooms);
+    }
+    // What is made anew at each sign-in is made before the panel takes its
+    // first gesture.
+    OnSignInSteps();
+}
+
+void CSharedSession::StorePassword(const std::string& password)
+{
     // Where no secret store runs, the password is not remembered, and the
     // panel says so.
     m_secrets->StorePassword(
-        QString::fromStdString(m_login), QString::fromStdString(m_password.Read()), this,
+        QString::fromStdString(m_login), QString::fromStdString(password), this,
         [this](CSecretStore::Answer answer) { ShowPasswordNotRemembered(answer != CSecretStore::Answer::Done); });
-    ShowPanelPage(SessionPage::Rooms);
-    // What is made anew at each sign-in is made before the panel takes its
-    // first gesture.
-    if (m_ownerSignedIn)
-        m_ownerSignedIn();
 }
 
-void CServerSession::OnError(qvl::NotifyData& data)
+void CSharedSession::OnErrorOccured(qvl::NotifyData& data)
 {
     const std::string message = MessageOf(data.argument);
-    RunOnOwnerThread(this, [message](CServerSession* self) {
+    RunOnOwnerThread(this, [message](CSharedSession* self) {
+        if (!self->m_content)
+            return;
         // A refused sign-in is its answer.
         self->EndSignInWait();
         // A response without a message shows nothing.
         if (message.empty())
             return;
-        self->ShowError(QString::fromStdString(message));
+        self->ShowMessage(tr("Error"), QString::fromStdString(message));
         // A refused request leaves the room as it was: show it as it is.
-        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
+        if (CoopPanel* panel = self->m_roomsPanel)
             panel->OnRoomListChanged();
     });
 }
 
-void CServerSession::OnTokenSent(qvl::NotifyData&)
+void CSharedSession::OnTokenWasSentToEmail(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (passwordrestoredialog* page = self->m_passwordRestorePage)
             page->ShowMessage(tr("Token was sent to your email").toStdString(), false);
     });
 }
 
-void CServerSession::OnTokenAccepted(qvl::NotifyData&)
+void CSharedSession::OnTokenSuccessfullyEntered(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        if (qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()) != nullptr)
-            self->SignIn(self->m_login, self->m_password.Read());
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (self->m_passwordRestorePage)
+            self->SignIn(self->m_login, self->m_sessionPassword.Read());
     });
 }
 
-void CServerSession::OnWrongToken(qvl::NotifyData&)
+void CSharedSession::OnWrongTokenEntered(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (passwordrestoredialog* page = self->m_passwordRestorePage)
             page->ShowError(tr("Wrong token!").toStdString());
-        else
-            self->ShowError(tr("Wrong token!"));
+        else if (self->m_content)
+            self->ShowMessage(tr("Error"), tr("Wrong token!"));
     });
 }
 
-void CServerSession::OnAllUsersChanged(qvl::NotifyData&)
+void CSharedSession::OnAllUsersListChanged(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) {
-        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (CoopPanel* panel = self->m_roomsPanel)
             panel->SetupInviteCompleter();
     });
 }
 
-void CServerSession::SelectRoomInPanel(const std::string& roomId)
+void CSharedSession::SelectRoomInPanel(const std::string& roomId)
 {
-    if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
+    if (CoopPanel* panel = m_roomsPanel)
         panel->SelectRoomById(roomId.c_str());
 }
 
-void CServerSession::OnRoomAdded(qvl::NotifyData& data)
+void CSharedSession::OnRoomAdded(qvl::NotifyData& data)
 {
     qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
-    RunOnOwnerThread(this, [room](CServerSession* self) { self->ApplyRoomAdded(room.Get()); });
+    RunOnOwnerThread(this, [room](CSharedSession* self) {
+        // Rooms are created for tabs through the panel only.
+        if (self->m_content)
+            self->OnRoomAdded(room.Get());
+    });
 }
 
-void CServerSession::ApplyRoomAdded(IRoom* room)
+void CSharedSession::OnRoomAdded(IRoom* room)
 {
     QVL_ASSERT_AND_RETURN_IF_NULL(m_client.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(room);
@@ -917,7 +1080,7 @@ void CServerSession::ApplyRoomAdded(IRoom* room)
     qvl::Ref<IUserInRoom> me;
     m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam());
     QVL_ASSERT_AND_RETURN_IF_NULL(me.Get());
-    if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data())) {
+    if (CoopPanel* panel = m_roomsPanel) {
         panel->OnRoomListChanged();
         panel->SelectRoomById(roomId.c_str());
     }
