@@ -1,12 +1,18 @@
-#include "StateRouter.h"
+// The plug-in object's part that listens to the tabs, views and layers that
+// share their state, decides what becomes of their state changes, and applies
+// the states that a room's master publishes. A tab, a view or a layer does not
+// apply its own change: it raises "StateChanged" with the new state and waits
+// for this object to commit it. In a connected room only the master's changes
+// are committed, after they have been published; on every other station they
+// are dropped and the master's state stays.
+#include "SharedSession.h"
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
-#include "OwnerThread.h"
 #include "RoomRoles.h"
 #include "RoomTabLink.h"
-#include "SharedSession.h"
 
+#include <ViewUtils.h>
 #include <qvl/Result.h>
 #include <qvl/interfaces/IString.h>
 #include <qvl/utils/FileSystem.h>
@@ -14,48 +20,11 @@
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
-#include <vk/client/IDataViewLayerState.h>
 
 #include <algorithm>
 #include <cstdint>
 
 namespace coop {
-
-namespace {
-
-struct LayerFile {
-    bool isFile = false;
-    std::string name;  // after the last separator
-    int64_t size = 0;
-};
-
-LayerFile FileOfLayer(ICooperable* item)
-{
-    LayerFile file;
-    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item);
-    qvl::Ref<vk::IData> data;
-    if (!layer || layer->GetData(data.OutParam()) < 0 || !data)
-        return file;
-    qvl::Ref<vk::IFileData> fileData = qvl::QueryRef<vk::IFileData>(data.Get());
-    if (!fileData)
-        return file;
-    file.isFile = true;
-    bool hasName = false;
-    qvl::Ref<qvl::IString> path;
-    if (fileData->HasFileName(&hasName) < 0 || !hasName || fileData->GetFileName(path.OutParam()) < 0)
-        return file;
-    const std::string full = TextOf(path.Get());
-    file.size = GetFileSize(full);
-    file.name = FileSystem::GetFileName(full);
-    return file;
-}
-
-bool IsViewOrLayer(ICooperable* item)
-{
-    return qvl::QueryRef<vk::IDataView2>(item) || qvl::QueryRef<vk::IDataViewLayer>(item);
-}
-
-}  // namespace
 
 LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserRole role)
 {
@@ -66,277 +35,275 @@ LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserR
     return LocalChange::PublishAndCommit;
 }
 
-CStateRouter::CStateRouter(ICooperativeClient* client, IOpenedRooms* links)
-    : m_client(client), m_links(links), m_clientEvents(client)
-{
-    if (m_client)
-        m_clientEvents.Connect(&ICooperativeClient::RoomDataPublished, this, &CStateRouter::OnRoomDataPublished);
-}
+// --- the listener list -----------------------------------------------------
 
-CStateRouter::~CStateRouter()
+void CSharedSession::AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener)
 {
-    m_clientEvents.ReleaseConnections();
-    UnwatchAll();
-    WatchSecondary(nullptr);
-}
-
-std::vector<qvl::Ref<ICooperable>> CStateRouter::ItemsOfTab(qvl::IObject* tab)
-{
-    std::vector<qvl::Ref<ICooperable>> items;
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    if (!viewTab)
-        return items;
-    if (qvl::Ref<ICooperable> tabItem = qvl::QueryRef<ICooperable>(tab))
-        items.push_back(tabItem);
-    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
-        qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0 || !view)
-            continue;
-        if (qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view.Get()))
-            items.push_back(viewItem);
-        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
-        qvl::Ref<qvl::ICollection> layers;
-        if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers)
-            continue;
-        for (int layer = 0; layer < layers->GetCount(); ++layer)
-            if (qvl::Ref<ICooperable> layerItem = layers->GetItemRef<ICooperable>(layer))
-                items.push_back(layerItem);
-    }
-    return items;
-}
-
-std::string CStateRouter::SlotIdOf(qvl::IObject* tab, ICooperable* item)
-{
-    if (qvl::QueryRef<ICooperable>(tab).Get() == item)
-        return "tab";
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    if (!viewTab)
-        return {};
-    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
-        qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0 || !view)
-            continue;
-        if (qvl::QueryRef<ICooperable>(view.Get()).Get() == item)
-            return IntToString(index);
-        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
-        qvl::Ref<qvl::ICollection> layers;
-        if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers)
-            continue;
-        for (int layer = 0; layer < layers->GetCount(); ++layer)
-            if (layers->GetItemRef<ICooperable>(layer).Get() == item)
-                return MakeLayerSlotId(index, layer);
-    }
-    return {};
-}
-
-void CStateRouter::Listen(qvl::IObject* tab, ICooperable* item)
-{
-    for (Listener& listener : m_listeners)
-        if (listener.item.Get() == item) {
-            listener.tab = tab;
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    for (const qvl::NotifyRef<ICooperable>& listener : m_cooperableListeners)
+        if (listener.Get() == in_listener.Get())
             return;
-        }
-    Listener listener{tab, item};
-    if (listener.item.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged, qvl::DELIVERY_DIRECT) <
-        0)
-        return;
-    m_listeners.push_back(std::move(listener));
+    m_cooperableListeners.push_back(in_listener);
 }
 
-int CStateRouter::Watch(qvl::IObject* tab)
+void CSharedSession::AddCooperableListener(qvl::IObject* object, void (CSharedSession::*handler)(qvl::NotifyData&))
 {
-    qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab);
-    if (!qvl::QueryRef<vk::IViewTab>(tab) || !qvl::QueryRef<ICooperable>(tab))
-        return -1;
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab))
-        Listen(identity.Get(), item.Get());
+    qvl::NotifyRef<ICooperable> listener(qvl::QueryRef<ICooperable>(object).Get());
+    if (!listener)
+        return;
+    listener.Connect(&ICooperable::StateChanged, this, handler, qvl::DELIVERY_DIRECT);
+    // A cooperable listened to already keeps its one connection: this
+    // listener's goes with it.
+    AddNonSingletonCoopListener(listener);
+}
+
+int CSharedSession::AddListenersForAllTabs()
+{
+    std::vector<qvl::NotifyRef<ICooperable>> dropped;
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    dropped.swap(m_cooperableListeners);
+    if (!m_tabsArea)
+        return 0;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        QVL_FORWARD_FAILURE(m_tabsArea->GetTab(index, tab.OutParam()));
+        AddListenersForTabCooperable(tab.Get());
+    }
     return 0;
 }
 
-int CStateRouter::WatchItem(qvl::IObject* tab, ICooperable* item)
+int CSharedSession::AddListenersForTabCooperable(vk::IViewTab* tab)
 {
-    qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab);
-    if (item == nullptr || !qvl::QueryRef<vk::IViewTab>(tab))
-        return -1;
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    for (const qvl::Ref<ICooperable>& shown : ItemsOfTab(tab))
-        if (shown.Get() == item) {
-            Listen(identity.Get(), item);
-            return 0;
-        }
-    return -1;
+    QVL_CHECK_PRECOND(tab != nullptr);
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    AddCooperableListener(tab, &CSharedSession::OnTabStateChanged);
+    for (int index = 0; index < tab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        QVL_FORWARD_FAILURE(tab->GetView(index, view.OutParam()));
+        QVL_FORWARD_FAILURE(AddListenersForViewCooperable(view.Get()));
+    }
+    return 0;
 }
 
-void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs, const char* removalScope)
+int CSharedSession::AddListenersForViewCooperable(qvl::IObject* view)
 {
-    std::vector<Listener> dropped;
+    if (view == nullptr)
+        return 0;
+    AddCooperableListener(view, &CSharedSession::OnViewStateChanged);
+    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
+    if (!dataView)
+        return 0;
+    qvl::Ref<qvl::ICollection> layers;
+    QVL_FORWARD_FAILURE(dataView->GetLayers(layers.OutParam()));
+    for (int index = 0; layers && index < layers->GetCount(); ++index)
+        QVL_FORWARD_FAILURE(AddListenerForLayerCooperable(layers->GetItemRef<qvl::IObject>(index).Get()));
+    return 0;
+}
+
+int CSharedSession::AddListenerForLayerCooperable(qvl::IObject* layer)
+{
+    QVL_CHECK_PRECOND(layer != nullptr);
+    AddCooperableListener(layer, &CSharedSession::OnLayerStateChanged);
+    return 0;
+}
+
+int CSharedSession::RemoveCooperableListeners(const char* scope, const std::function<bool(ICooperable*)>& dropped)
+{
+    std::vector<qvl::NotifyRef<ICooperable>> removed;
     {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        std::vector<std::pair<qvl::Ref<qvl::IObject>, qvl::Ref<ICooperable>>> wanted;
-        for (const qvl::Ref<qvl::IObject>& tab : tabs)
-            for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab.Get()))
-                wanted.emplace_back(qvl::QueryRef<qvl::IObject>(tab.Get()), item);
-        if (removalScope != nullptr)
-            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
-                           "Non-singleton coop entities num before removing: " + std::to_string(m_listeners.size()));
-        for (auto listener = m_listeners.begin(); listener != m_listeners.end();) {
-            // An item stays listened to while a tab given still holds it.
-            const bool kept = std::any_of(tabs.begin(), tabs.end(), [&](const qvl::Ref<qvl::IObject>& tab) {
-                return IsObjectInViewTab(tab.Get(), listener->item.Get());
-            });
-            if (kept) {
-                ++listener;
+        std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+        LogSessionLine(
+            ::qvl::LOG_DEBUG, scope,
+            "Non-singleton coop entities num before removing: " + std::to_string(m_cooperableListeners.size()));
+        for (auto listener = m_cooperableListeners.begin(); listener != m_cooperableListeners.end();) {
+            if (dropped(listener->Get())) {
+                removed.push_back(std::move(*listener));
+                listener = m_cooperableListeners.erase(listener);
             } else {
-                dropped.push_back(std::move(*listener));
-                listener = m_listeners.erase(listener);
+                ++listener;
             }
         }
-        if (removalScope != nullptr)
-            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
-                           "Non-singleton coop entities num after removing: " + std::to_string(m_listeners.size()));
-        for (const auto& entry : wanted)
-            Listen(entry.first.Get(), entry.second.Get());
+        LogSessionLine(
+            ::qvl::LOG_DEBUG, scope,
+            "Non-singleton coop entities num after removing: " + std::to_string(m_cooperableListeners.size()));
     }
     // The last references of removed items go outside the lock: their
     // destruction may raise events of its own.
-    dropped.clear();
+    removed.clear();
+    return 0;
 }
 
-void CStateRouter::UnwatchAll()
+int CSharedSession::RemoveListenersForTabCooperable(vk::IViewTab* tab)
 {
-    std::vector<Listener> dropped;
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        dropped.swap(m_listeners);
-    }
+    QVL_CHECK_PRECOND(tab != nullptr);
+    const qvl::Ref<qvl::IObject> object = qvl::QueryRef<qvl::IObject>(tab);
+    return RemoveCooperableListeners("CSharedSession::RemoveListenersForTabCooperable", [&](ICooperable* cooperable) {
+        return IsObjectInViewTab(object.Get(), cooperable);
+    });
 }
 
-size_t CStateRouter::WatchedCount() const
+int CSharedSession::RemoveListenersForViewCooperable(qvl::IObject* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return m_listeners.size();
+    QVL_CHECK_PRECOND(view != nullptr);
+    return RemoveCooperableListeners("CSharedSession::RemoveListenersForViewCooperable",
+                                     [&](ICooperable* cooperable) { return IsObjectInDataView(view, cooperable); });
 }
 
-void CStateRouter::WatchSecondary(qvl::IObject* view)
+int CSharedSession::RemoveListenerForLayerCooperable(qvl::IObject* layer)
 {
-    const qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view);
-    std::vector<qvl::Ref<ICooperable>> items;
-    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
-    qvl::Ref<qvl::ICollection> layers;
-    if (dataView && dataView->GetLayers(layers.OutParam()) >= 0 && layers)
-        for (int layer = 0; layer < layers->GetCount(); ++layer)
-            if (qvl::Ref<ICooperable> layerItem = layers->GetItemRef<ICooperable>(layer))
-                items.push_back(layerItem);
+    QVL_CHECK_PRECOND(layer != nullptr);
+    // A layer that shares no state had no listener.
+    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(layer);
+    if (!cooperable)
+        return 0;
+    return RemoveCooperableListeners("CSharedSession::RemoveListenerForLayerCooperable",
+                                     [&](ICooperable* listened) { return listened == cooperable.Get(); });
+}
+
+size_t CSharedSession::CooperableListenersCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    return m_cooperableListeners.size();
+}
+
+size_t CSharedSession::SecondaryListenersCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    return m_secondaryLayerListeners.size() + (m_secondaryViewCooperable ? 1 : 0);
+}
+
+int CSharedSession::RebindSecondaryViewLayers()
+{
     std::vector<qvl::NotifyRef<ICooperable>> dropped;
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        dropped.swap(m_secondary);
-        m_secondaryView = viewItem.Get();
-        if (viewItem)
-            m_secondaryView.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
-                                    qvl::DELIVERY_DIRECT);
-        for (const qvl::Ref<ICooperable>& item : items) {
-            qvl::NotifyRef<ICooperable> listener(item.Get());
-            if (listener.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
-                                 qvl::DELIVERY_DIRECT) >= 0)
-                m_secondary.push_back(std::move(listener));
-        }
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    dropped.swap(m_secondaryLayerListeners);
+    qvl::Ref<vk::IDataView2> view = m_secondaryView.Lock();
+    qvl::Ref<qvl::ICollection> layers;
+    if (!view || view->GetLayers(layers.OutParam()) < 0 || !layers)
+        return 0;
+    for (int index = 0; index < layers->GetCount(); ++index) {
+        qvl::NotifyRef<ICooperable> listener(layers->GetItemRef<ICooperable>(index).Get());
+        if (listener && listener.Connect(&ICooperable::StateChanged, this, &CSharedSession::OnLayerStateChanged,
+                                         qvl::DELIVERY_DIRECT) >= 0)
+            m_secondaryLayerListeners.push_back(std::move(listener));
     }
-    // Released outside the lock, as in WatchExactly.
-    dropped.clear();
+    return 0;
 }
 
-size_t CStateRouter::SecondaryWatchedCount() const
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return m_secondary.size() + (m_secondaryView ? 1 : 0);
-}
+// --- local changes ---------------------------------------------------------
 
-void CStateRouter::OnStateChanged(qvl::NotifyData& data)
+LocalChange CSharedSession::LocalChangeInTab(qvl::IObject* tab, std::string* roomId)
 {
-    // A sender or an argument that is not what a tab, a view or a layer
-    // raises changes nothing.
-    qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
-    QVL_ASSERT_AND_RETURN_IF_NULL(item);
-    qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state);
-    QVL_ASSERT_AND_RETURN_IF_FALSE(qvl::QueryRef<vk::IViewTab9>(item.Get()) || IsViewOrLayer(item.Get()));
-    // A layer's state goes with its data: a layer without data has none.
-    // One whose data is not a file is never published, and commits its own
-    // changes whatever room its tab is in.
-    const bool isLayer = bool(qvl::QueryRef<vk::IDataViewLayer>(item.Get()));
-    LayerFile file;
-    if (qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get())) {
-        qvl::Ref<vk::IData> layerData;
-        QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
-        file = FileOfLayer(item.Get());
-        if (!file.isFile) {
-            item->SetCooperativeState(data);
-            return;
-        }
-    }
-    // The tab of the item: the one its listener names.
-    qvl::Ref<qvl::IObject> tab;
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        for (const Listener& listener : m_listeners)
-            if (listener.item.Get() == item.Get())
-                tab = listener.tab;
-    }
     qvl::Ref<IRoomTabLink> link;
     if (m_links)
-        m_links->FindLinkByObject(tab.Get(), link.OutParam());
+        m_links->FindLinkByObject(tab, link.OutParam());
     const bool connected = m_client && m_client->IsConnected();
     // Changes come from any thread: the room id is read only once the link
     // follows its room, when it no longer changes.
     const int status = link ? link->GetStatus() : -1;
-    const std::string roomId = status == kLinkConnected ? RoomIdOf(link.Get()) : std::string();
+    *roomId = status == kLinkConnected ? RoomIdOf(link.Get()) : std::string();
     UserRole role = kRoleNone;
-    if (!roomId.empty() && connected) {
+    if (!roomId->empty() && connected) {
         qvl::Ref<IUserInRoom> me;
-        if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me)
+        if (m_client->GetThisUserInRoom(roomId->c_str(), me.OutParam()) >= 0 && me)
             role = me->GetRole();
     }
-    switch (DecideLocalChange(status, bool(link), connected, role)) {
-    case LocalChange::Drop:
-        return;
-    case LocalChange::PublishAndCommit: {
-        const std::string slotId = SlotIdOf(tab.Get(), item.Get());
-        int view = -1, layer = -1;
-        if (slotId.empty()) {
-            break;
-        } else if (!ParseLayerSlotId(QString::fromStdString(slotId), &view, &layer)) {
-            m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
-            break;
-        }
-        // A layer goes to the room with the name and size of its file; one
-        // of a file without a name or content does not change on any
-        // station.
-        QVL_ASSERT_AND_RETURN_IF(!isLayer || file.name.empty() || file.size <= 0);
-        m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
-                              file.size);
-        break;
-    }
-    case LocalChange::Commit:
-        break;
-    }
-    item->SetCooperativeState(data);
+    return DecideLocalChange(status, bool(link), connected, role);
 }
 
-void CStateRouter::OnRoomDataPublished(qvl::NotifyData& data)
+void CSharedSession::OnTabStateChanged(qvl::NotifyData& data)
 {
-    // Raised on the client's network thread: the tabs are touched only on
-    // the thread that owns this router.
-    qvl::Ref<IRoomDataResponse> publication = qvl::QueryRef<IRoomDataResponse>(data.argument);
-    if (!publication)
+    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
+    const qvl::Ref<vk::IViewTab9> tab = qvl::QueryRef<vk::IViewTab9>(cooperable.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab.Get());
+    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
+    std::string roomId;
+    const LocalChange change = LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId);
+    if (change == LocalChange::Drop)
         return;
-    RunOnOwnerThread(this, [publication](CStateRouter* self) { self->ApplyPublication(publication.Get()); });
+    if (change == LocalChange::PublishAndCommit)
+        m_client->RoomPublish(roomId.c_str(), "tab", TextOf(state.Get()).c_str());
+    cooperable->SetCooperativeState(data);
 }
+
+void CSharedSession::OnViewStateChanged(qvl::NotifyData& data)
+{
+    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
+    QVL_ASSERT_AND_RETURN_IF_NULL(cooperable.Get());
+    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
+    const qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(cooperable.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
+    // A view outside the tabs (the secondary display's) has no slot.
+    const qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), view.Get());
+    const int index = ViewUtils::GetDataViewIndex(tab.Get(), qvl::QueryRef<qvl::IObject>(view.Get()).Get());
+    std::string roomId;
+    const LocalChange change = tab && index >= 0
+                                   ? LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId)
+                                   : LocalChange::Commit;
+    if (change == LocalChange::Drop)
+        return;
+    if (change == LocalChange::PublishAndCommit)
+        m_client->RoomPublish(roomId.c_str(), IntToString(index).c_str(), TextOf(state.Get()).c_str());
+    cooperable->SetCooperativeState(data);
+}
+
+void CSharedSession::OnLayerStateChanged(qvl::NotifyData& data)
+{
+    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
+    QVL_ASSERT_AND_RETURN_IF_NULL(cooperable.Get());
+    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
+    // A layer's state goes with its data: a layer without data has none.
+    const qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(cooperable.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
+    qvl::Ref<vk::IData> layerData;
+    QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
+    const qvl::Ref<vk::IFileData> fileData = qvl::QueryRef<vk::IFileData>(layerData.Get());
+    const qvl::Ref<vk::IDataView2> view = ViewUtils::FindDataViewOfLayer(m_tabsArea.Get(), layer.Get());
+    const qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), view.Get());
+    const int viewIndex = ViewUtils::GetDataViewIndex(tab.Get(), qvl::QueryRef<qvl::IObject>(view.Get()).Get());
+    const int layerIndex = ViewUtils::GetLayerIndex(view.Get(), layer.Get());
+    // A layer whose data is not a file is never published, and commits its
+    // own changes whatever room its tab is in.
+    std::string roomId;
+    const LocalChange change = viewIndex >= 0 && layerIndex >= 0 && fileData
+                                   ? LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId)
+                                   : LocalChange::Commit;
+    if (change == LocalChange::Drop)
+        return;
+    if (change == LocalChange::PublishAndCommit) {
+        // A layer goes to the room with the name and size of its file; one of
+        // a file without a name or content does not change on any station.
+        bool hasName = false;
+        QVL_ASSERT_AND_RETURN_IF(fileData->HasFileName(&hasName) < 0 || !hasName);
+        qvl::Ref<qvl::IString> path;
+        QVL_ASSERT_AND_RETURN_IF(fileData->GetFileName(path.OutParam()) < 0 || !path || path->GetString() == nullptr);
+        const std::string full = TextOf(path.Get());
+        const int64_t size = GetFileSize(full);
+        QVL_ASSERT_AND_RETURN_IF(size <= 0);
+        m_client->RoomPublish(roomId.c_str(), MakeLayerSlotId(viewIndex, layerIndex).c_str(),
+                              TextOf(state.Get()).c_str(), FileSystem::GetFileName(full).c_str(), size);
+    }
+    cooperable->SetCooperativeState(data);
+}
+
+void CSharedSession::OnLayerMoved(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    qvl::Ref<qvl::IObject> view;
+    if (message && message->GetSender(view.OutParam()) >= 0)
+        RefreshRoomSlotsForView(view.Get());
+}
+
+// --- publications ----------------------------------------------------------
 
 namespace {
 
-// Commits the published text to the item, as its own change would be.
+// Commits the published text to the item, as its own change would be, but
+// without passing through the handlers of local changes: it is not published
+// again.
 int CommitFromServer(ICooperable* item, IRoomDataResponse* publication)
 {
     qvl::Ref<qvl::IString> text = MakeString(publication->GetData());
@@ -344,10 +311,14 @@ int CommitFromServer(ICooperable* item, IRoomDataResponse* publication)
     return 0;
 }
 
-// The view of that index in the tab (null when it is no data view), or the
-// tab's failure; past the tab's views, the warning under scope and 1.
-int ViewOfSlot(vk::IViewTab* tab, int index, const char* scope, qvl::Ref<vk::IDataView2>* view)
+// The view of that index in the link's tab: 0 with the view (null when it is
+// no data view), 1 past the tab's views (after the warning under the scope),
+// or the tab's failure.
+int ViewOfSlot(IRoomTabLink* link, int index, const char* scope, qvl::Ref<vk::IDataView2>* view)
 {
+    qvl::Ref<vk::IViewTab> tab;
+    link->GetTab(tab.OutParam());
+    QVL_RETURN_EPOINTER_IF_NULL(tab.Get());
     if (index >= tab->GetViewsCount()) {
         LogSessionLine(::qvl::LOG_WARN, scope, "viewIndex > tab views count!");
         return 1;
@@ -355,84 +326,88 @@ int ViewOfSlot(vk::IViewTab* tab, int index, const char* scope, qvl::Ref<vk::IDa
     qvl::Ref<qvl::IObject> object;
     QVL_FORWARD_FAILURE(tab->GetView(index, object.OutParam()));
     *view = qvl::QueryRef<vk::IDataView2>(object.Get());
-    return *view ? 0 : 1;
+    return 0;
 }
 
 }  // namespace
 
-int CStateRouter::ApplyToSlot(qvl::IObject* tab, IRoomDataResponse* publication)
+int CSharedSession::OnTabStateChangedFromServer(IRoomTabLink* link, IRoomDataResponse* publication)
 {
-    const std::string slotId = publication->GetSlotId();
-    if (slotId == "tab") {
-        qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(tab);
-        QVL_RETURN_FAIL_IF_NULL(item.Get());
-        return CommitFromServer(item.Get(), publication);
-    }
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    QVL_RETURN_EPOINTER_IF_NULL(viewTab.Get());
-    bool isView = false;
-    const int viewIndex = QString::fromStdString(slotId).toInt(&isView, 10);
-    if (isView) {
-        qvl::Ref<vk::IDataView2> view;
-        const int found =
-            ViewOfSlot(viewTab.Get(), viewIndex, "CSharedSession::OnDataViewStateChangedFromServer", &view);
-        if (found != 0)
-            return found;
-        qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(view.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(item.Get());
-        return CommitFromServer(item.Get(), publication);
-    }
-    int view = -1, layer = -1;
-    if (!ParseLayerSlotId(QString::fromStdString(slotId), &view, &layer)) {
-        LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
-        return 1;
-    }
-    const char* const scope = "CSharedSession::OnDataViewLayerStateChangedFromServer";
-    qvl::Ref<vk::IDataView2> dataView;
-    const int found = ViewOfSlot(viewTab.Get(), view, scope, &dataView);
+    QVL_RETURN_EPOINTER_IF_NULL(publication);
+    QVL_RETURN_EPOINTER_IF_NULL(link);
+    qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(TabOf(link).Get());
+    QVL_RETURN_FAIL_IF_NULL(item.Get());
+    return CommitFromServer(item.Get(), publication);
+}
+
+int CSharedSession::OnDataViewStateChangedFromServer(IRoomTabLink* link, int viewIndex, IRoomDataResponse* publication)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(publication);
+    QVL_RETURN_EPOINTER_IF_NULL(link);
+    qvl::Ref<vk::IDataView2> view;
+    const int found = ViewOfSlot(link, viewIndex, "CSharedSession::OnDataViewStateChangedFromServer", &view);
     if (found != 0)
-        return found;
-    qvl::Ref<qvl::ICollection> layers;
-    QVL_FORWARD_FAILURE(dataView->GetLayers(layers.OutParam()));
-    if (!layers || layer >= layers->GetCount()) {
-        LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
-        return 1;
-    }
-    qvl::Ref<ICooperable> item = layer >= 0 ? layers->GetItemRef<ICooperable>(layer) : qvl::Ref<ICooperable>();
+        return std::min(found, 0);
+    if (!view)
+        return 0;
+    qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(view.Get());
     QVL_RETURN_EPOINTER_IF_NULL(item.Get());
     return CommitFromServer(item.Get(), publication);
 }
 
-int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
+int CSharedSession::OnDataViewLayerStateChangedFromServer(IRoomTabLink* link, int viewIndex, int layerIndex,
+                                                          IRoomDataResponse* publication)
 {
-    if (publication == nullptr || publication->GetRoomId() == nullptr || publication->GetSlotId() == nullptr ||
-        publication->GetData() == nullptr || publication->GetUserId() == nullptr) {
-        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
-        return -4;
+    QVL_RETURN_EPOINTER_IF_NULL(publication);
+    QVL_RETURN_EPOINTER_IF_NULL(link);
+    const char* const scope = "CSharedSession::OnDataViewLayerStateChangedFromServer";
+    qvl::Ref<vk::IDataView2> view;
+    const int found = ViewOfSlot(link, viewIndex, scope, &view);
+    if (found != 0)
+        return std::min(found, 0);
+    if (!view)
+        return 0;
+    qvl::Ref<qvl::ICollection> layers;
+    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
+    if (!layers || layerIndex >= layers->GetCount()) {
+        LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
+        return 0;
     }
-    const QString roomId = QString::fromUtf8(publication->GetRoomId());
-    const QString slotId = QString::fromUtf8(publication->GetSlotId());
+    qvl::Ref<ICooperable> item =
+        layerIndex >= 0 ? layers->GetItemRef<ICooperable>(layerIndex) : qvl::Ref<ICooperable>();
+    QVL_RETURN_EPOINTER_IF_NULL(item.Get());
+    return CommitFromServer(item.Get(), publication);
+}
+
+void CSharedSession::ServerSlot_OnRoomDataPublished(qvl::NotifyData& data)
+{
+    const qvl::Ref<IRoomDataResponse> publication = qvl::QueryRef<IRoomDataResponse>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF(!publication || publication->GetRoomId() == nullptr ||
+                             publication->GetUserId() == nullptr || publication->GetSlotId() == nullptr ||
+                             publication->GetData() == nullptr);
     qvl::Ref<IRoomTabLink> link;
-    if (m_links)
-        m_links->FindLinkByRoomId(publication->GetRoomId(), link.OutParam());
+    m_links->FindLinkByRoomId(publication->GetRoomId(), link.OutParam());
     if (!link)
-        return 1;
+        return;
     // Only what the room's master published is applied: a member without
     // that role, or a name the room does not know, cannot set the other
     // stations' views, whatever the server relays.
-    if (!IsPublishedByMaster(FindRoomById(m_client.Get(), RoomIdOf(link.Get())).Get(), publication)) {
-        emit refused(roomId, slotId);
-        return 1;
+    if (!IsPublishedByMaster(FindRoomById(m_client.Get(), RoomIdOf(link.Get())).Get(), publication.Get()))
+        return;
+    const QString slotId = QString::fromUtf8(publication->GetSlotId());
+    bool isView = false;
+    const int viewIndex = slotId.toInt(&isView, 10);
+    int view = -1, layer = -1;
+    if (slotId == QLatin1String("tab")) {
+        QVL_ASSERT_AND_RETURN_IF_FAILED(OnTabStateChangedFromServer(link.Get(), publication.Get()));
+    } else if (isView) {
+        QVL_ASSERT_AND_RETURN_IF_FAILED(OnDataViewStateChangedFromServer(link.Get(), viewIndex, publication.Get()));
+    } else if (ParseLayerSlotId(slotId, &view, &layer)) {
+        QVL_ASSERT_AND_RETURN_IF_FAILED(
+            OnDataViewLayerStateChangedFromServer(link.Get(), view, layer, publication.Get()));
+    } else {
+        LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
     }
-    const int result = ApplyToSlot(TabOf(link.Get()).Get(), publication);
-    if (result < 0)
-        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", __FILE__, __LINE__);
-    if (result != 0) {
-        emit refused(roomId, slotId);
-        return result;
-    }
-    emit applied(roomId, slotId);
-    return 0;
 }
 
 }  // namespace coop

@@ -12,8 +12,8 @@
 #include "OpenedRooms.h"
 #include "QtApplication.h"
 #include "RoomDataServer.h"
+#include "SecondaryDisplay.h"
 #include "SlotList.h"
-#include "StateRouter.h"
 #include "ToolsWiring.h"
 
 #include "CombinedRoomFile.h"
@@ -170,8 +170,6 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
     ASSERT_EQ(session->Initialize(), 0);
-    CStateRouter* router = session->StateRouter();
-    ASSERT_NE(router, nullptr);
 
     // Tab A: a layer that shares no state in its first view, one that does
     // in its second; tab B: two in its first view; tab C: one.
@@ -200,10 +198,10 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t before = router->WatchedCount();
+        const size_t before = session->CooperableListenersCount();
         logger->Clear();
         ASSERT_EQ(c.remove(), 0);
-        EXPECT_EQ(router->WatchedCount(), before - c.dropped);
+        EXPECT_EQ(session->CooperableListenersCount(), before - c.dropped);
         std::vector<std::string> lines;
         for (const std::string& message : logger->Messages())
             if (message.find("Non-singleton coop entities") != std::string::npos)
@@ -227,20 +225,24 @@ TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sstest::EnsureApplication();
     toolstest::ToolsWiring wiring;
-    Ref<COpenedRooms> links(new COpenedRooms);
-    CStateRouter router(nullptr, links.Get());
+    // A plug-in object of its own, without a client: it follows the tabs
+    // and the secondary display all the same.
+    Ref<CSharedSession> session(new CSharedSession);
+    Ref<sstest::CTestSecondaryDisplay> display(new sstest::CTestSecondaryDisplay);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "SecondaryDisplay", static_cast<vk::ISecondaryDisplay*>(display.Get()));
     // A layer of a tab, and one of the view on the secondary display.
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ASSERT_EQ(session->Initialize(), 0);
     Ref<datatest::CTestData> stone = datatest::Item("stone");
     Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab", stone->Data()));
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
-    ASSERT_EQ(router.Watch(tab.Get()), 0);
     Ref<tabstest::CTestView> shown(new tabstest::CTestView);
     // A layer's state goes with its data, on the display as in a tab.
     Ref<datatest::CTestData> shownStone = datatest::Item("shown stone");
     Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown", shownStone->Data()));
     ASSERT_EQ(shown->AddLayer(ofShown->AsLayer()), 0);
-    router.WatchSecondary(shown->View());
+    display->Show(shown->View());
 
     Ref<CStranger> stranger(new CStranger);
     Ref<qvl::IString> text = MakeString("new state");
@@ -275,9 +277,10 @@ TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
     // A layer of the tab that has no data: its changes are dropped too.
     Ref<sstest::CCoopLayer> empty(new sstest::CCoopLayer("no data"));
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(empty->AsLayer()), 0);
-    ASSERT_EQ(router.Watch(tab.Get()), 0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(empty->Change("own"));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos);
-    router.WatchSecondary(nullptr);
+    display->Stop();
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
 }
