@@ -220,6 +220,87 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     wiring.tabs.Unset("SharedSession");
 }
 
+namespace {
+
+// Counts the state changes that reach it.
+struct CHeard {
+    void OnStateChanged(qvl::NotifyData&) { ++count; }
+    int count = 0;
+};
+
+}  // namespace
+
+// Whoever registers a cooperable, and however often, it has one listener
+// with one connection: the first one registered. Other plug-ins hand theirs
+// over by the slot's name.
+TEST(SharedItems, EachCooperableHasOneListenerHoweverOftenItIsRegistered)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<CSharedSession> session(new CSharedSession);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    Ref<datatest::CTestData> stone = datatest::Item("stone");
+    Ref<sstest::CCoopLayer> shared(new sstest::CCoopLayer("shared", stone->Data()));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 1)->AddLayer(shared->AsLayer()), 0);
+    ASSERT_EQ(session->Initialize(), 0);
+    // The tab and the layer; these test views share no state.
+    const size_t listened = session->CooperableListenersCount();
+    EXPECT_EQ(listened, 2u);
+
+    // The tab registered again, its views and their layers too.
+    ASSERT_EQ(session->AddListenersForTabCooperable(tab.Get()), 0);
+    ASSERT_EQ(session->AddListenersForViewCooperable(toolstest::ToolsWiring::View(tab.Get(), 1).Get()), 0);
+    ASSERT_EQ(session->AddListenerForLayerCooperable(shared->AsLayer()), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), listened);
+    EXPECT_TRUE(shared->Change("once"));
+    EXPECT_EQ(shared->commits, 1);
+
+    // A listener handed over by name is kept with its own connection, also
+    // for a cooperable that no tab shows; a second one for the same
+    // cooperable is not, and its connection ends with it.
+    Ref<sstest::CCoopLayer> loose(new sstest::CCoopLayer("in no view"));
+    CHeard first, second;
+    for (CHeard* heard : {&first, &second}) {
+        qvl::NotifyRef<ICooperable> listener(static_cast<ICooperable*>(loose.Get()));
+        ASSERT_EQ(listener.Connect(&ICooperable::StateChanged, heard, &CHeard::OnStateChanged), 0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(session.Get(), "AddNonSingletonCoopListener",
+                                              Q_ARG(qvl::NotifyRef<coop::ICooperable>&, listener)));
+    }
+    EXPECT_EQ(session->CooperableListenersCount(), listened + 1);
+    loose->Change("heard");
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(loose->commits, 0) << "the listener's own handler decides";
+
+    // Nothing to register or drop: the check line, and -7; no view is
+    // nothing to listen to.
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } refused[] = {
+        {"no tab to add", [&] { return session->AddListenersForTabCooperable(nullptr); }},
+        {"no layer to add", [&] { return session->AddListenerForLayerCooperable(nullptr); }},
+        {"no tab to remove", [&] { return session->RemoveListenersForTabCooperable(nullptr); }},
+        {"no view to remove", [&] { return session->RemoveListenersForViewCooperable(nullptr); }},
+        {"no layer to remove", [&] { return session->RemoveListenerForLayerCooperable(nullptr); }},
+    };
+    for (const auto& c : refused) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(), -7) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [Src/SharedSession:"),
+                  std::string::npos)
+            << c.what;
+    }
+    EXPECT_EQ(session->AddListenersForViewCooperable(nullptr), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), listened + 1);
+
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), 0u);
+    session->ReleaseImports();
+}
+
 TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
 {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
