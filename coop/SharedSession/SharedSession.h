@@ -262,6 +262,10 @@ private:
     // What becomes of a local change in the tab; the room id when it is
     // published.
     LocalChange LocalChangeInTab(qvl::IObject* tab, std::string* roomId);
+    // Drops the change, or commits it, once published when it is to be; a
+    // publication that cannot be made (false) drops it.
+    void FollowLocalChange(LocalChange change, const qvl::NotifyData& data, ICooperable* cooperable,
+                           const std::function<bool()>& publish);
     // A listener on the object's cooperable, if it has one, with its
     // "StateChanged" to the handler.
     void AddCooperableListener(qvl::IObject* object, void (CSharedSession::*handler)(qvl::NotifyData&));

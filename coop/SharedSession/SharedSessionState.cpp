@@ -192,6 +192,32 @@ int CSharedSession::RebindSecondaryViewLayers()
 
 // --- local changes ---------------------------------------------------------
 
+namespace {
+
+// What a tab, a view or a layer raises with its state change: itself, as the
+// item it is and as a cooperable, and its new state.
+template <class Item>
+struct RaisedChange {
+    qvl::Ref<ICooperable> cooperable;
+    qvl::Ref<Item> item;
+    qvl::Ref<qvl::IString> state;
+};
+
+// False, with the check line, when the sender or the state is not what such
+// an item raises.
+template <class Item>
+bool ReadRaisedChange(const qvl::NotifyData& data, RaisedChange<Item>* raised)
+{
+    raised->cooperable = qvl::QueryRef<ICooperable>(data.sender);
+    raised->item = qvl::QueryRef<Item>(raised->cooperable.Get());
+    raised->state = qvl::QueryRef<qvl::IString>(data.argument);
+    QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", !raised->item || !raised->state, false, __FILE__,
+                            __LINE__);
+    return true;
+}
+
+}  // namespace
+
 LocalChange CSharedSession::LocalChangeInTab(qvl::IObject* tab, std::string* roomId)
 {
     qvl::Ref<IRoomTabLink> link;
@@ -211,82 +237,80 @@ LocalChange CSharedSession::LocalChangeInTab(qvl::IObject* tab, std::string* roo
     return DecideLocalChange(status, bool(link), connected, role);
 }
 
+void CSharedSession::FollowLocalChange(LocalChange change, const qvl::NotifyData& data, ICooperable* cooperable,
+                                       const std::function<bool()>& publish)
+{
+    if (change == LocalChange::Drop || (change == LocalChange::PublishAndCommit && !publish()))
+        return;
+    cooperable->SetCooperativeState(data);
+}
+
 void CSharedSession::OnTabStateChanged(qvl::NotifyData& data)
 {
-    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
-    const qvl::Ref<vk::IViewTab9> tab = qvl::QueryRef<vk::IViewTab9>(cooperable.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab.Get());
-    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
-    std::string roomId;
-    const LocalChange change = LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId);
-    if (change == LocalChange::Drop)
+    RaisedChange<vk::IViewTab9> raised;
+    if (!ReadRaisedChange(data, &raised))
         return;
-    if (change == LocalChange::PublishAndCommit)
-        m_client->RoomPublish(roomId.c_str(), "tab", TextOf(state.Get()).c_str());
-    cooperable->SetCooperativeState(data);
+    std::string roomId;
+    FollowLocalChange(LocalChangeInTab(qvl::QueryRef<qvl::IObject>(raised.item.Get()).Get(), &roomId), data,
+                      raised.cooperable.Get(), [&] {
+                          m_client->RoomPublish(roomId.c_str(), "tab", TextOf(raised.state.Get()).c_str());
+                          return true;
+                      });
 }
 
 void CSharedSession::OnViewStateChanged(qvl::NotifyData& data)
 {
-    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
-    QVL_ASSERT_AND_RETURN_IF_NULL(cooperable.Get());
-    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
-    const qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(cooperable.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
-    // A view outside the tabs (the secondary display's) has no slot.
-    const qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), view.Get());
-    const int index = ViewUtils::GetDataViewIndex(tab.Get(), qvl::QueryRef<qvl::IObject>(view.Get()).Get());
-    std::string roomId;
-    const LocalChange change = tab && index >= 0
-                                   ? LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId)
-                                   : LocalChange::Commit;
-    if (change == LocalChange::Drop)
+    RaisedChange<vk::IDataView2> raised;
+    if (!ReadRaisedChange(data, &raised))
         return;
-    if (change == LocalChange::PublishAndCommit)
-        m_client->RoomPublish(roomId.c_str(), IntToString(index).c_str(), TextOf(state.Get()).c_str());
-    cooperable->SetCooperativeState(data);
+    // A view outside the tabs (the secondary display's) has no slot.
+    const qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), raised.item.Get());
+    const int index = ViewUtils::GetDataViewIndex(tab.Get(), qvl::QueryRef<qvl::IObject>(raised.item.Get()).Get());
+    std::string roomId;
+    FollowLocalChange(
+        index >= 0 ? LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId) : LocalChange::Commit,
+        data, raised.cooperable.Get(), [&] {
+            m_client->RoomPublish(roomId.c_str(), IntToString(index).c_str(), TextOf(raised.state.Get()).c_str());
+            return true;
+        });
 }
 
 void CSharedSession::OnLayerStateChanged(qvl::NotifyData& data)
 {
-    const qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(data.sender);
-    QVL_ASSERT_AND_RETURN_IF_NULL(cooperable.Get());
-    const qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
+    RaisedChange<vk::IDataViewLayer> raised;
+    if (!ReadRaisedChange(data, &raised))
+        return;
     // A layer's state goes with its data: a layer without data has none.
-    const qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(cooperable.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(layer.Get());
     qvl::Ref<vk::IData> layerData;
-    QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
+    QVL_ASSERT_AND_RETURN_IF(raised.item->GetData(layerData.OutParam()) < 0 || !layerData);
     const qvl::Ref<vk::IFileData> fileData = qvl::QueryRef<vk::IFileData>(layerData.Get());
-    const qvl::Ref<vk::IDataView2> view = ViewUtils::FindDataViewOfLayer(m_tabsArea.Get(), layer.Get());
+    const qvl::Ref<vk::IDataView2> view = ViewUtils::FindDataViewOfLayer(m_tabsArea.Get(), raised.item.Get());
     const qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), view.Get());
     const int viewIndex = ViewUtils::GetDataViewIndex(tab.Get(), qvl::QueryRef<qvl::IObject>(view.Get()).Get());
-    const int layerIndex = ViewUtils::GetLayerIndex(view.Get(), layer.Get());
+    const int layerIndex = ViewUtils::GetLayerIndex(view.Get(), raised.item.Get());
     // A layer whose data is not a file is never published, and commits its
     // own changes whatever room its tab is in.
     std::string roomId;
     const LocalChange change = viewIndex >= 0 && layerIndex >= 0 && fileData
                                    ? LocalChangeInTab(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), &roomId)
                                    : LocalChange::Commit;
-    if (change == LocalChange::Drop)
-        return;
-    if (change == LocalChange::PublishAndCommit) {
-        // A layer goes to the room with the name and size of its file; one of
-        // a file without a name or content does not change on any station.
+    // A layer goes to the room with the name and size of its file; one of a
+    // file without a name or content does not change on any station.
+    FollowLocalChange(change, data, raised.cooperable.Get(), [&] {
         bool hasName = false;
-        QVL_ASSERT_AND_RETURN_IF(fileData->HasFileName(&hasName) < 0 || !hasName);
         qvl::Ref<qvl::IString> path;
-        QVL_ASSERT_AND_RETURN_IF(fileData->GetFileName(path.OutParam()) < 0 || !path || path->GetString() == nullptr);
+        QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF", fileData->HasFileName(&hasName) < 0 || !hasName, false,
+                                __FILE__, __LINE__);
+        QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF",
+                                fileData->GetFileName(path.OutParam()) < 0 || !path || path->GetString() == nullptr,
+                                false, __FILE__, __LINE__);
         const std::string full = TextOf(path.Get());
         const int64_t size = GetFileSize(full);
-        QVL_ASSERT_AND_RETURN_IF(size <= 0);
+        QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF", size <= 0, false, __FILE__, __LINE__);
         m_client->RoomPublish(roomId.c_str(), MakeLayerSlotId(viewIndex, layerIndex).c_str(),
-                              TextOf(state.Get()).c_str(), FileSystem::GetFileName(full).c_str(), size);
-    }
-    cooperable->SetCooperativeState(data);
+                              TextOf(raised.state.Get()).c_str(), FileSystem::GetFileName(full).c_str(), size);
+        return true;
+    });
 }
 
 void CSharedSession::OnLayerMoved(qvl::NotifyData& data)
