@@ -242,7 +242,6 @@ int CSharedSession::Initialize()
         ShowMessageBox(vk::MainWindowOf(application.Get()), tr("Error"),
                        tr("Cannot create cooperative client instance"));
     WatchOpenedRooms();
-    m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     if (!m_client) {
         // Once this plug-in is loaded, tabs, views and layers leave the
         // commit of their state changes to it: without a client it still
@@ -250,7 +249,7 @@ int CSharedSession::Initialize()
         // change of the user's at all.
         ConnectTabsArea(application.Get());
         BindSecondaryDisplay();
-        FollowAllTabs();
+        AddListenersForAllTabs();
         m_initialized = true;
         return 0;
     }
@@ -262,7 +261,7 @@ int CSharedSession::Initialize()
     }
     ConnectTabsArea(application.Get());
     BindSecondaryDisplay();
-    QVL_FORWARD_FAILURE(FollowAllTabs());
+    QVL_FORWARD_FAILURE(AddListenersForAllTabs());
     // A settings store that cannot be opened fails the start.
     m_settings.Reset();
     if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
@@ -297,19 +296,7 @@ void CSharedSession::ConnectTabsArea(vk::IApplication* application)
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewRemoved, this, &CSharedSession::OnViewRemoved);
     m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
     m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
-    m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
-}
-
-void CSharedSession::AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener)
-{
-    if (!m_stateRouter || !m_tabsArea || !in_listener)
-        return;
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
-            m_stateRouter->WatchItem(qvl::QueryRef<qvl::IObject>(tab.Get()).Get(), in_listener.Get()) == 0)
-            return;
-    }
+    m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnLayerMoved);
 }
 
 void CSharedSession::UpdateRolesInOpenedRooms()
@@ -381,7 +368,11 @@ int CSharedSession::Uninitialize()
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
     m_downloader.Reset();
-    m_stateRouter.reset();
+    {
+        std::vector<qvl::NotifyRef<ICooperable>> dropped;
+        std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+        dropped.swap(m_cooperableListeners);
+    }
     // The storage holds imports of this plug-in, which go before the
     // library does.
     m_localStorage.Reset();
@@ -394,12 +385,6 @@ int CSharedSession::Uninitialize()
     m_pendingRoomAction.Reset();
     m_initialized = false;
     return 0;
-}
-
-void CSharedSession::FollowTab(qvl::IObject* tab)
-{
-    if (m_stateRouter)
-        m_stateRouter->Watch(tab);
 }
 
 void CSharedSession::ReadMouseCursorsSize()
@@ -421,77 +406,54 @@ void CSharedSession::OnMouseCursorsSizeChanged(int size)
     ApplyMouseCursorsSize();
 }
 
-int CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScope)
-{
-    const qvl::Ref<qvl::IObject> left = qvl::QueryRef<qvl::IObject>(leaving);
-    if (!m_tabsArea)
-        return 0;
-    std::vector<qvl::Ref<qvl::IObject>> tabs;
-    int result = 0;
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        const int got = m_tabsArea->GetTab(index, tab.OutParam());
-        if (got < 0 && result >= 0)
-            result = got;
-        if (got >= 0 && tab && qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get())
-            tabs.push_back(qvl::QueryRef<qvl::IObject>(tab.Get()));
-    }
-    if (m_stateRouter)
-        m_stateRouter->WatchExactly(tabs, removalScope);
-    return result;
-}
-
 void CSharedSession::OnTabAdded(qvl::NotifyData& data)
 {
     UpdateOverlays();
-    FollowTab(data.argument);
+    const qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(AddListenersForTabCooperable(tab.Get()));
 }
 
 void CSharedSession::OnViewAdded(qvl::NotifyData& data)
 {
     UpdateOverlays();
-    FollowAllTabs();
-    RefreshRoomSlotsForView(data.argument);
-}
-
-void CSharedSession::OnTabsContentChanged(qvl::NotifyData& data)
-{
-    FollowAllTabs();
-    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
-    qvl::Ref<qvl::IObject> view;
-    if (message && message->GetSender(view.OutParam()) >= 0)
-        RefreshRoomSlotsForView(view.Get());
+    const qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(AddListenersForViewCooperable(view.Get()));
+    RefreshRoomSlotsForView(view.Get());
 }
 
 void CSharedSession::OnViewRemoved(qvl::NotifyData& data)
 {
-    const bool isView = bool(qvl::QueryRef<vk::IDataView2>(data.argument));
-    FollowAllTabs(nullptr, isView ? "CSharedSession::RemoveListenersForViewCooperable" : nullptr);
+    const qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(RemoveListenersForViewCooperable(view.Get()));
     // The view has left its tab already, so its tab is not found from it.
     RefreshRoomSlotsOfChangedTabs();
 }
 
 void CSharedSession::OnLayerDeleted(qvl::NotifyData& data)
 {
-    // Only a layer that shares its state had a listener to drop.
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
     if (!message)
         return;
     qvl::Ref<qvl::IObject> view, layer;
     message->GetSender(view.OutParam());
     message->GetLayer(layer.OutParam());
-    const bool shared = bool(qvl::QueryRef<ICooperable>(layer.Get()));
-    FollowAllTabs(nullptr, shared ? "CSharedSession::RemoveListenerForLayerCooperable" : nullptr);
+    QVL_ASSERT_AND_RETURN_IF_FAILED(RemoveListenerForLayerCooperable(layer.Get()));
     RefreshRoomSlotsForView(view.Get());
 }
 
 void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
 {
-    FollowAllTabs();
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    if (!message)
+        return;
     qvl::Ref<qvl::IObject> view, layerObject;
-    if (!message || message->GetSender(view.OutParam()) < 0 || message->GetLayer(layerObject.OutParam()) < 0 || !view ||
-        !m_tabsArea)
+    message->GetSender(view.OutParam());
+    message->GetLayer(layerObject.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(AddListenerForLayerCooperable(layerObject.Get()));
+    if (!view || !m_tabsArea)
         return;
     // The tab that shows the view, and its room when this station leads it.
     qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
@@ -526,7 +488,7 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
     const qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(data.argument);
     QVL_ASSERT_AND_RETURN_IF_NULL(viewTab.Get());
     const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(viewTab.Get());
-    FollowAllTabs(tab.Get(), "CSharedSession::RemoveListenersForTabCooperable");
+    QVL_ASSERT_AND_RETURN_IF_FAILED(RemoveListenersForTabCooperable(viewTab.Get()));
     qvl::Ref<IRoomTabLink> link;
     m_links->FindLinkByObject(tab.Get(), link.OutParam());
     if (!link)

@@ -14,7 +14,6 @@
 #include "OpenedRooms.h"
 #include "Downloader.h"
 #include "SlotList.h"
-#include "StateRouter.h"
 #include "TabSynchronizer.h"
 #include "Uploader.h"
 
@@ -29,6 +28,7 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IAccordion.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/ICooperable.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IPlugin.h>
 #include <vk/client/ISecondaryDisplay.h>
@@ -61,6 +61,13 @@ class signUpDialog;
 // A line of the plug-in's log under the scope given ("CSharedSession::" and
 // the operation's name), on the channel "Main".
 void LogSessionLine(int level, const char* scope, const std::string& text);
+
+// What becomes of a state change that a tab, a view or a layer raises. A tab
+// that is not linked, or whose room is still being created or entered,
+// behaves as without the cooperative mode; in a connected room only the
+// master's change is committed, once published.
+enum class LocalChange { Commit, Drop, PublishAndCommit };
+LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserRole role);
 
 class CSharedSession : public QObject,
                        public ISharedSession,
@@ -120,7 +127,6 @@ public:
     COpenedRooms* Links() const { return m_links.Get(); }
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
-    CStateRouter* StateRouter() const { return m_stateRouter.get(); }
     // The room-file cache's downloader of this sign-in; null while signed out.
     CDownloader* Downloader() const { return m_downloader.Get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
@@ -145,8 +151,8 @@ private slots:
     void CreateRoomForCurrentTab();
     // A hundred rooms at once, to try a server out; invoked by name only.
     void onCreateManyRooms();
-    // The listener's cooperable is listened to once, through the tab that
-    // shows it, its changes going the way of that tab's other items.
+    // Keeps a copy of the listener, with its connection, unless its
+    // cooperable is listened to already: each has one listener at most.
     void AddNonSingletonCoopListener(qvl::NotifyRef<coop::ICooperable>& in_listener);
     // Each link's role becomes this user's role for its tab (GetRoleOf).
     void UpdateRolesInOpenedRooms();
@@ -160,10 +166,8 @@ private:
     // The panel's first page: a sign-in with the remembered login, or the
     // page the room link asks for.
     void StartSession();
-    void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
-    // A new view is followed like a tab's other content and gets its
-    // overlay.
+    // A new view is listened to with its layers and gets its overlay.
     void OnViewAdded(qvl::NotifyData& data);
     // Every view of every tab that has no cooperative overlay yet gets one;
     // a tab or view that cannot be read ends the walk with its code.
@@ -182,12 +186,8 @@ private:
     void ReadMouseCursorsSize();
     // The tabs area of the application, followed by this object's handlers.
     void ConnectTabsArea(vk::IApplication* application);
-    // A tab, view or layer came, went or moved: the state router listens to
-    // exactly what the tabs show now, and the room of the view's tab gets
-    // the tab's slots when this station leads it.
-    void OnTabsContentChanged(qvl::NotifyData& data);
-    // The same when a view or a layer went; the listeners dropped with it
-    // are counted in the log.
+    // A view or a layer went: its listeners are dropped, and the room of its
+    // tab gets the tab's slots when this station leads it.
     void OnViewRemoved(qvl::NotifyData& data);
     void OnLayerDeleted(qvl::NotifyData& data);
     // Whether this station's user is the master of the link's room, by its
@@ -214,12 +214,11 @@ private:
     // the tab's data and is left.
     int OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me, const std::function<void()>& updateRoles);
     // The view shown on the secondary display: its state and its layers'
-    // changes are committed through the state router, though it has no slot.
+    // changes go to the tabs' own handlers, though it has no slot.
     void BindSecondaryDisplay();
     void OnSecondaryDisplayStarted(qvl::NotifyData& data);
     void OnSecondaryDisplayStopped(qvl::NotifyData& data);
     void OnSecondaryViewLayersChanged(qvl::NotifyData& data);
-    int RebindSecondaryViewLayers();
     void UnbindSecondaryView();
     // A layer that the master adds to a tab in a room puts its data into
     // the room; a cancelled upload takes the layer away again.
@@ -227,10 +226,68 @@ private:
     // A closed tab's link is removed, and its room left while the client
     // is connected.
     void OnTabRemoved(qvl::NotifyData& data);
-    // With a scope, the state router logs under it how many listeners it
-    // had before and after dropping those of what left.
-    // The first tab that cannot be read ends the walk with its code.
-    int FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
+    // The listener list: the cooperables of the tabs, views and layers shown, and their states.
+public:
+    // Listens to every tab of the tabs area as AddListenersForTabCooperable
+    // does, in place of what was listened to; a tab that cannot be read ends
+    // it with its code.
+    int AddListenersForAllTabs();
+    // Listens to the tab, its views and their layers that share their state;
+    // the first view or layer collection that cannot be read ends it with
+    // its code; -7 without a tab.
+    int AddListenersForTabCooperable(vk::IViewTab* tab);
+    // The view and its layers; a null view is nothing to listen to.
+    int AddListenersForViewCooperable(qvl::IObject* view);
+    // -7 without a layer.
+    int AddListenerForLayerCooperable(qvl::IObject* layer);
+    // Drop the listeners of the tab, its views and their layers (of the view
+    // and its layers, of the layer), logging how many there were before and
+    // after; -7 without one.
+    int RemoveListenersForTabCooperable(vk::IViewTab* tab);
+    int RemoveListenersForViewCooperable(qvl::IObject* view);
+    int RemoveListenerForLayerCooperable(qvl::IObject* layer);
+    // How many cooperables are listened to, in the tabs and on the secondary
+    // display (its view and its layers); for the tests.
+    size_t CooperableListenersCount() const;
+    size_t SecondaryListenersCount() const;
+    // A publication of the room's master reaches the tab, view or layer its
+    // slot names (on the owner thread); one of any other member is not
+    // applied, whatever the server relays.
+    void ServerSlot_OnRoomDataPublished(qvl::NotifyData& data);
+    // Commit a publication to the link's tab, to its view of that index, or
+    // to that layer of it. Past the tab's views or a view's layers: a
+    // warning, nothing applied, 0.
+    int OnTabStateChangedFromServer(IRoomTabLink* link, IRoomDataResponse* publication);
+    int OnDataViewStateChangedFromServer(IRoomTabLink* link, int viewIndex, IRoomDataResponse* publication);
+    int OnDataViewLayerStateChangedFromServer(IRoomTabLink* link, int viewIndex, int layerIndex,
+                                              IRoomDataResponse* publication);
+
+private:
+    // A tab, view or layer raised its new state: committed at once outside a
+    // connected room, published then committed by its master, dropped
+    // elsewhere.
+    void OnTabStateChanged(qvl::NotifyData& data);
+    void OnViewStateChanged(qvl::NotifyData& data);
+    void OnLayerStateChanged(qvl::NotifyData& data);
+    // A layer moved: the room of the view's tab gets the tab's slots when
+    // this station leads it.
+    void OnLayerMoved(qvl::NotifyData& data);
+    // What becomes of a local change in the tab; the room id when it is
+    // published.
+    LocalChange LocalChangeInTab(qvl::IObject* tab, std::string* roomId);
+    // Drops the change, or commits it, once published when it is to be; a
+    // publication that cannot be made (false) drops it.
+    void FollowLocalChange(LocalChange change, const qvl::NotifyData& data, ICooperable* cooperable,
+                           const std::function<bool()>& publish);
+    // A listener on the object's cooperable, if it has one, with its
+    // "StateChanged" to the handler.
+    void AddCooperableListener(qvl::IObject* object, void (CSharedSession::*handler)(qvl::NotifyData&));
+    // Drops the listeners whose cooperable the test names, logging the counts
+    // under the scope.
+    int RemoveCooperableListeners(const char* scope, const std::function<bool(ICooperable*)>& dropped);
+    // Listens to the layers of the view the secondary display shows now, in
+    // place of those it showed before.
+    int RebindSecondaryViewLayers();
     // What is made anew at each sign-in (the downloader, the tab
     // synchronizer), in place of the last ones, and the room link of the
     // command line at the first; and what goes at the sign-out.
@@ -459,7 +516,16 @@ private:
     qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
     qvl::Ref<config::IConfig1> m_settings;
     qvl::Ref<CLocalStorage> m_localStorage;
-    std::unique_ptr<CStateRouter> m_stateRouter;
+    // The listeners on the cooperables of the tabs, one for each at most.
+    // State changes arrive on whichever thread changes an item: the list is
+    // kept under the state lock, which the tab's registering holds while it
+    // registers its views and layers.
+    mutable std::recursive_mutex m_stateLock;
+    std::vector<qvl::NotifyRef<ICooperable>> m_cooperableListeners;
+    // The secondary display's view is the display's own: weak, so that a
+    // view that goes away while shown is not kept alive here.
+    qvl::NotifyWeakRef<ICooperable> m_secondaryViewCooperable;
+    std::vector<qvl::NotifyRef<ICooperable>> m_secondaryLayerListeners;
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
     // Made at each sign-in, released at the sign-out.

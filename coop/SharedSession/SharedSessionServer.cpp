@@ -186,6 +186,8 @@ void CSharedSession::BindClient(ICooperativeClient* client)
                            &CSharedSession::OnRoomUserPresenceChanged);
     m_clientEvents.Connect(&ICooperativeClient::RoomUserRoleChanged, this, &CSharedSession::OnRoomUserRoleChanged);
     m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CSharedSession::OnErrorOccured);
+    m_clientEvents.Connect(&ICooperativeClient::RoomDataPublished, this,
+                           &CSharedSession::ServerSlot_OnRoomDataPublished, qvl::DELIVERY_OWNER_THREAD);
     m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
                            qvl::DELIVERY_OWNER_THREAD);
     // The store raises this on the network thread, under its lock: tabs,

@@ -218,6 +218,13 @@ void CSharedSession::OnSecondaryDisplayStarted(qvl::NotifyData&)
     m_secondaryView = view.Get();
     for (auto event : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved})
         m_secondaryView.Connect(event, this, &CSharedSession::OnSecondaryViewLayersChanged);
+    // Its changes go the way of those of the tabs' views: without a slot they
+    // are committed as outside any room.
+    if (qvl::Ref<ICooperable> cooperable = qvl::QueryRef<ICooperable>(view.Get())) {
+        std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+        m_secondaryViewCooperable = cooperable.Get();
+        m_secondaryViewCooperable.Connect(&ICooperable::StateChanged, this, &CSharedSession::OnViewStateChanged);
+    }
     QVL_ASSERT_AND_RETURN_IF_FAILED(RebindSecondaryViewLayers());
 }
 
@@ -228,19 +235,13 @@ void CSharedSession::OnSecondaryViewLayersChanged(qvl::NotifyData&)
     QVL_ASSERT_AND_RETURN_IF_FAILED(RebindSecondaryViewLayers());
 }
 
-int CSharedSession::RebindSecondaryViewLayers()
-{
-    qvl::Ref<vk::IDataView2> view = m_secondaryView.Lock();
-    if (m_stateRouter)
-        m_stateRouter->WatchSecondary(view.Get());
-    return 0;
-}
-
 void CSharedSession::UnbindSecondaryView()
 {
+    std::vector<qvl::NotifyRef<ICooperable>> dropped;
+    std::lock_guard<std::recursive_mutex> hold(m_stateLock);
+    m_secondaryViewCooperable = nullptr;
     m_secondaryView = nullptr;
-    if (m_stateRouter)
-        m_stateRouter->WatchSecondary(nullptr);
+    dropped.swap(m_secondaryLayerListeners);
 }
 
 }  // namespace coop

@@ -26,6 +26,7 @@ public:
     void SetCooperativeState(const qvl::NotifyData& data) override
     {
         committed = coop::TextOf(qvl::QueryRef<qvl::IString>(data.argument).Get());
+        ++commits;
     }
     QVL_IMPLEMENT_EVENT(coop::ICooperable, StateChanged, "StateChanged")
     // Selected in the view as any layer.
@@ -49,6 +50,7 @@ public:
     vk::IDataViewLayer* AsLayer() { return this; }
 
     std::string committed;
+    int commits = 0;
 };
 
 }  // namespace sstest

@@ -55,13 +55,11 @@ TEST(SecondaryDisplay, TheShownViewAndItsLayersCommitTheirChangesWithoutSlotsWhi
     display->shown = static_cast<vk::IInternalDataView*>(view.Get());
     qvltest::SetImport(session.Get(), "SecondaryDisplay", static_cast<vk::ISecondaryDisplay*>(display.Get()));
     ASSERT_TRUE(station.Initialize());
-    CStateRouter* router = session->StateRouter();
-    ASSERT_NE(router, nullptr);
-    const size_t ofTabs = router->WatchedCount();
-    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+    const size_t ofTabs = session->CooperableListenersCount();
+    EXPECT_EQ(session->SecondaryListenersCount(), 0u);
     ASSERT_FALSE(ScaleCommitted(view.Get(), 1.5f)) << "nobody commits before the display has started";
     display->Show(static_cast<vk::IInternalDataView*>(view.Get()));
-    EXPECT_EQ(router->SecondaryWatchedCount(), 3u);
+    EXPECT_EQ(session->SecondaryListenersCount(), 3u);
     EXPECT_TRUE(ScaleCommitted(view.Get(), 2.0f));
     EXPECT_TRUE(a->Change("a1"));
     EXPECT_FALSE(bare->Change("bare1"));
@@ -72,16 +70,16 @@ TEST(SecondaryDisplay, TheShownViewAndItsLayersCommitTheirChangesWithoutSlotsWhi
     EXPECT_TRUE(b->Change("b1"));
     ASSERT_EQ(view->RemoveLayer(a->AsLayer()), 0);
     EXPECT_FALSE(a->Change("a2"));
-    EXPECT_EQ(router->SecondaryWatchedCount(), 2u);
-    EXPECT_EQ(router->WatchedCount(), ofTabs);
+    EXPECT_EQ(session->SecondaryListenersCount(), 2u);
+    EXPECT_EQ(session->CooperableListenersCount(), ofTabs);
 
     // Stopped, or showing no view: nothing is committed.
     display->Stop();
-    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+    EXPECT_EQ(session->SecondaryListenersCount(), 0u);
     EXPECT_FALSE(ScaleCommitted(view.Get(), 3.0f));
     EXPECT_FALSE(b->Change("b2"));
     display->Show(nullptr);
-    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+    EXPECT_EQ(session->SecondaryListenersCount(), 0u);
 
     // Another view shown, then the plug-in uninitialised: unbound.
     Ref<CDataView> other(new CDataView());

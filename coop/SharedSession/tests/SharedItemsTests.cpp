@@ -12,8 +12,8 @@
 #include "OpenedRooms.h"
 #include "QtApplication.h"
 #include "RoomDataServer.h"
+#include "SecondaryDisplay.h"
 #include "SlotList.h"
-#include "StateRouter.h"
 #include "ToolsWiring.h"
 
 #include "CombinedRoomFile.h"
@@ -170,8 +170,6 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
     ASSERT_EQ(session->Initialize(), 0);
-    CStateRouter* router = session->StateRouter();
-    ASSERT_NE(router, nullptr);
 
     // Tab A: a layer that shares no state in its first view, one that does
     // in its second; tab B: two in its first view; tab C: one.
@@ -200,10 +198,10 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t before = router->WatchedCount();
+        const size_t before = session->CooperableListenersCount();
         logger->Clear();
         ASSERT_EQ(c.remove(), 0);
-        EXPECT_EQ(router->WatchedCount(), before - c.dropped);
+        EXPECT_EQ(session->CooperableListenersCount(), before - c.dropped);
         std::vector<std::string> lines;
         for (const std::string& message : logger->Messages())
             if (message.find("Non-singleton coop entities") != std::string::npos)
@@ -222,25 +220,110 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     wiring.tabs.Unset("SharedSession");
 }
 
+namespace {
+
+// Counts the state changes that reach it.
+struct CHeard {
+    void OnStateChanged(qvl::NotifyData&) { ++count; }
+    int count = 0;
+};
+
+}  // namespace
+
+// Whoever registers a cooperable, and however often, it has one listener
+// with one connection: the first one registered. Other plug-ins hand theirs
+// over by the slot's name.
+TEST(SharedItems, EachCooperableHasOneListenerHoweverOftenItIsRegistered)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<CSharedSession> session(new CSharedSession);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    Ref<datatest::CTestData> stone = datatest::Item("stone");
+    Ref<sstest::CCoopLayer> shared(new sstest::CCoopLayer("shared", stone->Data()));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 1)->AddLayer(shared->AsLayer()), 0);
+    ASSERT_EQ(session->Initialize(), 0);
+    // The tab and the layer; these test views share no state.
+    const size_t listened = session->CooperableListenersCount();
+    EXPECT_EQ(listened, 2u);
+
+    // The tab registered again, its views and their layers too.
+    ASSERT_EQ(session->AddListenersForTabCooperable(tab.Get()), 0);
+    ASSERT_EQ(session->AddListenersForViewCooperable(toolstest::ToolsWiring::View(tab.Get(), 1).Get()), 0);
+    ASSERT_EQ(session->AddListenerForLayerCooperable(shared->AsLayer()), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), listened);
+    EXPECT_TRUE(shared->Change("once"));
+    EXPECT_EQ(shared->commits, 1);
+
+    // A listener handed over by name is kept with its own connection, also
+    // for a cooperable that no tab shows; a second one for the same
+    // cooperable is not, and its connection ends with it.
+    Ref<sstest::CCoopLayer> loose(new sstest::CCoopLayer("in no view"));
+    CHeard first, second;
+    for (CHeard* heard : {&first, &second}) {
+        qvl::NotifyRef<ICooperable> listener(static_cast<ICooperable*>(loose.Get()));
+        ASSERT_EQ(listener.Connect(&ICooperable::StateChanged, heard, &CHeard::OnStateChanged), 0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(session.Get(), "AddNonSingletonCoopListener",
+                                              Q_ARG(qvl::NotifyRef<coop::ICooperable>&, listener)));
+    }
+    EXPECT_EQ(session->CooperableListenersCount(), listened + 1);
+    loose->Change("heard");
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(loose->commits, 0) << "the listener's own handler decides";
+
+    // Nothing to register or drop: the check line, and -7; no view is
+    // nothing to listen to.
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } refused[] = {
+        {"no tab to add", [&] { return session->AddListenersForTabCooperable(nullptr); }},
+        {"no layer to add", [&] { return session->AddListenerForLayerCooperable(nullptr); }},
+        {"no tab to remove", [&] { return session->RemoveListenersForTabCooperable(nullptr); }},
+        {"no view to remove", [&] { return session->RemoveListenersForViewCooperable(nullptr); }},
+        {"no layer to remove", [&] { return session->RemoveListenerForLayerCooperable(nullptr); }},
+    };
+    for (const auto& c : refused) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(), -7) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_CHECK_PRECOND: [Src/SharedSession:"),
+                  std::string::npos)
+            << c.what;
+    }
+    EXPECT_EQ(session->AddListenersForViewCooperable(nullptr), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), listened + 1);
+
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_EQ(session->CooperableListenersCount(), 0u);
+    session->ReleaseImports();
+}
+
 TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
 {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sstest::EnsureApplication();
     toolstest::ToolsWiring wiring;
-    Ref<COpenedRooms> links(new COpenedRooms);
-    CStateRouter router(nullptr, links.Get());
+    // A plug-in object of its own, without a client: it follows the tabs
+    // and the secondary display all the same.
+    Ref<CSharedSession> session(new CSharedSession);
+    Ref<sstest::CTestSecondaryDisplay> display(new sstest::CTestSecondaryDisplay);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "SecondaryDisplay", static_cast<vk::ISecondaryDisplay*>(display.Get()));
     // A layer of a tab, and one of the view on the secondary display.
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ASSERT_EQ(session->Initialize(), 0);
     Ref<datatest::CTestData> stone = datatest::Item("stone");
     Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab", stone->Data()));
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
-    ASSERT_EQ(router.Watch(tab.Get()), 0);
     Ref<tabstest::CTestView> shown(new tabstest::CTestView);
     // A layer's state goes with its data, on the display as in a tab.
     Ref<datatest::CTestData> shownStone = datatest::Item("shown stone");
     Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown", shownStone->Data()));
     ASSERT_EQ(shown->AddLayer(ofShown->AsLayer()), 0);
-    router.WatchSecondary(shown->View());
+    display->Show(shown->View());
 
     Ref<CStranger> stranger(new CStranger);
     Ref<qvl::IString> text = MakeString("new state");
@@ -275,9 +358,10 @@ TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
     // A layer of the tab that has no data: its changes are dropped too.
     Ref<sstest::CCoopLayer> empty(new sstest::CCoopLayer("no data"));
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(empty->AsLayer()), 0);
-    ASSERT_EQ(router.Watch(tab.Get()), 0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(empty->Change("own"));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos);
-    router.WatchSecondary(nullptr);
+    display->Stop();
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
 }

@@ -4,6 +4,7 @@
 // a publication from anyone but the master is refused.
 #include "StationRig.h"
 
+#include "PluginStation.h"
 #include "RoomDataResponse.h"
 #include "SharedSession.h"
 
@@ -31,10 +32,14 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     ASSERT_EQ(guest.ActiveIndex(), -1);
 
     // The master activates its second view: published, then committed.
+    // The states its tab raises are kept for the publications below.
+    Ref<sstest::CStateTexts> raised(new sstest::CStateTexts);
+    ICooperable* masterTab = static_cast<ICooperable*>(master.tab.Get());
+    masterTab->StateChanged(raised.Get(), 0, true);
     ASSERT_EQ(master.tab->ActivateView(master.View(1)), 0);
     EXPECT_EQ(master.ActiveIndex(), 1);
-    ASSERT_TRUE(RunUntil([&] { return guest.applied == 1; }));
-    EXPECT_EQ(guest.ActiveIndex(), 1);
+    const std::string secondView = raised->last;
+    ASSERT_TRUE(RunUntil([&] { return guest.ActiveIndex() == 1; }));
     EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
 
     // The listener's own change is neither sent nor committed.
@@ -42,26 +47,42 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     EXPECT_EQ(guest.ActiveIndex(), 1);
     EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
 
+    // Out of the room for a while, the master's own change is committed and
+    // not sent.
+    ASSERT_EQ(master.links->RemoveLinkByRoomId(roomId.c_str()), 0);
+    ASSERT_EQ(master.tab->ActivateView(master.View(0)), 0);
+    EXPECT_EQ(master.ActiveIndex(), 0);
+    const std::string firstView = raised->last;
+    masterTab->StateChanged(raised.Get(), 0, false);
+    ASSERT_NE(firstView, secondView);
+    LinkTab(master.links.Get(), master.client.Get(), roomId, static_cast<vk::IViewTab*>(master.tab.Get()),
+            kLinkConnected);
+    EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
+
     // The room's stored states, asked for by the master's own station, come
     // back in the master's name and are applied there too.
     ASSERT_EQ(master.client->RequestRoomSlotsState(roomId.c_str()), 0);
-    ASSERT_TRUE(RunUntil([&] { return master.applied == 1; }));
-    EXPECT_EQ(master.refused, 0);
-    EXPECT_EQ(master.ActiveIndex(), 1);
+    ASSERT_TRUE(RunUntil([&] { return master.ActiveIndex() == 1; }));
 
     // A publication in a listener's name, as a server could relay it, is
-    // refused; so is one that names a slot the tab does not have.
-    Ref<vk::IViewTabState> state;
-    guest.tab->GetState(state.OutParam());
-    Ref<IRoomDataResponse> forged(
-        new CRoomDataResponse(roomId.c_str(), sltest::Text(guestId.Get()).c_str(), "tab", "{}"));
-    EXPECT_EQ(master.router->ApplyPublication(forged.Get()), 1);
-    EXPECT_EQ(master.refused, 1);
+    // refused; the same in the master's name is applied, and not published
+    // again.
+    master.Receive(roomId, guestId.Get(), "tab", firstView);
     EXPECT_EQ(master.ActiveIndex(), 1);
-    Ref<IRoomDataResponse> farView(
-        new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "5", "{}"));
-    EXPECT_EQ(guest.router->ApplyPublication(farView.Get()), 1);
-    EXPECT_EQ(master.applied, 1);
+    guest.Receive(roomId, guestId.Get(), "tab", firstView);
+    EXPECT_EQ(guest.ActiveIndex(), 1);
+    guest.Receive(roomId, masterId.Get(), "tab", firstView);
+    EXPECT_EQ(guest.ActiveIndex(), 0);
+    // The tab's applier commits whatever it is given.
+    Ref<IRoomTabLink> guestLink;
+    ASSERT_EQ(guest.links->FindLinkByRoomId(roomId.c_str(), guestLink.OutParam()), 0);
+    Ref<IRoomDataResponse> second(
+        new CRoomDataResponse(roomId.c_str(), sltest::Text(guestId.Get()).c_str(), "tab", secondView.c_str()));
+    EXPECT_EQ(guest.plugin->OnTabStateChangedFromServer(guestLink.Get(), second.Get()), 0);
+    EXPECT_EQ(guest.ActiveIndex(), 1);
+    EXPECT_EQ(guest.plugin->OnTabStateChangedFromServer(nullptr, second.Get()), -4);
+    EXPECT_EQ(guest.plugin->OnTabStateChangedFromServer(guestLink.Get(), nullptr), -4);
+    EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
 
     // A slot past the tab's views or a view's layers, or of no known form,
     // is applied nowhere and logged as the plug-in's warning.
@@ -81,24 +102,28 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     };
     for (const auto& miss : misses) {
         room.logger->Clear();
-        Ref<IRoomDataResponse> publication(
-            new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), miss.slotId, "{}"));
-        EXPECT_EQ(guest.router->ApplyPublication(publication.Get()), 1) << miss.slotId;
+        testing::internal::CaptureStdout();
+        guest.Receive(roomId, masterId.Get(), miss.slotId, "{}");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << miss.slotId << ": no failure";
         EXPECT_TRUE(room.logger->Logged(miss.logged)) << miss.slotId;
     }
+    // Past the end, each applier says so and ends as with nothing to do.
+    Ref<IRoomDataResponse> far(new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "5", "{}"));
+    EXPECT_EQ(guest.plugin->OnDataViewStateChangedFromServer(guestLink.Get(), 5, far.Get()), 0);
+    EXPECT_EQ(guest.plugin->OnDataViewLayerStateChangedFromServer(guestLink.Get(), 1, 9, far.Get()), 0);
+    EXPECT_EQ(guest.plugin->OnDataViewStateChangedFromServer(guestLink.Get(), 0, nullptr), -4);
+    EXPECT_EQ(guest.plugin->OnDataViewLayerStateChangedFromServer(nullptr, 0, 0, far.Get()), -4);
     plugin->ReleaseImports();
     sltest::WireImports();
-    EXPECT_EQ(guest.applied, 1);
+    EXPECT_EQ(guest.ActiveIndex(), 1);
     // A negative view number is asked of the tab, which has no such view:
     // nothing is applied, and the failure is printed.
-    Ref<IRoomDataResponse> negative(
-        new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "-1", "{}"));
     testing::internal::CaptureStdout();
-    EXPECT_LT(guest.router->ApplyPublication(negative.Get()), 0);
+    guest.Receive(roomId, masterId.Get(), "-1", "{}");
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("QVL_FORWARD_FAILURE"), std::string::npos) << printed;
     EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF_FAILED"), std::string::npos) << printed;
-    EXPECT_EQ(guest.applied, 1);
+    EXPECT_EQ(guest.ActiveIndex(), 1);
 
     // Without a link the tab behaves as without the cooperative mode.
     ASSERT_EQ(guest.links->RemoveLinkByRoomId(roomId.c_str()), 0);

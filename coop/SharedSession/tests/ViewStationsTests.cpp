@@ -301,21 +301,22 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
     listener.client->GetThisUserId(listenerId.OutParam());
     Ref<IRoomDataResponse> forged(
         new CRoomDataResponse(roomId.c_str(), TextOf(listenerId.Get()).c_str(), "0", other.c_str()));
-    EXPECT_EQ(session->StateRouter()->ApplyPublication(forged.Get()), 1);
+    qvl::NotifyData relayed{nullptr, nullptr, nullptr, static_cast<CRoomDataResponse*>(forged.Get()), 0};
+    session->ServerSlot_OnRoomDataPublished(relayed);
     EXPECT_EQ(RealViews::ShownBy(ViewOf(tab.Get(), 0).Get()), wanted);
     EXPECT_EQ(heard->Count("ScaleChanged"), 1);
 
     // A state of a view that the follower's tab does not have is not
     // applied; once the master's slots give the tab that view, the tab
     // laid out anew asks the room for its slots' states and shows it.
-    int refusedSecond = 0;
-    QObject counting;
-    QObject::connect(session->StateRouter(), &CStateRouter::refused, &counting,
-                     [&refusedSecond](const QString&, const QString& slotId) { refusedSecond += slotId == "1"; });
+    qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(station.logger.Get()));
+    station.logger->Clear();
     const int asked = sstest::ReceivedByServer(server, "request-room-slots-state");
     const std::string second = RealViews::StateText(1.5f, 3.0f, 4.0f);
     ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "1", second.c_str()), 0);
-    ASSERT_TRUE(RunUntil([&] { return refusedSecond == 1; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return station.logger->Logged("CSharedSession::OnDataViewStateChangedFromServer|viewIndex > tab views count!");
+    }));
     EXPECT_EQ(tab->GetViewsCount(), 1);
     ASSERT_EQ(ChangeSlots(master, roomId, {"tab", "0", "1"}, {"tab", "view", "view"}), 0);
     ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") > asked; }));
