@@ -80,7 +80,9 @@ public:
     IRayTracer* Clone() const override;
     bool FindNearestHit(const Ray& ray, VECTOR* point, int* facet) override;
     bool FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets) override;
-    const POLYHEDRON& GetTracedPolyhedron() const override { return m_traced; }
+    // The triangles that Build traced, one facet each; empty on a clone. Whoever
+    // builds a tracer reads it right after Build.
+    const POLYHEDRON& GetTracedPolyhedron() const { return m_traced; }
 
     // The tree, for tests of its shape.
     const TriangleKDTree* GetTree() const { return m_tree.get(); }
