@@ -57,6 +57,9 @@ void ExpectComparedAndProbed(const std::string& output, const std::string& early
     EXPECT_NE(compared.find(" painted=1 before=0 scale=1"), std::string::npos) << output;
     EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
     EXPECT_EQ(Report(output, "early"), early) << output;
+    // Without a menu named "menuView" the first comparison adds no submenu;
+    // the next one, with the menu back, adds it once.
+    EXPECT_EQ(Report(output, "nomenu"), "submenus=0 hint=alignment") << output;
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
     EXPECT_EQ(Report(output, "menu"), "submenus=1 hint=alignment") << output;
     EXPECT_EQ(Report(output, "again"), "submenus=1 reset=1") << output;
