@@ -68,6 +68,11 @@ void ExpectComparedAndProbed(const std::string& output, const std::string& early
     EXPECT_EQ(Report(output, "interchanged"),
               "reference=" + comparedName + " [3D] compared=reference.stl [3D] markers=1 label=-0.1000 mm")
         << output;
+    // Another view activated: the overlay leaves the view that showed it and
+    // the panel goes; back on the first view the panel is built anew, not yet
+    // compared, with no submenu.
+    EXPECT_EQ(Report(output, "switched"), "panel=0 overlays=-1") << output;
+    EXPECT_EQ(Report(output, "back"), "panel=1 reset=0 overlays=+1 submenus=0") << output;
     // One layer selected: everything of the comparison goes, and both layers
     // show their own models again.
     EXPECT_EQ(Report(output, "teardown"), "panel=0 submenus=0 message=none markers=0 label=none") << output;
