@@ -63,6 +63,8 @@ void ExpectComparedAndProbed(const std::string& output, const std::string& early
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
     EXPECT_EQ(Report(output, "menu"), "submenus=1 hint=alignment") << output;
     EXPECT_EQ(Report(output, "again"), "submenus=1 reset=1") << output;
+    // Change scale mode toggles the histogram strip and back.
+    EXPECT_EQ(Report(output, "mode"), "changed=1 back=1") << output;
     // Interchanged after the comparison: compared again the other way round,
     // the probe put back on the model now compared (inside the larger cube).
     EXPECT_EQ(Report(output, "interchanged"),
