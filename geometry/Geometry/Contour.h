@@ -71,7 +71,7 @@ public:
     bool ContainsOrNear(const VECTOR2& p, double tolerance) const;
 
     // One vertex list of the points, no hole; an empty contour gives no list.
-    void ToClipPolygon(ClipPolygon& out) const;
+    void ToGpcPolygon(ClipPolygon& out) const;
 
     bool Save(IValueStream& writer) override;
     bool Load(IValueStream& reader, int version) override;

@@ -213,7 +213,7 @@ bool TriangleMeetsUnitCube(const VECTOR& v1, const VECTOR& v2, const VECTOR& v3)
 // ---------------------------------------------------------------------------------
 // TriangleKDTree
 
-bool TriangleKDTree::Hit(const Triangle& t, const VECTOR& origin, const VECTOR& direction, double& at) const
+bool TriangleKDTree::Hit(const TriangleRecord& t, const VECTOR& origin, const VECTOR& direction, double& at) const
 {
     return LineMeetsTriangle(m_vertices[t.a], m_vertices[t.b], m_vertices[t.c], origin, direction, kEpsilon, at);
 }
@@ -221,7 +221,7 @@ bool TriangleKDTree::Hit(const Triangle& t, const VECTOR& origin, const VECTOR& 
 // The triangle is taken into the frame in which the box is the cube of side 1 about
 // the origin, each axis scaled by its rounded inverse extent, and tested against that
 // cube.
-bool TriangleKDTree::TriangleMeetsBox(const Triangle& t, const Box& box) const
+bool TriangleKDTree::TriangleMeetsBox(const TriangleRecord& t, const Box& box) const
 {
     double centre[3], scale[3];
     for (int i = 0; i < 3; ++i) {
@@ -236,17 +236,17 @@ bool TriangleKDTree::TriangleMeetsBox(const Triangle& t, const Box& box) const
     return TriangleMeetsUnitCube(v[0], v[1], v[2]);
 }
 
-bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vector<Triangle>& triangles)
+bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vector<TriangleRecord>& triangles)
 {
     m_root.reset();
     m_triangles = triangles;
-    for (Triangle& t : m_triangles)
+    for (TriangleRecord& t : m_triangles)
         t.visited = 0;
     m_vertices = vertices;
     if (vertices.empty() || triangles.empty())
         return false;
     const int vertexCount = static_cast<int>(vertices.size());
-    for (const Triangle& t : m_triangles)
+    for (const TriangleRecord& t : m_triangles)
         if (std::min({t.a, t.b, t.c}) < 0 || std::max({t.a, t.b, t.c}) >= vertexCount)
             return false;
 
@@ -273,9 +273,9 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
         int depth;
         std::vector<int> triangles;
         Box box;
-        Node* node;
+        KDNode* node;
     };
-    m_root = std::make_unique<Node>();
+    m_root = std::make_unique<KDNode>();
     std::vector<Task> stack;
     Task first{0, std::vector<int>(m_triangles.size()), m_box, m_root.get()};
     for (size_t i = 0; i < m_triangles.size(); ++i)
@@ -299,7 +299,7 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
         if (extent[2] > extent[axis])
             axis = 2;
         const double offset = RoundUp(-(box.lo[axis] + box.hi[axis]) / 2);
-        Node& node = *task.node;
+        KDNode& node = *task.node;
         node.axis = axis;
         node.offset = offset;
         Task a{task.depth + 1, {}, box, nullptr};
@@ -317,12 +317,12 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
                 node.own.push_back(t);
         }
         if (!a.triangles.empty()) {
-            node.childA = std::make_unique<Node>();
+            node.childA = std::make_unique<KDNode>();
             a.node = node.childA.get();
             stack.push_back(std::move(a));
         }
         if (!b.triangles.empty()) {
-            node.childB = std::make_unique<Node>();
+            node.childB = std::make_unique<KDNode>();
             b.node = node.childB.get();
             stack.push_back(std::move(b));
         }
@@ -330,17 +330,18 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
     return true;
 }
 
-bool TriangleKDTree::Query(const VECTOR& origin, const VECTOR& givenDirection, std::vector<VECTOR>& points,
-                           std::vector<int>& triangles)
+bool TriangleKDTree::Query(RayQuery& query)
 {
-    points.clear();
-    triangles.clear();
+    query.points.clear();
+    query.triangles.clear();
+    query.hit = false;
     if (!m_root)
         return false;
-    const double length = givenDirection.abs();
+    const double length = query.direction.abs();
     if (!(length >= kEpsilon))
         return false;
-    const VECTOR direction = givenDirection / length;
+    query.direction = query.direction / length;
+    const VECTOR origin = query.origin, direction = query.direction;
 
     // The line clipped to the root box through the box's own twelve triangles, over
     // its whole length (crossings behind the origin count).
@@ -359,7 +360,7 @@ bool TriangleKDTree::Query(const VECTOR& origin, const VECTOR& givenDirection, s
         return true;
 
     struct Visit {
-        const Node* node;
+        const KDNode* node;
         double t0, t1;
     };
     std::vector<Visit> stack{{m_root.get(), tmin, tmax}};
@@ -368,22 +369,23 @@ bool TriangleKDTree::Query(const VECTOR& origin, const VECTOR& givenDirection, s
         stack.pop_back();
         if (visit.node == nullptr)
             continue;
-        const Node& node = *visit.node;
+        const KDNode& node = *visit.node;
         for (int t : node.own) {
-            Triangle& triangle = m_triangles[t];
+            TriangleRecord& triangle = m_triangles[t];
             double at;
             if (triangle.visited != 0 || !Hit(triangle, origin, direction, at))
                 continue;
             triangle.visited = 1;
-            points.push_back(origin + direction * at);
-            triangles.push_back(t);
+            query.hit = true;
+            query.points.push_back(origin + direction * at);
+            query.triangles.push_back(t);
         }
         if (node.IsLeaf())
             continue;
         const int axis = node.axis;
         const bool nearIsA = origin[axis] + visit.t0 * direction[axis] + node.offset > 0;
-        const Node* nearChild = nearIsA ? node.childA.get() : node.childB.get();
-        const Node* farChild = nearIsA ? node.childB.get() : node.childA.get();
+        const KDNode* nearChild = nearIsA ? node.childA.get() : node.childB.get();
+        const KDNode* farChild = nearIsA ? node.childB.get() : node.childA.get();
         const double denom = direction[axis];
         const double tplane = std::fabs(denom) >= kEpsilon ? (-node.offset - origin[axis]) / denom : 0;
         if (std::fabs(denom) >= kEpsilon && visit.t0 <= tplane && tplane <= visit.t1) {
@@ -393,14 +395,14 @@ bool TriangleKDTree::Query(const VECTOR& origin, const VECTOR& givenDirection, s
             stack.push_back({nearChild, visit.t0, visit.t1});
         }
     }
-    for (int t : triangles)
+    for (int t : query.triangles)
         m_triangles[t].visited = 0;
     return true;
 }
 
-std::unique_ptr<TriangleKDTree::Node> TriangleKDTree::CloneNode(const Node& node)
+std::unique_ptr<TriangleKDTree::KDNode> TriangleKDTree::CloneNode(const KDNode& node)
 {
-    auto copy = std::make_unique<Node>();
+    auto copy = std::make_unique<KDNode>();
     copy->axis = node.axis;
     copy->offset = node.offset;
     copy->own = node.own;
@@ -451,7 +453,7 @@ bool CKDTreeRayTracer::Build(const POLYHEDRON& polyhedron)
     }
     std::vector<std::uint16_t> entries;
     std::vector<int> starts;
-    std::vector<TriangleKDTree::Triangle> triangles;
+    std::vector<TriangleKDTree::TriangleRecord> triangles;
     entries.reserve(split.size() * 4);
     starts.reserve(split.size() + 1);
     triangles.reserve(split.size());
@@ -496,18 +498,20 @@ bool CKDTreeRayTracer::FindNearestHit(const Ray& ray, VECTOR* point, int* facet)
 {
     *facet = -1;
     *point = VECTOR(0, 0, 0);
-    if (!m_tree->Query(ray.origin, ray.direction, m_points, m_hitTriangles)) {
+    m_query.origin = ray.origin;
+    m_query.direction = ray.direction;
+    if (!m_tree->Query(m_query)) {
         GeometryErrorLine(kUnit, 140);
         return false;
     }
     double best = HUGE_VAL;
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        const VECTOR offset = m_points[i] - ray.origin;
+    for (size_t i = 0; i < m_query.points.size(); ++i) {
+        const VECTOR offset = m_query.points[i] - ray.origin;
         const double distance = (offset | ray.direction) > 0 ? offset.abs() : -offset.abs();
         if (distance < best) {
             best = distance;
-            *point = m_points[i];
-            *facet = m_facetMap[m_hitTriangles[i]];
+            *point = m_query.points[i];
+            *facet = m_facetMap[m_query.triangles[i]];
         }
     }
     return true;
@@ -515,13 +519,17 @@ bool CKDTreeRayTracer::FindNearestHit(const Ray& ray, VECTOR* point, int* facet)
 
 bool CKDTreeRayTracer::FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets)
 {
+    points->clear();
     facets->clear();
-    if (!m_tree->Query(ray.origin, ray.direction, *points, m_hitTriangles)) {
+    m_query.origin = ray.origin;
+    m_query.direction = ray.direction;
+    if (!m_tree->Query(m_query)) {
         GeometryErrorLine(kUnit, 218);
         return false;
     }
-    facets->resize(m_hitTriangles.size());
-    for (size_t i = 0; i < m_hitTriangles.size(); ++i)
-        (*facets)[i] = m_facetMap[m_hitTriangles[i]];
+    *points = m_query.points;
+    facets->resize(m_query.triangles.size());
+    for (size_t i = 0; i < m_query.triangles.size(); ++i)
+        (*facets)[i] = m_facetMap[m_query.triangles[i]];
     return true;
 }

@@ -17,22 +17,32 @@
 // test), with the tree's overlap tolerance at the cube's diagonals.
 bool TriangleMeetsUnitCube(const VECTOR& a, const VECTOR& b, const VECTOR& c);
 
+// The working record of one query: the line, and the crossings found, as points in
+// model coordinates and triangle indices in step.
+struct RayQuery {
+    bool hit = false;
+    VECTOR origin{0, 0, 0};
+    VECTOR direction{0, 0, 0};
+    std::vector<VECTOR> points;
+    std::vector<int> triangles;
+};
+
 class TriangleKDTree {
 public:
-    struct Triangle {
+    struct TriangleRecord {
         int a, b, c;
         std::uint8_t visited;
     };
 
     // Empty tree: every query fails.
-    bool Build(const std::vector<VECTOR>& vertices, const std::vector<Triangle>& triangles);
+    bool Build(const std::vector<VECTOR>& vertices, const std::vector<TriangleRecord>& triangles);
     bool IsEmpty() const { return !m_root; }
     // The root's shape: whether it is a leaf, and the axis of its split plane.
     bool IsLeafRoot() const { return m_root && m_root->IsLeaf(); }
     int RootAxis() const { return m_root ? m_root->axis : -1; }
-    // The crossings of the line with the triangles, as points in model coordinates
-    // and triangle indices; false without a tree or for a direction shorter than 1e-5.
-    bool Query(const VECTOR& origin, const VECTOR& direction, std::vector<VECTOR>& points, std::vector<int>& triangles);
+    // The crossings of the query's line with the triangles; false without a tree or
+    // for a direction shorter than 1e-5.
+    bool Query(RayQuery& query);
     std::unique_ptr<TriangleKDTree> Clone() const;
 
     // Splitting stops at this many triangles or this depth.
@@ -40,11 +50,11 @@ public:
     static constexpr int kDepthLimit = 20;
 
 private:
-    struct Node {
+    struct KDNode {
         int axis = 0;
-        double offset = 0;             // the plane lies at -offset on the axis
-        std::unique_ptr<Node> childA;  // the side beyond the plane
-        std::unique_ptr<Node> childB;
+        double offset = 0;               // the plane lies at -offset on the axis
+        std::unique_ptr<KDNode> childA;  // the side beyond the plane
+        std::unique_ptr<KDNode> childB;
         std::vector<int> own;
         bool IsLeaf() const { return !childA && !childB; }
     };
@@ -52,14 +62,14 @@ private:
         double lo[3], hi[3];
     };
 
-    static std::unique_ptr<Node> CloneNode(const Node& node);
-    bool TriangleMeetsBox(const Triangle& t, const Box& box) const;
+    static std::unique_ptr<KDNode> CloneNode(const KDNode& node);
+    bool TriangleMeetsBox(const TriangleRecord& t, const Box& box) const;
     // The crossing parameter along the line, when the line meets the triangle.
-    bool Hit(const Triangle& t, const VECTOR& origin, const VECTOR& direction, double& at) const;
+    bool Hit(const TriangleRecord& t, const VECTOR& origin, const VECTOR& direction, double& at) const;
 
-    std::unique_ptr<Node> m_root;
+    std::unique_ptr<KDNode> m_root;
     Box m_box{};
-    std::vector<Triangle> m_triangles;
+    std::vector<TriangleRecord> m_triangles;
     std::vector<VECTOR> m_vertices;
     std::vector<VECTOR> m_boxCorners;  // the root box, to clip lines against
 };
@@ -70,7 +80,9 @@ public:
     IRayTracer* Clone() const override;
     bool FindNearestHit(const Ray& ray, VECTOR* point, int* facet) override;
     bool FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets) override;
-    const POLYHEDRON& GetTracedPolyhedron() const override { return m_traced; }
+    // The triangles that Build traced, one facet each; empty on a clone. Whoever
+    // builds a tracer reads it right after Build.
+    const POLYHEDRON& GetTracedPolyhedron() const { return m_traced; }
 
     // The tree, for tests of its shape.
     const TriangleKDTree* GetTree() const { return m_tree.get(); }
@@ -79,6 +91,5 @@ private:
     POLYHEDRON m_traced;
     std::vector<int> m_facetMap;  // source facet of each triangle
     std::unique_ptr<TriangleKDTree> m_tree = std::make_unique<TriangleKDTree>();
-    std::vector<VECTOR> m_points;  // scratch of one query
-    std::vector<int> m_hitTriangles;
+    RayQuery m_query;  // scratch of one query
 };

@@ -78,7 +78,7 @@ bool ClipPolygons(int operation, const ClipPolygon& subject, const ClipPolygon& 
     return true;
 }
 
-void CContour2d::ToClipPolygon(ClipPolygon& out) const
+void CContour2d::ToGpcPolygon(ClipPolygon& out) const
 {
     out = ClipPolygon();
     if (IsEmpty())
@@ -94,9 +94,9 @@ bool IntersectContoursWithContour(const CContour2d& window, const std::vector<CC
     std::vector<bool> flags;
     if (!window.IsEmpty()) {
         ClipPolygon subject, clip, result;
-        window.ToClipPolygon(subject);
+        window.ToGpcPolygon(subject);
         for (const CContour2d& piece : pieces) {
-            piece.ToClipPolygon(clip);
+            piece.ToGpcPolygon(clip);
             if (!ClipPolygons(kClipIntersection, subject, clip, result))
                 return false;
             for (size_t i = 0; i < result.contours.size(); ++i) {

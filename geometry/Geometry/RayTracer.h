@@ -31,6 +31,4 @@ public:
     virtual bool FindNearestHit(const Ray& ray, VECTOR* point, int* facet) = 0;
     // Every crossing of the line with its facet, in the order the tree met them.
     virtual bool FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets) = 0;
-    // The triangles that Build traced, one facet each; empty on a clone.
-    virtual const POLYHEDRON& GetTracedPolyhedron() const = 0;
 };

@@ -31,15 +31,25 @@ public:
     bool found = false;
 };
 
-osg::Group* RootGroup(vk::ITriModel* model)
+// The model's root node as a group. Each of the three things that can be missing
+// (the model, its node, the group) has its own check line, under the macro name the
+// caller answers by.
+osg::Group* RootGroup(vk::ITriModel* model, const char* check)
 {
-    if (model == nullptr)
+    if (model == nullptr) {
+        QVL_CHECK_LINE_(check, kSource, __LINE__);
         return nullptr;
+    }
     osg::Node* node = nullptr;
     const vk::ITriModel* constModel = model;
-    if (constModel->GetNode(&node) != 0 || node == nullptr)
+    if (constModel->GetNode(&node) != 0 || node == nullptr) {
+        QVL_CHECK_LINE_(check, kSource, __LINE__);
         return nullptr;
-    return node->asGroup();
+    }
+    osg::Group* group = node->asGroup();
+    if (group == nullptr)
+        QVL_CHECK_LINE_(check, kSource, __LINE__);
+    return group;
 }
 
 }  // namespace
@@ -117,11 +127,9 @@ int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask)
 
 bool HasSelectionNodes(vk::ITriModel* model)
 {
-    osg::Group* root = RootGroup(model);
-    if (root == nullptr) {
-        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", kSource, __LINE__);
+    osg::Group* root = RootGroup(model, "QVL_RETURN_EPOINTER_IF_NULL");
+    if (root == nullptr)
         return false;
-    }
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     return !extractor.nodes.empty();
@@ -129,11 +137,9 @@ bool HasSelectionNodes(vk::ITriModel* model)
 
 bool AddSelectionNodes(osg::Node* first, osg::Node* second, vk::ITriModel* model, bool replace)
 {
-    osg::Group* root = RootGroup(model);
-    if (root == nullptr) {
-        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", kSource, __LINE__);
+    osg::Group* root = RootGroup(model, "QVL_RETURN_EPOINTER_IF_NULL");
+    if (root == nullptr)
         return true;
-    }
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     if (!extractor.nodes.empty() && replace)
@@ -147,8 +153,9 @@ bool AddSelectionNodes(osg::Node* first, osg::Node* second, vk::ITriModel* model
 
 bool RemoveSelectionNodes(vk::ITriModel* model)
 {
-    osg::Group* root = RootGroup(model);
-    QVL_RETURN_FALSE_IF_NULL_AT(root, kSource, __LINE__);
+    osg::Group* root = RootGroup(model, "QVL_RETURN_FALSE_IF_NULL");
+    if (root == nullptr)
+        return false;
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     if (extractor.nodes.empty())

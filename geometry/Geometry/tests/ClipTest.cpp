@@ -154,12 +154,12 @@ TEST(PolygonClip, EmptyInputsAndDisjointPieces)
     EXPECT_EQ(holes, (std::vector<bool>{false, false}));
 
     ClipPolygon a, b, result;
-    unit.ToClipPolygon(a);
+    unit.ToGpcPolygon(a);
     EXPECT_FALSE(ClipPolygons(4, a, a, result));
     ASSERT_TRUE(ClipPolygons(kClipUnion, a, ClipPolygon{{quarter.Points()}, {false}}, result));
     ASSERT_EQ(result.contours.size(), 1u);
     EXPECT_NEAR(PolygonSignedArea(result.contours[0]), 1 + 4 - 0.25, 1e-12);
-    CContour2d().ToClipPolygon(b);
+    CContour2d().ToGpcPolygon(b);
     EXPECT_TRUE(b.contours.empty());
 
     // A corner that is not a finite number has no place on the clipper's integer grid:
@@ -167,7 +167,7 @@ TEST(PolygonClip, EmptyInputsAndDisjointPieces)
     const CContour2d broken(Ring{{0.5, 0.5}, {std::nan(""), 0.5}, {2, 2}});
     EXPECT_FALSE(IntersectContoursWithContour(unit, {quarter, broken}, out));
     ClipPolygon c;
-    broken.ToClipPolygon(c);
+    broken.ToGpcPolygon(c);
     EXPECT_FALSE(ClipPolygons(kClipIntersection, a, c, result));
 }
 

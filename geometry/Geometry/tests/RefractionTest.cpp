@@ -522,6 +522,26 @@ TEST_F(StoneInCell, PathsThatMissEndEarlyWithoutFailing)
     }
 }
 
+// A layer of index 0 has no refracter ready for it: the pass fails at its first
+// crossing, the refracter's line first, and leaves no path behind.
+TEST_F(StoneInCell, AnOuterLayerOfIndexZeroFailsAtItsFirstCrossing)
+{
+    auto* context = new CBasicModelingContext();
+    ASSERT_TRUE(context->InsertOuterLayer(m_stone, 2.42));
+    ASSERT_TRUE(context->InsertOuterLayer(m_cell, 0));
+    CRefract3DCont pass;
+    pass.SetContext(context);
+    pass.SetStart(InSpace(m_square), m_view);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(pass.Refract());
+    MultiRefractInfo path;
+    EXPECT_FALSE(pass.GetResult(path));
+    EXPECT_EQ(pass.GetStatus(), CRefractBase::kNotRun);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - Refracter3d.cpp, LINE - 41\nERROR: FILE - RefractBase.cpp, LINE - 133\n"
+              "ERROR: FILE - RefractBase.cpp, LINE - 537\n");
+}
+
 TEST_F(StoneInCell, TheRefracterReportsTheLastCrossing)
 {
     auto* refracter = new CImmersionRefracter();

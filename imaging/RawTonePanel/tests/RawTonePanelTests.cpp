@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QSlider>
 
@@ -227,6 +228,30 @@ TEST(ConverterCurve, TheCurveReadsOneWholeTableWhileConversionsSwapTables)
     widget.grab();
     widget.resize(300, 100);
     widget.grab();
+}
+
+// The widget holds its converter weakly: once the converter is gone it draws
+// nothing at all, not even its frame, and a resize moves the frame with the
+// widget's new size.
+TEST(ConverterCurve, TheFrameFollowsTheSizeAndGoesWithTheConverter)
+{
+    TestApplication();
+    Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma");
+    Ref<vk::ILutConverterAlgorithm> lut = qvl::QueryRef<vk::ILutConverterAlgorithm>(gamma.Get());
+    ASSERT_TRUE(lut);
+    CLutWidget widget(lut.Get());
+    // The frame's right edge runs along column w - 2, the last column stays
+    // the background.
+    auto framed = [&widget](int w, int h) {
+        widget.resize(w, h);
+        const QImage picture = widget.grab().toImage();
+        return picture.pixel(w - 2, h / 2) != picture.pixel(w - 1, h / 2);
+    };
+    EXPECT_TRUE(framed(200, 100));
+    EXPECT_TRUE(framed(300, 120));
+    lut.Reset();
+    gamma.Reset();
+    EXPECT_FALSE(framed(300, 120));
 }
 
 TEST(RawConversionForm, ACustomProcessorDecidesWhichRowsShowAndWhichWork)

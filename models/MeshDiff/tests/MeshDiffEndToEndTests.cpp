@@ -57,14 +57,24 @@ void ExpectComparedAndProbed(const std::string& output, const std::string& early
     EXPECT_NE(compared.find(" painted=1 before=0 scale=1"), std::string::npos) << output;
     EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
     EXPECT_EQ(Report(output, "early"), early) << output;
+    // Without a menu named "menuView" the first comparison adds no submenu;
+    // the next one, with the menu back, adds it once.
+    EXPECT_EQ(Report(output, "nomenu"), "submenus=0 hint=alignment") << output;
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
     EXPECT_EQ(Report(output, "menu"), "submenus=1 hint=alignment") << output;
     EXPECT_EQ(Report(output, "again"), "submenus=1 reset=1") << output;
+    // Change scale mode toggles the histogram strip and back.
+    EXPECT_EQ(Report(output, "mode"), "changed=1 back=1") << output;
     // Interchanged after the comparison: compared again the other way round,
     // the probe put back on the model now compared (inside the larger cube).
     EXPECT_EQ(Report(output, "interchanged"),
               "reference=" + comparedName + " [3D] compared=reference.stl [3D] markers=1 label=-0.1000 mm")
         << output;
+    // Another view activated: the overlay leaves the view that showed it and
+    // the panel goes; back on the first view the panel is built anew, not yet
+    // compared, with no submenu.
+    EXPECT_EQ(Report(output, "switched"), "panel=0 overlays=-1") << output;
+    EXPECT_EQ(Report(output, "back"), "panel=1 reset=0 overlays=+1 submenus=0") << output;
     // One layer selected: everything of the comparison goes, and both layers
     // show their own models again.
     EXPECT_EQ(Report(output, "teardown"), "panel=0 submenus=0 message=none markers=0 label=none") << output;

@@ -34,6 +34,8 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace meshdiff;
 
@@ -119,6 +121,28 @@ TEST(SceneUtils, FindsAddsAndRemovesProbeMarkers)
     };
     EXPECT_EQ(2u, count("QVL_RETURN_EPOINTER_IF_NULL:")) << lines;
     EXPECT_EQ(1u, count("QVL_RETURN_FALSE_IF_NULL:")) << lines;
+
+    // A missing model and a root that is no group are two checks, each with its own
+    // line.
+    qvl::Ref<vk::ITriModel> leaf = modeltest::MakeModel(new osg::Node);
+    auto leaf1 = qvl::QueryRef<vk::ITriModel1>(leaf.Get());
+    for (const auto& check : std::vector<std::pair<std::string, std::function<void(vk::ITriModel1*)>>>{
+             {"QVL_RETURN_EPOINTER_IF_NULL", [](vk::ITriModel1* m) { EXPECT_FALSE(HasSelectionNodes(m)); }},
+             {"QVL_RETURN_EPOINTER_IF_NULL",
+              [](vk::ITriModel1* m) { EXPECT_TRUE(AddSelectionNodes(Tagged("PointSelector"), nullptr, m, true)); }},
+             {"QVL_RETURN_FALSE_IF_NULL", [](vk::ITriModel1* m) { EXPECT_FALSE(RemoveSelectionNodes(m)); }}}) {
+        std::smatch first, second;
+        ::testing::internal::CaptureStdout();
+        check.second(nullptr);
+        const std::string noModel = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+        check.second(leaf1.Get());
+        const std::string noGroup = ::testing::internal::GetCapturedStdout();
+        const std::regex line("^" + check.first + ": \\[OSGUtils:([0-9]+)\\]\n$");
+        ASSERT_TRUE(std::regex_match(noModel, first, line)) << noModel;
+        ASSERT_TRUE(std::regex_match(noGroup, second, line)) << noGroup;
+        EXPECT_NE(first[1].str(), second[1].str()) << check.first;
+    }
 }
 
 TEST(SceneUtils, FindsVolumesAndMeasuresVoxels)
@@ -266,6 +290,8 @@ TEST(SceneUtils, FindsTheVolumeAlphaRecordByItsExactName)
         }
         EXPECT_EQ(c.expected, FindVolumeAlphaPropertiesIndex(record.get())) << c.entries.size();
     }
+    // No record at all holds no alpha record either (rather than a null dereference).
+    EXPECT_EQ(0xFFFFFFFFu, FindVolumeAlphaPropertiesIndex(nullptr));
     EXPECT_TRUE(IsVolumeAlphaPropertiesName("VolumeAlphaProperties"));
     EXPECT_FALSE(IsVolumeAlphaPropertiesName("VolumeAlphaProperties "));
     EXPECT_FALSE(IsVolumeAlphaPropertiesName(""));

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "FacetMath/CmbArray.h"
+#include "FacetMath/DynArray.h"
 #include "FacetMath/Line2.h"
 #include "FacetMath/numeric/GaussJordan.h"
 
@@ -24,6 +27,17 @@ struct IndexedEdge {
     unsigned prev, next;
     unsigned pos;  // place in the pre-reduction heap
 };
+
+// An active set or basis: at most five lines, kept in the array's own storage.
+using LineSet = CmbArray<unsigned, 5>;
+
+void assign(LineSet& set, std::initializer_list<unsigned> lines)
+{
+    set.resize(static_cast<unsigned>(lines.size()));
+    unsigned k = 0;
+    for (unsigned line : lines)
+        set[k++] = line;
+}
 
 constexpr double cTouch = 0.99999999999999;
 
@@ -164,9 +178,9 @@ Def<EllipseForm> inellipseOf3Lines(const Line2& l1, const Line2& l2, const Line2
 }
 
 // Normals turning counter-clockwise round the polygon in index order.
-bool turnsRound(const std::vector<IndexedEdge>& ed, const std::vector<unsigned>& basis)
+bool turnsRound(const DynArray<IndexedEdge>& ed, const LineSet& basis)
 {
-    for (size_t i = 0; i < basis.size(); ++i) {
+    for (unsigned i = 0; i < basis.size(); ++i) {
         const Vector2 &p = ed[basis[i]].line.norm, &q = ed[basis[(i + 1) % basis.size()]].line.norm;
         if (cross(p, q) < (p * q < 0 ? 1e-6 : 0))
             return false;
@@ -174,7 +188,7 @@ bool turnsRound(const std::vector<IndexedEdge>& ed, const std::vector<unsigned>&
     return true;
 }
 
-double pseudoAngle(const std::vector<IndexedEdge>& ed, unsigned i)
+double pseudoAngle(const DynArray<IndexedEdge>& ed, unsigned i)
 {
     const Vector2 &p = ed[ed[i].prev].line.norm, &q = ed[ed[i].next].line.norm;
     double x = cross(p, q), y = p * q;
@@ -185,7 +199,7 @@ double pseudoAngle(const std::vector<IndexedEdge>& ed, unsigned i)
 
 // Dual active-set search: the largest ellipse inside a few of the lines, shrunk by
 // swapping in the line it crosses most until it crosses none.
-Def<EllipseForm> maxInellipseOfLines(std::vector<IndexedEdge>& ed)
+Def<EllipseForm> maxInellipseOfLines(DynArray<IndexedEdge>& ed)
 {
     const unsigned n = static_cast<unsigned>(ed.size());
     if (n == 3)
@@ -243,15 +257,15 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<IndexedEdge>& ed)
     const unsigned remaining = size, top = heap[1];
     unsigned L1 = ed[top].next, L2 = ed[L1].next, L3 = ed[L2].next;
     Def<EllipseForm> E;
-    std::vector<unsigned> active;
+    LineSet active;
     if (remaining == 3) {
         E = inellipseOf3Lines(ed[L1].line, ed[L2].line, ed[L3].line);
-        active = {L1, L2, L3};
+        assign(active, {L1, L2, L3});
     } else {
         unsigned L4 = ed[L3].next;
         const Line2* four[4] = {&ed[L1].line, &ed[L2].line, &ed[L3].line, &ed[L4].line};
         E = maxInellipseOf4Lines(four);
-        active = {L1, L2, L3, L4};
+        assign(active, {L1, L2, L3, L4});
     }
     if (!E)
         return E;
@@ -276,53 +290,55 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<IndexedEdge>& ed)
             return E;
 
         Def<EllipseForm> X;
-        std::vector<unsigned> basis, next;
+        LineSet basis, next;
         bool broken = false;
         auto violates = [&](unsigned line) {
             return !X || tangencyRatio(X.value, ed[line].line) * X.value.det() <= cTouch;
         };
-        auto tryBasis = [&](std::vector<unsigned> b) {
+        auto tryBasis = [&](std::initializer_list<unsigned> lines) {
+            LineSet b;
+            assign(b, lines);
             std::sort(b.begin(), b.end());
             if (!turnsRound(ed, b)) {
                 X = Def<EllipseForm>();
                 return;
             }
             // The solves take the new line first, then the active lines from the last.
-            std::vector<const Line2*> l;
-            l.push_back(&ed[S].line);
+            const Line2* l[5] = {&ed[S].line};
+            unsigned count = 1;
             for (unsigned idx : basis)
-                l.push_back(&ed[idx].line);
-            if (l.size() == 3)
+                l[count++] = &ed[idx].line;
+            if (count == 3)
                 X = inellipseOf3Lines(*l[0], *l[1], *l[2]);
-            else if (l.size() == 4)
-                X = maxInellipseOf4Lines(l.data());
+            else if (count == 4)
+                X = maxInellipseOf4Lines(l);
             else
-                X = ellipseOf5Lines(l.data());
+                X = ellipseOf5Lines(l);
             if (!X || !(X.value.det() > 0)) {
                 broken = true;
                 return;
             }
             next = b;
         };
-        const size_t k = active.size();
-        for (size_t i = 1; i < k && !broken; ++i) {
+        const unsigned k = active.size();
+        for (unsigned i = 1; i < k && !broken; ++i) {
             if (!violates(active[i]))
                 continue;
             X = Def<EllipseForm>();
-            for (size_t j = 0; j < i && !broken; ++j) {
+            for (unsigned j = 0; j < i && !broken; ++j) {
                 if (!violates(active[j]))
                     continue;
-                basis = {active[i], active[j]};
+                assign(basis, {active[i], active[j]});
                 tryBasis({active[j], active[i], S});
-                for (size_t l = 0; l < j && !broken; ++l) {
+                for (unsigned l = 0; l < j && !broken; ++l) {
                     if (!violates(active[l]))
                         continue;
-                    basis = {active[i], active[j], active[l]};
+                    assign(basis, {active[i], active[j], active[l]});
                     tryBasis({active[l], active[j], active[i], S});
-                    for (size_t m = 0; m < l && !broken; ++m) {
+                    for (unsigned m = 0; m < l && !broken; ++m) {
                         if (!violates(active[m]))
                             continue;
-                        basis = {active[i], active[j], active[l], active[m]};
+                        assign(basis, {active[i], active[j], active[l], active[m]});
                         tryBasis({active[m], active[l], active[j], active[i], S});
                     }
                 }
@@ -351,7 +367,7 @@ Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, FigurePropert
     const unsigned n = polygon.count;
     if (n <= 2)
         return Def<Ellipse2>(none, DefUndefined);
-    std::vector<IndexedEdge> ed(n);
+    DynArray<IndexedEdge> ed(n);
     for (unsigned i = 0; i < n; ++i) {
         const Vector2 &p = polygon[i], &q = polygon[i + 1 == n ? 0 : i + 1];
         Vector2 d = q - p;

@@ -119,7 +119,9 @@ TEST(InscribedEllipse, FixedRatio)
     EXPECT_NEAR(e.value.o.x, 1, 1e-5);
     EXPECT_NEAR(std::fabs(std::sin(2 * e.value.spin.getAngle())), 1, 1e-4);  // an eighth turn
     expectEllipseInside(PolygonRef(sq, 4), e.value, 1e-6);
-    for (double bad : {0.995, 1e-7, -0.5})
+    // A ratio that is not a number is refused with the ratios outside the range: the
+    // search would otherwise meet no line above 0 and report its first vertex.
+    for (double bad : {0.995, 1e-7, -0.5, std::nan("")})
         EXPECT_EQ(maxEllipseInConvexPolygon(PolygonRef(sq, 4), bad).status, DefUndefined);
     std::mt19937 gen(131);
     std::uniform_real_distribution<double> u(-1, 1);
