@@ -52,6 +52,26 @@ void CMeasureTape::FireUpdated()
     m_events.Fire(vk::IGUIInstrument::IID(), "Updated", static_cast<vk::IGUIInstrument3*>(this), nullptr);
 }
 
+void CMeasureTape::FireActiveStateChanged()
+{
+    m_events.Fire(vk::IGUIInstrument::IID(), "ActiveStateChanged", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireStarted()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "Started", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireFinished()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "Finished", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireFinishRequested()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "FinishRequested", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
 void CMeasureTape::FireCursorChanged()
 {
     m_events.Fire(vk::IGUIInstrument2::IID(), "CursorChanged", static_cast<vk::IGUIInstrument3*>(this), nullptr);
