@@ -253,6 +253,34 @@ TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
     ASSERT_EQ(0, ruler->Activate(nullptr));
 }
 
+// A view for which no line can be made: a double click still clears (what
+// there is) and tells it twice, a click appends nothing, and the hit tests
+// of the click and the move tell that there is no line.
+TEST_F(RulerTest, AViewThatCannotHaveALineHearsADoubleClickAndTellsItsHitTests)
+{
+    // A new tab's view has no line yet; without the markup factory none is made.
+    qvl::Ref<vk::IViewTab7> fresh = wiring.AddTab(1);
+    Pump();
+    ASSERT_TRUE(qvl::SameObject(wiring.ActiveTab().Get(), fresh.Get()));
+    ruler->SetImport("Contour2DDataFactory", nullptr);
+    events->Reset();
+    ::testing::internal::CaptureStdout();
+    Send(3, vk::BUTTON_LEFT, 10, 10);
+    Send(8, vk::BUTTON_LEFT, 10, 10);
+    Send(4, 0, 20, 20);
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    const bool made = static_cast<bool>(ruler->GetRulerContour(Active().Get()));
+    qvltest::SetImport(ruler.Get(), "Contour2DDataFactory", static_cast<qvl::IQVLPlugin*>(markuptest::Factory()));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(2, events->Count("Updated"));
+    EXPECT_EQ(0, events->Count("CursorChanged"));
+    size_t lines = 0;
+    for (size_t at = told.find("QVL_CHECK_PRECOND: [CMeasureTape:"); at != std::string::npos;
+         at = told.find("QVL_CHECK_PRECOND: [CMeasureTape:", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << told;
+}
+
 TEST_F(RulerTest, ClearAllEmptiesTheLinesOfTheActiveTabOnlyAndKeysChangeNothing)
 {
     const vk::PointF p{7, 7};
