@@ -2,7 +2,6 @@
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
-#include "OwnerThread.h"
 #include "RoomFile.h"
 #include "SharedSession.h"
 
@@ -71,13 +70,14 @@ CDownloader::CDownloader(ICooperativeClient* client) : m_transfer(new QtDownload
     connect(&m_stallTimer, &QTimer::timeout, this, &CDownloader::OnStalled);
     QVL_ASSERT_AND_RETURN_IF_NULL(client);
     m_client = client;
-    // The client raises these on its network thread; each is handed on to
-    // this object's own thread, whose event loop also runs the transfers.
-    m_client.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CDownloader::OnClientEvent);
-    m_client.Connect(&ICooperativeClient::ThisUserSignedOut, this, &CDownloader::OnClientEvent);
+    // The client raises these on its network thread; each is posted to this
+    // object's own thread, whose event loop also runs the transfers.
+    m_client.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CDownloader::OnSignedIn, qvl::DELIVERY_OWNER_THREAD);
+    m_client.Connect(&ICooperativeClient::ThisUserSignedOut, this, &CDownloader::OnSignedOut,
+                     qvl::DELIVERY_OWNER_THREAD);
     for (auto event :
          {&ICooperativeClient::RoomAdded, &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomFileListChanged})
-        m_client.Connect(event, this, &CDownloader::OnClientEvent);
+        m_client.Connect(event, this, &CDownloader::OnRoomsOrFilesChanged, qvl::DELIVERY_OWNER_THREAD);
     connect(m_transfer, &QtDownload::progress, this, &CDownloader::OnProgress);
     connect(this, &CDownloader::downloadNextRequested, this, &CDownloader::DownloadNextFile, Qt::QueuedConnection);
     bool signedIn = false;
@@ -103,20 +103,6 @@ int CDownloader::QueryInterface(const char* id, void** out)
         {qvl::QueryPart<IDownloaderFromCooperativeServer>(IDownloaderFromCooperativeServer::IID(), this),
          qvl::QueryPart<IDownloaderFromCooperativeServer>(qvl::IObject::IID(), this),
          qvl::QueryPart<IDownloaderFromCooperativeServer>(qvl::IObjectBase::IID(), this)});
-}
-
-void CDownloader::OnClientEvent(qvl::NotifyData& data)
-{
-    const std::string event = data.eventName != nullptr ? data.eventName : "";
-    RunOnOwnerThread(this, [event](CDownloader* self) {
-        qvl::NotifyData none{};
-        if (event == "ThisUserSignedIn")
-            self->OnSignedIn(none);
-        else if (event == "ThisUserSignedOut")
-            self->OnSignedOut(none);
-        else
-            self->OnRoomsOrFilesChanged(none);
-    });
 }
 
 void CDownloader::OnSignedIn(qvl::NotifyData&)

@@ -91,7 +91,6 @@ private slots:
     void DownloadNextFile();
 
 private:
-    void OnClientEvent(qvl::NotifyData& data);
     void OnSignedIn(qvl::NotifyData& data);
     void OnSignedOut(qvl::NotifyData& data);
     void OnRoomsOrFilesChanged(qvl::NotifyData& data);

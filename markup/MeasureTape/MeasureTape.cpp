@@ -52,6 +52,26 @@ void CMeasureTape::FireUpdated()
     m_events.Fire(vk::IGUIInstrument::IID(), "Updated", static_cast<vk::IGUIInstrument3*>(this), nullptr);
 }
 
+void CMeasureTape::FireActiveStateChanged()
+{
+    m_events.Fire(vk::IGUIInstrument::IID(), "ActiveStateChanged", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireStarted()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "Started", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireFinished()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "Finished", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireFinishRequested()
+{
+    m_events.Fire(vk::IGUIInstrument1::IID(), "FinishRequested", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
 void CMeasureTape::FireCursorChanged()
 {
     m_events.Fire(vk::IGUIInstrument2::IID(), "CursorChanged", static_cast<vk::IGUIInstrument3*>(this), nullptr);
@@ -311,9 +331,10 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
     float scale = 1;
     QVL_FORWARD_FAILURE_AT(context->GetScale(&scale), kCheckSource, __LINE__);
     const vk::PointF point{canvas[0], canvas[1]};
+    // A view that cannot have a line (no user data, or no contour made) still
+    // hears a double click and the hover; nothing is put into the line it
+    // lacks.
     Ref<vk::I2dContour> line = GetRulerContour(active.Get());
-    if (!line)
-        return STATUS_OK;
     switch (kind) {
     case 3:  // double click
         Clear();
@@ -324,14 +345,14 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
             Hover(point, scale);
         break;
     case 6:  // drag move
-        if (m_hovered >= 0) {
+        if (m_hovered >= 0 && line) {
             QVL_FORWARD_FAILURE_AT(line->SetAt(m_hovered, &point), kCheckSource, __LINE__);
             FireUpdated();
         }
         break;
     case 8:  // single click
         if ((buttons & vk::BUTTON_LEFT) != 0) {
-            if (VertexAt(point, scale) < 0) {
+            if (VertexAt(point, scale) < 0 && line) {
                 line->Append(&point);
                 FireUpdated();
             }

@@ -66,7 +66,13 @@ public:
     QToolButton* ColourButton() const { return m_colourButton.data(); }
 
 protected:
+    // One raise operation per instrument event; the ruler fires only
+    // "Updated" and "CursorChanged".
     virtual void FireUpdated();
+    virtual void FireActiveStateChanged();
+    virtual void FireStarted();
+    virtual void FireFinished();
+    virtual void FireFinishRequested();
     virtual void FireCursorChanged();
 
 private:

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The source that this file's check lines name.
 namespace {
@@ -56,6 +57,27 @@ double MicronsPerPixel(vk::IDataView2* view)
     return -1;
 }
 
+// Closes a read bracket of the line's points on every way out.
+struct ReadBracket {
+    vk::I2dPointFArray* points;
+    ~ReadBracket() { points->EndAccess(); }
+};
+
+// Lengths and angles of the line, read under a bracket of their own.
+int MeasureRulerLine(vk::I2dPointFArray* points, double micronsPerPixel, std::vector<double>* lengths,
+                     std::vector<double>* angles)
+{
+    QVL_FORWARD_FAILURE_AT(points->BeginRead(), kCheckSource, __LINE__);
+    const ReadBracket close{points};
+    const vk::PointF* xy = nullptr;
+    QVL_FORWARD_FAILURE_AT(points->GetReadPointer(&xy), kCheckSource, __LINE__);
+    int count = 0;
+    if (points->GetCount(&count) < 0)
+        count = 0;
+    RulerMeasure::Measure(xy, count, micronsPerPixel, lengths, angles);
+    return STATUS_OK;
+}
+
 // Rows mirrored: the system image holds them bottom-up.
 int ToConstImage(const QImage& picture, IConstImage** out)
 {
@@ -74,14 +96,16 @@ int ToConstImage(const QImage& picture, IConstImage** out)
         std::memcpy(bytes + static_cast<size_t>(picture.height() - 1 - row) * stride, picture.constScanLine(row),
                     static_cast<size_t>(picture.width()) * 4);
     image->Unlock();
-    return images->ToConstImage(image.Get(), out);
+    QVL_FORWARD_FAILURE_AT(images->ToConstImage(image.Get(), out), kCheckSource, __LINE__);
+    return STATUS_OK;
 }
 
 }  // namespace
 
 int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::RectF* rect)
 {
-    QVL_CHECK_PRECOND_AT(out != nullptr && rect != nullptr && context != nullptr, kCheckSource, __LINE__);
+    QVL_CHECK_PRECOND_AT(out != nullptr && rect != nullptr, kCheckSource, __LINE__);
+    // A context without a view, or a view without a line, has nothing to draw.
     Ref<vk::IDataView2> view;
     if (GetContextDataView(context, &view) < 0)
         return STATUS_OK;
@@ -113,32 +137,29 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
     const int bottom = static_cast<int>(std::ceil(shown.y() + shown.height() - 1));
     if (left > right || top > bottom)
         return STATUS_OK;
+    QImage picture(right - left + 1, bottom - top + 1, QImage::Format_RGBA8888);
+    picture.fill(QColor(0, 0, 0, 0));
 
     Ref<vk::I2dPointFArray> points;
     line->GetPoints(points.OutParam());
     int count = 0;
     if (!points || points->GetCount(&count) < 0 || count == 0)
         return STATUS_OK;
+    // A measurement that fails leaves its labels out; it is not reported.
     std::vector<double> lengths, angles;
+    MeasureRulerLine(points.Get(), micronsPerPixel, &lengths, &angles);
+
+    QVL_FORWARD_FAILURE_AT(points->BeginRead(), kCheckSource, __LINE__);
+    const ReadBracket close{points.Get()};
+    const vk::PointF* xy = nullptr;
+    QVL_FORWARD_FAILURE_AT(points->GetReadPointer(&xy), kCheckSource, __LINE__);
     std::vector<QPointF> local;
-    {
-        QVL_FORWARD_FAILURE_AT(points->BeginRead(), kCheckSource, __LINE__);
-        struct Close {
-            vk::I2dPointFArray* points;
-            ~Close() { points->EndAccess(); }
-        } close{points.Get()};
-        const vk::PointF* xy = nullptr;
-        QVL_FORWARD_FAILURE_AT(points->GetReadPointer(&xy), kCheckSource, __LINE__);
-        RulerMeasure::Measure(xy, count, micronsPerPixel, &lengths, &angles);
-        for (int i = 0; i < count; ++i) {
-            float s[2] = {0, 0};
-            QVL_FORWARD_FAILURE_AT(context->CanvasToScreen(xy[i], s), kCheckSource, __LINE__);
-            local.emplace_back(static_cast<double>(s[0]) - left, static_cast<double>(s[1]) - top);
-        }
+    for (int i = 0; points->GetCount(&count) >= 0 && i < count; ++i) {
+        float s[2] = {0, 0};
+        QVL_FORWARD_FAILURE_AT(context->CanvasToScreen(xy[i], s), kCheckSource, __LINE__);
+        local.emplace_back(static_cast<double>(s[0]) - left, static_cast<double>(s[1]) - top);
     }
 
-    QImage picture(right - left + 1, bottom - top + 1, QImage::Format_RGBA8888);
-    picture.fill(QColor(0, 0, 0, 0));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor lineColour = CurrentColour();
@@ -160,10 +181,10 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
     for (int j = 0; (m_showLengths || m_showAngles) && j + 1 < n; ++j) {
         const QPointF& a = local[j];
         const QPointF& b = local[j + 1];
-        if (micronsPerPixel > 0 && m_showLengths)
+        if (micronsPerPixel > 0 && m_showLengths && static_cast<size_t>(j) < lengths.size())
             painter.drawText(QPointF((a.x() + b.x()) * 0.5, (a.y() + b.y()) * 0.5),
                              RulerMeasure::LengthLabel(lengths[j]));
-        if (m_showAngles && j + 2 < n && angles[j] != RulerMeasure::kNoAngle)
+        if (m_showAngles && j + 2 < n && static_cast<size_t>(j) < angles.size() && angles[j] != RulerMeasure::kNoAngle)
             painter.drawText(QPoint(static_cast<int>(b.x() + 6), static_cast<int>(b.y())),
                              RulerMeasure::AngleLabel(angles[j]));
     }
@@ -174,5 +195,6 @@ int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::Re
                                          static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1)},
                                [&](vk::PointF p, float* q) { return context->ScreenToCanvas(p, q); }, rect),
                            kCheckSource, __LINE__);
-    return ToConstImage(picture, out);
+    QVL_FORWARD_FAILURE_AT(ToConstImage(picture, out), kCheckSource, __LINE__);
+    return STATUS_OK;
 }

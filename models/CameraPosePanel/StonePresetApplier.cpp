@@ -76,9 +76,14 @@ int ApplyPresetToView(vk::IApplication2* application, int preset, vk::ITriModel*
 
     qvl::Ref<vk::I3DModelDataViewLayer2> stone = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[0].Get());
     QVL_RETURN_FAIL_IF_NULL_AT(stone.Get(), kCheckSource, __LINE__);
+    // The helpers print the check line of the step that fails; it is passed
+    // on as it is.
     qvl::Ref<vk::I3DRenderer1> renderer;
-    QVL_FORWARD_FAILURE_AT(SwitchRenderer(stone.Get(), fast, &renderer), kCheckSource, __LINE__);
-    QVL_FORWARD_FAILURE_AT(SetNodesVisible(renderer.Get(), inclusionsId, false, roughId, true), kCheckSource, __LINE__);
+    int status = SwitchRenderer(stone.Get(), fast, &renderer);
+    if (status >= 0)
+        status = SetNodesVisible(renderer.Get(), inclusionsId, false, roughId, true);
+    if (status < 0)
+        return status;
     view->SetLayerVisible(layers[0].Get(), true);
 
     qvl::Ref<vk::I3DModelDataViewLayer2> inclusions = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[1].Get());
@@ -88,14 +93,18 @@ int ApplyPresetToView(vk::IApplication2* application, int preset, vk::ITriModel*
         view->SetLayerVisible(layers[1].Get(), false);
         break;
     case ModelPreciseInclusions:
-        QVL_FORWARD_FAILURE_AT(SwitchRenderer(inclusions.Get(), precise, &renderer), kCheckSource, __LINE__);
+        status = SwitchRenderer(inclusions.Get(), precise, &renderer);
+        if (status < 0)
+            return status;
         view->SetLayerVisible(layers[1].Get(), true);
         break;
     case ModelInclusionsFast:
         // Only the renderer the layer ends up with counts: it is checked next.
-        QVL_FORWARD_FAILURE_AT(SwitchRenderer(inclusions.Get(), fast, &renderer, false), kCheckSource, __LINE__);
-        QVL_FORWARD_FAILURE_AT(SetNodesVisible(renderer.Get(), inclusionsId, true, roughId, false), kCheckSource,
-                               __LINE__);
+        status = SwitchRenderer(inclusions.Get(), fast, &renderer, false);
+        if (status >= 0)
+            status = SetNodesVisible(renderer.Get(), inclusionsId, true, roughId, false);
+        if (status < 0)
+            return status;
         view->SetLayerVisible(layers[1].Get(), true);
         break;
     default:

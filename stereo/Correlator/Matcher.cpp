@@ -21,6 +21,39 @@ cv::Rect Clip(const cv::Rect& r, const cv::Size& image)
 
 }  // namespace
 
+SPyramid::SPyramid(const SPyramid& other) : m_ownHeaders(true)
+{
+    for (int i = 0; i < 4; ++i)
+        levels[i] = other.levels[i] != nullptr ? new cv::Mat(*other.levels[i]) : nullptr;
+}
+
+SPyramid& SPyramid::operator=(const SPyramid& other)
+{
+    if (this == &other)
+        return *this;
+    SPyramid copy(other);
+    DeleteOwnHeaders();
+    for (int i = 0; i < 4; ++i) {
+        levels[i] = copy.levels[i];
+        copy.levels[i] = nullptr;
+    }
+    m_ownHeaders = true;
+    return *this;
+}
+
+SPyramid::~SPyramid() { DeleteOwnHeaders(); }
+
+void SPyramid::DeleteOwnHeaders()
+{
+    if (!m_ownHeaders)
+        return;
+    for (const cv::Mat*& level : levels) {
+        delete level;
+        level = nullptr;
+    }
+    m_ownHeaders = false;
+}
+
 const cv::Mat* SPyramid::Level(float scale) const
 {
     if (scale == 1.0f)

@@ -12,12 +12,23 @@
 
 namespace Correlator {
 
-// The same image at scales 1, 0.5, 0.25 and 0.125.
+// The same image at scales 1, 0.5, 0.25 and 0.125. The levels belong to
+// whoever filled them in; a copy has headers of its own over the same
+// pixels, and deletes them when it goes.
 struct SPyramid {
+    SPyramid() = default;
+    SPyramid(const SPyramid& other);
+    SPyramid& operator=(const SPyramid& other);
+    ~SPyramid();
+
     const cv::Mat* levels[4] = {nullptr, nullptr, nullptr, nullptr};
 
     // The level of a scale; null for any scale but the four above.
     const cv::Mat* Level(float scale) const;
+
+private:
+    void DeleteOwnHeaders();
+    bool m_ownHeaders = false;
 };
 
 struct SWindowParam {

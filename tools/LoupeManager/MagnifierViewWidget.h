@@ -41,10 +41,17 @@ public:
     CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMagnifierView* magnifier, QWidget* parent = nullptr);
     ~CMagnifierViewWidget() override;
 
-    // The magnifier view owns the widget (or Qt, with the parent): references
-    // only keep count.
+    // The count is 1 once constructed, one more while the stereo output
+    // holds the widget; the release that takes it to 0 deletes the widget.
+    // The magnifier view (or Qt, with the parent) deletes it otherwise.
     int32_t AddRef() override { return m_refCount.fetch_add(1) + 1; }
-    int32_t Release() override { return m_refCount.fetch_sub(1) - 1; }
+    int32_t Release() override
+    {
+        const int32_t count = m_refCount.fetch_sub(1) - 1;
+        if (count == 0)
+            delete this;
+        return count;
+    }
     int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }
     int QueryInterface(const char* id, void** out) override;
     bool IsUnique() override { return m_refCount.load() == 1; }

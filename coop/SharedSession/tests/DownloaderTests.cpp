@@ -16,6 +16,7 @@
 
 #include <ProxyDouble.h>
 
+#include <qvl/Delivery.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <ScratchFolder.h>
@@ -24,6 +25,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <fstream>
 #include <map>
@@ -326,6 +329,49 @@ TEST_F(OwnersRoom, AFileThatTwoRoomsListIsQueuedForEachAndFetchedOnce)
     const std::vector<std::pair<std::string, int>> once = {{IdOf(files[0].Get()), 0}};
     EXPECT_EQ(events->ended, once);
     EXPECT_EQ(downloader->QueuedCount(), 0);
+}
+
+// The client's events reach the downloader as notifications posted to its
+// own thread: handing out that thread's notification messages, and nothing
+// of Qt's event queue, lists a newly added file.
+TEST_F(OwnersRoom, TheClientsEventsArePostedToTheDownloadersThread)
+{
+    StartDownloader();
+    EXPECT_TRUE(logger->Logged("Main|2|CDownloader::UpdateList|Found 0 room files to download (not in cache)"));
+    ASSERT_EQ(AddFiles(roomId, {"late.jpg"}).size(), 1u);
+    const std::string listed = "Main|2|CDownloader::UpdateList|Found 1 room files to download (not in cache)";
+    QDeadlineTimer deadline(30000);
+    while (!logger->Logged(listed) && !deadline.hasExpired()) {
+        qvl::PumpNotificationMessages();
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(logger->Logged(listed));
+}
+
+// A room file whose group id would lead out of the cache has no place in it:
+// it is never queued, so no transfer of it is announced as done while
+// nothing was written; the other files come as ever.
+TEST_F(OwnersRoom, AFileWithoutAPlaceInTheCacheIsNeitherQueuedNorFetched)
+{
+    const std::vector<Ref<IRoomFile>> files = AddFiles(roomId, {"kept.jpg"});
+    ASSERT_EQ(files.size(), 1u);
+    const std::string path = scratch.String() + "/outside.jpg";
+    std::ofstream(path, std::ios::binary) << "bytes of outside.jpg";
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> outside;
+    ASSERT_EQ(owner->client->UploadFile(path.c_str(), "..", nullptr, reply.OutParam(), outside.OutParam()), 0);
+    ASSERT_TRUE(outside);
+    ASSERT_EQ(owner->client->AddFileToRoom(roomId.c_str(), outside.Get()), 0);
+    ASSERT_TRUE(owner->events->WaitFor("RoomFileListChanged", 2));
+
+    StartDownloader();
+    EXPECT_EQ(downloader->QueuedCount(), 1);
+    ASSERT_TRUE(RunUntil([&] { return !events->ended.empty() && !downloader->IsTransferring(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::vector<std::pair<std::string, int>> kept = {{IdOf(files[0].Get()), 0}};
+    EXPECT_EQ(events->ended, kept);
+    EXPECT_FALSE(downloader->IsFileDownloaded(outside.Get()));
 }
 
 // A file whose download the server keeps silent is given up after the stall

@@ -3,22 +3,36 @@
 #pragma once
 
 #include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QSocketNotifier>
 
 #include <functional>
 
 namespace sstest {
 
+// The application, and what the program's shell gives its GUI thread: a
+// framework message queue, whose notifications the event loop hands out as
+// they arrive (also inside the nested loops of progress dialogs).
 inline void EnsureApplication()
 {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "SharedSessionTests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "SharedSessionTests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    static QSocketNotifier* const pump = [] {
+        qvl::platform::CreateThreadMessageQueue();
+        const int fd = qvl::platform::ThreadMessageQueueFd();
+        QSocketNotifier* notifier = fd >= 0 ? new QSocketNotifier(fd, QSocketNotifier::Read) : nullptr;
+        if (notifier != nullptr)
+            QObject::connect(notifier, &QSocketNotifier::activated, [] { qvl::PumpNotificationMessages(); });
+        return notifier;
+    }();
+    (void)pump;
 }
 
 // Runs the event loop, and delivers the notifications posted to this

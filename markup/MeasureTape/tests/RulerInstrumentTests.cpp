@@ -253,6 +253,34 @@ TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
     ASSERT_EQ(0, ruler->Activate(nullptr));
 }
 
+// A view for which no line can be made: a double click still clears (what
+// there is) and tells it twice, a click appends nothing, and the hit tests
+// of the click and the move tell that there is no line.
+TEST_F(RulerTest, AViewThatCannotHaveALineHearsADoubleClickAndTellsItsHitTests)
+{
+    // A new tab's view has no line yet; without the markup factory none is made.
+    qvl::Ref<vk::IViewTab7> fresh = wiring.AddTab(1);
+    Pump();
+    ASSERT_TRUE(qvl::SameObject(wiring.ActiveTab().Get(), fresh.Get()));
+    ruler->SetImport("Contour2DDataFactory", nullptr);
+    events->Reset();
+    ::testing::internal::CaptureStdout();
+    Send(3, vk::BUTTON_LEFT, 10, 10);
+    Send(8, vk::BUTTON_LEFT, 10, 10);
+    Send(4, 0, 20, 20);
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    const bool made = static_cast<bool>(ruler->GetRulerContour(Active().Get()));
+    qvltest::SetImport(ruler.Get(), "Contour2DDataFactory", static_cast<qvl::IQVLPlugin*>(markuptest::Factory()));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(2, events->Count("Updated"));
+    EXPECT_EQ(0, events->Count("CursorChanged"));
+    size_t lines = 0;
+    for (size_t at = told.find("QVL_CHECK_PRECOND: [CMeasureTape:"); at != std::string::npos;
+         at = told.find("QVL_CHECK_PRECOND: [CMeasureTape:", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << told;
+}
+
 TEST_F(RulerTest, ClearAllEmptiesTheLinesOfTheActiveTabOnlyAndKeysChangeNothing)
 {
     const vk::PointF p{7, 7};
@@ -315,6 +343,142 @@ TEST_F(RulerTest, ColourButtonCyclesThePalette)
         ruler->StepColour();
     EXPECT_EQ(QColor(Qt::white), ruler->CurrentColour());
     EXPECT_EQ(6, events->Count("Updated"));
+}
+
+// What the ruler drew for the active view at the scale: the result, the
+// image and its canvas rectangle, and its pixels counted by kind: the red
+// line and circles at alpha 150, and the labels in the label colour.
+struct SDrawn {
+    int result = 0;
+    qvl::Ref<qvl::IConstImage> image;
+    vk::RectF rect{-1, -1, -1, -1};
+    int lineAt150 = 0;
+    int labels = 0;
+};
+
+// A line drawn in red: its labels are blue, opaque.
+TEST_F(RulerTest, TheDrawingShowsTheLineItsCirclesAndTheLabelsItsSwitchesAllow)
+{
+    ruler->StepColour();
+    ruler->StepColour();
+    ASSERT_EQ(QColor(Qt::red), ruler->CurrentColour());
+    auto draw = [&](std::vector<vk::PointF> points, float scale = 1.0f) {
+        ruler->ClearAll();
+        for (const vk::PointF& p : points)
+            ruler->GetRulerContour(Active().Get())->Append(&p);
+        SDrawn drawn;
+        qvl::Ref<CViewContext> context(new CViewContext(Active().Get(), scale));
+        drawn.result = ruler->RenderToImage(context.Get(), drawn.image.OutParam(), &drawn.rect);
+        if (!drawn.image)
+            return drawn;
+        const auto* bytes = static_cast<const uint8_t*>(drawn.image->GetData());
+        for (int y = 0; y < drawn.image->GetHeight(); ++y) {
+            for (int x = 0; x < drawn.image->GetWidth(); ++x) {
+                const uint8_t* p = bytes + y * drawn.image->GetStride() + 4 * x;
+                drawn.lineAt150 += p[0] >= 250 && p[1] <= 5 && p[2] <= 5 && std::abs(p[3] - 150) <= 2;
+                drawn.labels += p[0] <= 60 && p[1] <= 60 && p[2] >= 200 && p[3] >= 250;
+            }
+        }
+        return drawn;
+    };
+    const std::vector<vk::PointF> corner = {{100, 100}, {300, 100}, {300, 250}};
+
+    SDrawn one = draw({{200, 200}});
+    ASSERT_TRUE(one.image);
+    EXPECT_GT(one.lineAt150, 0) << "its circle";
+    EXPECT_EQ(0, one.labels);
+    // No layer of these views knows its microns per pixel: no length label.
+    SDrawn two = draw({{100, 100}, {300, 100}});
+    EXPECT_GT(two.lineAt150, one.lineAt150);
+    EXPECT_EQ(0, two.labels);
+    SDrawn three = draw(corner);
+    EXPECT_GT(three.labels, 0) << "the angle at the middle vertex";
+    ruler->ShowLengths(false);
+    ruler->ShowAngles(false);
+    SDrawn unlabelled = draw(corner);
+    EXPECT_EQ(0, unlabelled.labels);
+    EXPECT_EQ(three.lineAt150, unlabelled.lineAt150);
+    ruler->ShowLengths(true);
+    ruler->ShowAngles(true);
+
+    // The returned rectangle, mapped to the screen, is the image's.
+    SDrawn zoomed = draw(corner, 2.0f);
+    ASSERT_TRUE(zoomed.image);
+    EXPECT_EQ(zoomed.image->GetWidth(), static_cast<int>(zoomed.rect.width * 2));
+    EXPECT_EQ(zoomed.image->GetHeight(), static_cast<int>(zoomed.rect.height * 2));
+    EXPECT_EQ(zoomed.rect.x * 2, std::floor(zoomed.rect.x * 2));
+    // Partly outside the viewport (1000 by 800) the image ends at its edge;
+    // wholly outside there is none, and the rectangle is left alone.
+    SDrawn clipped = draw({{900, 100}, {1300, 100}});
+    ASSERT_TRUE(clipped.image);
+    EXPECT_EQ(1000.0f, clipped.rect.x + clipped.rect.width);
+    SDrawn outside = draw({{2000, 2000}, {2100, 2000}});
+    EXPECT_EQ(0, outside.result);
+    EXPECT_FALSE(outside.image);
+    EXPECT_EQ(-1.0f, outside.rect.x);
+    SDrawn empty = draw({});
+    EXPECT_EQ(0, empty.result);
+    EXPECT_FALSE(empty.image);
+
+    for (int i = 0; i < 4; ++i)
+        ruler->StepColour();
+}
+
+// Nothing to draw is no failure, not even without a context; a picture that
+// cannot be handed out is, with the line of the step that failed and that of
+// the drawing.
+TEST_F(RulerTest, WithoutAContextNothingIsDrawnAndAFailedHandOverIsTold)
+{
+    qvl::Ref<qvl::IConstImage> image;
+    vk::RectF rect{-1, -1, -1, -1};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(0, ruler->RenderToImage(nullptr, image.OutParam(), &rect));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(image);
+    EXPECT_EQ(-1.0f, rect.x);
+
+    Send(8, vk::BUTTON_LEFT, 100, 100);
+    ruler->SetImport("ImageFactory", nullptr);
+    qvl::Ref<CViewContext> context(new CViewContext(Active().Get(), 1.0f));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-4, ruler->RenderToImage(context.Get(), image.OutParam(), &rect));
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    qvltest::SetImport(ruler.Get(), "ImageFactory",
+                       static_cast<qvl::IImageFactory*>(datatest::Instance<qvl::ImageFactory>().Get()));
+    EXPECT_FALSE(image);
+    const size_t missing = told.find("QVL_RETURN_EPOINTER_IF_NULL: [CMeasureTape:");
+    ASSERT_NE(std::string::npos, missing) << told;
+    EXPECT_NE(std::string::npos, told.find("QVL_FORWARD_FAILURE: [CMeasureTape:", missing)) << told;
+}
+
+// Every instrument event has its raise operation, keyed by the version that
+// brought the event and sent by the instrument.
+TEST(RulerEvents, EachInstrumentEventHasItsRaiseOperation)
+{
+    class CRaising : public CMeasureTape {
+    public:
+        void RaiseAll()
+        {
+            FireUpdated();
+            FireActiveStateChanged();
+            FireStarted();
+            FireFinished();
+            FireFinishRequested();
+            FireCursorChanged();
+        }
+    };
+    qvl::Ref<markuptest::CEventCounter> events(new markuptest::CEventCounter());
+    qvl::Ref<CRaising> ruler(new CRaising);
+    ruler->UpdatedEvent(events.Get(), 0, true);
+    ruler->ActiveStateChangedEvent(events.Get(), 0, true);
+    ruler->StartedEvent(events.Get(), 0, true);
+    ruler->FinishedEvent(events.Get(), 0, true);
+    ruler->FinishRequestedEvent(events.Get(), 0, true);
+    ruler->CursorChangedEvent(events.Get(), 0, true);
+    ruler->RaiseAll();
+    EXPECT_EQ((std::vector<std::string>{"Updated", "ActiveStateChanged", "Started", "Finished", "FinishRequested",
+                                        "CursorChanged"}),
+              events->names);
 }
 
 // Input and drawing in a magnifier act on the line of the view that it

@@ -85,7 +85,16 @@ TEST_F(PresetApplyTest, FastAfterOnlyModelShowsTheInclusionsAgainPhotorealisticL
 TEST_F(PresetApplyTest, APreciseViewWithoutTheRayTracerFails)
 {
     ASSERT_EQ(0, Apply(stoneview::OnlyModel));
+    testing::internal::CaptureStdout();
     EXPECT_GT(0, Apply(stoneview::ModelPreciseInclusions));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // The refused renderer is told once, by the step that met it.
+    size_t lines = 0;
+    for (size_t at = printed.find("[CStoneViewPresetsPlugin:"); at != std::string::npos;
+         at = printed.find("[CStoneViewPresetsPlugin:", at + 1))
+        ++lines;
+    EXPECT_EQ(1u, lines) << printed;
+    EXPECT_NE(std::string::npos, printed.find("QVL_FORWARD_FAILURE: [CStoneViewPresetsPlugin:")) << printed;
     const auto layers = Layers(0);
     EXPECT_EQ(kFast, ShownBy(layers[1].Get()).renderer);
     EXPECT_FALSE(ShownBy(layers[1].Get()).visible);

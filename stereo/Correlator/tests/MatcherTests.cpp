@@ -78,6 +78,29 @@ TEST(WindowMatcher, WindowParametersAndRectangles)
     EXPECT_EQ(42, c.width);
 }
 
+// A copy keeps showing the pixels its levels showed when it was made, also
+// once the original's headers are pointed at other images.
+TEST(WindowMatcher, ACopiedPyramidHasHeadersOfItsOwnOverTheSamePixels)
+{
+    SPyramidOwner owner(cv::Mat(64, 64, CV_8UC1, cv::Scalar(7)));
+    const uchar* pixels = owner.levels[0].data;
+    SPyramid copy(owner.pyramid);
+    SPyramid assigned;
+    assigned = owner.pyramid;
+    for (const SPyramid* p : {&copy, &assigned}) {
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(nullptr, p->levels[i]);
+            EXPECT_NE(owner.pyramid.levels[i], p->levels[i]) << i;
+            EXPECT_EQ(owner.levels[i].data, p->levels[i]->data) << i;
+        }
+    }
+    owner.levels[0] = cv::Mat(8, 8, CV_8UC1, cv::Scalar(1));
+    EXPECT_EQ(pixels, copy.Level(1.0f)->data);
+    EXPECT_EQ(64, assigned.Level(1.0f)->cols);
+    EXPECT_EQ(8, owner.pyramid.Level(1.0f)->cols);
+    EXPECT_EQ(nullptr, SPyramid(SPyramid()).Level(0.5f));
+}
+
 TEST(WindowMatcher, ScaledRectangleSpansItsRoundedCorners)
 {
     struct SCase {

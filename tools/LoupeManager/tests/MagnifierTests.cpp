@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <cmath>
 #include <limits>
@@ -410,7 +411,10 @@ TEST(MagnifierWidget, WithoutAViewItHasNoParentAndDrawsNothing)
     EXPECT_FALSE(shown);
     EXPECT_EQ(widget->RenderMagnified(vk::RectF{1, 1, 318, 238}), 0);
     EXPECT_EQ(widget->GetRefCount(), 1);
-    widget->Release();
+    // The release of the last reference deletes the widget.
+    QPointer<CMagnifierViewWidget> watched(widget);
+    EXPECT_EQ(widget->Release(), 0);
+    EXPECT_TRUE(watched.isNull());
 }
 
 TEST_F(MagnifiedDrawing, DrawsNothingOnceTheViewIsGone)
