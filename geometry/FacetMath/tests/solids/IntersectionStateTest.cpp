@@ -11,6 +11,7 @@
 #include "SolidFixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +146,48 @@ TEST(IntersectionState, EachPassGivesItsOwnFacesAndTheMergeLeavesSharedOnesOnce)
         EXPECT_TRUE(holdsPlane(s.faces, P));
     EXPECT_TRUE(holdsPlane(s.faces, lowX));
     EXPECT_TRUE(holdsPlane(s.faces, highX));
+}
+
+// Solids of 2k faces each search their faces through trees, and a pass cuts the faces
+// near the other surface ahead of their steps, leaf by leaf: still each step of phases 1
+// and 3 gives only faces of its own face, in that face's plane, and the faces given by
+// both passes are the intersection's.
+TEST(IntersectionState, EachStepOfAPassGivesTheFacesOfItsOwnFace)
+{
+    const VelPolyhedron a = solidtest::bumpySphere(32, 33, 0, Vector3(0, 0, 0)),
+                        b = solidtest::bumpySphere(33, 32, 0.7, Vector3(0.35, 0.2, 0.1));
+    IntersectionState s(a, b);
+    std::size_t given = 0, dropped = 0;
+    for (int pass : {1, 3}) {
+        stepTo(s, pass);
+        while (s.phase == pass) {
+            const unsigned k = s.faceCounter;
+            const Plane3 own = s.current->faces[k].plane;
+            const std::size_t before = s.faces.size();
+            ASSERT_EQ(intersectionStep(s), 0);
+            for (std::size_t i = before; i < s.faces.size(); ++i)
+                ASSERT_EQ(s.faces[i].plane, own) << "pass " << pass << ", face " << k;
+            given += s.faces.size() - before;
+            dropped += s.faces.size() == before;
+        }
+    }
+    // After the second pass the first one's faces are parked; together they cover the
+    // surface of the intersection, which the finishing repair changes only by slivers.
+    EXPECT_EQ(given, s.faces.size() + s.parked.size());
+    EXPECT_GT(s.faces.size(), 100u);
+    EXPECT_GT(s.parked.size(), 100u);
+    EXPECT_GT(dropped, 100u);
+    double area = 0;
+    for (const std::vector<Gran>* list : {&s.faces, &s.parked})
+        for (const Gran& g : *list) {
+            Vector3 twice(0, 0, 0);
+            for (std::size_t j = 0; j < g.points.size(); ++j)
+                twice += g.points[j] % g.points[(j + 1) % g.points.size()];
+            area += 0.5 * std::fabs(twice * g.plane.norm);
+        }
+    VelPolyhedron out;
+    ASSERT_TRUE(vel::intersectPolyhedrons(a, b, out));
+    EXPECT_NEAR(area, out.surfaceArea(), 1e-6 * area);
 }
 
 TEST(IntersectionState, ASolidInsideKeepsItsFacesWholeAndTheOtherGivesNone)
