@@ -126,6 +126,13 @@ public:
         flagged_.resize(S.nFaces);
         // Each face's normal and loop length, then its corners.
         faceAt_.reserve(S.nFaces);
+        std::size_t slots = 1;
+        for (unsigned f = 0; f < S.nFaces; ++f)
+            slots += (S.faces[f].count + 2) / 2 * 2;
+        corners_.reserve(slots);
+        // The records on lines of their own: the array is never grown after.
+        if (reinterpret_cast<std::uintptr_t>(corners_.data()) % 64)
+            corners_.push_back(Corner{Vector3(), 0, false});
         for (unsigned f = 0; f < S.nFaces; ++f) {
             const WorkSolid::Loop& face = S.faces[f];
             faceAt_.push_back(unsigned(corners_.size()));
@@ -134,6 +141,8 @@ public:
                 const unsigned v = face.index[j];
                 corners_.push_back(Corner{v < S.nVertexes ? S.vertexes[v] : Vector3(), 0, v < S.nVertexes});
             }
+            if (face.count % 2 == 0)
+                corners_.push_back(Corner{Vector3(), 0, false});
         }
     }
 
@@ -185,7 +194,7 @@ public:
     }
 
 private:
-    struct Node {
+    struct alignas(64) Node {  // one cache line each
         Vector3 centre, half;
         unsigned begin, end;  // edges of a leaf
         unsigned left = 0, right = 0;
@@ -196,7 +205,9 @@ private:
     };
     // A face's first slot holds its normal and loop length; each corner after, its point
     // and whether the loop entry names a vertex of the solid.
-    struct Corner {
+    // Two slots fill a cache line, and a face's slots start on a line of their own: a
+    // triangle's four take two lines instead of three.
+    struct alignas(32) Corner {
         Vector3 p;
         unsigned count;
         bool valid;
@@ -495,7 +506,7 @@ private:
                    l.z <= hi.z + m;
         }
     };
-    struct Node {
+    struct alignas(64) Node {  // one cache line each
         Box box;
         unsigned begin, end;
         unsigned left = 0, right = 0;
