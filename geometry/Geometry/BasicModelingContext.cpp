@@ -29,7 +29,7 @@ CBasicModelingContext::Layer::Layer(const Layer& other)
 
 CBasicModelingContext::Layer::~Layer() { SetTracer(nullptr); }
 
-void CBasicModelingContext::Layer::SetTracer(IRayTracer* newTracer) { pvx::Reassign(tracer, newTracer); }
+void CBasicModelingContext::Layer::SetTracer(CKDTreeRayTracer* newTracer) { pvx::Reassign(tracer, newTracer); }
 
 double CBasicModelingContext::GetRefractiveIndex(int layer) const
 {

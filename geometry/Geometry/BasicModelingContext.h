@@ -5,9 +5,9 @@
 #pragma once
 
 #include "FaceFrame.h"
+#include "KDTreeRayTracer.h"
 #include "ModelingContext.h"
 #include "OrientedBoundingBox.h"
-#include "RayTracer.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,13 +63,13 @@ private:
         double refractiveIndex = 0;
         POLYHEDRON polyhedron;
         POLYHEDRON traced;
-        IRayTracer* tracer = nullptr;  // one reference held
+        CKDTreeRayTracer* tracer = nullptr;  // one reference held
 
         Layer() = default;
         Layer(const Layer& other);
         Layer& operator=(const Layer&) = delete;
         ~Layer();
-        void SetTracer(IRayTracer* tracer);
+        void SetTracer(CKDTreeRayTracer* tracer);
     };
 
     bool IsBad(int layer) const { return layer < 0 || layer >= GetLayersCount(); }

@@ -484,7 +484,7 @@ bool CKDTreeRayTracer::Build(const POLYHEDRON& polyhedron)
     return true;
 }
 
-IRayTracer* CKDTreeRayTracer::Clone() const
+CKDTreeRayTracer* CKDTreeRayTracer::Clone() const
 {
     auto* copy = new (std::nothrow) CKDTreeRayTracer();
     if (copy == nullptr)

@@ -7,6 +7,7 @@
 // millimetres.
 #pragma once
 
+#include "PvxExport.h"
 #include "RayTracer.h"
 
 #include <cstdint>
@@ -74,10 +75,24 @@ private:
     std::vector<VECTOR> m_boxCorners;  // the root box, to clip lines against
 };
 
-class CKDTreeRayTracer final : public pvx::TSmartObject<IRayTracer> {
+// Reference counted like the library's exported objects, count 0 when made; its holders
+// keep it by this class, since the interface has no AddRef or Release.
+class CKDTreeRayTracer final : public IRayTracer, public pvx::SmartObject {
 public:
+    std::int32_t AddRef()
+    {
+        ++m_refCount;
+        return 0;
+    }
+    std::int32_t Release()
+    {
+        if (--m_refCount == 0)
+            delete static_cast<pvx::SmartObject*>(this);
+        return 0;
+    }
+
     bool Build(const POLYHEDRON& polyhedron) override;
-    IRayTracer* Clone() const override;
+    CKDTreeRayTracer* Clone() const override;
     bool FindNearestHit(const Ray& ray, VECTOR* point, int* facet) override;
     bool FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets) override;
     // The triangles that Build traced, one facet each; empty on a clone. Whoever

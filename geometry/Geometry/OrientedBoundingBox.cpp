@@ -1,6 +1,7 @@
 #include "OrientedBoundingBox.h"
 
 #include "ErrorLine.h"
+#include "KDTreeRayTracer.h"
 #include "PolyhedrEx.h"
 
 namespace {
@@ -9,7 +10,7 @@ const char kUnit[] = "OrientedBoundingBox.cpp";
 
 }  // namespace
 
-OrientedBoundingBox::~OrientedBoundingBox() { pvx::Reassign<IRayTracer>(tracer, nullptr); }
+OrientedBoundingBox::~OrientedBoundingBox() { pvx::Reassign<CKDTreeRayTracer>(tracer, nullptr); }
 
 OrientedBoundingBox& OrientedBoundingBox::operator=(const OrientedBoundingBox& other)
 {
@@ -20,7 +21,7 @@ OrientedBoundingBox& OrientedBoundingBox::operator=(const OrientedBoundingBox& o
         axis2 = other.axis2;
         axis3 = other.axis3;
         m_box.Assign(other.m_box);
-        pvx::Reassign<IRayTracer>(tracer, other.tracer != nullptr ? other.tracer->Clone() : nullptr);
+        pvx::Reassign<CKDTreeRayTracer>(tracer, other.tracer != nullptr ? other.tracer->Clone() : nullptr);
     }
     return *this;
 }
@@ -34,7 +35,7 @@ void OrientedBoundingBox::Reset() { centre = size = axis1 = axis2 = axis3 = VECT
 
 bool OrientedBoundingBox::Set(const VECTOR& c, const VECTOR& a1, const VECTOR& a2, const VECTOR& a3, const VECTOR& s)
 {
-    pvx::Reassign<IRayTracer>(tracer, nullptr);
+    pvx::Reassign<CKDTreeRayTracer>(tracer, nullptr);
     m_box.Clear();
     centre = c;
     axis1 = a1;

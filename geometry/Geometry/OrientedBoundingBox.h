@@ -4,7 +4,8 @@
 #pragma once
 
 #include "Polyhedron.h"
-#include "RayTracer.h"
+
+class CKDTreeRayTracer;
 
 class OrientedBoundingBox {
 public:
@@ -30,7 +31,7 @@ public:
     VECTOR axis3{0, 0, 0};
     // A tracer that travels with the box: copies clone it, Set lets it go. Nothing in
     // the library attaches one.
-    IRayTracer* tracer = nullptr;
+    CKDTreeRayTracer* tracer = nullptr;
 
 private:
     POLYHEDRON m_box;

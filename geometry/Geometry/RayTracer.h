@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Polyhedron.h"
-#include "PvxExport.h"
 
 #include <vector>
 
@@ -17,8 +16,11 @@ struct Ray {
 // becomes (1, 0, 0).
 Ray MakeRay(const VECTOR& origin, const VECTOR& direction);
 
-class IRayTracer : public IPvxExport {
+// A pure interface without AddRef and Release: the tracer is not exported, and its
+// holders count their references on the implementation.
+class IRayTracer {
 public:
+    virtual ~IRayTracer() = default;
     // Triangulates the polyhedron and builds the search tree over its triangles.
     virtual bool Build(const POLYHEDRON& polyhedron) = 0;
     // An independent tracer (count 0) that answers as this one does; its traced

@@ -65,7 +65,7 @@ bool ScaleOutlineInPlane(std::vector<VECTOR>& outline, double factor)
 
 }  // namespace
 
-CDuplicateCracksDetectorImpl::LocalTracerCopy::LocalTracerCopy(IRayTracer* stone, IRayTracer* target)
+CDuplicateCracksDetectorImpl::LocalTracerCopy::LocalTracerCopy(CKDTreeRayTracer* stone, CKDTreeRayTracer* target)
 {
     SetTracer(stoneClone, stone != nullptr ? stone->Clone() : nullptr);
     SetTracer(targetClone, target != nullptr ? target->Clone() : nullptr);
@@ -95,7 +95,10 @@ CDuplicateCracksDetectorImpl::~CDuplicateCracksDetectorImpl()
     SetTracer(m_targetTracer, nullptr);
 }
 
-void CDuplicateCracksDetectorImpl::SetTracer(IRayTracer*& slot, IRayTracer* tracer) { pvx::Reassign(slot, tracer); }
+void CDuplicateCracksDetectorImpl::SetTracer(CKDTreeRayTracer*& slot, CKDTreeRayTracer* tracer)
+{
+    pvx::Reassign(slot, tracer);
+}
 
 bool CDuplicateCracksDetectorImpl::SetStone(const POLYHEDRON* stone, double refractiveIndex)
 {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "IDuplicateCracksDetector.h"
-#include "RayTracer.h"
+#include "KDTreeRayTracer.h"
 
 #include <vector>
 
@@ -36,13 +36,13 @@ public:
     // Two clones per worker thread: a query marks the tree it walks.
     struct LocalTracerCopy {
         LocalTracerCopy() = default;
-        LocalTracerCopy(IRayTracer* stone, IRayTracer* target);
+        LocalTracerCopy(CKDTreeRayTracer* stone, CKDTreeRayTracer* target);
         LocalTracerCopy(const LocalTracerCopy& other);
         LocalTracerCopy(LocalTracerCopy&& other) noexcept;
         LocalTracerCopy& operator=(const LocalTracerCopy&) = delete;
         ~LocalTracerCopy();
-        IRayTracer* stoneClone = nullptr;
-        IRayTracer* targetClone = nullptr;
+        CKDTreeRayTracer* stoneClone = nullptr;
+        CKDTreeRayTracer* targetClone = nullptr;
     };
 
     // The outline's own points, then the centroids of the triangles that fill it and
@@ -66,14 +66,14 @@ private:
     // Clones of both tracers for one worker thread.
     LocalTracerCopy MakeLocalTracerCopy() const { return LocalTracerCopy(m_stoneTracer, m_targetTracer); }
     int TraceCrackRay(const CrackRay& ray, LocalTracerCopy& tracers) const;
-    static void SetTracer(IRayTracer*& slot, IRayTracer* tracer);
+    static void SetTracer(CKDTreeRayTracer*& slot, CKDTreeRayTracer* tracer);
 
     std::uint64_t m_maxSegments = 5;
     POLYHEDRON m_stone;
     POLYHEDRON m_targetBody;
     POLYHEDRON m_probeOutlines;
-    IRayTracer* m_stoneTracer = nullptr;
-    IRayTracer* m_targetTracer = nullptr;
+    CKDTreeRayTracer* m_stoneTracer = nullptr;
+    CKDTreeRayTracer* m_targetTracer = nullptr;
     std::vector<CrackRecord> m_probeCracks;
     std::vector<CrackRecord> m_targetCracks;
     std::vector<int> m_targetFaceCrack;

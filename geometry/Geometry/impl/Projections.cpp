@@ -26,7 +26,7 @@ bool CSinglePlaneIGProjection::Init(const POLYHEDRON& cube)
 {
     m_cube.Assign(cube);
     auto* tracer = new (std::nothrow) CKDTreeRayTracer();
-    pvx::Reassign<IRayTracer>(m_tracer, tracer);
+    pvx::Reassign(m_tracer, tracer);
     if (tracer == nullptr || !tracer->Build(m_cube)) {
         GeometryErrorLine(kUnit, 60);
         return false;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "FaceFrame.h"
+#include "KDTreeRayTracer.h"
 #include "ModelingContext.h"
-#include "RayTracer.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,7 +55,7 @@ public:
 private:
     POLYHEDRON m_cube;
     POLYHEDRON m_tracedCube;
-    IRayTracer* m_tracer = nullptr;
+    CKDTreeRayTracer* m_tracer = nullptr;
     std::vector<FacePatch> m_facePatches;
 };
 

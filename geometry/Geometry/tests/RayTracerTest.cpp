@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -138,6 +139,12 @@ TEST_P(TracerAgainstCgal, RandomLinesCrossWhereCgalSaysTheyDo)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TracerAgainstCgal, ::testing::Values(Scale{"millimetres", 1.0}, Scale{"metres", 1e3}),
                          [](const ::testing::TestParamInfo<Scale>& info) { return info.param.name; });
+
+// The tracer is no exported object: its interface holds only its own operations, and
+// the counting lives in the implementation's SmartObject part.
+static_assert(!std::is_base_of_v<IPvxExport, IRayTracer>);
+static_assert(std::is_polymorphic_v<IRayTracer> && std::has_virtual_destructor_v<IRayTracer>);
+static_assert(std::is_base_of_v<IRayTracer, CKDTreeRayTracer> && std::is_base_of_v<pvx::SmartObject, CKDTreeRayTracer>);
 
 // The unit cube's facets: 0 z = 0, 1 z = 1, 2 y = 0, 3 x = 1, 4 y = 1, 5 x = 0.
 TEST(KDTreeRayTracer, ACubeIsEnteredAndLeftThroughItsOwnFacets)
