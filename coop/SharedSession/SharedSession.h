@@ -50,6 +50,10 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 
+namespace sstest {
+class PanelDoor;
+}
+
 namespace coop {
 
 class CoopPanel;
@@ -326,18 +330,10 @@ public:
     void UseSettings(config::IConfig1* settings);
     // The store that remembers the password (the desktop's secret store).
     void UseSecretStore(std::unique_ptr<CSecretStore> secrets);
-    // Shows the page; the sign-in and sign-up pages are filled in with the
-    // e-mail given.
-    void ShowPanelPage(SessionPage page, const std::string& email = std::string());
     SessionPage PanelPage() const { return m_panelPage; }
     QWidget* PageWidget() const { return m_pageWidget; }
     // The content that shows the current page.
     QWidget* PanelContent() const { return m_content; }
-    // The e-mail address of the last sign-in, kept between runs in the
-    // settings store; the remembered password comes only from the secret
-    // store.
-    const std::string& GetStoredLogin() const { return m_storedLogin; }
-    void StoreLogin(const std::string& email);
     // Shows the start page and asks the secret store for the remembered
     // login's password: with one, the sign-in page follows and signs in;
     // without, otherwise runs (when the start page is still shown).
@@ -345,11 +341,6 @@ public:
     // The page a room link opens with: sign-in for a registered user,
     // sign-up otherwise, the link's e-mail filled in; nothing without one.
     void ShowPageForRoomLink(const std::string& email, bool registered);
-    // Connects and signs in on a worker thread, then waits for the server's
-    // answer, the panel showing its progress meanwhile; the page's "Cancel"
-    // gives the connection up. A connection lost before the answer, or an
-    // answer that does not come in time, is told as a failed connection.
-    void SignIn(const std::string& email, const std::string& password);
     bool SigningIn() const;
     // How long the server's answer to a sign-in is waited for.
     void SetSignInAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
@@ -365,6 +356,21 @@ public:
     int MouseCursorsSize() const { return m_mouseCursorsSize; }
 
 private:
+    // The panel tests reach these operations through their door.
+    friend class sstest::PanelDoor;
+    // Shows the page; the sign-in and sign-up pages are filled in with the
+    // e-mail given.
+    void ShowPanelPage(SessionPage page, const std::string& email = std::string());
+    // The e-mail address of the last sign-in, kept between runs in the
+    // settings store; the remembered password comes only from the secret
+    // store.
+    const std::string& GetStoredLogin() const { return m_storedLogin; }
+    void StoreLogin(const std::string& email);
+    // Connects and signs in on a worker thread, then waits for the server's
+    // answer, the panel showing its progress meanwhile; the page's "Cancel"
+    // gives the connection up. A connection lost before the answer, or an
+    // answer that does not come in time, is told as a failed connection.
+    void SignIn(const std::string& email, const std::string& password);
     // Leaves the rooms of this station's tabs when asked, forgets the
     // remembered password when asked, signs out at the server (only when
     // leaving the rooms) and lets every link go.

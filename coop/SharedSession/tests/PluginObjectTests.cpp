@@ -2,6 +2,7 @@
 // shell's tabs then leave the commit of their state to the plug-in, so every
 // tab, whenever it was opened, must change as before when no room is joined,
 // also when no client of the cooperative server could be made.
+#include "PanelDoor.h"
 #include "SharedSession.h"
 
 #include "Accounts.h"
@@ -199,7 +200,7 @@ TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
         std::unique_ptr<QWidget> panel(session->CreateDockPanel());
         ASSERT_TRUE(panel);
         EXPECT_EQ(session->MouseCursorsSize(), c.size);
-        session->ShowPanelPage(SessionPage::Rooms);
+        sstest::PanelDoor::ShowPanelPage(*session, SessionPage::Rooms);
         auto* rooms = qobject_cast<CoopPanel*>(session->PageWidget());
         ASSERT_NE(rooms, nullptr);
         emit rooms->mouseCursorsSizeChanged(17);

@@ -3,6 +3,7 @@
 // role and restore a forgotten password; what a role does not allow is
 // refused by the server. The filled panel is kept as a
 // picture among the test artifacts.
+#include "PanelDoor.h"
 #include "Accounts.h"
 #include "LocalStorage.h"
 #include "PanelStation.h"
@@ -217,7 +218,7 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     // Sign up: the new account is signed in at once.
     SignUpAnn(ann);
     EXPECT_EQ(ann.Label("labelEmail"), kAnn);
-    EXPECT_EQ(ann.session->GetStoredLogin(), kAnn);
+    EXPECT_EQ(sstest::PanelDoor::GetStoredLogin(*ann.session), kAnn);
 
     // Sign out and in again; without a secret store no password is filled in.
     ann.Trigger("actionSignout");
@@ -447,7 +448,7 @@ TEST_F(ServerSession, TheLoginOfASignInIsKeptInTheSettingsStoreButNotThePassword
         Station ann(server.Endpoint());
         qvl::Ref<config::IConfig1> store = settings.Open();
         ann.session->UseSettings(store.Get());
-        EXPECT_EQ(ann.session->GetStoredLogin(), "old@example.org");
+        EXPECT_EQ(sstest::PanelDoor::GetStoredLogin(*ann.session), "old@example.org");
         ann.Click("signInButton");
         ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
         EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "old@example.org");
@@ -465,7 +466,7 @@ TEST_F(ServerSession, TheLoginOfASignInIsKeptInTheSettingsStoreButNotThePassword
     // Without a settings store the login stays with the session only.
     Station bare(server.Endpoint());
     bare.session->UseSettings(nullptr);
-    EXPECT_EQ(bare.session->GetStoredLogin(), "");
+    EXPECT_EQ(sstest::PanelDoor::GetStoredLogin(*bare.session), "");
 }
 
 TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
@@ -571,7 +572,7 @@ TEST(RoomCreation, ARoomTheClientCannotAskForLeavesTheTabWithoutALink)
     const qvl::Ref<qvl::IObject> tab = NewTab("tab");
     ann.session->UseRoomTabs({{}, [&] { return tab; }, [&](const std::string&) { return qvl::Ref<qvl::IObject>(); }});
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ann.session->ShowPanelPage(SessionPage::CreateRoom);
+        sstest::PanelDoor::ShowPanelPage(*ann.session, SessionPage::CreateRoom);
         ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
         ann.Type("lineEditTitle", "Stone 7");
         ann.Click("okButton");
@@ -649,18 +650,18 @@ TEST_F(ServerSession, ARoomLinkOpensThePanelOnThePageForItsUser)
     // Shown again without one, the sign-in page has the remembered e-mail,
     // also after a sign-in under another e-mail that did not succeed.
     Station ann(server.Endpoint());
-    ann.session->StoreLogin("kept@example.com");
+    sstest::PanelDoor::StoreLogin(*ann.session, "kept@example.com");
     ann.session->ShowPageForRoomLink("anna@example.com", true);
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
-    ann.session->ShowPanelPage(SessionPage::Start);
-    ann.session->ShowPanelPage(SessionPage::SignIn);
+    sstest::PanelDoor::ShowPanelPage(*ann.session, SessionPage::Start);
+    sstest::PanelDoor::ShowPanelPage(*ann.session, SessionPage::SignIn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "kept@example.com");
     ann.Type("lineEditEmail", "nobody@example.com");
     ann.Type("lineEditPassword", "wrong");
     ann.Click("okButton");
     ASSERT_TRUE(sstest::RunUntil([&] { return !ann.session->SigningIn(); }));
-    ann.session->ShowPanelPage(SessionPage::Start);
-    ann.session->ShowPanelPage(SessionPage::SignIn);
+    sstest::PanelDoor::ShowPanelPage(*ann.session, SessionPage::Start);
+    sstest::PanelDoor::ShowPanelPage(*ann.session, SessionPage::SignIn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "kept@example.com");
 }
 
@@ -883,7 +884,7 @@ TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGi
     QTimer::singleShot(0, [&] { ticked = true; });
     EXPECT_TRUE(sstest::RunUntil([&] { return ticked; }));
     // A second sign-in meanwhile is not started, nor told as a failure.
-    ann->session->SignIn(kAnn, "second");
+    sstest::PanelDoor::SignIn(*ann->session, kAnn, "second");
     EXPECT_TRUE(ann->session->SigningIn());
     EXPECT_TRUE(ann->session->PanelContent()->findChildren<QMessageBox*>().isEmpty());
 
