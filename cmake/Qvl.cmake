@@ -244,12 +244,16 @@ function(qvl_choose_lib_pchs)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qvl_choose_lib_pchs)
 
-# qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN])
+# qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN] [COMMA_LOCALE])
 # One GoogleTest executable, registered with CTest under its own name.
 # SCREEN: the test reads pixels back from the X screen, where the window of
 # another test running at the same time could cover its own; it runs alone.
+# COMMA_LOCALE: the program runs a second time, as NameCommaLocale, under a
+# user's locale whose decimal separator is a comma (de_DE.UTF-8, taken from
+# the environment before the tests start), where every number it reads or
+# writes must still be the C library's "C" text.
 function(qvl_add_test name)
-  cmake_parse_arguments(T "XVFB;SCREEN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SCREEN;COMMA_LOCALE" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_lighten_reference_sources [[${name}]])")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
@@ -283,6 +287,23 @@ function(qvl_add_test name)
   endif()
   if(T_SCREEN)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(T_COMMA_LOCALE)
+    target_link_libraries(${name} PRIVATE QvlTestUserLocale)
+    add_test(NAME ${name}CommaLocale
+             COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" exec \"$@\""
+                     ${scratch} $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(comma_env ${env} LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LOCPATH=${CMAKE_BINARY_DIR}/tests/locales
+                  QVL_TEST_COMMA_LOCALE=1)
+    set_tests_properties(${name}CommaLocale PROPERTIES ENVIRONMENT "${comma_env}" TIMEOUT ${timeout}
+                                                       FIXTURES_REQUIRED CommaLocale)
+    if(T_LABELS)
+      set_tests_properties(${name}CommaLocale PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if(T_SCREEN)
+      set_tests_properties(${name}CommaLocale PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_label_program_test [[${name}]])")
 endfunction()

@@ -7,6 +7,7 @@
 
 #include <qvl/interfaces/IApplication.h>
 
+#include <clocale>
 #include <iostream>
 #include <memory>
 
@@ -43,4 +44,11 @@ int RunApplication(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunApplication(argc, argv); }
+int main(int argc, char** argv)
+{
+    // Numbers in files, settings, command lines and peers' messages are read
+    // and written the C way whatever the user's locale; the shell keeps it so
+    // once Qt has taken the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    return RunApplication(argc, argv);
+}

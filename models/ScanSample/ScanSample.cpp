@@ -19,6 +19,7 @@
 #include <osgVolume/Volume>
 #include <osgVolume/VolumeTile>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,7 @@ bool WriteFile(const std::string& target, const Write& write)
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc != 2) {
         std::fprintf(stderr, "usage: ScanSample FOLDER\n");
         return 2;

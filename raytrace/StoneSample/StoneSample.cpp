@@ -14,6 +14,7 @@
 #include <osg/ValueObject>
 #include <osgDB/WriteFile>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,7 @@ osg::ref_ptr<osg::Geode> Geode(const Solid& solid, const osg::Vec4& colour)
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc != 2) {
         std::fprintf(stderr, "usage: StoneSample output.osgt|output.osgb\n");
         return 2;

@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,11 @@ bool CApplication::Run(int argc, char** argv)
     if (!CanOpenDisplay(argc, argv))
         return false;
     auto application = std::make_shared<QApplication>(argc, argv);
+    // QApplication takes the whole of the user's locale on Unix; the C
+    // library's numbers stay "C" (as the Windows runtime keeps them), so that
+    // files, settings, command lines, peers' messages and logs hold "1.5"
+    // under a decimal comma too. Widgets format through QLocale instead.
+    std::setlocale(LC_NUMERIC, "C");
     ReleaseDisplayProbe();
     // The GUI thread's framework message queue; its messages reach the native
     // filters, which turn notifications into Qt events.

@@ -8,12 +8,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s MOVIE OUTDIR INDEX...\n", argv[0]);
         return 2;

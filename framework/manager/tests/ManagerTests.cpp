@@ -6,12 +6,11 @@
 #include "CMetadataMap.h"
 #include "CXmlConfig.h"
 
+#include "CommaLocale.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-
-#include <qvl/ScopeGuard.h>
 
 #include <sys/stat.h>
 
@@ -186,19 +185,8 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
 // point under a locale whose decimal separator is a comma.
 TEST(XmlConfig, NumbersKeepTheDecimalPointUnderAUsersLocale)
 {
-    qvltest::ScratchFolder scratch("modulehub-locale");
-    const std::string locales = (scratch / "locales").string();
-    ASSERT_EQ(std::system(("mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
-                           "/de_DE.UTF-8' >/dev/null 2>&1")
-                              .c_str()),
-              0);
-    ::setenv("LOCPATH", locales.c_str(), 1);
-    qvl::ScopeGuard restore([] {
-        std::setlocale(LC_NUMERIC, "C");
-        ::unsetenv("LOCPATH");
-    });
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
 
     qvl::Ref<CXmlConfig> config(new CXmlConfig);
     ASSERT_EQ(config->Parse(R"(<values><key name="Scale" value="1.5" min="0.25" max="2.75"/></values>)"), 0);

@@ -2,12 +2,14 @@
 // rules: the build refuses what the manager would refuse or skip.
 #include <libmanager/Manifest.h>
 
+#include <clocale>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc != 2) {
         std::cerr << "usage: QvlManifestCheck manifest.xml\n";
         return 2;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -104,6 +105,7 @@ std::string OwnFolder()
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: GeometryTriangulate input.off [output.off]\n";
         return 2;

@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -53,6 +54,7 @@ qvl::Ref<qvl::IConstImage> ToImage(const cv::Mat& samples)
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     std::string name = "Gamma", input, output;
     int bits = 16;
     for (int i = 1; i < argc; ++i) {

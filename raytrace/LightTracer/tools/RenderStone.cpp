@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ int Fail(const char* message)
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
     if (argc != 2)
         return Fail("usage: LightTracerRender output.png");
     const std::string library = ProgramFolder() + "/libLightTracer.so";
