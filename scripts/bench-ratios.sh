@@ -135,6 +135,9 @@ cases.append(Case("export", "movie export", "1920×1080 side by side, 60 frames"
                   ("DualClipWriterBenchmark", "BM_FfmpegFromRawFile"), tool="ffmpeg"))
 cases.append(Case("json", "JSON", "10 MB document, write", "1", ("JsonCodecBenchmark", "BM_CodecWrite/0"),
                   ("JsonCodecBenchmark", "BM_NlohmannBuildAndDump")))
+cases.append(Case("json", "JSON", "1,000 objects of 500 mixed doubles, write", "1",
+                  ("JsonCodecBenchmark", "BM_CodecWriteDoubles"),
+                  ("JsonCodecBenchmark", "BM_NlohmannBuildAndDumpDoubles")))
 cases.append(Case("json", "JSON", "10 MB document, read", "1", ("JsonCodecBenchmark", "BM_CodecRead/0"),
                   ("JsonCodecBenchmark", "BM_NlohmannParse")))
 for c in (0, 2):

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -40,7 +41,48 @@ const std::vector<Ref<CTestState>>& States()
     return states;
 }
 
-std::string Write(bool compressed)
+// A document that is mostly doubles: 1,000 states of 500 each, a mix of
+// full-precision values, short decimals, whole numbers and numbers of every
+// magnitude.
+const std::vector<Ref<CTestState>>& DoubleStates()
+{
+    static const std::vector<Ref<CTestState>> states = [] {
+        std::mt19937 random(2);
+        std::uniform_real_distribution<double> real(-1000, 1000);
+        std::uniform_real_distribution<double> mantissa(1, 10);
+        std::uniform_int_distribution<int> cents(-1000000, 1000000);
+        std::uniform_int_distribution<int> whole(-1000000, 1000000);
+        std::uniform_int_distribution<int> exponent(-300, 300);
+        std::vector<Ref<CTestState>> made;
+        for (int i = 0; i < 1000; ++i) {
+            Ref<CTestState> state(new CTestState);
+            state->index = i;
+            state->zoom = real(random);
+            state->title = "scan " + std::to_string(i);
+            for (int p = 0; p < 500; ++p) {
+                switch (p % 4) {
+                case 0:
+                    state->points.push_back(real(random));
+                    break;
+                case 1:
+                    state->points.push_back(cents(random) / 100.0);
+                    break;
+                case 2:
+                    state->points.push_back(whole(random));
+                    break;
+                default:
+                    state->points.push_back((p % 8 == 3 ? -1 : 1) * mantissa(random) *
+                                            std::pow(10.0, exponent(random)));
+                }
+            }
+            made.push_back(state);
+        }
+        return made;
+    }();
+    return states;
+}
+
+std::string Write(bool compressed, const std::vector<Ref<CTestState>>& states = States())
 {
     Wiring& w = Wired();
     Ref<ISerializer> s;
@@ -49,7 +91,7 @@ std::string Write(bool compressed)
     Ref<IStringSerializer> doc = QueryRef<IStringSerializer>(s.Get());
     doc->BeginDocument();
     s->BeginArray("layers");
-    for (const Ref<CTestState>& state : States())
+    for (const Ref<CTestState>& state : states)
         s->WriteObjectElement(static_cast<ITestState*>(state.Get()));
     s->EndArray();
     doc->Finish();
@@ -78,10 +120,10 @@ int Read(const std::string& text)
     return read;
 }
 
-nlohmann::json AsNlohmann()
+nlohmann::json AsNlohmann(const std::vector<Ref<CTestState>>& states = States())
 {
     nlohmann::json layers = nlohmann::json::array();
-    for (const Ref<CTestState>& state : States()) {
+    for (const Ref<CTestState>& state : states) {
         layers.push_back({{"serid", state->formatId},
                           {"index", state->index},
                           {"zoom", state->zoom},
@@ -119,6 +161,24 @@ void BM_NlohmannBuildAndDump(benchmark::State& bench)
     bench.counters["text_MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_NlohmannBuildAndDump)->Unit(benchmark::kMillisecond);
+
+void BM_CodecWriteDoubles(benchmark::State& bench)
+{
+    size_t bytes = 0;
+    for (auto _ : bench)
+        bytes = Write(false, DoubleStates()).size();
+    bench.counters["text_MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_CodecWriteDoubles)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannBuildAndDumpDoubles(benchmark::State& bench)
+{
+    size_t bytes = 0;
+    for (auto _ : bench)
+        bytes = AsNlohmann(DoubleStates()).dump().size();
+    bench.counters["text_MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_NlohmannBuildAndDumpDoubles)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannParse(benchmark::State& bench)
 {

@@ -1,16 +1,22 @@
 // Writing documents, the factory and the deserializable collection.
 #include "CodecTestSupport.h"
+#include "CompactWriter.h"
 #include "VersionNumber.h"
 
 #include <qvl/PlugDLL.h>
 
 #include <dlfcn.h>
 
-#include <cfloat>
 #include <algorithm>
-#include <functional>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace codectest;
 
@@ -72,6 +78,106 @@ TEST_F(Codec, DoublesAreWrittenAsPercentGUnlessThatLosesDigits)
     testing::internal::CaptureStdout();
     EXPECT_EQ(d->ReadDouble("nan", &nan), -1);
     testing::internal::GetCapturedStdout();
+}
+
+namespace {
+
+// The writer's number text by its definition: "%.*g" at precision 6, 7, ...
+// until the text reads back as the value.
+std::string TriedPrecisions(double value)
+{
+    char text[32];
+    std::to_chars_result end{};
+    for (int precision = 6; precision <= 17; ++precision) {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+        double back = 0;
+        std::from_chars(text, end.ptr, back);
+        if (back == value)
+            break;
+    }
+    return std::string(text, end.ptr);
+}
+
+std::string Written(double value)
+{
+    char text[32];
+    return std::string(text, netvole::FormatRoundTripDouble(text, value));
+}
+
+}  // namespace
+
+// The text of every double is the first precision's from six up that reads
+// back: where those that read back lie unevenly around the value (powers of
+// two), widely (subnormals), at the edges of the plain form (exponents -5,
+// -4, 5 and 6) and where the digits round up into another exponent, and over
+// millions of random values of every kind.
+TEST(DoubleText, IsTheFirstPrecisionFromSixThatReadsBack)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  DBL_MIN,
+                                  DBL_MAX,
+                                  DBL_TRUE_MIN,
+                                  -DBL_TRUE_MIN,
+                                  DBL_EPSILON,
+                                  1e-5,
+                                  1e-4,
+                                  9.9999e-5,
+                                  99999.95,
+                                  999999.5,
+                                  9999995,
+                                  0.1,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  123456.789,
+                                  1e15,
+                                  1e16,
+                                  1e17,
+                                  1e21,
+                                  9.5367431640625e-07,
+                                  4503599627370496.5,
+                                  9007199254740993.0,
+                                  5e-324,
+                                  1e23};
+    for (int e = -1074; e <= 1023; ++e) {
+        const double power = std::ldexp(1.0, e);
+        for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, DBL_MAX)})
+            values.insert(values.end(), {v, -v});
+    }
+    for (int e = -323; e <= 308; ++e) {
+        const double ten = std::pow(10.0, e);
+        for (double v : {ten, std::nextafter(ten, 0.0), std::nextafter(ten, DBL_MAX), 9.999995 * ten, 1.5 * ten})
+            if (std::isfinite(v))
+                values.push_back(v);
+    }
+    std::mt19937_64 random(97);
+    std::uniform_real_distribution<double> near(-1000, 1000);
+    std::uniform_int_distribution<int> decimals(0, 8);
+    std::uniform_int_distribution<long long> whole(-100000000, 100000000);
+    for (int i = 0; i < 1000000; ++i) {
+        std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    for (int i = 0; i < 500000; ++i) {
+        values.push_back(near(random));
+        values.push_back(static_cast<double>(whole(random)) / std::pow(10.0, decimals(random)));
+    }
+    size_t differ = 0;
+    for (double v : values) {
+        const std::string expected = TriedPrecisions(v), written = Written(v);
+        if (written != expected && ++differ <= 10)
+            ADD_FAILURE() << "bits " << std::hex <<
+                [&] {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &v, sizeof bits);
+                    return bits;
+                }() << std::dec
+                          << ": written " << written << ", expected " << expected;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << values.size();
 }
 
 TEST_F(Codec, TextsAreEscapedOnlyWhereJsonNeedsIt)
