@@ -4,7 +4,6 @@
 
 #include "ServiceTestDoubles.h"
 
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -421,8 +420,8 @@ TEST_F(LayerTest, EveryFramePileOfANewStreamFrameIsStampedWithItsArrival)
     Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->FrameChangedEvent(recorder.Get(), 1, true);
     ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
-    // In the processor-clock milliseconds of every other stamp of the frame.
-    const auto clockMs = [] { return static_cast<int>(std::clock() / (CLOCKS_PER_SEC / 1000)); };
+    // In the elapsed milliseconds of every other stamp of the frame.
+    const auto clockMs = [] { return static_cast<int>(shellcore::ClockMs()); };
     const int before = clockMs();
     stream->FireFrame();
     ASSERT_TRUE(PumpUntil([&] { return !recorder->events.empty(); }));
