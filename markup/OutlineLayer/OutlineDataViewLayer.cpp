@@ -494,7 +494,9 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
         m_glContext->setFormat(QSurfaceFormat());
         QVL_RETURN_FAIL_IF(!m_glContext->create());
     }
-    m_glContext->makeCurrent(m_surface.get());
+    // A context that could not be made stays with the layer and never becomes
+    // current: every later draw fails here, before anything needs one.
+    QVL_RETURN_FAIL_IF(!m_glContext->makeCurrent(m_surface.get()));
     QOpenGLFramebufferObject framebuffer(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
     QVL_RETURN_FAIL_IF(!framebuffer.bind());
     // A new framebuffer's pixels are undefined: start from transparent.

@@ -1,11 +1,11 @@
 #include "Log.h"
 
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/Utilities.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -22,17 +22,11 @@ std::FILE* LogFile()
     static std::FILE* file = nullptr;
     if (file)
         return file;
-    std::filesystem::path folder;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = std::filesystem::path(home) / ".cache";
-    else
-        return nullptr;
-    folder /= "FacetDesk";
-    // The log folder's opener makes the folder, and neither follows a link
-    // nor waits on a FIFO planted under the log's name.
-    const int fd = FileSystem::OpenLogFile((folder / "LightTracer.log").string());
+    // In the program's log folder, never in the folder it was started from
+    // (a relative XDG_CACHE_HOME counts for nothing). The log folder's opener
+    // makes the folder, and neither follows a link nor waits on a FIFO
+    // planted under the log's name.
+    const int fd = FileSystem::OpenLogFile(Utilities::GetLogFilePath("LightTracer.log"));
     if (fd < 0)
         return nullptr;
     file = fdopen(fd, "w");

@@ -1,6 +1,7 @@
 // The library log: every message goes, unchanged, to standard output and to
-// "LightTracer.log" in the user's cache folder ($XDG_CACHE_HOME/FacetDesk, else
-// ~/.cache/FacetDesk), which the first message of the process starts afresh.
+// "LightTracer.log" in the program's log folder ($QVL_LOG_DIR, else FacetDesk
+// in the user's cache folder), which the first message of the process starts
+// afresh.
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -103,10 +104,14 @@ int CApplication::SetImport(const char* property, qvl::IObject* object)
 
 int CApplication::OnImportsLoaded()
 {
-    // Crash reports carry the wiring file beside the executable.
+    // Crash reports carry the wiring file that the program read (given with
+    // -c, or FacetDesk.qvlconfig.xml beside the executable), as the
+    // component manager names it; the one beside the executable otherwise.
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
         QVL_FORWARD_FAILURE_AT(crashReports->Install(), kSource, __LINE__);
-        const std::string wiring = Utilities::GetModuleDirectory() + "qvlconfig.xml";
+        const char* read = std::getenv(Utilities::kWiringFileVariable);
+        const std::string wiring =
+            read != nullptr && read[0] != '\0' ? read : Utilities::GetModuleDirectory() + "qvlconfig.xml";
         QVL_FORWARD_FAILURE_AT(crashReports->AddFile(wiring.c_str(), "Config file"), kSource, __LINE__);
     }
     // Left-overs of earlier runs go, unless another copy still uses them.

@@ -1,5 +1,6 @@
 #include "ShellLog.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace shellcore {
@@ -18,7 +19,16 @@ Owner& TheOwner()
     return *owner;
 }
 
+// Taken as the shell is loaded, which is as the program starts.
+const std::chrono::steady_clock::time_point g_loaded = std::chrono::steady_clock::now();
+
 }  // namespace
+
+long ClockMs()
+{
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - g_loaded).count());
+}
 
 const char* CLogOwner::ClassID()
 {

@@ -8,7 +8,6 @@
 
 #include <qvl/helpers/Logger.h>
 
-#include <ctime>
 #include <string>
 
 namespace shellcore {
@@ -33,9 +32,10 @@ public:
 // as their owner, as the host's own timers do.
 using CPerfTimer = qvl::internal::HPFTimer<CLogOwner>;
 
-// The time stamps that a live frame collects on its way to the screen: the
-// processor clock in whole milliseconds, whatever ticks the C runtime counts.
-inline long ClockMs() { return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000)); }
+// The time stamps that a live frame collects on its way to the screen: whole
+// milliseconds of elapsed time since the shell was loaded, on the monotonic
+// clock, so that a frame that waits shows the time it waited.
+long ClockMs();
 
 }  // namespace shellcore
 

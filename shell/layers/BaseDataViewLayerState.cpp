@@ -4,6 +4,21 @@
 
 #include <qvl/utils/QVLCloneUtils.h>
 
+namespace {
+
+// A shift is saved in whole canvas units, as a 32-bit integer cut toward
+// zero: a value that no such integer holds (or not a number at all), also
+// once narrowed to the float that keeps it, is bad input.
+bool ToShift(double value, float* out)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
+        return false;
+    *out = static_cast<float>(value);
+    return *out < 2147483648.0f;
+}
+
+}  // namespace
+
 int CBaseDataViewLayerState::QueryBase(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
@@ -25,8 +40,11 @@ int CBaseDataViewLayerState::Load(qvl::IDeserializer* in)
     double y = 0;
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_x", &x));
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_y", &y));
-    m_shiftX = static_cast<float>(x);
-    m_shiftY = static_cast<float>(y);
+    float shiftX = 0;
+    float shiftY = 0;
+    QVL_RETURN_FAIL_IF(!ToShift(x, &shiftX) || !ToShift(y, &shiftY));
+    m_shiftX = shiftX;
+    m_shiftY = shiftY;
     QVL_FORWARD_FAILURE(in->ReadBool("base_visible", &m_visible));
     QVL_FORWARD_FAILURE(LoadExtra(in));
     return qvl::STATUS_OK;
@@ -69,8 +87,11 @@ vk::IDataViewLayerState* CBaseDataViewLayerState::SetRectShift(const float in[2]
 {
     if (in == nullptr)
         return nullptr;
-    m_shiftX = in[0];
-    m_shiftY = in[1];
+    float shiftX = 0;
+    float shiftY = 0;
+    QVL_RETURN_NULL_IF(!ToShift(in[0], &shiftX) || !ToShift(in[1], &shiftY));
+    m_shiftX = shiftX;
+    m_shiftY = shiftY;
     return this;
 }
 

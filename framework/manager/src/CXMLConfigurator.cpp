@@ -5,11 +5,13 @@
 
 #include <qvl/Result.h>
 #include <qvl/platform/Platform.h>
+#include <qvl/utils/Utilities.h>
 
 #include <tinyxml.h>
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 namespace libmanager {
 
@@ -151,6 +153,11 @@ int CXMLConfigurator::ConfigureInternal(CLibManager& manager)
         manager.SetModuleConfig(config.first, config.second);
     manager.SetModulesPath(m_modulesPath);
     manager.SetAppPath(m_appPath);
+    // The program's crash reports attach the wiring file that was read, the
+    // one given with -c as well as the one found beside the program.
+    std::error_code ignored;
+    const std::string read = m_configFile.empty() ? "" : std::filesystem::absolute(m_configFile, ignored).string();
+    qvl::platform::SetEnvironmentVariable(Utilities::kWiringFileVariable, read.empty() ? nullptr : read.c_str());
     return qvl::STATUS_OK;
 }
 

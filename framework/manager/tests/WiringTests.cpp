@@ -8,10 +8,12 @@
 
 #include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/IString.h>
+#include <qvl/utils/Utilities.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -359,6 +361,35 @@ TEST(ModuleHubWiring, WiringFileLinksAddUpAndIncompleteElementsAreLeftOut)
     EXPECT_EQ(bench.TakeJournal(),
               (Lines{"Consumer SetImport Greeting GreeterY", "Consumer SetMetadata", "Consumer OnImportsLoaded"}));
     EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
+}
+
+// The wiring file that the configurator read is named in the environment,
+// as a full path, for the program's crash reports; without one the name goes.
+TEST(ModuleHubWiring, TheWiringFileReadIsNamedInTheEnvironment)
+{
+    ModuleHubBench bench;
+    const std::filesystem::path wiring = bench.Modules().parent_path() / "named.qvlconfig.xml";
+    std::ofstream(wiring) << "<qvlconfig version=\"1\"/>\n";
+    const std::string relative = std::filesystem::relative(wiring).string();
+    ASSERT_NE(relative[0], '/');
+    qvl::ScopeGuard forget([] { ::unsetenv(Utilities::kWiringFileVariable); });
+    auto configure = [&bench](std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+        libmanager::CXMLConfigurator configurator;
+        auto manager = bench.Manager();
+        EXPECT_EQ(configurator.Configure(static_cast<int>(arguments.size()), argv.data(), *manager), 0);
+        const char* named = std::getenv(Utilities::kWiringFileVariable);
+        return std::string(named != nullptr ? named : "<unset>");
+    };
+    const std::filesystem::path named = configure({"FacetDesk", "-c", relative});
+    EXPECT_TRUE(named.is_absolute()) << named;
+    std::error_code ignored;
+    EXPECT_TRUE(std::filesystem::equivalent(named, wiring, ignored)) << named;
+    // No file beside the test program: none was read.
+    EXPECT_EQ(configure({"FacetDesk"}), "<unset>");
 }
 
 // Two exports of one module, the first importing what only the second

@@ -78,25 +78,6 @@ std::string GetExecutableName()
 
 std::string GetTempDirectory() { return qvl::internal::TempFolder(); }
 
-std::string GetLogDirectory()
-{
-    const char* logs = std::getenv("QVL_LOG_DIR");
-    if (logs != nullptr && logs[0] != '\0')
-        return logs;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/')
-        return std::string(cache) + "/FacetDesk";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
-}
-
-std::string GetLogFilePath(const std::string& name)
-{
-    if (name.empty() || name[0] == '/')
-        return name;
-    return GetLogDirectory() + "/" + name;
-}
-
 std::string GetAppTempDirectory()
 {
     // The temporary folder is shared by every user: a predictable name there

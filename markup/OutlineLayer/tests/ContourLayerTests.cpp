@@ -277,6 +277,28 @@ protected:
     Ref<CEventCounter> events{new CEventCounter()};
 };
 
+// Whether an OpenGL context can be made here at all: with Qt's off-screen
+// platform and no display none can.
+bool ContextsCanBeMade()
+{
+    static const bool made = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return made;
+}
+
+// The draws that give a picture to look at, where a context can be made.
+class ContourDrawingTest : public ContourLayerTest {
+protected:
+    void SetUp() override
+    {
+        ContourLayerTest::SetUp();
+        if (!ContextsCanBeMade())
+            GTEST_SKIP() << "no OpenGL context can be made here";
+    }
+};
+
 TEST_F(ContourLayerTest, FollowsContainersAddedReplacedAndDeleted)
 {
     Ref<IString> title;
@@ -421,7 +443,7 @@ TEST_F(ContourLayerTest, ABaseVideoWithoutItsControllerIsTakenSilentlyAndNotAske
     EXPECT_EQ(0, frame) << "its controller is not followed";
 }
 
-TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
+TEST_F(ContourDrawingTest, PaintsTheContoursOfTheFrameAndView)
 {
     Ref<vk::I2dContourContainer> container = NewContainer();
     container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
@@ -483,7 +505,7 @@ std::vector<int> PixelAt(IImage* image, int x, int screenRow)
 
 int OutlineOver(int fillAlpha) { return 180 + fillAlpha * (255 - 180) / 255; }
 
-TEST_F(ContourLayerTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFill)
+TEST_F(ContourDrawingTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFill)
 {
     Ref<vk::I2dContourContainer> container = NewContainer();
     Ref<vk::I2dContour> square = NewContour({10, 10, 50, 10, 50, 30, 10, 30});
@@ -559,7 +581,7 @@ public:
 
 // The image covers the whole pixels of the contours' screen bounds within
 // the viewport (400 x 300; screen = canvas + (100, 50)).
-TEST_F(ContourLayerTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAloneDrawsBlack)
+TEST_F(ContourDrawingTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAloneDrawsBlack)
 {
     struct Case {
         const char* what;
@@ -609,7 +631,7 @@ TEST_F(ContourLayerTest, TheImageCoversTheWholePixelsOfTheVisibleBoundsAndAPenAl
 // A new framebuffer's pixels are undefined in OpenGL, and a driver may hand
 // back the memory of the last one: a draw of a smaller shape in the same
 // rectangle shows nothing of the shape drawn before.
-TEST_F(ContourLayerTest, ADrawStartsFromClearPixels)
+TEST_F(ContourDrawingTest, ADrawStartsFromClearPixels)
 {
     Ref<vk::I2dContourContainer> container = NewContainer();
     container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
@@ -635,7 +657,7 @@ TEST_F(ContourLayerTest, ADrawStartsFromClearPixels)
 // or hostile markup file holds: drawing it once took gigabytes and minutes.
 // Pixels outside its points stay clear; within them the fill, or an outline
 // over it, is the contour's red.
-TEST_F(ContourLayerTest, AContourOfTwentyThousandPointsCrossingItselfEverywhereIsDrawn)
+TEST_F(ContourDrawingTest, AContourOfTwentyThousandPointsCrossingItselfEverywhereIsDrawn)
 {
     std::vector<float> xy;
     uint32_t seed = 12345;
@@ -676,7 +698,7 @@ TEST_F(ContourLayerTest, AContourOfTwentyThousandPointsCrossingItselfEverywhereI
     EXPECT_GT(red, clear);
 }
 
-TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)
+TEST_F(ContourDrawingTest, HitsFollowTheLastDrawnShapes)
 {
     Ref<vk::I2dContourContainer> container = NewContainer();
     Ref<vk::I2dContour> square = NewContour({10, 10, 50, 10, 50, 30, 10, 30});
@@ -706,6 +728,34 @@ TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)
     container->Remove(square.Get());
     PumpNotificationMessages();
     EXPECT_EQ(0, hits(moved));
+}
+
+// Where no OpenGL context can be made, the layer keeps the one that failed
+// and every draw of contours fails with its check line, the first at the
+// context's creation, the later ones where it is to be made current; the
+// layer goes on, and passes with nothing to draw still give no picture and 0.
+TEST_F(ContourLayerTest, WithoutAnOpenGlContextEveryDrawFailsAndTheLayerGoesOn)
+{
+    if (ContextsCanBeMade())
+        GTEST_SKIP() << "an OpenGL context can be made here; the run without a display shows this";
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    for (int draw = 0; draw < 3; ++draw) {
+        int result = 0;
+        vk::RectF rect{};
+        testing::internal::CaptureStdout();
+        Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(-1, result) << draw;
+        EXPECT_FALSE(image) << draw;
+        EXPECT_NE(std::string::npos, printed.find("QVL_RETURN_FAIL_IF: [markup/OutlineLayer/OutlineDataViewLayer.cpp:"))
+            << draw << ": " << printed;
+    }
+    int result = -1;
+    vk::RectF rect{};
+    EXPECT_FALSE(Render(vk::FRAME_LEFT_EYE, &rect, &result));
+    EXPECT_EQ(0, result);
 }
 
 TEST_F(ContourLayerTest, PlainAnswers)

@@ -527,6 +527,7 @@ TEST(TracerLogDeathTest, MessagesReplaceAnEarlierLogAndStayUnchanged)
     std::ofstream(path) << "an earlier run\n";
     EXPECT_EXIT(
         {
+            unsetenv("QVL_LOG_DIR");
             setenv("XDG_CACHE_HOME", folder.c_str(), 1);
             gem::LogError("%s is not implemented\n", "FixLayer");
             gem::LogInfo("Set layer color: %f %f %f (%f)\n", 1.0, 0.5, 0.25, 1.0);
@@ -538,6 +539,36 @@ TEST(TracerLogDeathTest, MessagesReplaceAnEarlierLogAndStayUnchanged)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text,
               "FixLayer is not implemented\nSet layer color: 1.000000 0.500000 0.250000 (1.000000)\nno line break");
+}
+
+// A relative XDG_CACHE_HOME names no cache folder: the log goes to the
+// user's ~/.cache/FacetDesk, and nothing is written into the folder the
+// process was started from.
+TEST(TracerLogDeathTest, ARelativeCacheFolderIsPassedOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string root = ::testing::TempDir() + "tracer-relative-cache";
+    const std::string start = root + "/start";
+    const std::string home = root + "/home";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(home);
+    EXPECT_EXIT(
+        {
+            if (chdir(start.c_str()) != 0)
+                std::exit(2);
+            unsetenv("QVL_LOG_DIR");
+            setenv("XDG_CACHE_HOME", "relative-cache", 1);
+            setenv("HOME", home.c_str(), 1);
+            gem::LogInfo("traced from %s\n", "the start folder");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_empty(start));
+    std::ifstream in(home + "/.cache/FacetDesk/LightTracer.log");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "traced from the start folder\n");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 // A FIFO or a link planted under the log's name: the first message neither
@@ -558,6 +589,7 @@ TEST(TracerLogDeathTest, PlantedLogFilesAreNeitherFollowedNorWaitedOn)
         EXPECT_EXIT(
             {
                 alarm(60);
+                unsetenv("QVL_LOG_DIR");
                 setenv("XDG_CACHE_HOME", folder.c_str(), 1);
                 gem::LogInfo("Set layer color: %f\n", 0.5);
                 gem::LogError("and another\n");

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -308,5 +309,41 @@ TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingItsCon
             << r.output;
         EXPECT_NE(r.output.find("Dependencies are not satisfied. See log for details"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << "no plug-in started\n" << r.output;
+    }
+}
+
+// A crash report carries the wiring file that the program read: the one
+// beside the program, or the one given with -c, whose copy in the report is
+// that file's own text.
+TEST(ShellFrameEndToEnd, ACrashReportCarriesTheWiringFileThatWasRead)
+{
+    Installation install("crash-wiring");
+    const fs::path beside = install.Root() / "FacetDesk.qvlconfig.xml";
+    const fs::path given = install.Root() / "wirings" / "given.qvlconfig.xml";
+    install.Write("wirings/given.qvlconfig.xml", qvltest::ReadFile(beside.string()) + "<!-- given with -c -->\n");
+    const struct {
+        const char* name;
+        std::string args;
+        fs::path read;
+    } cases[] = {{"beside", "", beside}, {"given", "-c '" + given.string() + "'", given}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path logs = install.Root() / (std::string("logs-") + c.name);
+        CommandResult r = install.Run("crash", "QVL_LOG_DIR='" + logs.string() + "'", c.args, 120, 128 + SIGSEGV);
+        ASSERT_NE(r.output.find("REPORT crashing"), std::string::npos) << r.output;
+        std::vector<fs::path> reports;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(logs / "crash-reports", ignored))
+            reports.push_back(entry.path());
+        ASSERT_EQ(reports.size(), 1u) << r.output;
+        std::string attached;
+        std::istringstream info(qvltest::ReadFile((reports[0] / "crashinfo.xml").string()));
+        for (std::string line; std::getline(info, line);)
+            if (line.find("description=\"Config file\"") != std::string::npos)
+                attached = line;
+        EXPECT_NE(attached.find("source=\"" + c.read.string() + "\""), std::string::npos) << attached;
+        EXPECT_NE(attached.find("present=\"true\""), std::string::npos) << attached;
+        EXPECT_EQ(qvltest::ReadFile((reports[0] / "files" / c.read.filename()).string()),
+                  qvltest::ReadFile(c.read.string()));
     }
 }

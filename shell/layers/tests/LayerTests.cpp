@@ -4,7 +4,6 @@
 
 #include "ServiceTestDoubles.h"
 
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -70,6 +69,75 @@ TEST_F(LayerTest, StatesKeepTheLowByteOfAStoredOpacityAndReadShiftsAsRealNumbers
     text = std::regex_replace(text, std::regex("\"base_rectshift_x\"\\s*:\\s*[-0-9.eE]+"), "\"base_rectshift_x\":10.7");
     Ref<vk::IDataViewLayerState1> back = Deserialized(text);
     ExpectState(back.Get(), 44, 10.7f, 0, true);
+}
+
+// A shift is saved as a 32-bit integer cut toward zero: a stored one that no
+// such integer holds, as a peer's state may carry, is refused with the check
+// line; one just inside is read as it stands. Kept as a float, 2147483647
+// would become 2147483648.
+TEST_F(LayerTest, StatesRefuseStoredShiftsThatNoIntegerHolds)
+{
+    const std::string text = Serialized(Ref<vk::IDataViewLayerState1>(new CPictureDataViewLayerState).Get());
+    const struct {
+        const char* key;
+        const char* stored;
+        bool taken;
+        float shift;
+    } cases[] = {
+        {"base_rectshift_x", "1e300", false, 0},
+        {"base_rectshift_x", "-1e300", false, 0},
+        {"base_rectshift_y", "1e300", false, 0},
+        {"base_rectshift_x", "2147483648", false, 0},
+        {"base_rectshift_x", "2147483647", false, 0},
+        {"base_rectshift_x", "-2147483649", false, 0},
+        {"base_rectshift_x", "2147483520", true, 2147483520.0f},
+        {"base_rectshift_y", "-2147483648", true, -2147483648.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        const std::string edited = std::regex_replace(text, std::regex(std::string("\"") + c.key + "\"\\s*:\\s*0"),
+                                                      std::string("\"") + c.key + "\":" + c.stored);
+        ASSERT_NE(edited, text);
+        ::testing::internal::CaptureStdout();
+        Ref<vk::IDataViewLayerState1> back = Deserialized(edited);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(c.taken, static_cast<bool>(back));
+        EXPECT_EQ(!c.taken,
+                  printed.find("QVL_RETURN_FAIL_IF: [shell/layers/BaseDataViewLayerState.cpp:") != std::string::npos)
+            << printed;
+        if (!c.taken)
+            continue;
+        const bool x = std::string(c.key) == "base_rectshift_x";
+        ExpectState(back.Get(), 255, x ? c.shift : 0, x ? 0 : c.shift, true);
+        EXPECT_NE(Serialized(back.Get()).find(std::string("\"") + c.key + "\":" + c.stored), std::string::npos);
+    }
+}
+
+// A shift set that no 32-bit integer holds, or that is no number at all, is
+// refused and the state keeps its shift, which is saved as before.
+TEST_F(LayerTest, StatesRefuseSetShiftsThatNoIntegerHolds)
+{
+    Ref<vk::IDataViewLayerState1> state(new CPictureDataViewLayerState);
+    const float kept[2] = {3, -2};
+    ASSERT_EQ(state.Get(), state->SetRectShift(kept));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float refused[][2] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, 0}, {0, 1e30f}, {-1e30f, 0}, {2147483648.0f, 0}};
+    for (const auto& shift : refused) {
+        SCOPED_TRACE(std::to_string(shift[0]) + " " + std::to_string(shift[1]));
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, state->SetRectShift(shift));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("QVL_RETURN_NULL_IF: [shell/layers/BaseDataViewLayerState.cpp:"), std::string::npos)
+            << printed;
+        ExpectState(state.Get(), 255, 3, -2, true);
+    }
+    const std::string text = Serialized(state.Get());
+    EXPECT_TRUE(std::regex_search(text, std::regex("\"base_rectshift_x\"\\s*:\\s*3[,}]"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\"base_rectshift_y\"\\s*:\\s*-2[,}]"))) << text;
+    const float inside[2] = {2147483520.0f, -2147483648.0f};
+    ASSERT_EQ(state.Get(), state->SetRectShift(inside));
+    ExpectState(state.Get(), 255, 2147483520.0f, -2147483648.0f, true);
 }
 
 TEST_F(LayerTest, StateFactoriesAnswerTheirFormatAndRefuseNullArguments)
@@ -421,8 +489,8 @@ TEST_F(LayerTest, EveryFramePileOfANewStreamFrameIsStampedWithItsArrival)
     Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->FrameChangedEvent(recorder.Get(), 1, true);
     ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());
-    // In the processor-clock milliseconds of every other stamp of the frame.
-    const auto clockMs = [] { return static_cast<int>(std::clock() / (CLOCKS_PER_SEC / 1000)); };
+    // In the elapsed milliseconds of every other stamp of the frame.
+    const auto clockMs = [] { return static_cast<int>(shellcore::ClockMs()); };
     const int before = clockMs();
     stream->FireFrame();
     ASSERT_TRUE(PumpUntil([&] { return !recorder->events.empty(); }));

@@ -9,7 +9,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 using namespace viewtest;
 
@@ -351,6 +354,8 @@ TEST_F(ViewRenderTest, WidgetHasStencilBitsForRowInterlace)
 }
 
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
+#include "core/ShellLog.h"
+
 #include <ServiceTestDoubles.h>
 #include <vk/IMetadataContainer.h>
 #include <vk/IVideoData.h>
@@ -432,6 +437,22 @@ TEST_F(ViewRenderTest, LiveFramesGetRenderTimesAndOneLogLinePerStage)
     EXPECT_EQ(lines[20].rfind("Frame 17: dt0 = ", 0), 0u);
     EXPECT_NE(lines[20].find(" MUCH200"), std::string::npos);
     EXPECT_EQ(lines[21].rfind("ShortLog1 for #17: before captured = -1000000", 0), 0u);
+
+    // A frame captured a quarter of a second before it is drawn: its stamps
+    // count the time that passed, waits included, so it carries the mark.
+    written->SetInt("timeBeforeCaptured", static_cast<int>(shellcore::ClockMs()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    logger->entries.clear();
+    a->FireUpdated();
+    Frame();
+    std::string frameLine;
+    for (const auto& entry : logger->entries)
+        if (entry.function == "LogVKFrameTimestamps" && entry.message.rfind("Frame 17: ", 0) == 0)
+            frameLine = entry.message;
+    const size_t at = frameLine.rfind(", dt = ");
+    ASSERT_NE(at, std::string::npos) << frameLine;
+    EXPECT_GE(std::atol(frameLine.c_str() + at + 7), 250) << frameLine;
+    EXPECT_EQ(frameLine.substr(frameLine.size() - 8), " MUCH200") << frameLine;
 
     // Without the switch nothing is written.
     view->SetLogFrameTimestamps(false);

@@ -17,6 +17,9 @@ std::string GetModuleFilePath();
 std::string GetModuleDirectory();
 // The file name of the executable without a final ".exe" (if any).
 std::string GetExecutableName();
+// The environment variable in which the component manager's configurator
+// names the wiring file that it read, as a full path; unset when it read none.
+constexpr const char* kWiringFileVariable = "QVL_WIRING_FILE";
 // The user's temporary folder ($TMPDIR or /tmp) with its final separator.
 std::string GetTempDirectory();
 // The application's own temporary folder: in the temporary folder, named
