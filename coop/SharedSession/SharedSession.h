@@ -16,6 +16,7 @@
 #include "SlotList.h"
 #include "TabSynchronizer.h"
 #include "Uploader.h"
+#include "panels/FormStyle.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
@@ -506,6 +507,7 @@ private:
     std::function<int(const std::string&)> m_leaveRoom;
     RoomTabs m_roomTabs;
     QPointer<QWidget> m_messageParent;
+    coop::SingleMessageBox m_messages;
 
     // The imports as the manager handed them to this object.
     mutable std::mutex m_importsLock;

@@ -951,7 +951,7 @@ QWidget* CSharedSession::MessageParent() const { return m_messageParent ? m_mess
 
 void CSharedSession::ShowMessage(const QString& caption, const QString& text)
 {
-    ShowMessageBox(MessageParent(), caption, text);
+    m_messages.Show(MessageParent(), caption, text);
 }
 
 void CSharedSession::ConnectionFailed() { ShowMessage(tr("Error"), tr(kConnectionFailed)); }

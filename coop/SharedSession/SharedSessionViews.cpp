@@ -187,8 +187,7 @@ int CSharedSession::ChangeAllSlotsInRoom(IRoomTabLink* link)
         return 0;
     }
     m_sentSlots.erase(roomId);
-    ShowMessageBox(vk::MainWindowOf(Import<vk::IApplication>("Application").Get()), tr("Error"),
-                   tr("Connection failed. Please, try again later"));
+    ConnectionFailed();
     return -1;
 }
 

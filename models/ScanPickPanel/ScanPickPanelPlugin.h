@@ -51,8 +51,7 @@ public:
     int FindVideoController(vk::IVideoDataController** out);
     int FindVolumeModel(vk::ITriModel** out);
     int SetSelectedSection(int section);
-    // Moves the stage to where the current frame was recorded, each axis
-    // held inside its travel.
+    // Moves the stage to where the current frame was recorded.
     int MoveHardwareToFrame();
 
     // Binds a model and a video controller as a selection in a view would.

@@ -2,7 +2,6 @@
 
 #include <qvl/Result.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace scanpick {
@@ -33,14 +32,10 @@ std::map<int, double> PlanStageMove(const MetadataReader& metadata, vk::server::
         double recorded = 0.0;
         if (!metadata(a.key, &recorded) || !std::isfinite(recorded) || motors->CheckAxis(a.axis) < 0)
             continue;
-        double lowest = 0.0, highest = 0.0;
-        if (motors->GetAxisRange(a.axis, &lowest, &highest) < 0 || !(lowest <= highest))
-            continue;
-        const double target = std::clamp(recorded, lowest, highest);
         const auto found = current.find(a.axis);
         const double now = found != current.end() ? found->second : 0.0;
-        if (std::fabs(now - target) > 0.001)
-            targets[a.axis] = target;
+        if (std::fabs(now - recorded) > 0.001)
+            targets[a.axis] = recorded;
     }
     return targets;
 }

@@ -1,6 +1,6 @@
 // The stage move that brings the microscope back to where a scan frame was
-// recorded: planned from the frame's metadata and bounded to each axis's
-// travel.
+// recorded, planned from the frame's metadata. The limits of each axis are
+// the motor controller's own.
 #pragma once
 
 #include <vk/server/IStageHardware.h>
@@ -21,10 +21,9 @@ const StageAxis* StageAxes(int* count);
 // unreadable.
 using MetadataReader = std::function<bool(const char* key, double* value)>;
 
-// Axis -> target for every usable axis whose recorded position differs from
-// the current one by more than 0.001, the target held inside the axis's
-// travel. Axes whose travel the controller cannot tell, and values that are
-// not finite, are left out: the stage is never sent somewhere unchecked.
+// Axis -> recorded position for every usable axis whose recorded position
+// differs from the current one by more than 0.001. A value that is not
+// finite is no position and is left out.
 std::map<int, double> PlanStageMove(const MetadataReader& metadata, vk::server::IMotorController* motors);
 
 // One axis moves alone; two or more move together.

@@ -448,7 +448,9 @@ int CSharpnessFromDisparity::MeasureFourier()
                     next[c][r] = {x, y, d};
                 }
                 // A neighbour clamped onto the centre comes before it: the
-                // centre of a match stays 2 at the grid's first column or row.
+                // centre of a match stays 2 at the grid's first column or
+                // row, so that the next cycle neither correlates it again
+                // nor lists its point a second time.
                 for (int a = 2 * c - 1; a <= 2 * c + 1; ++a) {
                     for (int b = 2 * r - 1; b <= 2 * r + 1; ++b) {
                         const int ca = std::clamp(a, 0, 2 * cols - 1), cb = std::clamp(b, 0, 2 * rows - 1);

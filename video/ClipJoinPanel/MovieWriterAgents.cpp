@@ -41,6 +41,9 @@ void GenericWriteMovieAgent::EndMovie(bool failed)
     if (!failed && any && !kept)
         m_signals.Fail();
     m_completed = !failed && (kept || !any);
+    // The movie is closed: its running count goes back to 0.
+    if (m_signals.framesWritten)
+        m_signals.framesWritten(0);
 }
 
 WriteMovieAgent::WriteMovieAgent(FrameQueue& frames, MergeSignals& signals, std::string libraryFolder)

@@ -84,15 +84,35 @@ bool IsEnterKeyPress(QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-void ShowMessageBox(QWidget* parent, const QString& title, const QString& text)
+namespace {
+
+void RunMessageBox(QPointer<QMessageBox> box, const QString& title, const QString& text)
 {
-    // The parent may go while the box's loop runs (a sign-out, a lost
-    // connection), and takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
     box->setWindowTitle(title);
     box->setText(text);
     box->exec();
+    // The parent may go while the box's loop runs (a sign-out, a lost
+    // connection), and takes the box with it.
     delete box.data();
+}
+
+}  // namespace
+
+void ShowMessageBox(QWidget* parent, const QString& title, const QString& text)
+{
+    RunMessageBox(new QMessageBox(parent), title, text);
+}
+
+void SingleMessageBox::Show(QWidget* parent, const QString& title, const QString& text)
+{
+    if (m_box) {
+        m_box->setWindowTitle(title);
+        m_box->setText(text);
+        return;
+    }
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    m_box = box;
+    RunMessageBox(box, title, text);
 }
 
 }  // namespace coop

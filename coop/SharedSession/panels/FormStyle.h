@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <string>
@@ -43,6 +45,20 @@ QColor SeededRandomColor();
 // button; it returns once the user closed it. Its event loop keeps the GUI
 // thread's events coming meanwhile.
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text);
+
+// The message boxes of one sender, such as those that a server's events
+// show, one at a time: a message that comes while the box is up takes its
+// place in that box, title and text, and returns at once. A box of its own
+// would run its event loop inside the first one's, and a server that sends
+// faster than the user closes boxes would stack them without end.
+class SingleMessageBox {
+public:
+    // As ShowMessageBox while no box is up.
+    void Show(QWidget* parent, const QString& title, const QString& text);
+
+private:
+    QPointer<QMessageBox> m_box;
+};
 
 // The forms' layouts: named, spacing 6 and margins 11 all round.
 template <class Layout>

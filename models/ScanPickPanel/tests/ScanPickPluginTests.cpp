@@ -1,7 +1,7 @@
 // The plug-in over a real video controller whose frames carry recorded motor
 // positions and a real 3D model holding the ball scan: frame changes from any
 // thread are handled on the plug-in's thread, move the highlight, and send
-// the stage, inside its travel, to where the frame was recorded.
+// the stage to where the frame was recorded.
 #include "ScanPickPanelPlugin.h"
 #include "SectionHighlight.h"
 #include "ScanVideo.h"
@@ -65,7 +65,6 @@ struct PluginRig {
         video = new scanpicktest::ScanVideo(size);
         controller = cliptest::AttachController(video.Get());
         motors = new CStandInMotors;
-        motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}};
         plugin = new CScanPickPanelPlugin;
         plugin->Initialize();
         plugin->SetHardware(static_cast<CStandInMotors::Microscope*>(motors.Get()));
@@ -137,7 +136,7 @@ TEST(ScanPickPlugin, TheSectionOfTheCurrentFrameShowsHighlightedInTheVolume)
     EXPECT_LT(centre[2], 30);
 }
 
-TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageInsideItsTravel)
+TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageToTheRecordedPositions)
 {
     PluginRig rig(16);
     // The binding applies the current frame at once. Frame 0: dX 0 and dY 1
@@ -146,8 +145,9 @@ TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageInsideItsTravel)
     EXPECT_EQ(rig.motors->calls, (std::vector<std::string>{"MoveAxis false"}));
     EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{1, 1.0}}));
 
-    // Frame 5 recorded dX 20, beyond the 10 the axis can travel: both axes
-    // move together, dX to the end of its travel.
+    // Frame 5 recorded dX 20 and dY 1: both axes move together, to the
+    // positions as recorded; how far an axis can travel is the motor
+    // controller's business.
     rig.motors->calls.clear();
     for (int i = 0; i < 5; ++i)
         rig.controller->StepForward(false);
@@ -155,7 +155,7 @@ TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageInsideItsTravel)
     ASSERT_GE(rig.motors->calls.size(), 2u);
     EXPECT_EQ(rig.motors->calls.back(), "MoveAxes true");
     EXPECT_EQ(rig.motors->calls[rig.motors->calls.size() - 2], "PrepareMultiAxisMove");
-    EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{0, 10.0}, {1, 1.0}}));
+    EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{0, 20.0}, {1, 1.0}}));
 
     // A stage already there, within 0.001, is not asked to move; a value
     // that is no number moves nothing either.
@@ -164,7 +164,7 @@ TEST(ScanPickPlugin, EveryFrameChangeMovesTheStageInsideItsTravel)
         std::map<int, double> stage;
         std::map<std::string, double> recorded;
     } still[] = {
-        {"already there", {{0, 10.0}, {1, 1.0005}}, {{"VK/1.0\\Motors\\dX", 12.0}, {"VK/1.0\\Motors\\dY", 1.0}}},
+        {"already there", {{0, 12.0}, {1, 1.0005}}, {{"VK/1.0\\Motors\\dX", 12.0}, {"VK/1.0\\Motors\\dY", 1.0}}},
         {"not a number", {{0, 0.0}, {1, 1.0}}, {{"VK/1.0\\Motors\\dX", std::nan("")}, {"VK/1.0\\Motors\\dY", 1.0}}},
         {"endless", {{0, 0.0}, {1, 1.0}}, {{"VK/1.0\\Motors\\dX", HUGE_VAL}, {"VK/1.0\\Motors\\dY", 1.0}}},
     };

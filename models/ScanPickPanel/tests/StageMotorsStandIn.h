@@ -1,6 +1,6 @@
 // A stand-in for the microscope and its motor controller, which are outside
-// components that no part of this system implements: it keeps positions and
-// travel per axis and records every call the plug-in makes.
+// components that no part of this system implements: it keeps positions per
+// axis and records every call the plug-in makes.
 #pragma once
 
 #include <vk/server/IStereoWZoomWFocusHardware.h>
@@ -64,15 +64,6 @@ public:
         *out = positions;
         return 0;
     }
-    int GetAxisRange(int axis, double* lowest, double* highest) override
-    {
-        const auto found = ranges.find(axis);
-        if (found == ranges.end())
-            return -1;
-        *lowest = found->second.first;
-        *highest = found->second.second;
-        return 0;
-    }
 
     // What the microscope answers: its interface, and its motors.
     bool answersMicroscope = true;
@@ -80,7 +71,6 @@ public:
     bool withMotors = true;
     int controllerAsked = 0;
     std::map<int, double> positions;
-    std::map<int, std::pair<double, double>> ranges;
     std::map<int, int> unusable;
     std::vector<std::string> calls;
     std::map<int, double> moved;

@@ -1,5 +1,5 @@
 // The stage move planned from a frame's recorded motor positions: only
-// usable axes that differ, always inside each axis's travel.
+// usable axes that differ, each sent to its position as recorded.
 #include "StageMotorsStandIn.h"
 #include "StageMove.h"
 
@@ -32,7 +32,7 @@ const char* const kRX = "VK/1.0\\Motors\\dRX";
 
 }  // namespace
 
-TEST(StageMove, PlansOnlyUsableDifferingAxesInsideTheirTravel)
+TEST(StageMove, PlansOnlyUsableDifferingAxesAtTheirRecordedPositions)
 {
     struct Case {
         const char* name;
@@ -46,17 +46,15 @@ TEST(StageMove, PlansOnlyUsableDifferingAxesInsideTheirTravel)
         {"one axis differs", {{kX, 1.0}, {kY, 2.5}}, {{0, 1.0}, {1, 2.0}}, {}, {{1, 2.5}}},
         {"missing position counts as 0: 0.0005", {{kRX, 0.0005}}, {}, {}, {}},
         {"missing position counts as 0: 0.002", {{kRX, 0.002}}, {}, {}, {{3, 0.002}}},
-        {"beyond the travel is held at its end", {{kX, 500.0}, {kZ, -80.0}}, {}, {}, {{0, 10.0}, {2, -5.0}}},
+        {"far positions pass as recorded", {{kX, 500.0}, {kZ, -80.0}}, {}, {}, {{0, 500.0}, {2, -80.0}}},
         {"not a number is never sent", {{kX, kNaN}, {kY, INFINITY}}, {}, {}, {}},
         {"unusable axis is skipped", {{kX, 3.0}, {kY, 4.0}}, {}, {{0, 1}}, {{1, 4.0}}},
-        {"axis without travel is skipped", {{"VK/1.0\\Motors\\dRY", 1.0}}, {}, {}, {}},
+        {"every axis of the table", {{kRX, 1.0}, {"VK/1.0\\Motors\\dRY", -1.0}}, {}, {}, {{3, 1.0}, {4, -1.0}}},
     };
     for (const Case& c : cases) {
         qvl::Ref<CStandInMotors> motors(new CStandInMotors);
         motors->positions = c.positions;
         motors->unusable = c.unusable;
-        // Axis 4 (dRY) has no known travel.
-        motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}, {2, {-5.0, 5.0}}, {3, {-1.0, 1.0}}};
         EXPECT_EQ(scanpick::PlanStageMove(Reader(c.metadata), motors.Get()), c.expected) << c.name;
         EXPECT_TRUE(motors->calls.empty()) << c.name << ": planning never moves";
     }

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -274,6 +275,18 @@ TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
         onTarget += std::abs(p[2] - 12.0f) <= 2.0f ? 1 : 0;
     }
     EXPECT_GT(onTarget, static_cast<int>(points.size() * 9 / 10));
+    // A cell matched in an earlier cycle keeps its point without being
+    // correlated again, also in the grid's first row and column (at 32
+    // source pixels): every place is listed once.
+    std::set<std::pair<float, float>> places;
+    int onFirstColumn = 0, onFirstRow = 0;
+    for (const cv::Vec3f& p : points) {
+        EXPECT_TRUE(places.insert({p[0], p[1]}).second) << "listed twice: " << p[0] << "," << p[1];
+        onFirstColumn += p[0] == 32.0f ? 1 : 0;
+        onFirstRow += p[1] == 32.0f ? 1 : 0;
+    }
+    EXPECT_GT(onFirstColumn, 0);
+    EXPECT_GT(onFirstRow, 0);
     EXPECT_EQ(80, m.plug->GetDisparityRange());
     bool sharp = false;
     EXPECT_EQ(0, m.plug->IsPointSharp(100, 480, &sharp, true));

@@ -537,23 +537,27 @@ Rectangle {
                 anchors.centerIn: parent
                 volume: 0
                 source: fileName
-                onStatusChanged: {
-                    if (status === MediaPlayer.Loaded) {
+                onStatusChanged: showStatus(status)
+                // What the cell shows for the state of its movie.
+                function showStatus(mediaStatus) {
+                    if (mediaStatus === MediaPlayer.Loaded) {
                         picture.visible = false
                         seek(duration / 2)
                         play()
                         pauseTimer.start()
-                    } else if (status === MediaPlayer.NoMedia) {
+                    } else if (mediaStatus === MediaPlayer.NoMedia) {
                         picture.visible = true
-                    } else if (status === MediaPlayer.InvalidMedia) {
+                    } else if (mediaStatus === MediaPlayer.InvalidMedia) {
                         var text = fileName.toString()
                         var ext = text.substring(text.lastIndexOf(".") + 1)
                         if (cell.empty)
                             picture.source = idConstants.iconMovie
                         else if (ext === "bmp" || ext === "jpg" || ext === "jpeg")
                             picture.source = fileName
-                        else
+                        else {
+                            picture.visible = false
                             errorText.visible = true
+                        }
                     }
                 }
                 Timer {

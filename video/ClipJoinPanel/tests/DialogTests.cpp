@@ -427,6 +427,45 @@ TEST_F(MergeDialog, ACellsNameStaysInsideItsCell)
     }
 }
 
+// A file the video element cannot play, and that is no picture either: the
+// cell shows "Preview is not available" instead of its picture. The cell is
+// told as its player tells it (this machine's Qt has no media service that
+// would try the file).
+TEST_F(MergeDialog, AMovieThatCannotPlayShowsItsReasonInPlaceOfThePicture)
+{
+    constexpr int kInvalidMedia = 8;  // MediaPlayer.InvalidMedia
+    const std::filesystem::path broken = scratch / "broken.mov";
+    std::ofstream(broken) << "not a movie";
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    dialog.show();
+    QMetaObject::invokeMethod(dialog.RootObject(), "setMovie", Q_ARG(QVariant, 0),
+                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(broken.string()))));
+    QQuickItem* cell = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] {
+        QQuickItem* name = NameText(dialog.RootObject(), "broken.mov");
+        cell = name != nullptr ? name->parentItem() : nullptr;
+        return cell != nullptr;
+    }));
+    QQuickItem* picture = nullptr;
+    QQuickItem* video = nullptr;
+    for (QQuickItem* child : cell->childItems()) {
+        if (child->inherits("QQuickImage"))
+            picture = child;
+        else if (child->metaObject()->indexOfMethod("showStatus(QVariant)") >= 0)
+            video = child;
+    }
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(video, nullptr);
+    QQuickItem* reason = NameText(cell, "Preview is not available");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(reason->isVisible());
+    QMetaObject::invokeMethod(video, "showStatus", Q_ARG(QVariant, kInvalidMedia));
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_FALSE(picture->isVisible()) << "the picture still shows under the reason";
+}
+
 TEST_F(MergeDialog, ASliderPressedTwiceADroppedMovieAndAnUnlistedHeight)
 {
     {

@@ -166,6 +166,8 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
         std::vector<unsigned> expected;
         for (unsigned n = 1; n <= c.frames * times; ++n)
             expected.push_back(n);
+        // The closed movie ends the count with 0, also a movie of no frame.
+        expected.push_back(0);
         EXPECT_EQ(counts, expected) << c.name;
         if (c.frames == 0) {
             EXPECT_FALSE(std::filesystem::exists(movie)) << c.name << ": no frame, no movie";
@@ -261,6 +263,8 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         {
             const std::string movie = (scratch / (what + "-stopped.mov")).string();
             RunSignals signals;
+            std::vector<unsigned> counts;
+            signals.framesWritten = [&](unsigned n) { counts.push_back(n); };
             qvl::Ref<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), 0) << what;
@@ -270,6 +274,9 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
                 merger->PushFrame(NoiseFrame(32, 16, k));
             EXPECT_LT(merger->Finish(), 0) << what;
             EXPECT_FALSE(std::filesystem::exists(movie)) << what;
+            // The movie closed early ends the count with 0 as well.
+            ASSERT_FALSE(counts.empty()) << what;
+            EXPECT_EQ(counts.back(), 0u) << what;
         }
         // Frame files that cannot be written fail the run, however many
         // frames reached the movie before.

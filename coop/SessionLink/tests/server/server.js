@@ -12,6 +12,7 @@
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
 //   node server.js ipv6       the server on the IPv6 loopback address ::1
 //   node server.js hostile    malformed replies and frames (hostile.js)
+//   node server.js flood      answers the first sign-in, then floods it (below)
 'use strict';
 
 const crypto = require('crypto');
@@ -180,6 +181,19 @@ function roomChanged(room, name) {
   toMembers(room, name, roomJson(room));
 }
 
+// The first signed-in connection gets "wrong-token-entered" 5,000 times
+// with an "error" after every 500th, then the connection is dropped, as a
+// lost network drops it; later sign-ins are answered as usual.
+let flooded = false;
+function flood(socket) {
+  flooded = true;
+  for (let i = 1; i <= 5000; ++i) {
+    socket.emit('wrong-token-entered');
+    if (i % 500 === 0) socket.emit('error', { msg: 'Flood ' + i });
+  }
+  socket.disconnect();
+}
+
 io.sockets.on('connection', (socket) => {
   const dispatch = socket.$emit;
   socket.$emit = function (name, ...args) {
@@ -212,6 +226,7 @@ io.sockets.on('connection', (socket) => {
     socket.emit('signed-in', { userId: user.userId, users: [...users.values()].map(userJson),
                                rooms: mine.map(roomJson) });
     socket.broadcast.emit('user-signed-in', user.userId);
+    if (mode === 'flood' && !flooded) flood(socket);
   });
 
   socket.on('sign-out', () => {

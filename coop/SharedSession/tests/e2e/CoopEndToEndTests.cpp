@@ -225,19 +225,27 @@ public:
     // The pages' walk on the X display given, screenshots named after `shot`.
     qvltest::CommandResult RunPages(const std::string& display, const std::string& shot) const
     {
-        const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
-                                " XDG_CACHE_HOME='" + Cache().string() + "' DISPLAY=" + display +
-                                " COOP_E2E_SCENARIO=pages COOP_E2E_EMAIL=" + kDeskEmail + " COOP_E2E_SHOT=" + shot +
-                                " COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
-        return RunInside(env, "", 240);
+        return RunInside(Scenario(display, "pages") + " COOP_E2E_EMAIL=" + kDeskEmail + " COOP_E2E_SHOT=" + shot, "",
+                         240);
     }
     // Started with a room link on the command line, on the X display given.
     qvltest::CommandResult RunLink(const std::string& display, const std::string& link) const
     {
-        const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
-                                " XDG_CACHE_HOME='" + Cache().string() + "' DISPLAY=" + display +
-                                " COOP_E2E_SCENARIO=link COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
-        return RunInside(env, "'--url=" + link + "'", 240);
+        return RunInside(Scenario(display, "link"), "'--url=" + link + "'", 240);
+    }
+    // Signed in to a server that floods the station, on the X display given.
+    qvltest::CommandResult RunFlood(const std::string& display) const
+    {
+        return RunInside(Scenario(display, "flood") + " COOP_E2E_EMAIL=" + kDeskEmail, "", 240);
+    }
+
+private:
+    // The environment of a scenario of the driver on the X display given.
+    std::string Scenario(const std::string& display, const char* scenario) const
+    {
+        return std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") + " XDG_CACHE_HOME='" +
+               Cache().string() + "' DISPLAY=" + display + " COOP_E2E_SCENARIO=" + scenario + " COOP_E2E_ARTIFACTS='" +
+               COOP_E2E_ARTIFACT_DIR + "'";
     }
 };
 
@@ -534,6 +542,27 @@ TEST(CoopEndToEnd, ARoomLinkOnTheCommandLineOpensTheRoomInATab)
     // Invited, FacetDesk's user is a listener of the room.
     EXPECT_EQ(Report(out, "linkroom"), "tabs=0+1 file=linked-stone.png layers=1 role=2") << out;
     EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), 1) << out;
+    EXPECT_EQ(Report(out, "done"), "") << out;
+}
+
+// A server that sends "wrong-token-entered" 5,000 times among a few errors
+// and then drops the connection, which FacetDesk makes again: every message
+// shows in the one box that is up, the last one (the lost connection) too,
+// and the window that is closed while that box is up closes and the program
+// ends.
+TEST(CoopEndToEnd, AServersFloodOfMessagesShowsInOneBoxAndTheWindowStillCloses)
+{
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "flood");
+    sltest::WireImports();
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
+    qvltest::OwnDisplay display("1600x1000");
+    ASSERT_NE(display.Name(), "");
+    Installation install(server.Endpoint());
+    const qvltest::CommandResult run = install.RunFlood(display.Name());
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "flood"), "opened=1 most=1 title=Warning") << out;
     EXPECT_EQ(Report(out, "done"), "") << out;
 }
 

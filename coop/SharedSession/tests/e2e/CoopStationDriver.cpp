@@ -11,7 +11,9 @@
 // in COOP_E2E_ARTIFACTS. With COOP_E2E_SCENARIO=pages it instead fills the
 // screen with the window, measures the fields of the sign-up, sign-in and
 // password-restore pages where the panel shows them, and signs in by typing
-// into the fields it can reach on screen.
+// into the fields it can reach on screen. With COOP_E2E_SCENARIO=flood it
+// signs in to a server that floods it with messages, and closes the window
+// while the box that shows them is up.
 #include "DriverInput.h"
 #include "DriverPlugin.h"
 
@@ -44,6 +46,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +109,8 @@ public:
             QTimer::singleShot(300, [this] { RunPages(); });
         else if (Environment("COOP_E2E_SCENARIO") == "link")
             QTimer::singleShot(300, [this] { RunLink(); });
+        else if (Environment("COOP_E2E_SCENARIO") == "flood")
+            QTimer::singleShot(300, [this] { RunFlood(); });
         else
             QTimer::singleShot(300, [this] { Run(); });
         return 0;
@@ -592,6 +597,74 @@ private:
         Report("done");
         Close();
     }
+
+    // ---- A server that floods the station with its messages
+
+    // The user signs in from the panel; the server answers, sends "wrong
+    // token" thousands of times among a few errors and drops the connection,
+    // which the station makes again. Every box of the cooperative mode that
+    // opens is counted with those up at the time; once a box tells of the
+    // lost connection, the window is closed while the box is up.
+    void RunFlood()
+    {
+        QPushButton* start = nullptr;
+        if (!Await("floodpage", [&] { return (start = OnPage<QPushButton>("startPage", "signInButton")) != nullptr; }))
+            return;
+        start->click();
+        QLineEdit* email = nullptr;
+        if (!Await("floodpage",
+                   [&] { return (email = OnPage<QLineEdit>("signindialog", "lineEditEmail")) != nullptr; }))
+            return;
+        email->setText(QString::fromStdString(Environment("COOP_E2E_EMAIL")));
+        OnPage<QLineEdit>("signindialog", "lineEditPassword")->setText("pw");
+        auto* boxes = new BoxCount(m_window);
+        qApp->installEventFilter(boxes);
+        // The boxes run event loops of their own: the close is made from a
+        // timer, which runs inside them.
+        auto* closer = new QTimer(m_window);
+        QObject::connect(closer, &QTimer::timeout, closer, [this, closer, boxes] {
+            QMessageBox* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<QMessageBox*>(window);
+                if (BoxCount::Plain(shown) && shown->isVisible() &&
+                    shown->text() == "You are unexpectedly disconnected from server.")
+                    box = shown;
+            }
+            if (box == nullptr)
+                return;
+            closer->stop();
+            Report("flood opened=" + std::to_string(boxes->opened) + " most=" + std::to_string(boxes->most) +
+                   " title=" + box->windowTitle().toStdString());
+            Report("done");
+            Close();
+        });
+        closer->start(100);
+        OnPage<QPushButton>("signindialog", "okButton")->click();
+    }
+
+    // Counts the plain message boxes shown, and the most up at once.
+    struct BoxCount : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* shown = qobject_cast<QMessageBox*>(watched);
+            if (event->type() != QEvent::Show || !Plain(shown))
+                return false;
+            ++opened;
+            int up = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                up += Plain(qobject_cast<QMessageBox*>(window)) && window->isVisible() ? 1 : 0;
+            most = std::max(most, up);
+            return false;
+        }
+        // The program's own error boxes are boxes of a kind of their own.
+        static bool Plain(QMessageBox* box)
+        {
+            return box != nullptr && box->metaObject() == &QMessageBox::staticMetaObject;
+        }
+        int opened = 0;
+        int most = 0;
+    };
 
     qvl::Ref<vk::IApplication8> m_app;
     qvl::Ref<coop::ISharedSession> m_session;

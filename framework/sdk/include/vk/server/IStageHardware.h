@@ -1,7 +1,7 @@
 // The microscope stage as the hardware server offers it to plug-ins: the
 // hardware object (IStereoWZoomWFocusHardware.h), reached through the VK
 // server's data server wrapper, hands out its motor controller, which
-// reports, checks, bounds and moves the axes. Positions are in the unit of
+// reports, checks and moves the axes. Positions are in the unit of
 // the frame metadata.
 #pragma once
 
@@ -20,8 +20,6 @@ struct IMotorController : qvl::IObject {
     virtual int MoveAxis(int axis, double target, bool together) = 0;
     virtual int PrepareMultiAxisMove() = 0;
     virtual int GetAxisPositions(std::map<int, double>* out) = 0;
-    // The travel of the axis; negative when the controller does not know it.
-    virtual int GetAxisRange(int axis, double* lowest, double* highest) = 0;
 
 protected:
     ~IMotorController() = default;
