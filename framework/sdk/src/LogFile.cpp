@@ -1,10 +1,13 @@
 // The one opener of the files that the program writes into its log, cache
-// and statistics folders. It stands alone, without the platform layer, so
-// that the plain libraries that keep logs there (the ray tracer's) open
+// and statistics folders, and where the log folder is. It stands alone,
+// without the platform layer, so that the plain libraries that keep logs
+// there (the ray tracer's, the surface library's self-test report) open
 // their files through it too.
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/Utilities.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -116,3 +119,26 @@ bool WriteLogFile(const std::string& path, const std::string& text, LogFileMode 
 }
 
 }  // namespace FileSystem
+
+namespace Utilities {
+
+std::string GetLogDirectory()
+{
+    const char* logs = std::getenv("QVL_LOG_DIR");
+    if (logs != nullptr && logs[0] != '\0')
+        return logs;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/')
+        return std::string(cache) + "/FacetDesk";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
+}
+
+std::string GetLogFilePath(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    return GetLogDirectory() + "/" + name;
+}
+
+}  // namespace Utilities

@@ -78,25 +78,6 @@ std::string GetExecutableName()
 
 std::string GetTempDirectory() { return qvl::internal::TempFolder(); }
 
-std::string GetLogDirectory()
-{
-    const char* logs = std::getenv("QVL_LOG_DIR");
-    if (logs != nullptr && logs[0] != '\0')
-        return logs;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/')
-        return std::string(cache) + "/FacetDesk";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
-}
-
-std::string GetLogFilePath(const std::string& name)
-{
-    if (name.empty() || name[0] == '/')
-        return name;
-    return GetLogDirectory() + "/" + name;
-}
-
 std::string GetAppTempDirectory()
 {
     // The temporary folder is shared by every user: a predictable name there
@@ -313,10 +294,12 @@ std::string IntToString(int value) { return Printed("%d", value); }
 std::string UIntToString(unsigned value) { return Printed("%u", value); }
 std::string DoubleToString(double value, unsigned precision)
 {
+    const qvl::utils::CLocaleScope numbers;
     return Printed("%.*g", static_cast<int>(std::min(precision, 64u)), value);
 }
 std::string DoubleToString(double value, const char* format)
 {
+    const qvl::utils::CLocaleScope numbers;
     char buffer[32];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
