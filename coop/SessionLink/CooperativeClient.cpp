@@ -12,6 +12,7 @@
 
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <cmath>
@@ -102,7 +103,8 @@ private:
 
 // A cursor coordinate: a number, or a text that reads wholly as a float
 // ("nan" and "inf" too, as a station sends them); missing or of another
-// kind, -1000.
+// kind, -1000. Stations write their texts the C way ("7.5"), whatever
+// their users' locales.
 float Coordinate(const rapidjson::Value& value, const char* name)
 {
     const rapidjson::Value* member = json::Member(value, name);
@@ -113,7 +115,7 @@ float Coordinate(const rapidjson::Value& value, const char* name)
     if (member->IsString()) {
         const std::string text = member->GetString();
         char* end = nullptr;
-        const float parsed = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+        const float parsed = text.empty() ? 0.0f : strtof_l(text.c_str(), &end, qvl::utils::CLocale());
         if (text.empty() || end != text.c_str() + text.size())
             throw PeerDataError(std::string("\"") + name + "\" is not a number: " + text);
         return parsed;
@@ -121,12 +123,7 @@ float Coordinate(const rapidjson::Value& value, const char* name)
     return -1000.0f;
 }
 
-std::string CoordinateText(float value)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*g", 9, static_cast<double>(value));
-    return text;
-}
+std::string CoordinateText(float value) { return qvl::utils::FormatInCLocale("%.9g", static_cast<double>(value)); }
 
 const char* const kHolderMissing = "m_refTSAllUserList == nullptr!";
 // The client's log entries name its unit as its check lines do.

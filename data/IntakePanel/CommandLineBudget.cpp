@@ -1,6 +1,7 @@
 #include "CommandLineBudget.h"
 
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <QFile>
 #include <QImage>
@@ -71,11 +72,9 @@ size_t CCommandLineBudget::NamesWithin(const std::vector<std::string>& paths, ui
 
 std::string CCommandLineBudget::Size(uint64_t bytes)
 {
-    char text[32];
+    // The size goes into the log: its numbers are C's.
     const double mb = double(bytes) / double(1 << 20);
     if (mb < 1024)
-        std::snprintf(text, sizeof text, "%.0f MB", mb);
-    else
-        std::snprintf(text, sizeof text, "%.1f GB", mb / 1024);
-    return text;
+        return qvl::utils::FormatInCLocale("%.0f MB", mb);
+    return qvl::utils::FormatInCLocale("%.1f GB", mb / 1024);
 }

@@ -2,6 +2,8 @@
 
 #include "QvlException.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <exiv2/exiv2.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -27,6 +29,8 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT, const char* message)
 
 std::string TiffText(const char* module, const char* format, va_list arguments)
 {
+    // The log's numbers are C's, whatever the user's locale.
+    const qvl::utils::CLocaleScope numbers;
     char text[512];
     std::vsnprintf(text, sizeof text, format != nullptr ? format : "", arguments);
     return std::string(module != nullptr ? module : "libtiff") + ": " + text;

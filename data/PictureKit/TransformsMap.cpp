@@ -1,12 +1,12 @@
 #include "TransformsMap.h"
 
 #include <qvl/Result.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <opencv2/core.hpp>
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 namespace PictureKit {
 
@@ -26,14 +26,13 @@ int TransformsToMap(qvl::ISimpleMap* map, const std::string& prefix, const Space
 std::string MatrixText(const double values[16])
 {
     std::string text;
-    char number[64];
-    // The transpose row by row: the matrix column by column.
+    // The transpose row by row: the matrix column by column, each number in
+    // C's "%g" form whatever the user's locale.
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
-            std::snprintf(number, sizeof(number), "%g", values[row * 4 + column] + 0.0);  // no "-0"
             if (!text.empty())
                 text += ' ';
-            text += number;
+            text += qvl::utils::FormatInCLocale("%g", values[row * 4 + column] + 0.0);  // no "-0"
         }
     }
     return text;

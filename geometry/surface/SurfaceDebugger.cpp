@@ -2,6 +2,8 @@
 
 #include "SurfaceDistance.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +24,7 @@ bool Surface_debugger::FormatError(char* buffer, int, const double* reference, i
     if (!buffer || !reference || !own)
         return false;
     const double last = own->LastDistance();
+    const qvl::utils::CLocaleScope numbers;
     std::snprintf(buffer, kLineBytes, "ErrDist Min type %d Dist %g  Base %g Delta %g", 1, last, *reference,
                   std::fabs(std::fabs(last) - std::fabs(*reference)));
     return true;

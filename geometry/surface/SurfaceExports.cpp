@@ -7,10 +7,14 @@
 #include "SurfaceDistance.h"
 #include "SurfaceStation.h"
 
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,9 +59,18 @@ void runSelfTest(ISurfaceDistance64& distance, POLYHEDRON2& poly)
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-    const File report(std::fopen(selfTestReportPath().c_str(), "w"));
-    if (!report)
+    // The log folder's opener: it makes the folder, and neither follows a
+    // link nor waits on a FIFO planted under the report's name.
+    const int fd = FileSystem::OpenLogFile(selfTestReportPath());
+    if (fd < 0)
         return;
+    const File report(fdopen(fd, "w"));
+    if (!report) {
+        close(fd);
+        return;
+    }
+    // The report's numbers are C's, whatever locale the caller runs in.
+    const qvl::utils::CLocaleScope numbers;
     std::fprintf(report.get(), "Time %12g\n", milliseconds);
     for (int s = 0; s < kSampleCount; ++s)
         std::fprintf(report.get(), "%15.10g; %15.10g; %15.10g;%15.10g;\n", points[3 * s], points[3 * s + 1],

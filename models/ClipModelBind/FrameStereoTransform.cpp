@@ -3,6 +3,7 @@
 #include <qvl/Result.h>
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <opencv2/core.hpp>
 
@@ -60,9 +61,9 @@ int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
         // A piece that is no number, or none that a double holds, fails the
         // source like a short string: a made-up zero or an infinite value
         // would be a wrong camera. A number too small for a double is read
-        // as the nearest one.
+        // as the nearest one. The numbers are C's, whatever the user's locale.
         char* end = nullptr;
-        const double value = std::strtod(cursor, &end);
+        const double value = strtod_l(cursor, &end, qvl::utils::CLocale());
         if (end == cursor || !std::isfinite(value))
             return qvl::STATUS_FAIL;
         out16[index] = value;

@@ -6,6 +6,7 @@
 #include <qvl/Result.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IVariant.h>
+#include <qvl/utils/StringUtils.h>
 #include <vk/client/I3DRenderer.h>
 #include <vk/client/ICamera.h>
 
@@ -28,6 +29,8 @@ const char* const kSource = "CModelDifferenceInstrument";
 constexpr const char* kDataUpdated = "DataUpdated";
 constexpr int kNothingPicked = -101;
 }  // namespace
+
+std::string DistanceLabel(double distance) { return qvl::utils::FormatInCLocale("%6.4f mm", distance); }
 
 CModelDifferenceInstrument::CModelDifferenceInstrument(vk::IDataView12* view, qvl::IImageFactory* imageFactory,
                                                        vk::ITriModelFactory* modelFactory,
@@ -269,11 +272,9 @@ int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(QPen(QColor::fromRgbF(m_textColor.r, m_textColor.g, m_textColor.b, m_textColor.a), 2));
-        char text[32];
-        std::snprintf(text, sizeof text, "%6.4f mm", m_distance);
         painter.drawText(
             QRect(static_cast<int>(m_screenPoint[0]), static_cast<int>(viewport.height - m_screenPoint[1]), 70, 15),
-            QString::fromLatin1(text));
+            QString::fromStdString(DistanceLabel(m_distance)));
     }
     qvl::Ref<qvl::IImage> painted;
     QVL_FORWARD_FAILURE_AT(ConvertToImage(picture, painted.OutParam()), kSource, __LINE__);

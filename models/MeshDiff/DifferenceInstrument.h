@@ -15,9 +15,15 @@
 #include <vk/client/IContext.h>
 #include <vk/client/IDataView.h>
 
+#include <string>
+
 class QImage;
 
 namespace meshdiff {
+
+// The label beside a probed point: "%6.4f mm" of the distance, with a
+// decimal point whatever the user's locale.
+std::string DistanceLabel(double distance);
 
 struct IntersectionState {
     float x = 0, y = 0;

@@ -2,6 +2,8 @@
 
 #include "MeshDiffError.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -198,9 +200,10 @@ bool CMeasureScale::SetData(const double* values, size_t count, const AbstactSta
     } else {
         const auto [lo, hi] = std::minmax_element(values, values + count);
         if (*lo < -100 || *hi > 100) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Incorrect data limits: min = %Lg max = %Lg",
-                          static_cast<long double>(*lo), static_cast<long double>(*hi));
+            // The message goes to the log: its numbers are C's.
+            const std::string text =
+                "Incorrect data limits: min = " + qvl::utils::FormatInCLocale("%Lg", static_cast<long double>(*lo)) +
+                " max = " + qvl::utils::FormatInCLocale("%Lg", static_cast<long double>(*hi));
             MESHDIFF_THROW_STDERR(text);
         }
         Init(new CInterval(*lo, *hi, 1), nullptr, 0.0, 20, 10);

@@ -1,11 +1,11 @@
 #include "VisualScale.h"
 
 #include <qvl/Result.h>
+#include <qvl/utils/StringUtils.h>
 #include <vk/client/IContext.h>
 #include <vk/stereo/IStereoOut.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace meshdiff {
 
@@ -17,12 +17,8 @@ constexpr float kMarkerTolerance = 5.0f;
 
 bool LessOrNear(float a, float b) { return a <= b || std::fabs(a - b) < 1e-10f; }
 
-std::string Label(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%6.4f", value);
-    return text;
-}
+// The scale's figures have a decimal point whatever the user's locale.
+std::string Label(double value) { return qvl::utils::FormatInCLocale("%6.4f", value); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vk/ITriModel.h>
 
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <osg/Geode>
 #include <osg/Group>
@@ -315,6 +316,8 @@ int CMeshIntake::Save(const char* path, IData* data)
         target.replace_filename(name);
     }
 
+    // The writers' numbers are C's, whatever the user's locale.
+    const qvl::utils::CLocaleScope numbers;
     // Both passes work on the model's own graph: its images take the names
     // of their side files, and its temporary nodes are gone after a save.
     SaveTexturesVisitor textures(target.stem().string(), Folder(target), extension == ".osgb");

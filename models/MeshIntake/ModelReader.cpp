@@ -5,6 +5,7 @@
 #include "StlText.h"
 
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReaderWriter>
@@ -218,6 +219,10 @@ const std::vector<std::string>& CModelReader::Skipped() const { return m_files->
 
 osg::ref_ptr<osg::Node> CModelReader::Read(const std::string& path)
 {
+    // OpenSceneGraph's readers read numbers with the C library (its OBJ
+    // reader with sscanf), which would take "0.5" as 0 under a user's
+    // locale with a decimal comma: the model's numbers are C's.
+    const qvl::utils::CLocaleScope numbers;
     m_error.clear();
     osg::ref_ptr<osg::Node> node = ReadNested(path, 0, &m_error);
     m_files->Close();

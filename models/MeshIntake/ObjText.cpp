@@ -1,9 +1,10 @@
 #include "ObjText.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -68,12 +69,14 @@ std::vector<std::string_view> Words(std::string_view line)
     return words;
 }
 
+// Numbers are read and written the C way: an OBJ file holds "0.5" under any
+// user's locale.
 bool Number(std::string_view word, double* value)
 {
     const std::string text(word);
     char* end = nullptr;
     errno = 0;
-    *value = std::strtod(text.c_str(), &end);
+    *value = strtod_l(text.c_str(), &end, qvl::utils::CLocale());
     return end == text.c_str() + text.size() && !text.empty() && errno != ERANGE;
 }
 
@@ -100,11 +103,9 @@ std::vector<double> Numbers(const std::vector<std::string_view>& words, size_t m
 void Append(std::string& out, const char* head, const std::vector<double>& numbers)
 {
     out += head;
-    char text[32];
     for (double number : numbers) {
         // Nine digits give back the single-precision value the reader keeps.
-        std::snprintf(text, sizeof text, " %.9g", double(float(number)));
-        out += text;
+        out += qvl::utils::FormatInCLocale(" %.9g", double(float(number)));
     }
     out += '\n';
 }

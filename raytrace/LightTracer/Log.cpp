@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/Utilities.h>
 
 #include <cstdarg>
@@ -36,11 +37,14 @@ std::FILE* LogFile()
 }
 
 // The text goes out unchanged: callers end their formats with a line break where
-// they want one.
+// they want one. Its numbers are C's, whatever locale the program runs in.
 void Write(const char* format, va_list args)
 {
     char text[4096];
-    std::vsnprintf(text, sizeof(text), format, args);
+    {
+        const qvl::utils::CLocaleScope numbers;
+        std::vsnprintf(text, sizeof(text), format, args);
+    }
     std::lock_guard<std::mutex> lock(g_logMutex);
     std::fputs(text, stdout);
     std::fflush(stdout);

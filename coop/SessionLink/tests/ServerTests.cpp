@@ -9,6 +9,7 @@
 #include <qvl/utils/TextEncoding.h>
 
 #include <Collection.h>
+#include <CommaLocale.h>
 #include <VariantFactory.h>
 #include <ScratchFolder.h>
 
@@ -131,6 +132,20 @@ TEST_F(AgainstServer, ASecondStationReceivesWhatTheMasterPublishes)
     cursors->GetAt(0, cursor.OutParam());
     EXPECT_FLOAT_EQ(cursor->GetX(), 0.1f);
     EXPECT_EQ(cursor->GetY(), 2.5f);
+
+    // A station whose user's locale writes a decimal comma sends its cursor
+    // in the C text all the same, which a station of another locale reads.
+    {
+        qvltest::CommaLocale comma;
+        ASSERT_TRUE(comma.Active());
+        ASSERT_EQ(guest.client->MouseMove(roomId.c_str(), "0", 0.25f, 1.5f), 0);
+    }
+    ASSERT_TRUE(master.events->WaitFor("MouseMoved", 2));
+    master.client->GetCursorsInSlot(roomId.c_str(), "0", cursors.OutParam());
+    ASSERT_EQ(cursors->GetCount(), 1);
+    cursors->GetAt(0, cursor.OutParam());
+    EXPECT_EQ(cursor->GetX(), 0.25f);
+    EXPECT_EQ(cursor->GetY(), 1.5f);
 
     // The logging station never wrote its password into a log: its sign-up
     // and sign-in frames are shown by their names alone.

@@ -1,5 +1,7 @@
 #include "FileMenuFixture.h"
 
+#include <CommaLocale.h>
+
 #include <QImage>
 
 #include <cstdint>
@@ -273,6 +275,16 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
     for (const auto& c : cases)
         EXPECT_EQ(CCommandLineBudget::EstimateBytes((folder / c.name).string()), c.bytes) << c.name;
     fs::remove_all(folder);
+}
+
+// The sizes that the log tells keep a decimal point where the user's locale
+// writes a decimal comma.
+TEST_F(FileMenu, CommandLineSizesAreToldWithADecimalPoint)
+{
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    EXPECT_EQ(CCommandLineBudget::Size(uint64_t(3) << 29), "1.5 GB");
+    EXPECT_EQ(CCommandLineBudget::Size(uint64_t(39) << 20), "39 MB");
 }
 
 // Only the names that fit the memory bound together, from the first, are

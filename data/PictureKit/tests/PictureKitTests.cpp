@@ -3,6 +3,7 @@
 #include "QvlException.h"
 #include "TransformsMap.h"
 
+#include <CommaLocale.h>
 #include <CvReference.h>
 #include <ImageFactory.h>
 #include <ScratchFolder.h>
@@ -439,6 +440,16 @@ TEST(TransformsMap, MatrixAndScaleOfSimpleRecords)
         EXPECT_EQ(c.text, PictureKit::MatrixText(matrix));
         EXPECT_NEAR(c.microns, PictureKit::MicronsInPixels(c.t), 1e-9);
     }
+
+    // C's "%g" where the user's locale writes a decimal comma too.
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    double translated[16] = {};
+    translated[3] = -4;
+    translated[7] = -0.25;
+    translated[11] = 1.5;
+    translated[15] = 0.01;
+    EXPECT_EQ("0 0 0 0 0 0 0 0 0 0 0 0 -4 -0.25 1.5 0.01", PictureKit::MatrixText(translated));
 }
 
 }  // namespace

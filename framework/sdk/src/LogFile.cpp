@@ -1,7 +1,8 @@
 // The one opener of the files that the program writes into its log, cache
 // and statistics folders, and where the log folder is. It stands alone,
 // without the platform layer, so that the plain libraries that keep logs
-// there (the ray tracer's) find and open their files through it too.
+// there (the ray tracer's, the surface library's self-test report) find
+// and open their files through it too.
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 

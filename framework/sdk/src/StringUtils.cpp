@@ -14,12 +14,6 @@ std::string ToStdString(IString* text)
     return std::string(text->GetString());
 }
 
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
 double ReadDoubleInCLocale(const char* text)
 {
     if (text == nullptr)

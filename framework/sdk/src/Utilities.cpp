@@ -294,10 +294,12 @@ std::string IntToString(int value) { return Printed("%d", value); }
 std::string UIntToString(unsigned value) { return Printed("%u", value); }
 std::string DoubleToString(double value, unsigned precision)
 {
+    const qvl::utils::CLocaleScope numbers;
     return Printed("%.*g", static_cast<int>(std::min(precision, 64u)), value);
 }
 std::string DoubleToString(double value, const char* format)
 {
+    const qvl::utils::CLocaleScope numbers;
     char buffer[32];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

@@ -2,6 +2,7 @@
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
+#include "CommaLocale.h"
 #include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 #include "SecondCopy.h"
@@ -601,6 +602,13 @@ TEST(Utilities, NumbersAndAngles)
     EXPECT_EQ(Utilities::DoubleToString(2.0 / 3, 3u), "0.667");
     EXPECT_EQ(Utilities::DoubleToString(0.5, 2u), "0.5");
     EXPECT_EQ(Utilities::DoubleToString(1.25, "%.1f"), "1.2");
+    {
+        // Still the C form where the user's locale writes a decimal comma.
+        qvltest::CommaLocale comma;
+        ASSERT_TRUE(comma.Active());
+        EXPECT_EQ(Utilities::DoubleToString(2.0 / 3, 3u), "0.667");
+        EXPECT_EQ(Utilities::DoubleToString(1.25, "%.1f"), "1.2");
+    }
     struct Case {
         double in, out;
     } normal[] = {{540, 180}, {-540, -180}, {190, -170}, {-190, 170}, {180, 180}, {-180, -180}};

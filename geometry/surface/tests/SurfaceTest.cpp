@@ -6,6 +6,8 @@
 #include "ReadPolyhedron2.h"
 #include "TestMesh.h"
 
+#include <CommaLocale.h>
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -227,6 +229,13 @@ TEST(SurfaceStation, DebuggerFormatsTheLastDistance)
     const double reference = -0.5;
     ASSERT_TRUE(debugger->FormatError(line, 0, &reference, 0, distance.get()));
     EXPECT_STREQ("ErrDist Min type 1 Dist -0.25  Base -0.5 Delta 0.25", line);
+    {
+        // The same line where the user's locale writes a decimal comma.
+        qvltest::CommaLocale comma;
+        ASSERT_TRUE(comma.Active());
+        ASSERT_TRUE(debugger->FormatError(line, 0, &reference, 0, distance.get()));
+        EXPECT_STREQ("ErrDist Min type 1 Dist -0.25  Base -0.5 Delta 0.25", line);
+    }
 
     // The longest line fits the 77 bytes the caller provides.
     const double huge = -1.2345678901e-300;
@@ -455,13 +464,16 @@ TEST(SurfaceDistanceEdges, DegenerateInputIsRefused)
     EXPECT_EQ(1e18, d);
 }
 
+// The report lies in the log folder, here one of the test's own.
 class SelfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* path = std::getenv("SURFACE_SELFTEST_REPORT_FILE");
-        ASSERT_NE(nullptr, path);
-        report_ = path;
+        const char* name = std::getenv("SURFACE_SELFTEST_REPORT");
+        ASSERT_NE(nullptr, name);
+        const std::string logs = testing::TempDir() + "surface-logs";
+        ::setenv("QVL_LOG_DIR", logs.c_str(), 1);
+        report_ = name[0] == '/' ? name : logs + "/" + name;
         std::remove(report_.c_str());
     }
     void TearDown() override { std::remove(report_.c_str()); }
@@ -498,6 +510,26 @@ TEST_F(SelfTest, WritesTimingAndSamplesOfACube)
         EXPECT_NEAR(0.5 - 10 * step, first[k], 1e-9);
         EXPECT_NEAR(0.5 + 9 * step, last[k], 1e-9);
     }
+}
+
+// The report's numbers are C's where the user's locale writes a decimal
+// comma too.
+TEST_F(SelfTest, TheReportKeepsTheDecimalPointUnderAUsersLocale)
+{
+    const std::string file = testing::TempDir() + "surface_comma_cube.poly";
+    writeFile(file, polyhedronFileBytes(makeBox({0, 0, 0}, {1, 1, 1})));
+    {
+        qvltest::CommaLocale comma;
+        ASSERT_TRUE(comma.Active());
+        EXPECT_EQ(0.0, LoadFromFile(file.c_str()));
+    }
+    std::ifstream in(report_);
+    std::string time, first;
+    ASSERT_TRUE(std::getline(in, time) && std::getline(in, first));
+    EXPECT_EQ(std::string::npos, (time + first).find(',')) << time << "\n" << first;
+    double p[3], d;
+    EXPECT_EQ(4, std::sscanf(first.c_str(), "%lf; %lf; %lf;%lf;", &p[0], &p[1], &p[2], &d)) << first;
+    EXPECT_NEAR(0.5 - 10 * 1.0001 * 0.047619047619047616, p[0], 1e-9);
 }
 
 TEST_F(SelfTest, WritesNothingForMissingOrBrokenFiles)

@@ -1,7 +1,9 @@
 #include "FrameStereoTransform.h"
 
 #include <qvl/helpers/Ref.h>
+#include <qvl/utils/StringUtils.h>
 
+#include <CommaLocale.h>
 #include <SimpleMap.h>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,19 @@ TEST(FrameStereoTransform, FirstSourcePresentWins)
     }
 }
 
+// The text that the image reader writes reads back whole where the user's
+// locale writes a decimal comma.
+TEST(FrameStereoTransform, TheTransformTextReadsTheCWayUnderAUsersLocale)
+{
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    StereoTransform out{};
+    ASSERT_EQ(0, ReadStereoTransform(Metadata({{Transform, "0 1 0 0 0 0 1 0 1 0 0 0 -4 -0.25 1.5 0.01"}}).Get(), &out));
+    const std::vector<double> expected = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, -4, -0.25, 1.5, 0.01};
+    EXPECT_EQ(expected, Values(out.Left));
+    EXPECT_EQ(expected, Values(out.Right));
+}
+
 TEST(FrameStereoTransform, FramesWithoutAUsablePoseFail)
 {
     const std::pair<const char*, Entries> cases[] = {
@@ -206,11 +221,11 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
         AddBasis(entries, "BasisLeft", values);
         double out[16];
         ASSERT_EQ(0, ReadBasisTransform(Metadata(entries).Get(), "BasisLeft", out));
-        const cv::Matx44d q = QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]),
-                                                 std::stod(values["SpinZ"]), std::stod(values["SpinT"]));
+        auto number = [&values](const char* name) { return qvl::utils::ReadDoubleInCLocale(values[name].c_str()); };
+        const cv::Matx44d q = QuaternionToMatrix(number("SpinX"), number("SpinY"), number("SpinZ"), number("SpinT"));
         const double* r = q.val;
         const double expected[16] = {r[1], r[2],  r[0], 0, r[5], r[6], r[4], 0,
-                                     r[9], r[10], r[8], 0, 0,    0,    0,    std::stod(values["Magn"]) / 256};
+                                     r[9], r[10], r[8], 0, 0,    0,    0,    number("Magn") / 256};
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(expected[i], out[i], 1e-12) << "element " << i;
     }

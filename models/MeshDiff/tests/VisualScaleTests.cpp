@@ -1,5 +1,6 @@
 // The colour scale with its histogram: data, colours, layout and limit drags,
 // drawn through a recording 2D renderer.
+#include "DifferenceInstrument.h"
 #include "DistanceScaleOverlay.h"
 #include "TestApplication.h"
 #include "ViewInput.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QCursor>
+
+#include <CommaLocale.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,23 @@ TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
     EXPECT_EQ(2u, scale->Markers().size());
     EXPECT_EQ(200u, scale->Bars().size());
     EXPECT_EQ("mm", renderer.texts.back());
+}
+
+// The scale's figures and the probe's distance label keep a decimal point
+// where the user's locale writes a decimal comma.
+TEST(VisualScale, FiguresKeepTheDecimalPointUnderAUsersLocale)
+{
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    DrawnScale drawn;
+    const auto& ticks = drawn.scale->Ticks();
+    EXPECT_NE(ticks.end(), std::find_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) {
+                  return t.label == "0.0000" || t.label == "-0.0000";
+              }));
+    for (const std::string& text : drawn.renderer.texts)
+        EXPECT_EQ(std::string::npos, text.find(',')) << text;
+    EXPECT_EQ("0.1250 mm", DistanceLabel(0.125));
+    EXPECT_EQ("-0.0234 mm", DistanceLabel(-0.0234));
 }
 
 TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)

@@ -2,10 +2,12 @@
 #include "MeshFiles.h"
 #include "MeshIntake.h"
 #include "ModelGraphs.h"
+#include "ObjText.h"
 #include "TriModelFactory.h"
 
 #include <vk/ITriModel.h>
 
+#include <CommaLocale.h>
 #include <FileSizeLimit.h>
 #include <ScratchFolder.h>
 #include <ServiceTestDoubles.h>
@@ -161,13 +163,45 @@ TEST(ModelFiles, AModelOpensInTheCoordinatesOfItsFileWhicheverFormatOrProgramWro
             std::istringstream numbers(line.substr(2));
             double x, y, z;
             numbers >> x >> y >> z;
-            char text[64];
-            std::snprintf(text, sizeof text, "%g %g %g", x, y, z);
-            vertices.insert(text);
+            std::ostringstream text;
+            text << x << ' ' << y << ' ' << z;
+            vertices.insert(text.str());
         }
     const std::set<std::string> original = {"0.5 1 1",   "2.5 1 1",    "2.5 2 1",    "0.5 2 1",
                                             "0.5 1 1.5", "2.5 1 1.25", "2.5 2 1.25", "0.5 2 1.5"};
     EXPECT_EQ(original, vertices);
+}
+
+// Under a user's locale that writes a decimal comma, an OBJ with decimals
+// still opens where its file has it (OpenSceneGraph's reader would take
+// "0.25" for 0), and FacetDesk writes its numbers with a decimal point.
+TEST(ModelFiles, AnObjWithDecimalsReadsAndWritesTheCWayUnderAUsersLocale)
+{
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    qvltest::ScratchFolder scratch("comma-obj");
+    const std::string path = (scratch / "decimals.obj").string();
+    const std::string obj = "v 0.25 1.5 -2.75\nv 1.5 0.25 0\nv 0 1.5 0.125\nf 1 2 3\n";
+    std::ofstream(path) << obj;
+    const double corners[3][3] = {{0.25, 1.5, -2.75}, {1.5, 0.25, 0}, {0, 1.5, 0.125}};
+    const std::vector<modeltest::Triangle> expected = {modeltest::MakeTriangle(corners)};
+    // The check that every OBJ passes before the reader sees it keeps the
+    // numbers as the file holds them.
+    std::string safe, error;
+    ASSERT_TRUE(vk::MakeObjSafe(obj, &safe, &error)) << error;
+    EXPECT_NE(std::string::npos, safe.find("v 0.25 1.5 -2.75\n")) << safe;
+
+    Ref<vk::IData> loaded;
+    ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam()));
+    EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(loaded.Get())));
+    for (const char* format : {".obj", ".stl"}) {
+        const std::string saved = (scratch / (std::string("saved") + format)).string();
+        ASSERT_EQ(0, MeshIntake()->SaveData(saved.c_str(), loaded.Get())) << format;
+        EXPECT_NE(std::string::npos, modeltest::ReadFile(saved).find("0.25")) << format;
+        Ref<vk::IData> again;
+        ASSERT_EQ(0, MeshIntake()->LoadData(saved.c_str(), again.OutParam())) << format;
+        EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(again.Get()))) << format;
+    }
 }
 
 TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)

@@ -2,9 +2,11 @@
 // at test time as OBJ and as STL by a script (not by FacetDesk), opened from
 // the command line; a driver plug-in reads where each model lies, presses
 // "Top" in the "3D Navigation" panel, saves each model through File > "Save
-// As..." as OBJ and as STL and opens the saved files again.
+// As..." as OBJ and as STL and opens the saved files again; and an OBJ opened
+// and saved under a user's locale that writes a decimal comma.
 #include "MeshFiles.h"
 
+#include <CommaLocale.h>
 #include <Installation.h>
 #include <Reports.h>
 
@@ -21,15 +23,23 @@ namespace {
 
 using qvltest::Report;
 
-TEST(OrientationEndToEnd, AnObjAndAnStlOfOneSolidOpenAlikeInTheirFilesCoordinatesAndReopenWhereTheyWereSaved)
+// The program with every plug-in and the driver, and a folder "saved" for
+// what the driver saves; the installation's folder.
+std::string Equip(qvltest::Installation& install)
 {
-    qvltest::Installation install(fs::path(::testing::TempDir()) / "orientation-e2e");
     install.AddAllLibraries();
     install.AddAllPlugins();
     install.AddFixture(ORIENT_FIXTURE_DIR, "OrientationDriver");
     install.AddLibrary("FacetDesk.qvlconfig.xml");
     const std::string root = install.Root().string();
     fs::create_directories(root + "/saved");
+    return root;
+}
+
+TEST(OrientationEndToEnd, AnObjAndAnStlOfOneSolidOpenAlikeInTheirFilesCoordinatesAndReopenWhereTheyWereSaved)
+{
+    qvltest::Installation install(fs::path(::testing::TempDir()) / "orientation-e2e");
+    const std::string root = Equip(install);
     modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"obj:" + root + "/wedge.obj", "stl:" + root + "/wedge.stl"});
     const std::string artifacts = ORIENT_ARTIFACT_DIR;
     fs::create_directories(artifacts);
@@ -58,6 +68,30 @@ TEST(OrientationEndToEnd, AnObjAndAnStlOfOneSolidOpenAlikeInTheirFilesCoordinate
         EXPECT_EQ(file, Report(out, std::string("extent reopened-") + saved)) << saved << out;
         EXPECT_EQ(top, Report(out, std::string("top reopened-") + saved)) << saved << out;
     }
+    EXPECT_EQ("", Report(out, "closing")) << out;
+}
+
+// Under a user's locale that writes a decimal comma (made for the test), an
+// OBJ with decimal coordinates opens where its file has them, and saved as
+// OBJ it opens there again.
+TEST(OrientationEndToEnd, AnObjWithDecimalsOpensAndReopensUnderAUsersLocaleWithADecimalComma)
+{
+    const fs::path locales = fs::path(::testing::TempDir()) / "comma-locales";
+    ASSERT_TRUE(qvltest::MakeCommaLocale(locales));
+    qvltest::Installation install(fs::path(::testing::TempDir()) / "comma-e2e");
+    const std::string root = Equip(install);
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"obj:" + root + "/wedge.obj"});
+
+    const qvltest::CommandResult result = install.RunInside(
+        "LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LOCPATH='" + locales.string() + "' " +
+            "ORIENT_MODELS=1 ORIENT_FORMATS=obj ORIENT_EXTENT_ONLY=1 ORIENT_SAVED='" + root + "/saved'",
+        "'" + root + "/wedge.obj'", 300);
+    const std::string& out = result.output;
+    EXPECT_EQ(0, result.exitCode) << out;
+    const std::string file = "x=0.5..2.5 y=1..2 z=1..1.5";
+    EXPECT_EQ(file, Report(out, "extent wedge.obj")) << out;
+    EXPECT_EQ("answered=1", Report(out, "saved " + root + "/saved/from-obj.obj")) << out;
+    EXPECT_EQ(file, Report(out, "extent reopened-from-obj.obj")) << out;
     EXPECT_EQ("", Report(out, "closing")) << out;
 }
 

@@ -4,6 +4,7 @@
 #include "WriterWiring.h"
 
 #include <ItemText.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
 using namespace writertest;
@@ -37,12 +38,14 @@ TEST_F(StereoVideoWriters, SideBySideMovieWithItsMetadata)
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=width,height", "-select_streams v"), "320\n96");
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-select_streams v -count_frames"),
               std::to_string(kFrames));
-    const double video = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v"));
+    const double video =
+        qvl::utils::ReadDoubleInCLocale(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v").c_str());
     EXPECT_NEAR(video, 1.0, 1.0 / kRate);
     // The subtitle entries follow the movie's frames: the last one starts
     // at the last frame.
     const std::string times = reelouttest::ProbeValue(movie, "packet=pts_time", "-select_streams s");
-    EXPECT_NEAR(std::stod(times.substr(times.rfind('\n') + 1)), 0.9, 1.0 / kRate) << times;
+    EXPECT_NEAR(qvl::utils::ReadDoubleInCLocale(times.substr(times.rfind('\n') + 1).c_str()), 0.9, 1.0 / kRate)
+        << times;
 
     const auto frames = reelouttest::DecodeFrames(movie, (m_folder / "frames.rgb").string(), 2 * kWidth, kHeight);
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));

@@ -1,6 +1,7 @@
 #include "PvxLibrary.h"
 
 #include <qvl/utils/NamedLibrary.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -164,6 +165,8 @@ void FormatString(std::string& text, const char* format, ...)
     const size_t estimate = EstimateLength(format, estimating);
     va_end(estimating);
     std::vector<char> buffer(estimate + 1);
+    // Numbers are written the C way, whatever the user's locale.
+    const qvl::utils::CLocaleScope numbers;
     const int length = std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
     va_end(arguments);
     if (length < 0 || static_cast<size_t>(length) > estimate)

@@ -12,6 +12,7 @@
 #include <ShellAndFiles.h>
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <gtest/gtest.h>
@@ -526,15 +527,17 @@ TEST_F(ReelOutExport, Mp4CarriesFramesSilentAudioAndTheItemDocument)
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type,codec_name"), "h264\nvideo\naac\naudio");
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-select_streams v -count_frames"),
               std::to_string(kFrames));
-    const double video = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v"));
-    const double audio = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams a"));
+    const double video =
+        qvl::utils::ReadDoubleInCLocale(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v").c_str());
+    const double audio =
+        qvl::utils::ReadDoubleInCLocale(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams a").c_str());
     EXPECT_NEAR(video, static_cast<double>(kFrames) / kRate, 1.0 / kRate);
     EXPECT_NEAR(audio, video, 1.0 / kRate);
     // The audio track is silent: its loudest sample is the encoder's floor.
     const std::string peak = qvltest::Shell(
         "ffmpeg -nostdin -v info -i " + testing_support::ShellQuoted("file:" + movie) +
         " -map 0:a -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\([-a-z0-9.]*\\) dB.*/\\1/p'");
-    EXPECT_TRUE(peak.find("-inf") == 0 || std::stod(peak) < -80.0) << peak;
+    EXPECT_TRUE(peak.find("-inf") == 0 || qvl::utils::ReadDoubleInCLocale(peak.c_str()) < -80.0) << peak;
 
     TagProbe::ItemTable items;
     ASSERT_TRUE(TagProbe::ParseItemText(Base64Decode(reelouttest::ProbeValue(movie, "format_tags=comment")), items));

@@ -3,6 +3,8 @@
 
 #include "FacetMath/Library.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
@@ -18,8 +20,11 @@ constexpr unsigned cMsgLen = 256;
 // Unsigned values are shown as signed, so a missing index reads -1.
 inline int asInt(unsigned v) { return static_cast<int>(v); }
 
+// The numbers of the messages are C's ("1.5e-03"), whatever locale the
+// program that reports runs in.
 std::wstring format(const wchar_t* fmt, ...)
 {
+    const qvl::utils::CLocaleScope numbers;
     wchar_t buf[cMsgLen];
     va_list args;
     va_start(args, fmt);

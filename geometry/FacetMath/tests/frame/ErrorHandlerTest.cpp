@@ -2,6 +2,8 @@
 #include "FacetMath/DbgPolyhedronErrorHandler.h"
 #include "FacetMath/StdPolyhedronErrorHandler.h"
 
+#include <CommaLocale.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,6 +94,22 @@ TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport)
     h.putError(H::VertexOffPlane, smaller, less);
     EXPECT_EQ(h.maxDistanceVertex, 3u);
     EXPECT_EQ(h.maxDistance, 0.5);
+
+    // The numbers keep C's form where the user's locale writes a decimal comma.
+    qvltest::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    StdPolyhedronErrorHandler local;
+    local.putError(H::VertexOffPlane, ints, doubles);
+    const unsigned face[] = {2};
+    const double area[] = {-0.125};
+    local.putError(H::NonPositiveArea, face, area);
+    EXPECT_EQ(local.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"1 errors: Vertex is not in plane (5.000000e-01 - max distance for vertex 3 face 7)\n"
+              L"1 errors: Face area <= 0\n"
+              L"Error info:\n"
+              L"Vertex 3 is not on face 7 plane: distance 5.000000e-01\n"
+              L"Area of face 2 is negative: -1.250000e-01\n");
 }
 
 TEST(StdPolyhedronErrorHandler, PairedCodesShareOneSummaryLine)

@@ -15,8 +15,27 @@ std::string ToStdString(IString* text);
 
 // Numbers written as text follow the C conventions, whatever locale the
 // program has set for its users: Qt sets the user's own on Unix, where a
-// decimal comma would read "1.5" as 1 and write 1.5 as "1,5".
-locale_t CLocale();
+// decimal comma would read "1.5" as 1 and write 1.5 as "1,5". Inline, so
+// that plain libraries without the SDK's library use it too.
+inline locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+// While it lives, the C library reads and writes numbers the C way on the
+// calling thread (strtod, printf and their kin, also inside other libraries
+// such as OpenSceneGraph's readers); the thread's own locale comes back at
+// its end, and other threads keep theirs throughout.
+class CLocaleScope {
+public:
+    CLocaleScope() : m_previous(uselocale(CLocale())) {}
+    ~CLocaleScope() { uselocale(m_previous); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous;
+};
 // atof in the C locale: the longest decimal number at the start of the text
 // after white space (sign, digits, "." and exponent); 0 when there is none
 // and for a null text.
@@ -25,10 +44,9 @@ double ReadDoubleInCLocale(const char* text);
 template <class Number>
 std::string FormatInCLocale(const char* format, Number value)
 {
-    const locale_t previous = uselocale(CLocale());
+    const CLocaleScope numbers;
     char text[64];
     std::snprintf(text, sizeof text, format, value);
-    uselocale(previous);
     return text;
 }
 
