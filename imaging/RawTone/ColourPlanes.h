@@ -40,6 +40,14 @@ inline uint16_t Round16(double v)
 
 inline Samples3 Rounded(double a, double b, double c) { return {{Round16(a), Round16(b), Round16(c)}}; }
 
+// 16-bit samples as fractions of the full scale.
+inline void ToUnit(double* r, double* g, double* b)
+{
+    *r /= kFull;
+    *g /= kFull;
+    *b /= kFull;
+}
+
 // CIE XYZ of linear RGB with the D65 white, and its inverse.
 constexpr double kXyz[3][3] = {
     {0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}};
@@ -170,9 +178,7 @@ struct Hls {
     static constexpr int kPlane = 1;
     static Samples3 Forward(double r, double g, double b)
     {
-        r /= planes::kFull;
-        g /= planes::kFull;
-        b /= planes::kFull;
+        planes::ToUnit(&r, &g, &b);
         const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
         const double l = (hi + lo) / 2.0;
         if (hi == lo)
@@ -201,9 +207,7 @@ struct Luv {
     static constexpr int kPlane = 0;
     static Samples3 Forward(double r, double g, double b)
     {
-        r /= planes::kFull;
-        g /= planes::kFull;
-        b /= planes::kFull;
+        planes::ToUnit(&r, &g, &b);
         const double x = planes::Row(planes::kXyz[0], r, g, b);
         const double y = planes::Row(planes::kXyz[1], r, g, b);
         const double z = planes::Row(planes::kXyz[2], r, g, b);

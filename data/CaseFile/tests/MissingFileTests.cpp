@@ -15,15 +15,6 @@ TEST_F(ProjectFileTest, AMissingDataFileFailsTheWholeProject)
     DataOf(project.Get())->Add(first->Data());
     DataOf(project.Get())->Add(pair->Data());
     DataOf(sub.Get())->Add(second->Data());
-    Ref<vk::IDataLink> link;
-    Instance<CCaseFileFactory>()->CreateLink(link.OutParam());
-    Ref<ICollection2> linkItems;
-    link->GetItems(linkItems.OutParam());
-    linkItems->Add(first->Data());
-    linkItems->Add(second->Data());
-    Ref<ICollection2> links;
-    project->GetLinks(links.OutParam());
-    links->Add(link.Get());
     const fs::path path = work / "p" / "stone.qvlprj";
     ASSERT_EQ(0, Save(project.Get(), path));
     const std::string saved = Read(path);
