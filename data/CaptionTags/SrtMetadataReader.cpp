@@ -110,12 +110,10 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
             m_cache.push_back(frame);
         }
     }
-    // An entry whose document gives its frame no map (text that is no JSON,
-    // no "FrameMetadata", a member of another form) is a frame without
-    // metadata: its read fails, and the reader moves on to the next frame.
+    // An entry whose document gives its frame no map (a document that does
+    // not load, no "FrameMetadata", a member of another form) is a frame
+    // without metadata: it is read as any frame, and hands out none.
     ++m_frameIndex;
-    if (!m_cache[index])
-        return -1;
     if (out != nullptr)
         *out = qvl::Ref<qvl::ISimpleMap>(m_cache[index]).Detach();
     return 1;

@@ -24,9 +24,9 @@ public:
     int GetFrameIndex() const { return m_frameIndex; }
     void SetFrameIndex(int index) { m_frameIndex = index; }
     virtual int GetMovieMetadata(qvl::ISimpleMap** out);
-    // 1 with the frame's map and the index one further; -1 for a negative
-    // index, a malformed entry or the end of the file (the index stays), and
-    // for an entry that gives its frame no map (the index moves on).
+    // 1 with the frame's map, or none for an entry that gives its frame no
+    // map, and the index one further; -1 for a negative index, a malformed
+    // entry or the end of the file (the index stays).
     int ReadFrame(qvl::ISimpleMap** out);
 
 private:

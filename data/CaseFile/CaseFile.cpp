@@ -2,7 +2,6 @@
 
 #include "CaseFileFactory.h"
 #include "CaseFileFormats.h"
-#include "DataLink.h"
 #include "DataProxy.h"
 
 #include <vk/IData.h>
@@ -268,16 +267,6 @@ int CCaseFile::Serialize(ISerializer* serializer)
                 listed = listed || u.Get() == item.Get();
             if (!listed)
                 unheld.push_back(item);
-        }
-        // So are entries of missing files that only links name.
-        CDataLink* own = dynamic_cast<CDataLink*>(link.Get());
-        for (const Ref<CMissingEntry>& entry :
-             own != nullptr ? own->Unresolved().Entries() : std::vector<Ref<CMissingEntry>>()) {
-            bool listed = HoldsUnresolved(entry.Get());
-            for (auto& u : unheld)
-                listed = listed || u.Get() == entry.Get();
-            if (!listed)
-                unheld.push_back(Ref<vk::IData>(static_cast<vk::IData*>(entry.Get())));
         }
     }
     if (!unheld.empty()) {

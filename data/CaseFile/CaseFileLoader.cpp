@@ -7,29 +7,11 @@
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/QVLSerializerUtils.h>
-#include <qvl/utils/StringUtils.h>
 
 #include <filesystem>
 
 using namespace qvl;
 namespace fs = std::filesystem;
-
-namespace {
-
-// The missing files named in one message; a longer list ends with a count.
-std::string MissingFilesMessage(const std::string& project, const std::vector<std::string>& files)
-{
-    constexpr size_t kNamed = 10;
-    std::vector<std::string> quoted;
-    for (const std::string& file : files)
-        quoted.push_back("\"" + file + "\"");
-    return "The project \"" + project + "\" is open without " + std::to_string(files.size()) + " data file" +
-           (files.size() == 1 ? "" : "s") +
-           " that could not be loaded; the entries stay in the project and are saved unchanged: " +
-           JoinFirstItems(quoted, kNamed, ", ") + ".";
-}
-
-}  // namespace
 
 int CCaseFileLoader::QueryInterface(const char* id, void** out)
 {
@@ -38,8 +20,7 @@ int CCaseFileLoader::QueryInterface(const char* id, void** out)
                            QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoader::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObject::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObjectBase::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                           QueryPart<vk::ICaseFileLoader1>(vk::ICaseFileLoader1::IID(), this)});
+                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
 void CCaseFileLoader::Clear()
@@ -48,19 +29,10 @@ void CCaseFileLoader::Clear()
     m_projectFolder.clear();
 }
 
-void CCaseFileLoader::ReportMissing(const std::string& path)
-{
-    CCaseFileLoader* loader = Peek();
-    if (loader != nullptr)
-        loader->m_missing.push_back(path);
-    QVL_LOG_WARN(CCaseFileFactory) << "Cannot load the data file \"" << path << "\" of the project.";
-}
-
 int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(path != nullptr);
     Clear();
-    m_missing.clear();
     struct Cleanup {
         CCaseFileLoader* self;
         ~Cleanup() { self->Clear(); }
@@ -97,27 +69,10 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         QVL_FORWARD_FAILURE(project->SetFileName(path));
         QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = project.Detach();
-        if (m_missing.empty())
-            return STATUS_OK;
-        QVL_LOG_ERROR(CCaseFileFactory) << MissingFilesMessage(path, m_missing);
-        return 1;
+        return STATUS_OK;
     } catch (const fs::filesystem_error&) {
         return STATUS_FILE_ERROR;
     }
-}
-
-int CCaseFileLoader::GetMissingFiles(ICollection** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    Ref<ICollection2> list = CCaseFileFactory::NewCollection();
-    QVL_RETURN_FAIL_IF_NULL(list);
-    for (const std::string& path : m_missing) {
-        Ref<IString> text;
-        QVL_FORWARD_FAILURE(CCaseFileFactory::NewString(path, text.OutParam()));
-        list->Add(text.Get());
-    }
-    *out = list.Detach();
-    return STATUS_OK;
 }
 
 int CCaseFileLoader::RegisterData(int id, vk::IData* data)

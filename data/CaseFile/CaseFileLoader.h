@@ -14,7 +14,6 @@
 #include <vector>
 
 class CCaseFileLoader : public vk::ICaseFileLoaderInternal,
-                        public vk::ICaseFileLoader1,
                         public qvl::IImportsContainer,
                         public qvl::Singleton<CCaseFileLoader, vk::ICaseFileLoaderInternal>,
                         public qvl::ImportsContainerImpl<CCaseFileLoader>,
@@ -29,21 +28,15 @@ public:
     // once; a compressed project may not inflate beyond it either.
     static constexpr size_t kMaxProjectBytes = size_t(32) << 20;
 
-    // 1 with the project when some data files could not be loaded: they are
-    // named to the user, and their entries stay in the project for the save.
+    // A data file that is missing or does not load fails the whole project.
     int LoadProject(const char* path, qvl::IObject* unused, vk::ICaseFile** out) override;
-    int GetMissingFiles(qvl::ICollection** out) override;
     int RegisterData(int id, vk::IData* data) override;
     int GetDataById(int id, vk::IData** out) override;
     int GetProjectFolder(qvl::IString** out) override;
-
-    // A data file of the project being read that could not be opened.
-    static void ReportMissing(const std::string& path);
 
 private:
     void Clear();
 
     std::vector<std::pair<int, qvl::Ref<vk::IData>>> m_numbers;
     std::string m_projectFolder;
-    std::vector<std::string> m_missing;
 };

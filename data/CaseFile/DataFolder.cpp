@@ -154,13 +154,11 @@ int CDataFolder::WireCollections()
     return STATUS_OK;
 }
 
-int CDataFolder::SetReadContent(const char* name, ICollection2* data, ICollection2* subFolders,
-                                const CUnresolvedEntries& unresolved)
+int CDataFolder::SetReadContent(const char* name, ICollection2* data, ICollection2* subFolders)
 {
     QVL_RETURN_EPOINTER_IF_NULL(data);
     QVL_RETURN_EPOINTER_IF_NULL(subFolders);
     m_name = name != nullptr ? name : "";
-    m_unresolved = unresolved;
     m_new = false;
     m_data = data;
     m_subFolders = subFolders;
@@ -423,9 +421,6 @@ int CDataFolder::DeleteAllSubFoldersAndDataRecursively()
                 break;
         }
     }
-    // Entries of files that were missing when the project was read go with
-    // the rest of the folder's data.
-    m_unresolved = CUnresolvedEntries();
     if (m_subFolders) {
         for (int i = 0; i < m_subFolders->GetCount(); ++i) {
             Ref<vk::IDataFolder2> sub = m_subFolders->GetItemRef<vk::IDataFolder2>(i);
@@ -543,26 +538,16 @@ int CDataFolder::SerializeFolder(ISerializer* serializer)
     QVL_RETURN_NOINTERFACE_IF_NULL(saver);
     QVL_FORWARD_FAILURE(serializer->WriteString("name", m_name.c_str()));
     QVL_FORWARD_FAILURE(serializer->BeginArray("data"));
-    QVL_FORWARD_FAILURE(m_unresolved.Visit(m_data.Get(), [&](vk::IData* item) {
+    const int count = m_data ? m_data->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Ref<vk::IData> item = m_data->GetItemRef<vk::IData>(i);
+        if (!item)
+            continue;
         int id = -1;
-        QVL_FORWARD_FAILURE(saver->GetDataId(item, &id));
-        Ref<CDataProxy> proxy(new CDataProxy(item, id));
-        return serializer->WriteObjectElement(static_cast<vk::IDataProxy*>(proxy.Get()));
-    }));
+        QVL_FORWARD_FAILURE(saver->GetDataId(item.Get(), &id));
+        Ref<CDataProxy> proxy(new CDataProxy(item.Get(), id));
+        QVL_FORWARD_FAILURE(serializer->WriteObjectElement(static_cast<vk::IDataProxy*>(proxy.Get())));
+    }
     QVL_FORWARD_FAILURE(serializer->EndArray());
     return serializer->WriteObject("folders", m_subFolders.Get());
-}
-
-bool CDataFolder::HoldsUnresolved(const CMissingEntry* entry)
-{
-    if (m_unresolved.Holds(entry))
-        return true;
-    const int count = m_subFolders ? m_subFolders->GetCount() : 0;
-    for (int i = 0; i < count; ++i) {
-        Ref<vk::IDataFolder2> sub = m_subFolders->GetItemRef<vk::IDataFolder2>(i);
-        CDataFolder* folder = dynamic_cast<CDataFolder*>(sub.Get());
-        if (folder != nullptr && folder->HoldsUnresolved(entry))
-            return true;
-    }
-    return false;
 }

@@ -2,8 +2,6 @@
 // that every change below it reaches the root as "Updated".
 #pragma once
 
-#include "UnresolvedEntries.h"
-
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/interfaces/IModifiable.h>
@@ -114,12 +112,8 @@ public:
     virtual void OnDataRemoved(vk::IData* item);
 
     // Puts collections read from a project file in place of the folder's
-    // own, with the name read and the entries whose files were missing, and
-    // wires them (nothing is raised).
-    int SetReadContent(const char* name, qvl::ICollection2* data, qvl::ICollection2* subFolders,
-                       const CUnresolvedEntries& unresolved = CUnresolvedEntries());
-    // Whether the folder or one below it keeps the entry.
-    bool HoldsUnresolved(const CMissingEntry* entry);
+    // own, with the name read, and wires them (nothing is raised).
+    int SetReadContent(const char* name, qvl::ICollection2* data, qvl::ICollection2* subFolders);
     int WireCollections();
 
     vk::IDataFolder* FolderView() { return static_cast<vk::IDataFolder2*>(this); }
@@ -139,7 +133,6 @@ private:
 
     qvl::NotifyRef<qvl::ICollection2> m_subFolders;
     qvl::NotifyRef<qvl::ICollection2> m_data;
-    CUnresolvedEntries m_unresolved;
     std::vector<std::vector<qvl::Ref<qvl::IConnection>>> m_folderWatches;
     std::vector<qvl::Ref<qvl::IConnection>> m_dataWatches;
     bool m_new = true;

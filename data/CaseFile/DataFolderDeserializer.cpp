@@ -2,7 +2,6 @@
 
 #include "CaseFileFactory.h"
 #include "DataFolder.h"
-#include "UnresolvedEntries.h"
 
 #include <vk/ICaseFile.h>
 
@@ -17,7 +16,6 @@ int ReadFolderContent(IDeserializer* reader, CDataFolder* folder)
     QVL_RETURN_FAIL_IF_NULL(data);
     Ref<IString> name;
     QVL_FORWARD_FAILURE(reader->ReadString("name", name.OutParam()));
-    CUnresolvedEntries unresolved;
     int count = 0;
     QVL_FORWARD_FAILURE(reader->BeginArray("data", &count));
     for (int i = 0; i < count; ++i) {
@@ -27,12 +25,7 @@ int ReadFolderContent(IDeserializer* reader, CDataFolder* folder)
         QVL_RETURN_NOINTERFACE_IF_NULL(proxy);
         Ref<vk::IData> item;
         QVL_FORWARD_FAILURE(proxy->GetData(item.OutParam()));
-        // A data file that could not be opened has been reported; the rest
-        // loads, and the entry is kept for the next save.
-        if (CMissingEntry* entry = CMissingEntry::From(item.Get()))
-            unresolved.Keep(static_cast<size_t>(data->GetCount()), entry);
-        else if (item)
-            data->Add(item.Get());
+        data->Add(item.Get());
     }
     QVL_FORWARD_FAILURE(reader->EndArray());
     Ref<IObject> folders;
@@ -41,8 +34,7 @@ int ReadFolderContent(IDeserializer* reader, CDataFolder* folder)
     QVL_RETURN_EPOINTER_IF_NULL(subFolders);
     for (int i = 0; i < subFolders->GetCount(); ++i)
         QVL_RETURN_NOINTERFACE_IF_NULL(subFolders->GetItemRef<vk::IDataFolder2>(i));
-    return folder->SetReadContent(name && name->GetString() ? name->GetString() : "", data.Get(), subFolders.Get(),
-                                  unresolved);
+    return folder->SetReadContent(name && name->GetString() ? name->GetString() : "", data.Get(), subFolders.Get());
 }
 
 }  // namespace casefile

@@ -34,10 +34,14 @@ int CDataLink::Serialize(ISerializer* serializer)
     Ref<vk::ICaseFileSaverInternal> saver = CCaseFileFormats::SaverOf(serializer);
     QVL_RETURN_NOINTERFACE_IF_NULL(saver);
     QVL_FORWARD_FAILURE(serializer->BeginArray("links"));
-    QVL_FORWARD_FAILURE(m_unresolved.Visit(m_items.Get(), [&](vk::IData* item) {
+    const int count = m_items ? m_items->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Ref<vk::IData> item = m_items->GetItemRef<vk::IData>(i);
+        if (!item)
+            continue;
         int id = -1;
-        QVL_FORWARD_FAILURE(saver->GetDataId(item, &id));
-        return serializer->WriteIntElement(id);
-    }));
+        QVL_FORWARD_FAILURE(saver->GetDataId(item.Get(), &id));
+        QVL_FORWARD_FAILURE(serializer->WriteIntElement(id));
+    }
     return serializer->EndArray();
 }

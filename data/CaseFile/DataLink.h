@@ -1,8 +1,6 @@
 // A link: data items of a project that belong together.
 #pragma once
 
-#include "UnresolvedEntries.h"
-
 #include <qvl/interfaces/ISerializer.h>
 #include <vk/ICaseFile.h>
 
@@ -17,10 +15,7 @@ public:
     int Serialize(qvl::ISerializer* serializer) override;
 
     void SetItems(qvl::ICollection2* items) { m_items = items; }
-    // Items of the link whose files were missing when it was read.
-    CUnresolvedEntries& Unresolved() { return m_unresolved; }
 
 private:
     qvl::Ref<qvl::ICollection2> m_items;
-    CUnresolvedEntries m_unresolved;
 };

@@ -26,14 +26,10 @@ int CDataLinkDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             int32_t id = -1;
             reader->ReadIntElement(&id);
             Ref<vk::IData> item;
-            // A number of an item whose files were missing is kept aside, out
-            // of the items, for the next save; one that names nothing is left out.
+            // A number that names no item is left out: link items stay non-null.
             if (loader->GetDataById(id, item.OutParam()) < 0 || !item)
                 continue;
-            if (CMissingEntry* entry = CMissingEntry::From(item.Get()))
-                link->Unresolved().Keep(static_cast<size_t>(items->GetCount()), entry);
-            else
-                items->Add(item.Get());
+            items->Add(item.Get());
         }
         reader->EndArray();
     }

@@ -2,7 +2,6 @@
 
 #include "CaseFileFormats.h"
 #include "DataProxyDeserializer.h"
-#include "MissingEntry.h"
 #include "ProjectPaths.h"
 
 #include <qvl/interfaces/IModifiable.h>
@@ -62,8 +61,6 @@ int CDataProxy::Serialize(ISerializer* serializer)
     try {
         Ref<vk::ICaseFileSaverInternal> saver = CCaseFileFormats::SaverOf(serializer);
         QVL_RETURN_NOINTERFACE_IF_NULL(saver);
-        if (const CMissingEntry* entry = CMissingEntry::From(m_data.Get()))
-            return entry->Write(serializer, m_id);
         Ref<IString> folderText;
         QVL_FORWARD_FAILURE(saver->GetProjectFolder(folderText.OutParam()));
         QVL_RETURN_NOINTERFACE_IF_NULL(folderText);

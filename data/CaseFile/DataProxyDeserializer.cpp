@@ -1,12 +1,8 @@
 #include "DataProxyDeserializer.h"
 
-#include "CaseFileLoader.h"
 #include "CaseFileFactory.h"
 #include "DataProxy.h"
-#include "MissingEntry.h"
 #include "ProjectPaths.h"
-
-#include <qvl/ObjectImpl.h>
 
 #include <filesystem>
 
@@ -17,36 +13,7 @@ namespace {
 
 std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
 
-// What a project asks of the loads of its items: a project names more than a
-// view shows, so an item's bulk (a picture's pixels) stays in its file until
-// a view first shows it.
-class CProjectItemLoad : public vk::ILoadOptions, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CProjectItemLoad)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryFromTable(
-            id, out,
-            {QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this),
-             QueryPart<vk::ILoadOptions>(IObject::IID(), this), QueryPart<vk::ILoadOptions>(IObjectBase::IID(), this)});
-    }
-    bool DefersContent() override { return true; }
-};
-
 }  // namespace
-
-int CDataProxyDeserializer::LoadItem(const std::string& path, Ref<vk::IData>* item)
-{
-    Ref<vk::IIntakeHub4> hub = IntakeHub();
-    QVL_RETURN_FAIL_IF_NULL(hub.Get());
-    // An aggregator that takes no options loads as the item's loader does.
-    if (Ref<vk::IIntakeHub5> withOptions = QueryRef<vk::IIntakeHub5>(hub.Get())) {
-        Ref<CProjectItemLoad> options(new CProjectItemLoad);
-        return withOptions->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
-                                                item->OutParam());
-    }
-    return hub->LoadData(path.c_str(), item->OutParam());
-}
 
 int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
 {
@@ -72,10 +39,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         // An item written under one number more than once (held by two
         // folders) is loaded once and keeps its identity.
         loader->GetDataById(id, item.OutParam());
-        std::vector<std::string> missing;
-        // The paths as the file gives them, kept for an item that cannot be
-        // loaded so that saving writes its entry back unchanged.
-        std::vector<std::string> stored;
+        // A data file that does not exist fails the proxy, and with it the
+        // project.
         if (!item && multiple) {
             Ref<ICollection2> paths =
                 CCaseFileFactory::NewCollectionFrom(GetImport<ICollectionFactory>("CollectionFactory").Get());
@@ -85,48 +50,31 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             for (int i = 0; i < count; ++i) {
                 Ref<IString> element;
                 QVL_FORWARD_FAILURE(reader->ReadStringElement(element.OutParam()));
-                stored.push_back(Text(element.Get()));
                 std::string resolved;
-                if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
-                    missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
-                    continue;
-                }
+                if (!CProjectPaths::Resolve(folder, Text(element.Get()), &resolved))
+                    return STATUS_FILE_ERROR;
                 Ref<IString> path;
                 QVL_FORWARD_FAILURE(Strings()->CreateString(resolved.c_str(), path.OutParam()));
                 paths->Add(path.Get());
             }
             QVL_FORWARD_FAILURE(reader->EndArray());
-            if (missing.empty()) {
-                Ref<vk::IIntakeHub4> hub = IntakeHub();
-                if (!hub || hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
-                    item.Reset();
-                if (!item)
-                    missing.push_back(paths->GetCount() > 0 ? Text(paths->GetItemRef<IString>(0).Get()) : "");
-            }
+            Ref<vk::IIntakeHub4> hub = IntakeHub();
+            QVL_RETURN_FAIL_IF_NULL(hub);
+            QVL_FORWARD_FAILURE(hub->LoadMultiData(paths.Get(), item.OutParam()));
         } else if (!item) {
             Ref<IString> element;
             QVL_FORWARD_FAILURE(reader->ReadString("path", element.OutParam()));
-            stored.push_back(Text(element.Get()));
             std::string resolved;
-            if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
-                missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
-            } else {
-                if (LoadItem(resolved, &item) < 0)
-                    item.Reset();
-                if (!item)
-                    missing.push_back(resolved);
-            }
+            if (!CProjectPaths::Resolve(folder, Text(element.Get()), &resolved))
+                return STATUS_FILE_ERROR;
+            Ref<vk::IIntakeHub4> hub = IntakeHub();
+            QVL_RETURN_FAIL_IF_NULL(hub);
+            QVL_FORWARD_FAILURE(hub->LoadData(resolved.c_str(), item.OutParam()));
         }
-        for (const std::string& path : missing)
-            CCaseFileLoader::ReportMissing(path);
-        // Registered like a loaded item: a second proxy of the number and the
-        // links that name it find the same entry.
-        if (!item && !missing.empty())
-            item = new CMissingEntry(Text(name.Get()), multiple, stored);
-        if (item) {
-            item->SetName(Text(name.Get()).c_str());
-            loader->RegisterData(id, item.Get());
-        }
+        // A loader from outside may succeed and give nothing.
+        QVL_RETURN_EPOINTER_IF_NULL(item);
+        item->SetName(Text(name.Get()).c_str());
+        loader->RegisterData(id, item.Get());
         Ref<CDataProxy> proxy(new CDataProxy(item.Get(), -1));
         QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = static_cast<vk::IDataProxy*>(proxy.Detach());

@@ -7,8 +7,6 @@
 #include <vk/IData.h>
 #include <vk/ILoaders.h>
 
-#include <string>
-
 class CDataProxyDeserializer : public CDeserializerBase<CDataProxyDeserializer> {
 public:
     CASEFILE_DESERIALIZER(CDataProxyDeserializer)
@@ -18,7 +16,4 @@ public:
     int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override;
 
     static qvl::Ref<vk::IIntakeHub4> IntakeHub() { return GetImport<vk::IIntakeHub4>("IntakeHub"); }
-    // Loads a project's item from its file through the aggregator, with the
-    // options that leave its bulk in the file until it is shown.
-    static int LoadItem(const std::string& path, qvl::Ref<vk::IData>* item);
 };

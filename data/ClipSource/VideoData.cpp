@@ -501,7 +501,7 @@ int CVideoData::ConvertStack(StackRef* stack, qvl::Ref<qvl::ISimpleMap>* metadat
     // taken from the converter's pool.
     qvl::Ref<vk::IRawConverterAlgorithm2> withFactory = qvl::QueryRef<vk::IRawConverterAlgorithm2>(converter);
     QVL_RETURN_FAIL_IF_NULL(withFactory);
-    StackRef converted;
+    qvl::Ref<vk::server::IConstFramePile1> converted;
     QVL_FORWARD_FAILURE(
         withFactory->ConvertStackEx(CVideoDataLoader::Images().Get(), stack->Get(), converted.OutParam()));
     // A converter is an outside plug-in: one that reports success without a
@@ -509,7 +509,7 @@ int CVideoData::ConvertStack(StackRef* stack, qvl::Ref<qvl::ISimpleMap>* metadat
     QVL_RETURN_FAIL_IF_NULL(converted);
     if (qvl::QueryRef<vk::IMetadataContainer>(converted.Get()))
         *metadata = MetadataOf(converted.Get());
-    *stack = converted;
+    *stack = converted.Get();
     return qvl::STATUS_OK;
 }
 

@@ -77,7 +77,8 @@ int CRAWStereoImage::ConvertPair()
     qvl::Ref<server::IFramePileFactory2> stacks =
         CBasicRAWStereoImageFactory::GetImport<server::IFramePileFactory2>("FramePileFactory");
     QVL_RETURN_FAIL_IF_NULL(stacks.Get());
-    qvl::Ref<server::IConstFramePile> input, output;
+    qvl::Ref<server::IConstFramePile> input;
+    qvl::Ref<server::IConstFramePile1> output;
     // The stack factory and the converter say themselves why they failed.
     const int stacked = stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam());
     if (stacked < 0)

@@ -7,8 +7,6 @@
 #include <PictureKit/PictureLimits.h>
 #include <qvl/utils/FileSystem.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -18,28 +16,11 @@ namespace {
 
 std::string Unreadable(const std::string& path) { return "Cannot read image from \"" + path + "\"."; }
 
-// The formats that may stand behind each extension; the first is the one
-// that the extension names.
-struct Accepted {
-    const char* extension;
-    FREE_IMAGE_FORMAT formats[2];
-};
-const Accepted kAccepted[] = {
-    {"jpg", {FIF_JPEG, FIF_JPEG}}, {"jpeg", {FIF_JPEG, FIF_JPEG}}, {"jps", {FIF_JPEG, FIF_JPEG}},
-    {"tif", {FIF_TIFF, FIF_TIFF}}, {"tiff", {FIF_TIFF, FIF_TIFF}}, {"png", {FIF_PNG, FIF_PNG}},
-    {"pns", {FIF_PNG, FIF_PNG}},   {"bmp", {FIF_BMP, FIF_BMP}},    {"cr2", {FIF_RAW, FIF_TIFF}},
-    {"nef", {FIF_RAW, FIF_TIFF}},  {"dng", {FIF_RAW, FIF_TIFF}},
-};
-
-const Accepted* AcceptedFor(const std::string& path)
+// The formats that this system's loaders advertise: the readers of other
+// formats are not built for data from anywhere.
+bool Advertised(FREE_IMAGE_FORMAT format)
 {
-    std::string extension = FileSystem::GetExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    for (const Accepted& accepted : kAccepted)
-        if (extension == accepted.extension)
-            return &accepted;
-    return nullptr;
+    return format == FIF_JPEG || format == FIF_TIFF || format == FIF_PNG || format == FIF_BMP || format == FIF_RAW;
 }
 
 int LoadFlags(FREE_IMAGE_FORMAT format) { return format == FIF_JPEG ? JPEG_FAST : 0; }
@@ -162,16 +143,16 @@ std::string CBitmapConverter::ReadFile(const std::string& path)
 
 FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::string& path, uint64_t* pixels)
 {
-    const Accepted* accepted = AcceptedFor(path);
-    if (accepted == nullptr || bytes.empty() || bytes.size() > kMaxPictureFileBytes)
+    if (bytes.empty() || bytes.size() > kMaxPictureFileBytes)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    // The content decides the reader only among the formats of the name:
-    // the readers of other formats are not built for data from anywhere.
+    // The content decides the reader, the name only where the content tells
+    // nothing (camera raw files carry no signature of their own); either
+    // way only among the advertised formats.
     MemoryStream memory(bytes);
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.Get(), 0);
-    if (format == FIF_UNKNOWN && accepted->formats[0] == FIF_RAW)
-        format = FIF_RAW;  // camera raw files carry no signature of their own
-    if (format == FIF_UNKNOWN || (format != accepted->formats[0] && format != accepted->formats[1]))
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (!Advertised(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     if (!FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));

@@ -36,15 +36,14 @@ public:
     // Paths are bytes as the file system takes them, whatever their text.
     // Raises -52 otherwise.
     static std::string ReadFile(const std::string& path);
-    // The FreeImage format to decode the bytes with. Only the formats that
-    // this system's loaders advertise are read, and only under their own
-    // extensions: JPEG (jpg, jpeg, jps), TIFF (tif, tiff), PNG (png, pns),
-    // BMP (bmp), camera raw (cr2, nef, dng; TIFF content too). The header
-    // is read first; raises -52 when the content is of another format, the
-    // header does not read, or the picture has more than kMaxPicturePixels
-    // pixels or would take more than kMaxPictureRoadBytes to read and show.
-    // path names the file in the messages and gives the extension; pixels,
-    // when given, receives the header's width times height.
+    // The FreeImage format to decode the bytes with: the one their content
+    // shows, or where it shows none the one of the path's extension. Only
+    // the formats that this system's loaders advertise are read: JPEG, TIFF,
+    // PNG, BMP and camera raw. The header is read first; raises -52 when the
+    // format is another, the header does not read, or the picture has more
+    // than kMaxPicturePixels pixels or would take more than
+    // kMaxPictureRoadBytes to read and show. path names the file in the
+    // messages; pixels, when given, receives the header's width times height.
     static FREE_IMAGE_FORMAT Probe(const std::string& bytes, const std::string& path, uint64_t* pixels = nullptr);
     static uint64_t SampleBytes(FREE_IMAGE_TYPE type);
     // Decodes bytes that Probe accepted. Raises -52 when they do not decode

@@ -67,8 +67,8 @@ int ConvertImage(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstI
     return qvl::STATUS_OK;
 }
 
-int TFramePileHelper::Convert(vk::server::IConstFramePile* in, const ImageFn& convert,
-                              vk::server::IConstFramePile** out) const
+int TFramePileHelper::Convert(vk::server::IFramePileBase* in, const ImageFn& convert,
+                              vk::server::IConstFramePile1** out) const
 {
     QVL_CHECK_PRECOND(in != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
@@ -78,10 +78,13 @@ int TFramePileHelper::Convert(vk::server::IConstFramePile* in, const ImageFn& co
     std::vector<qvl::Ref<qvl::IConstImage>> converted(static_cast<size_t>(n));
     std::atomic<int> result{0};
     const auto one = [&](int i) {
-        qvl::Ref<qvl::IConstImage> image;
-        int status = in->GetConstImage(i, image.OutParam());
+        qvl::Ref<qvl::IImageBase> base;
+        int status = in->GetImageBase(i, base.OutParam());
+        // An image that is not read-only reaches the step as none, which
+        // refuses it.
         if (status >= 0)
-            status = convert(image.Get(), converted[static_cast<size_t>(i)].OutParam());
+            status = convert(qvl::QueryRef<qvl::IConstImage>(base.Get()).Get(),
+                             converted[static_cast<size_t>(i)].OutParam());
         if (status < 0)
             result.exchange(status);
     };
@@ -100,7 +103,10 @@ int TFramePileHelper::Convert(vk::server::IConstFramePile* in, const ImageFn& co
     qvl::Ref<qvl::ISimpleMap> copy;
     if (qvl::Ref<qvl::ISimpleMap3> map = qvl::QueryRef<qvl::ISimpleMap3>(MetadataOf(in).Get()))
         map->Clone(copy.OutParam());
-    QVL_FORWARD_FAILURE(m_stacks->CreateConstStackFromCollection(images.Get(), copy.Get(), out));
+    qvl::Ref<vk::server::IConstFramePile> stack;
+    QVL_FORWARD_FAILURE(m_stacks->CreateConstStackFromCollection(images.Get(), copy.Get(), stack.OutParam()));
+    // The factory's read-only stacks are of the version the converters hand out.
+    *out = qvl::QueryRef<vk::server::IConstFramePile1>(stack.Get()).Detach();
     return qvl::STATUS_OK;
 }
 

@@ -29,10 +29,11 @@ public:
     {
     }
 
-    // Converts every image of `in` with `convert` (in parallel when there
-    // are several) and makes the output stack from the converted images and
-    // a copy of the input's metadata. A failing image fails the whole stack.
-    int Convert(vk::server::IConstFramePile* in, const ImageFn& convert, vk::server::IConstFramePile** out) const;
+    // Converts every image of `in`, each as a read-only image, with
+    // `convert` (in parallel when there are several) and makes the output
+    // stack from the converted images and a copy of the input's metadata. A
+    // failing image fails the whole stack.
+    int Convert(vk::server::IFramePileBase* in, const ImageFn& convert, vk::server::IConstFramePile1** out) const;
 
 private:
     qvl::Ref<qvl::ICollectionFactory> m_collections;

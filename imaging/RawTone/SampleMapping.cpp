@@ -44,15 +44,6 @@ uint16_t* DestinationRow(const SampleRegion& r, int y)
                                        static_cast<ptrdiff_t>(y) * r.destinationStride);
 }
 
-uint16_t Sample16(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 65535.0)
-        return 65535;
-    return static_cast<uint16_t>(v + 0.5);
-}
-
 uint16_t Display(uint32_t sample16, int shift) { return static_cast<uint16_t>(sample16 >> shift); }
 
 // Scales in 1/1024 steps, to the nearest integer, limited to 65535.
@@ -61,10 +52,11 @@ uint16_t Scale1024(uint32_t v, int factor)
     return static_cast<uint16_t>(std::min<uint32_t>((v * static_cast<uint32_t>(factor) + 512) >> 10, 65535));
 }
 
-using PlaneValue = double (*)(Rgb);
-using PlaneRebuild = Rgb (*)(Rgb, double);
-
-template <PlaneValue value, PlaneRebuild rebuild, bool ycc>
+// The plane path of one pixel after another: its red, green and blue
+// samples into the model, the plane through the table, the model back into
+// red, green and blue, each step rounded to 16 bits as the images of a
+// whole-image conversion hold it, then the shift to the display range.
+template <class Model, bool ycc>
 void MapPlaneRows(const DenseTable& t, const SampleRegion& r)
 {
     const int c = r.channels;
@@ -77,23 +69,20 @@ void MapPlaneRows(const DenseTable& t, const SampleRegion& r)
         const uint16_t* in = SourceRow(r, y);
         uint16_t* out = DestinationRow(r, y);
         for (int x = 0; x < pixels; ++x, in += c, out += c) {
-            const Rgb p{static_cast<double>(in[c == 1 ? 0 : red]), static_cast<double>(in[green]),
-                        static_cast<double>(in[blue])};
-            uint16_t plane = Sample16(value(p));
-            if (ycc) {
-                plane = t.mapped[Scale1024(plane, kYccExpand)];
-                plane = Scale1024(plane, kYccShrink);
-            } else {
+            Samples3 model = Model::Forward(in[c == 1 ? 0 : red], in[green], in[blue]);
+            uint16_t& plane = model.c[Model::kPlane];
+            if (ycc)
+                plane = Scale1024(t.mapped[Scale1024(plane, kYccExpand)], kYccShrink);
+            else
                 plane = t.mapped[plane];
-            }
-            const Rgb q = rebuild(p, plane);
+            const Samples3 rgb = Model::Back(model);
             if (c == 1) {
-                out[0] = Display(Sample16(q.r), t.shift);
+                out[0] = Display(rgb.c[0], t.shift);
                 continue;
             }
-            out[red] = Display(Sample16(q.r), t.shift);
-            out[green] = Display(Sample16(q.g), t.shift);
-            out[blue] = Display(Sample16(q.b), t.shift);
+            out[red] = Display(rgb.c[0], t.shift);
+            out[green] = Display(rgb.c[1], t.shift);
+            out[blue] = Display(rgb.c[2], t.shift);
             // A fourth channel is passed through, shifted like the others.
             for (int extra = 3; extra < c; ++extra)
                 out[extra] = Display(in[extra], t.shift);
@@ -160,17 +149,17 @@ int MapThroughTable(const DenseTable& t, int colorSpace, const SampleRegion& r)
         });
         return 0;
     case CS_HSV:
-        MapPlaneRows<HsvValue, HsvRebuild, false>(t, r);
+        MapPlaneRows<Hsv, false>(t, r);
         return 0;
     case CS_HSL:
-        MapPlaneRows<HlsLightness, HlsRebuild, false>(t, r);
+        MapPlaneRows<Hls, false>(t, r);
         return 0;
     case CS_LAB:
     case CS_LUV:
-        MapPlaneRows<LuvLightness, LuvRebuild, false>(t, r);
+        MapPlaneRows<Luv, false>(t, r);
         return 0;
     case CS_YCBCR:
-        MapPlaneRows<YccLuma, YccRebuild, true>(t, r);
+        MapPlaneRows<Ycc, true>(t, r);
         return 0;
     default:
         return -1;

@@ -29,7 +29,7 @@ public:
     using Factory = F;
 
     int Convert(qvl::IConstImage* in, qvl::IConstImage** out) override { return ConvertEx(nullptr, in, out); }
-    int ConvertStack(vk::server::IConstFramePile* in, vk::server::IConstFramePile** out) override
+    int ConvertStack(vk::server::IFramePileBase* in, vk::server::IConstFramePile1** out) override
     {
         return ConvertStackEx(nullptr, in, out);
     }
@@ -62,14 +62,14 @@ public:
         return qvl::STATUS_OK;
     }
 
-    int ConvertStackEx(qvl::IImageFactory* factory, vk::server::IConstFramePile* in,
-                       vk::server::IConstFramePile** out) override
+    int ConvertStackEx(qvl::IImageFactory* factory, vk::server::IFramePileBase* in,
+                       vk::server::IConstFramePile1** out) override
     {
         qvl::Ref<qvl::ICollectionFactory> collections =
             F::template GetImport<qvl::ICollectionFactory>("CollectionFactory");
         qvl::Ref<vk::server::IFramePileFactory2> stacks =
             F::template GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
-        qvl::Ref<vk::server::IConstFramePile> result;
+        qvl::Ref<vk::server::IConstFramePile1> result;
         const ImageFn convert = [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
             return ConvertImage(factory, image, converted);
         };

@@ -268,8 +268,8 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
     ASSERT_EQ(qvltest::RunCommand("mkfifo '" + fifo + "'").exitCode, 0);
     EXPECT_EQ(Reader(fifo)->Open(), -1);
     // A malformed entry fails its read and is consumed; a document naming
-    // another format than the simple map's gives its frame no map, and the
-    // frame's read fails.
+    // another format than the simple map's gives its frame no map: a frame
+    // without metadata.
     const std::string lines = qvltest::ReadFile(Write("good.srt"));
     const size_t second = lines.find("2\r\n");
     const std::string foreign = "{\"Data\":{\"FrameMetadata\":{\"serid\":\"com.velquor.Other/1.0\"}}}";
@@ -282,7 +282,7 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
     EXPECT_EQ(Entries(map.Get()), kFrames[0]);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     map.Reset();
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), kFrames[1]);
@@ -436,11 +436,10 @@ TEST_F(SideFiles, FactoryAnswersByMovieNameAndInterface)
 }
 
 // A side file made by hand, its cues in the forms users try: text that is no
-// JSON gives no frame (the next cue takes its place), JSON without the
-// frame's map or with a map of another form gives its frame none, and that
-// frame's read fails rather than answering a frame without its map. The
-// well-formed cue, a plain JSON object as a user may write it, is read.
-TEST_F(SideFiles, CuesThatGiveTheirFrameNoMapFailItsRead)
+// JSON gives no frame (the next cue takes its place); JSON without the
+// frame's map, with a map of another form, or that does not load, is a frame
+// without metadata, read as any frame. The well-formed cue is read.
+TEST_F(SideFiles, CuesThatGiveTheirFrameNoMapAreFramesWithoutMetadata)
 {
     const std::string path = (m_folder / "own.srt").string();
     WriteFile(path,
@@ -449,7 +448,8 @@ TEST_F(SideFiles, CuesThatGiveTheirFrameNoMapFailItsRead)
               "3\n00:00:02,000 --> 00:00:03,000\n{\"FrameMetadata\": {\"Stage X\": \"12.5\"}}\n\n"
               "4\n00:00:03,000 --> 00:00:04,000\n{\"FrameMetadata\": {\"serid\": "
               "\"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1\", \"Values\": [\"Stage X\", "
-              "\"12.5\"]}}\n\n");
+              "\"12.5\"]}}\n\n"
+              "5\n00:00:04,000 --> 00:00:05,000\n{\"FrameMetadata\": {\"Stage X\": }\n\n");
     qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
     ASSERT_EQ(reader->Open(), 0);
     qvl::Ref<qvl::ISimpleMap> map;
@@ -459,21 +459,32 @@ TEST_F(SideFiles, CuesThatGiveTheirFrameNoMapFailItsRead)
     // one that is missing.
     EXPECT_EQ(reader->SetFrameIndex(0), 0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"), std::string::npos) << printed;
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameIndex(&index), 0);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    // A map of the user's own form gives none either.
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), (Map{{"Stage X", "12.5"}}));
-    // Read again, a frame without a map fails from the cache.
-    map.Reset();
-    EXPECT_EQ(reader->SetFrameIndex(1), 0);
-    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    // A document that does not load.
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_FALSE(map);
+    EXPECT_EQ(reader->GetFrameIndex(&index), 0);
+    EXPECT_EQ(index, 4);
+    // Read again from the cache, a frame without a map is still a frame, and
+    // an earlier map is not handed out in its place.
+    EXPECT_EQ(reader->SetFrameIndex(2), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_TRUE(map);
+    qvl::ISimpleMap* handed = map.Get();
+    EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(&handed), 1);
+    EXPECT_EQ(handed, nullptr);
+    // Past the last cue there is no frame.
     EXPECT_EQ(reader->SetFrameIndex(62), 0);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);

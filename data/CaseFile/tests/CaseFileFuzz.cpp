@@ -1,9 +1,8 @@
 // Fuzzes the project loader with whole files: the JSON envelope, then the
 // project, folder, link and proxy deserializers with the loader's number
 // table, data items opened from a small project folder. What loads is saved
-// and loaded again: the same files must be missing, and a second save must
-// give the first one's text, so nothing read (entries of missing files
-// included) is lost or renumbered on the way.
+// and loaded again, and a second save must give the first one's text, so
+// nothing read is lost or renumbered on the way.
 #include "FuzzScratchFolder.h"
 #include "CaseFileWiring.h"
 
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 using namespace casefiletest;
 namespace fs = std::filesystem;
@@ -30,8 +28,7 @@ struct Setup {
     Setup()
     {
         folder = qvltest::MakeFuzzScratchFolder("casefile-fuzz");
-        // Data files that documents may name, so that loaded items and
-        // missing ones meet in one project.
+        // Data files that documents may name.
         // The project files themselves exist from the start, so that a
         // document naming them finds them on both loads alike.
         for (const char* name : {"proj/a.dat", "proj/raw/b.jpg", "proj/raw/c.jpg", "models/gem.osgb",
@@ -50,17 +47,12 @@ std::string Read(const fs::path& path)
     return text.str();
 }
 
-// The project, or null, and the files it found missing.
-Ref<vk::ICaseFile> Load(const fs::path& path, std::vector<std::string>* missing)
+// The project, or null.
+Ref<vk::ICaseFile> Load(const fs::path& path)
 {
     Ref<vk::ICaseFile> project;
     if (Instance<CCaseFileLoader>()->LoadProject(path.c_str(), nullptr, project.OutParam()) < 0)
         project.Reset();
-    Ref<ICollection> files;
-    Instance<CCaseFileLoader>()->GetMissingFiles(files.OutParam());
-    missing->clear();
-    for (int i = 0; files && i < files->GetCount(); ++i)
-        missing->push_back(Text(files->GetItemRef<IString>(i).Get()));
     return project;
 }
 
@@ -77,17 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setup->wiring.hub->loads.clear();
     setup->wiring.hub->multiLoads.clear();
 
-    std::vector<std::string> missing, missingAgain;
-    Ref<vk::ICaseFile> project = Load(input, &missing);
+    Ref<vk::ICaseFile> project = Load(input);
     if (!project)
         return 0;
     if (Instance<CCaseFileSaver>()->SaveProject(first.c_str(), project.Get()) < 0)
         return 0;
     project.Reset();
-    Ref<vk::ICaseFile> again = Load(first, &missingAgain);
+    Ref<vk::ICaseFile> again = Load(first);
     // A saved project loads again and saves to the same file: nothing it held
-    // is lost or renumbered. (Which files a load reports missing can differ
-    // for documents that give two entries one number; not checked here.)
+    // is lost or renumbered.
     if (!again)
         __builtin_trap();
     if (Instance<CCaseFileSaver>()->SaveProject(second.c_str(), again.Get()) < 0 || Read(first) != Read(second))

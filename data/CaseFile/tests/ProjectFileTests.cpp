@@ -60,7 +60,10 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreeIdentityAndLinks)
     const auto& sub = data["folders"]["Values"][0];
     EXPECT_STREQ("../models/gem.osgb", sub["data"][0]["path"].GetString());
     EXPECT_EQ(0, sub["data"][1]["id"].GetInt());
-    EXPECT_STREQ("../elsewhere/loose.dat", data["linkedData"][0]["path"].GetString());
+    // The linked item that no folder holds is written as a proxy of its own.
+    EXPECT_TRUE(data.HasMember("linkedData"));
+    if (data.HasMember("linkedData"))
+        EXPECT_STREQ("../elsewhere/loose.dat", data["linkedData"][0]["path"].GetString());
     EXPECT_EQ(3u, data["links"]["Values"][0]["links"].Size());
 
     Ref<vk::ICaseFile> loaded;
@@ -94,25 +97,25 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreeIdentityAndLinks)
     EXPECT_EQ(Read(first), Read(second));
 }
 
-TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
+TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsOnceEveryFileIsThere)
 {
     ASSERT_EQ(
         0,
         std::system(
             ("python3 " + std::string(std::getenv("QVL_TEST_DATA")) + "/write_project.py " + work.string()).c_str()));
     Ref<vk::ICaseFile> project;
-    ASSERT_EQ(1, Load(work / "proj" / "case.qvlprj", &project));
+    EXPECT_EQ(-4, Load(work / "proj" / "case.qvlprj", &project));
+    EXPECT_FALSE(project);
+    File("proj/gone.mp4");
+    wiring.hub->loads.clear();
+    ASSERT_EQ(0, Load(work / "proj" / "case.qvlprj", &project));
     ASSERT_TRUE(project);
-    Ref<ICollection> missing;
-    Instance<CCaseFileLoader>()->GetMissingFiles(missing.OutParam());
-    ASSERT_EQ(1, missing->GetCount());
-    EXPECT_EQ((work / "proj" / "gone.mp4").string(), Text(missing->GetItemRef<IString>(0).Get()));
 
     Ref<ICollection2> root = DataOf(project.Get());
-    ASSERT_EQ(2, root->GetCount());
+    ASSERT_EQ(3, root->GetCount());
     EXPECT_EQ(fs::canonical(work / "models" / "gem.osgb").string(),
-              AsTest(root->GetItemRef<vk::IData>(1).Get())->files[0]);
-    EXPECT_EQ("Model", AsTest(root->GetItemRef<vk::IData>(1).Get())->name);
+              AsTest(root->GetItemRef<vk::IData>(2).Get())->files[0]);
+    EXPECT_EQ("Model", AsTest(root->GetItemRef<vk::IData>(2).Get())->name);
     Ref<ICollection2> raw = DataOf(SubFoldersOf(project.Get())->GetItemRef<vk::IDataFolder>(0).Get());
     ASSERT_EQ(3, raw->GetCount());
     EXPECT_EQ((std::vector<std::string>{fs::canonical(work / "proj/raw/a.jpg").string(),
@@ -134,8 +137,9 @@ TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
     ASSERT_EQ(2, links->GetCount());
     Ref<ICollection2> second;
     links->GetItemRef<vk::IDataLink>(1)->GetItems(second.OutParam());
-    ASSERT_EQ(1, second->GetCount());
-    EXPECT_EQ(raw->GetItemRef<vk::IData>(2).Get(), second->GetItemRef<vk::IData>(0).Get());
+    ASSERT_EQ(2, second->GetCount());
+    EXPECT_EQ(root->GetItemRef<vk::IData>(1).Get(), second->GetItemRef<vk::IData>(0).Get());
+    EXPECT_EQ(raw->GetItemRef<vk::IData>(2).Get(), second->GetItemRef<vk::IData>(1).Get());
 }
 
 TEST_F(ProjectFileTest, MovedTogetherWithItsDataStillLoads)
@@ -175,19 +179,21 @@ TEST_F(ProjectFileTest, ABackslashIsPartOfAFileName)
     EXPECT_EQ(decoy, AsTest(DataOf(loaded.Get())->GetItemRef<vk::IData>(0).Get())->files[0]);
 }
 
-// A project names more than a view shows: its items are loaded with the
-// options that leave their bulk (a picture's pixels) in their files until a
-// view shows them.
-TEST_F(ProjectFileTest, ItemsAreReadWithTheirContentLeftInTheirFiles)
+// The items of a project are loaded from their files as any file is loaded,
+// whole: what they show does not wait on their files.
+TEST_F(ProjectFileTest, ItemsAreLoadedWholeFromTheirFiles)
 {
+    const std::string a = File("p/a.png"), b = File("p/b.png");
     Ref<vk::ICaseFile> project = NewProject();
-    DataOf(project.Get())->Add(Item("a", File("p/a.png"))->Data());
-    DataOf(project.Get())->Add(Item("b", File("p/b.png"))->Data());
+    DataOf(project.Get())->Add(Item("a", a)->Data());
+    DataOf(project.Get())->Add(Item("b", b)->Data());
     ASSERT_EQ(0, Save(project.Get(), work / "p" / "p.qvlprj"));
+    wiring.hub->loads.clear();
     Ref<vk::ICaseFile> loaded;
     ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
     ASSERT_EQ(2, DataOf(loaded.Get())->GetCount());
-    EXPECT_EQ((std::vector<bool>{true, true}), wiring.hub->deferringLoads);
+    EXPECT_EQ((std::vector<std::string>{a, b}), wiring.hub->loads);
+    EXPECT_TRUE(wiring.hub->deferringLoads.empty());
 }
 
 TEST_F(ProjectFileTest, UnsavedItemsAreSavedFirstUnderPlainNames)

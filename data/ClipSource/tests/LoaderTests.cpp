@@ -275,7 +275,7 @@ public:
                                     qvl::QueryPart<vk::IRawConverterAlgorithm>(qvl::IObject::IID(), this)});
     }
     int Convert(qvl::IConstImage*, qvl::IConstImage**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
-    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    int ConvertStack(vk::server::IFramePileBase*, vk::server::IConstFramePile1**) override
     {
         return qvl::STATUS_NOT_IMPLEMENTED;
     }

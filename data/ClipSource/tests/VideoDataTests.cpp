@@ -527,7 +527,7 @@ public:
              qvl::QueryPart<vk::IRawConverterAlgorithm2>(qvl::IObject::IID(), this)});
     }
     int Convert(qvl::IConstImage*, qvl::IConstImage**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
-    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    int ConvertStack(vk::server::IFramePileBase*, vk::server::IConstFramePile1**) override
     {
         return qvl::STATUS_NOT_IMPLEMENTED;
     }
@@ -542,8 +542,8 @@ public:
     {
         return qvl::STATUS_NOT_IMPLEMENTED;
     }
-    int ConvertStackEx(qvl::IImageFactory*, vk::server::IConstFramePile* input,
-                       vk::server::IConstFramePile** output) override
+    int ConvertStackEx(qvl::IImageFactory*, vk::server::IFramePileBase* input,
+                       vk::server::IConstFramePile1** output) override
     {
         *output = nullptr;
         if (m_noStack)
@@ -555,7 +555,10 @@ public:
                 ImageOf(cv::Mat(6, 4, CV_8UC4, cv::Scalar::all(200 + i)), qvl::IR_8U, qvl::IO_BOTTOMLEFT).Get());
         qvl::Ref<vk::server::CFramePileFactory2> stacks;
         vk::server::CFramePileFactory2::GetInstance(&stacks);
-        return stacks->CreateConstStackFromCollection(images.Get(), nullptr, output);
+        qvl::Ref<vk::server::IConstFramePile> stack;
+        const int made = stacks->CreateConstStackFromCollection(images.Get(), nullptr, stack.OutParam());
+        *output = qvl::QueryRef<vk::server::IConstFramePile1>(stack.Get()).Detach();
+        return made;
     }
     bool IsCpuConversion() override { return true; }
 

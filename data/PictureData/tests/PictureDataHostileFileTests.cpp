@@ -82,7 +82,7 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
 {
     ASSERT_EQ(0, mkfifo(File("pipe.png").c_str(), 0600));
     ASSERT_EQ(0, mkfifo(File("pipe.jps").c_str(), 0600));
-    for (const char* name : {"psd.png", "psd.tif", "psd.bmp", "xpm.png", "xpm.tif", "xpm.bmp", "png.bmp", "huge.png",
+    for (const char* name : {"psd.png", "psd.tif", "psd.bmp", "xpm.png", "xpm.tif", "xpm.bmp", "ppm.png", "huge.png",
                              "huge.tif", "huge.jpg", "pipe.png"}) {
         Ref<vk::IData> data;
         EXPECT_GT(0, LoadImage(File(name), &data)) << name;
@@ -95,6 +95,13 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
         EXPECT_GT(0, LoadPair(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
     }
+    // A healthy picture of an advertised format under another one's name
+    // is no pretence: it opens by its content.
+    Ref<vk::IData> data;
+    EXPECT_EQ(0, LoadImage(File("png.bmp"), &data));
+    EXPECT_TRUE(data);
+    EXPECT_EQ(0, LoadDeferred(File("png.bmp"), &data));
+    EXPECT_TRUE(data);
 }
 
 // The pixels read, but Exiv2 cannot read the damaged text chunk: a picture

@@ -328,21 +328,27 @@ public:
                              image.OutParam());
         return m_images.ToConstImage(Ref<qvl::IImage>::Adopt(image.Detach()).Get(), display);
     }
-    int ConvertStack(vk::server::IConstFramePile* input, vk::server::IConstFramePile** output) override
+    int ConvertStack(vk::server::IFramePileBase* input, vk::server::IConstFramePile1** output) override
     {
         if (fail || input->GetCount() != 2)
             return qvl::STATUS_FAIL;
         Ref<qvl::IConstImage> halves[2];
-        for (int i = 0; i < 2; ++i)
-            Convert(input->GetConstImage(i).Get(), halves[i].OutParam());
+        for (int i = 0; i < 2; ++i) {
+            Ref<qvl::IImageBase> image;
+            input->GetImageBase(i, image.OutParam());
+            Convert(qvl::QueryRef<qvl::IConstImage>(image.Get()).Get(), halves[i].OutParam());
+        }
         conversions -= 1;  // one stack conversion
         Ref<vk::server::CFramePileFactory2> stacks;
         vk::server::CFramePileFactory2::GetInstance(&stacks);
         if (given == 0)
             return qvl::STATUS_OK;
-        if (given == 1)
-            return stacks->CreateConstStack(halves[0].Get(), nullptr, output);
-        return stacks->CreateConstStereoStack(halves[0].Get(), halves[1].Get(), nullptr, output);
+        Ref<vk::server::IConstFramePile> stack;
+        const int made =
+            given == 1 ? stacks->CreateConstStack(halves[0].Get(), nullptr, stack.OutParam())
+                       : stacks->CreateConstStereoStack(halves[0].Get(), halves[1].Get(), nullptr, stack.OutParam());
+        *output = qvl::QueryRef<vk::server::IConstFramePile1>(stack.Get()).Detach();
+        return made;
     }
     void ChangeParams() { m_events.Fire(IID(), "ParamsUpdated", static_cast<IRawConverterAlgorithm*>(this), nullptr); }
 

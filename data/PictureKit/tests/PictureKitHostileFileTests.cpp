@@ -95,20 +95,45 @@ protected:
 TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
 {
     // Damaged PSD and XPM data would reach readers that are not built for
-    // data from anywhere; a healthy picture of another format is refused as
-    // well, and so is a format that no loader advertises.
+    // data from anywhere; a healthy picture of a format that no loader
+    // advertises is refused as well, under its own name and a picture's.
     for (const char* name : {"psd.png", "psd.tif", "psd.bmp", "psd.pns", "xpm.png", "xpm.tif", "xpm.bmp", "xpm.pns",
-                             "png.bmp", "bmp.gif"}) {
+                             "ppm.ppm", "ppm.png"}) {
         EXPECT_EQ("Cannot read image from \"" + File(name) + "\".", ProbeMessage(File(name)));
         ExpectEveryReadRefuses(File(name));
     }
-    // The names that match their content stay readable; camera raw files
-    // are TIFF files inside, read as such.
+}
+
+TEST_F(HostileFiles, AnAdvertisedFormatIsReadByItsContentWhateverItsName)
+{
+    // A healthy picture of one advertised format behind the extension of
+    // another, or of none, reads as the picture it is; camera raw files are
+    // TIFF files inside, read as such.
+    struct Case {
+        const char* name;
+        const char* same;
+    };
     std::filesystem::copy_file(File("rgb8.tif"), File("camera.dng"), std::filesystem::copy_options::overwrite_existing);
-    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette8.bmp", "camera.dng"}) {
-        EXPECT_EQ("", ProbeMessage(File(name))) << name;
-        Ref<qvl::IImage> image;
-        EXPECT_EQ(0, s_kit->ReadImage(File(name).c_str(), image.OutParam(), qvl::IF_RGB, 0)) << name;
+    std::filesystem::copy_file(File("rgb8.png"), File("png.dat"), std::filesystem::copy_options::overwrite_existing);
+    for (const Case& c :
+         {Case{"rgb8.png", "rgb8.png"}, Case{"png.bmp", "rgb8.png"}, Case{"png.dat", "rgb8.png"},
+          Case{"rgb8.bmp", "rgb8.bmp"}, Case{"bmp.gif", "rgb8.bmp"}, Case{"rgb8.tif", "rgb8.tif"},
+          Case{"camera.dng", "rgb8.tif"}, Case{"colour.jpg", "colour.jpg"}, Case{"palette8.bmp", "palette8.bmp"}}) {
+        EXPECT_EQ("", ProbeMessage(File(c.name))) << c.name;
+        Ref<qvl::IImage> image, same;
+        ASSERT_EQ(0, s_kit->ReadImage(File(c.name).c_str(), image.OutParam(), qvl::IF_RGB, 0)) << c.name;
+        ASSERT_EQ(0, s_kit->ReadImage(File(c.same).c_str(), same.OutParam(), qvl::IF_RGB, 0)) << c.same;
+        ASSERT_EQ(same->GetHeight() * same->GetStride(), image->GetHeight() * image->GetStride()) << c.name;
+        image->LockForRead();
+        same->LockForRead();
+        EXPECT_EQ(0, std::memcmp(same->GetConstData(), image->GetConstData(),
+                                 size_t(same->GetHeight()) * size_t(same->GetStride())))
+            << c.name;
+        same->Unlock();
+        image->Unlock();
+        int width = 0, height = 0, repres = -1;
+        EXPECT_EQ(0, s_kit->ReadImageHeader(File(c.name).c_str(), qvl::IF_RGB, &width, &height, &repres)) << c.name;
+        EXPECT_EQ(same->GetWidth(), width) << c.name;
     }
 }
 

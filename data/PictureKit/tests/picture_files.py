@@ -216,6 +216,11 @@ def hostile_files(folder, rng):
     # A healthy picture of one format behind the extension of another.
     write("png.bmp", open(os.path.join(folder, "rgb8.png"), "rb").read())
     write("bmp.gif", open(os.path.join(folder, "rgb8.bmp"), "rb").read())
+    # A healthy picture of a format that no loader advertises, under its own
+    # name and under a picture's.
+    ppm = cv2.imencode(".ppm", cv2.imread(os.path.join(folder, "rgb8.png")))[1].tobytes()
+    write("ppm.ppm", ppm)
+    write("ppm.png", ppm)
 
 
 def u8(rng, *shape):

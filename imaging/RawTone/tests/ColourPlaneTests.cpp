@@ -1,13 +1,16 @@
-// The table applied in a colour plane, against the same steps computed in
-// double precision from the textbook forms of HSV, HLS, CIE L*u*v* (D65,
-// linear RGB) and PhotoYCC: the plane value goes through the table and the
-// pixel is rebuilt with its other components kept.
+// The table applied in a colour plane, against the steps of a whole-image
+// conversion computed here from the textbook forms of HSV, HLS, CIE L*u*v*
+// (D65, linear RGB) and PhotoYCC: the pixels are copied into a 16-bit RGB
+// image A, converted into a 16-bit image B of the model, the plane copied
+// out, mapped through the table and copied back, B converted back into A,
+// and A shifted into the display range.
 #include "RawToneWiring.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -92,25 +95,25 @@ Rgb HlsToRgb(double h, double l, double s)
 const Eigen::Matrix3d kXyz =
     (Eigen::Matrix3d() << 0.412453, 0.357580, 0.180423, 0.212671, 0.715160, 0.072169, 0.019334, 0.119193, 0.950227)
         .finished();
+// u' and v' of the D65 white point (x 0.312713, y 0.329016).
+const double kWhiteU = 4 * 0.312713 / (-2 * 0.312713 + 12 * 0.329016 + 3);
+const double kWhiteV = 9 * 0.329016 / (-2 * 0.312713 + 12 * 0.329016 + 3);
 
 void RgbToLuv(Rgb c, double* l, double* u, double* v)
 {
     const Eigen::Vector3d xyz = kXyz * Eigen::Vector3d(c.r, c.g, c.b);
-    const Eigen::Vector3d white = kXyz * Eigen::Vector3d(1, 1, 1);
     const double y = xyz.y();
     *l = y > 0.008856 ? 116 * std::cbrt(y) - 16 : 903.3 * y;
-    const double d = xyz.x() + 15 * y + 3 * xyz.z(), dw = white.x() + 15 * white.y() + 3 * white.z();
-    *u = d > 0 ? 13 * *l * (4 * xyz.x() / d - 4 * white.x() / dw) : 0;
-    *v = d > 0 ? 13 * *l * (9 * y / d - 9 * white.y() / dw) : 0;
+    const double d = xyz.x() + 15 * y + 3 * xyz.z();
+    *u = d > 0 ? 13 * *l * (4 * xyz.x() / d - kWhiteU) : 0;
+    *v = d > 0 ? 13 * *l * (9 * y / d - kWhiteV) : 0;
 }
 
 Rgb LuvToRgb(double l, double u, double v)
 {
     if (l <= 0)
         return {0, 0, 0};
-    const Eigen::Vector3d white = kXyz * Eigen::Vector3d(1, 1, 1);
-    const double dw = white.x() + 15 * white.y() + 3 * white.z();
-    const double up = u / (13 * l) + 4 * white.x() / dw, vp = v / (13 * l) + 9 * white.y() / dw;
+    const double up = u / (13 * l) + kWhiteU, vp = v / (13 * l) + kWhiteV;
     const double y = l > 8 ? std::pow((l + 16) / 116, 3) : l / 903.3;
     const Eigen::Vector3d xyz(y * 9 * up / (4 * vp), y, y * (12 - 3 * up - 20 * vp) / (4 * vp));
     const Eigen::Vector3d rgb = kXyz.inverse() * xyz;
@@ -122,53 +125,93 @@ const Eigen::Matrix3d kYcc = (Eigen::Matrix3d() << 0.213267, 0.418688, 0.0813124
                                  .finished();
 const Eigen::Vector3d kYccOffset(0, 40092.5, 35209.5);
 
-// One pixel (16-bit scale) through the plane of an internal colour space.
-Rgb Reference(int space, Rgb p, const Table& t)
+// One pixel of A (16-bit red, green, blue) as the 16-bit pixel of B in the
+// model, and back.
+using Pixel16 = std::array<double, 3>;
+
+Pixel16 ToModel(int space, const Pixel16& a)
 {
     const double f = 65535.0;
-    Rgb n{p.r / f, p.g / f, p.b / f};
-    Rgb q{};
+    const Rgb n{a[0] / f, a[1] / f, a[2] / f};
+    double x, y, z;
     switch (space) {
-    case rawtone::CS_HSV: {
-        double h, s, v;
-        RgbToHsv(n, &h, &s, &v);
-        q = HsvToRgb(h, s, Lookup(t, Round16(v * f)) / f);
-        break;
-    }
-    case rawtone::CS_HSL: {
-        double h, l, s;
-        RgbToHls(n, &h, &l, &s);
-        q = HlsToRgb(h, Lookup(t, Round16(l * f)) / f, s);
-        break;
-    }
+    case rawtone::CS_HSV:
+        RgbToHsv(n, &x, &y, &z);
+        return {Round16(x * f), Round16(y * f), Round16(z * f)};
+    case rawtone::CS_HSL:
+        RgbToHls(n, &x, &y, &z);
+        return {Round16(x * f), Round16(y * f), Round16(z * f)};
     case rawtone::CS_LAB:
-    case rawtone::CS_LUV: {
-        double l, u, v;
-        RgbToLuv(n, &l, &u, &v);
-        q = LuvToRgb(Lookup(t, Round16(l * 655.35)) / 655.35, u, v);
-        break;
+    case rawtone::CS_LUV:
+        RgbToLuv(n, &x, &y, &z);
+        return {Round16(x * 655.35), Round16((y + 134) * f / 354), Round16((z + 140) * f / 262)};
+    default: {
+        const Eigen::Vector3d ycc = kYcc * Eigen::Vector3d(a[0], a[1], a[2]) + kYccOffset;
+        return {Round16(ycc.x()), Round16(ycc.y()), Round16(ycc.z())};
     }
-    case rawtone::CS_YCBCR: {
-        const Eigen::Vector3d ycc = kYcc * Eigen::Vector3d(p.r, p.g, p.b) + kYccOffset;
-        double y = Round16(ycc.x());
-        y = std::min(65535.0, std::floor(y * 1436 / 1024 + 0.5));
-        y = std::min(65535.0, std::floor(Lookup(t, y) * 730 / 1024 + 0.5));
-        const Eigen::Vector3d rgb = kYcc.inverse() * (Eigen::Vector3d(y, ycc.y(), ycc.z()) - kYccOffset);
-        return {rgb.x(), rgb.y(), rgb.z()};
     }
-    default:
-        q = {Lookup(t, p.r) / f, Lookup(t, p.g) / f, Lookup(t, p.b) / f};
-    }
-    return {q.r * f, q.g * f, q.b * f};
 }
 
-int Shown(double v) { return std::min(255, static_cast<int>(Round16(v)) >> 8); }
+Pixel16 FromModel(int space, const Pixel16& b)
+{
+    const double f = 65535.0;
+    Rgb q{};
+    switch (space) {
+    case rawtone::CS_HSV:
+        q = HsvToRgb(b[0] / f, b[1] / f, b[2] / f);
+        break;
+    case rawtone::CS_HSL:
+        q = HlsToRgb(b[0] / f, b[1] / f, b[2] / f);
+        break;
+    case rawtone::CS_LAB:
+    case rawtone::CS_LUV:
+        q = LuvToRgb(b[0] / 655.35, b[1] * 354 / f - 134, b[2] * 262 / f - 140);
+        break;
+    default: {
+        const Eigen::Vector3d rgb = kYcc.inverse() * (Eigen::Vector3d(b[0], b[1], b[2]) - kYccOffset);
+        return {Round16(rgb.x()), Round16(rgb.y()), Round16(rgb.z())};
+    }
+    }
+    return {Round16(q.r * f), Round16(q.g * f), Round16(q.b * f)};
+}
 
-TEST(ColourPlanes, MatchTheFloatingPointReferenceInEveryPlane)
+// The channel of B that the table reshapes.
+int PlaneOf(int space) { return space == rawtone::CS_HSV ? 2 : space == rawtone::CS_HSL ? 1 : 0; }
+
+// The pixels (red, green, blue) through the plane of an internal colour
+// space, image by image, into the display range.
+std::vector<Pixel16> TwoImagePath(int space, const std::vector<Pixel16>& pixels, const Table& t)
+{
+    std::vector<Pixel16> a = pixels, b(pixels.size());
+    std::vector<double> p(pixels.size());
+    const int plane = PlaneOf(space);
+    for (size_t i = 0; i < a.size(); ++i)
+        b[i] = ToModel(space, a[i]);
+    for (size_t i = 0; i < b.size(); ++i)
+        p[i] = b[i][plane];
+    if (space == rawtone::CS_YCBCR)
+        for (double& v : p)
+            v = std::min(65535.0, std::floor(v * 1436 / 1024 + 0.5));
+    for (double& v : p)
+        v = Lookup(t, v);
+    if (space == rawtone::CS_YCBCR)
+        for (double& v : p)
+            v = std::min(65535.0, std::floor(v * 730 / 1024 + 0.5));
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i][plane] = p[i];
+    for (size_t i = 0; i < b.size(); ++i)
+        a[i] = FromModel(space, b[i]);
+    for (Pixel16& pixel : a)
+        for (double& v : pixel)
+            v = std::min(255.0, std::floor(v / 256));
+    return a;
+}
+
+TEST(ColourPlanes, MatchTheSixteenBitImagePathInEveryPlane)
 {
     std::mt19937 random(30);
     std::uniform_int_distribution<int> sample(0, 65535);
-    const int width = 257;
+    const int width = 4096;
     std::vector<uint16_t> rgb(width * 3);
     for (auto& s : rgb)
         s = static_cast<uint16_t>(sample(random));
@@ -195,26 +238,36 @@ TEST(ColourPlanes, MatchTheFloatingPointReferenceInEveryPlane)
             qvl::Ref<qvl::IConstImage> out;
             ASSERT_EQ(0, gamma->Convert(rawtonetest::Image16(width, 1, format, in).Get(), out.OutParam()));
             const std::vector<uint8_t> shown = rawtonetest::Samples8(out.Get());
-            int worst = 0;
+            // Red first into A, whatever the order in memory; a grey sample
+            // into all three channels.
+            std::vector<Pixel16> pixels(width);
             for (int x = 0; x < width; ++x) {
-                Rgb p;
                 if (format == qvl::IF_GRAY)
-                    p = {double(in[x]), double(in[x]), double(in[x])};
+                    pixels[x] = {double(in[x]), double(in[x]), double(in[x])};
                 else if (format == qvl::IF_RGB)
-                    p = {double(in[x * 3]), double(in[x * 3 + 1]), double(in[x * 3 + 2])};
+                    pixels[x] = {double(in[x * 3]), double(in[x * 3 + 1]), double(in[x * 3 + 2])};
                 else
-                    p = {double(in[x * 3 + 2]), double(in[x * 3 + 1]), double(in[x * 3])};
-                const Rgb q = Reference(space, p, table);
+                    pixels[x] = {double(in[x * 3 + 2]), double(in[x * 3 + 1]), double(in[x * 3])};
+            }
+            std::vector<Pixel16> expected = pixels;
+            if (space == rawtone::CS_RGB) {
+                for (Pixel16& pixel : expected)
+                    for (double& v : pixel)
+                        v = std::min(255.0, std::floor(Lookup(table, v) / 256));
+            } else {
+                expected = TwoImagePath(space, pixels, table);
+            }
+            int differing = 0;
+            for (int x = 0; x < width; ++x) {
+                const Pixel16& e = expected[x];
                 if (format == qvl::IF_GRAY) {
-                    worst = std::max(worst, std::abs(Shown(q.r) - shown[x]));
+                    differing += e[0] != shown[x];
                     continue;
                 }
                 const int red = format == qvl::IF_RGB ? 0 : 2;
-                worst =
-                    std::max({worst, std::abs(Shown(q.r) - shown[x * 3 + red]), std::abs(Shown(q.g) - shown[x * 3 + 1]),
-                              std::abs(Shown(q.b) - shown[x * 3 + 2 - red])});
+                differing += e[0] != shown[x * 3 + red] || e[1] != shown[x * 3 + 1] || e[2] != shown[x * 3 + 2 - red];
             }
-            EXPECT_LE(worst, 1) << rawtone::ColorSpaceName(space) << " format " << format;
+            EXPECT_EQ(differing, 0) << rawtone::ColorSpaceName(space) << " format " << format;
         }
     }
 }

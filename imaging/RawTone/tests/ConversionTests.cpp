@@ -210,7 +210,9 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
     std::vector<qvl::Ref<qvl::IConstImage>> frames;
     for (int i = 0; i < 3; ++i)
         frames.push_back(Image16(2, 1, qvl::IF_GRAY, {static_cast<uint16_t>(i * 20000), 65535}));
-    qvl::Ref<vk::server::IConstFramePile> in =
+    // Any stack, taken through its base: only its count and its images by
+    // index are read.
+    qvl::Ref<vk::server::IFramePileBase> in =
         Stack({frames[0].Get(), frames[1].Get(), frames[2].Get()}, metadata.Get());
 
     struct Case {
@@ -236,7 +238,7 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
          {{"Shadows", "0"}, {"Levels", "100"}}},
     };
     for (const Case& c : cases) {
-        qvl::Ref<vk::server::IConstFramePile> out;
+        qvl::Ref<vk::server::IConstFramePile1> out;
         ASSERT_EQ(0, c.converter->ConvertStack(in.Get(), out.OutParam())) << c.name;
         ASSERT_EQ(3, out->GetCount());
         for (int i = 0; i < 3; ++i)
@@ -254,7 +256,7 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
 
     auto gamma = Make<rawtone::CGammaRawConverterAlgorithm>();
     EXPECT_EQ(-4, gamma->ConvertStack(in.Get(), nullptr));
-    qvl::Ref<vk::server::IConstFramePile> empty;
+    qvl::Ref<vk::server::IConstFramePile1> empty;
     ASSERT_EQ(0, gamma->ConvertStack(Stack({}, nullptr).Get(), empty.OutParam()));
     EXPECT_EQ(0, empty->GetCount());
     // One image that cannot be converted fails the stack, and no stack is
@@ -264,7 +266,7 @@ TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)
     images->CreateImage(2, 1, qvl::IF_GRAY, qvl::IR_64, qvl::IO_TOPLEFT, wide.OutParam());
     qvl::Ref<qvl::IConstImage> bad;
     images->ToConstImage(wide.Get(), bad.OutParam());
-    qvl::Ref<vk::server::IConstFramePile> failed;
+    qvl::Ref<vk::server::IConstFramePile1> failed;
     EXPECT_EQ(-7, gamma->ConvertStack(Stack({frames[0].Get(), bad.Get(), frames[1].Get()}, nullptr).Get(),
                                       failed.OutParam()));
     EXPECT_FALSE(failed);

@@ -75,7 +75,7 @@ void Convert(benchmark::State& state, const std::string& converter, int colorSpa
     qvl::Ref<vk::server::IConstFramePile> in = Stack(frames);
     tbb::task_arena arena(threads);
     for (auto _ : state) {
-        qvl::Ref<vk::server::IConstFramePile> out;
+        qvl::Ref<vk::server::IConstFramePile1> out;
         arena.execute([&] { c->ConvertStack(in.Get(), out.OutParam()); });
         if (!out || out->GetCount() != frames)
             state.SkipWithError("the conversion failed");

@@ -135,10 +135,10 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
     }
 }
 
-// A project names more pictures than a view shows: reading it reads their
-// headers, not their pixels, nor does the project list read them for
-// thumbnails; the picture opened in a view is read then, and it alone.
-TEST(FirstUse, AProjectReadsThePixelsOfThePictureAViewShowsAndNoOthers)
+// A project's pictures are read whole as the project opens, the pictures
+// that no view shows as well as the one a view shows: what they show does
+// not wait on their files.
+TEST(FirstUse, AProjectReadsThePixelsOfEveryPictureItNames)
 {
     Installation install("project-pixels");
     const fs::path folder = install.Root() / "project";
@@ -150,8 +150,8 @@ TEST(FirstUse, AProjectReadsThePixelsOfThePictureAViewShowsAndNoOthers)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> lines = Reports(r.output, "project-pixels");
     ASSERT_EQ(lines.size(), 2u) << r.output;
-    EXPECT_EQ(lines[0].rfind("read pictures=4 read=0 ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("shown pictures=4 read=1 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[0].rfind("read pictures=4 read=4 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("shown pictures=4 read=4 ", 0), 0u) << lines[1];
 }
 
 // A list of pictures opens every one of them, each in a tab of its own, as

@@ -63,23 +63,11 @@ protected:
 
 struct ICaseFileLoader : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoader/1.0")
-    // The second argument is not used. 0 when every data item was loaded; 1
-    // when the project was read but some data files could not be loaded (the
-    // loader then names them through ICaseFileLoader1).
+    // The second argument is not used.
     virtual int LoadProject(const char* path, qvl::IObject* unused, ICaseFile** out) = 0;
 
 protected:
     ~ICaseFileLoader() = default;
-};
-
-// The data files of the last LoadProject that could not be loaded.
-struct ICaseFileLoader1 : ICaseFileLoader {
-    QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoader/1.1")
-    // A new collection of qvl::IString paths, in the order met.
-    virtual int GetMissingFiles(qvl::ICollection** out) = 0;
-
-protected:
-    ~ICaseFileLoader1() = default;
 };
 
 // For the readers of the objects inside a project file.

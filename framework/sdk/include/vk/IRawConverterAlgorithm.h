@@ -16,8 +16,9 @@ namespace vk {
 struct IRawConverterAlgorithm : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.IRawConverterAlgorithm/1.0")
     virtual int Convert(qvl::IConstImage* raw, qvl::IConstImage** display) = 0;
-    // Index i of the output is the conversion of index i of the input.
-    virtual int ConvertStack(server::IConstFramePile* input, server::IConstFramePile** output) = 0;
+    // Index i of the output is the conversion of index i of the input; the
+    // input is read through its count and its images by index only.
+    virtual int ConvertStack(server::IFramePileBase* input, server::IConstFramePile1** output) = 0;
     virtual void ParamsUpdatedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
 
 protected:
@@ -38,8 +39,8 @@ struct IRawConverterAlgorithm2 : IRawConverterAlgorithm1 {
     QVL_INTERFACE_ID("com.velquor.vk.IRawConverterAlgorithm/1.2")
     // A null factory takes the images from the plug-in's image pool.
     virtual int ConvertEx(qvl::IImageFactory* factory, qvl::IConstImage* raw, qvl::IConstImage** display) = 0;
-    virtual int ConvertStackEx(qvl::IImageFactory* factory, server::IConstFramePile* input,
-                               server::IConstFramePile** output) = 0;
+    virtual int ConvertStackEx(qvl::IImageFactory* factory, server::IFramePileBase* input,
+                               server::IConstFramePile1** output) = 0;
     virtual bool IsCpuConversion() = 0;
 
 protected:
