@@ -273,6 +273,11 @@ int CMeshIntake::Load(const char* path, IData** out)
     std::string fault;
     std::vector<std::string> skipped;
     osg::ref_ptr<osg::Node> root = ReadModel(path, &fault, &skipped);
+    // The checks of an STL file know why it is refused, and the user is
+    // told: the open's own message names only the file.
+    if (!root.valid() && !fault.empty() && LowerExtension(path) == ".stl")
+        QVL_LOG_AS(CMeshIntake, qvl::LOG_ERROR, "CMeshIntake::LoadData")
+            << "Cannot load file: " << path << ", " << fault;
     QVL_RETURN_FAIL_IF_NULL(root.get());
     CColorCheckerVisitor colours;
     root->accept(colours);

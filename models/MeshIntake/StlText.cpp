@@ -20,10 +20,14 @@ constexpr size_t kFacetBytes = 50;
 constexpr size_t kMaxNameLength = 200;
 constexpr size_t kMaxNumberLength = 64;
 
-bool StartsWithSolid(const std::string& in)
+// A text editor may begin a file it saves as UTF-8 with a byte-order mark,
+// which is no part of the first line.
+size_t ByteOrderMark(const std::string& in) { return in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
+bool StartsWithSolid(std::string_view in)
 {
     const size_t first = in.find_first_not_of(" \t\r\n\v\f");
-    return first != std::string::npos && in.compare(first, 5, "solid") == 0;
+    return first != std::string_view::npos && in.compare(first, 5, "solid") == 0;
 }
 
 bool Binary(const std::string& in, std::string* out, std::string* error)
@@ -125,9 +129,9 @@ class Text {
 public:
     explicit Text(std::string* out) : m_out(out) {}
 
-    bool Run(const std::string& in, std::string* error)
+    bool Run(std::string_view in, std::string* error)
     {
-        if (in.find('\0') != std::string::npos) {
+        if (in.find('\0') != std::string_view::npos) {
             *error = "it is neither a binary STL file nor STL text";
             return false;
         }
@@ -135,8 +139,8 @@ public:
         while (at < in.size()) {
             ++m_line;
             const size_t end = in.find('\n', at);
-            const size_t stop = end == std::string::npos ? in.size() : end;
-            if (!Statement(std::string_view(in).substr(at, stop - at), error))
+            const size_t stop = end == std::string_view::npos ? in.size() : end;
+            if (!Statement(in.substr(at, stop - at), error))
                 return false;
             at = stop + 1;
         }
@@ -246,19 +250,20 @@ bool MakeStlSafe(const std::string& in, std::string* out, std::string* error)
     error->clear();
     // As the reader tells the two kinds apart: a file of exactly the size
     // its count gives is binary, else text that starts with "solid", else
-    // binary again.
+    // binary again. The text the reader is given starts at its first line.
+    const std::string_view text = std::string_view(in).substr(ByteOrderMark(in));
     if (in.size() >= kHeaderBytes + 4) {
         uint32_t facets = 0;
         std::memcpy(&facets, in.data() + kHeaderBytes, sizeof facets);
-        if (in.size() == kHeaderBytes + 4 + uint64_t(facets) * kFacetBytes || !StartsWithSolid(in))
+        if (in.size() == kHeaderBytes + 4 + uint64_t(facets) * kFacetBytes || !StartsWithSolid(text))
             return Binary(in, out, error);
-    } else if (!StartsWithSolid(in)) {
+    } else if (!StartsWithSolid(text)) {
         *error = "it is neither a binary STL file nor STL text";
         return false;
     }
     out->reserve(in.size());
-    Text text(out);
-    return text.Run(in, error);
+    Text statements(out);
+    return statements.Run(text, error);
 }
 
 }  // namespace vk

@@ -3,14 +3,21 @@
 // would: a project saved under a name typed without its extension is listed
 // by "Open project...", the dialogs open in the folder last used, and the
 // message for a movie of an unknown type names it and points to the log.
+// Then the roads of opening as the README gives them: an image set from its
+// frames, the sample movie and its markup, the recent files, the folder
+// "Save As..." opens in, and why a model or markup file is refused.
 #include "Installation.h"
 #include "Reports.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -41,7 +48,40 @@ public:
                              "' FILEMENU_ARTIFACTS='" + FILEMENU_ARTIFACT_DIR + "'",
                          "", 300);
     }
+    // The driver's road `scenario` once the files named have opened in
+    // `tabs` tabs, with `env` (NAME='value' words) beside.
+    qvltest::CommandResult Road(const std::string& scenario, const std::vector<fs::path>& named, int tabs,
+                                const std::string& env) const
+    {
+        std::string args;
+        for (const fs::path& name : named)
+            args += " '" + name.string() + "'";
+        return RunInside("HOME='" + Home().string() + "' XDG_CACHE_HOME='" + Cache().string() +
+                             "' FILEMENU_SCENARIO=" + scenario + " FILEMENU_TABS=" + std::to_string(tabs) + " " + env,
+                         args, 300);
+    }
 };
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// count numbered frames <folder>/<name>_0001.png ... of a moving test
+// picture, as ffmpeg writes a movie's frames.
+void MakeFrames(const fs::path& folder, const std::string& name, int count)
+{
+    fs::create_directories(folder);
+    ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v " + std::to_string(count) +
+                    " '" + (folder / (name + "_%04d.png")).string() + "'"),
+              0);
+}
+
+// One picture of the test pattern; "rgb48be" makes it one of 16-bit samples.
+void MakePicture(const fs::path& path, const char* pixels)
+{
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48 -frames:v 1 -pix_fmt " + std::string(pixels) +
+                    " '" + path.string() + "'"),
+              0);
+}
 
 TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnknownTypeIsTold)
 {
@@ -80,6 +120,150 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
     ASSERT_NE(box, "<missing>") << out;
     EXPECT_NE(box.find("Cannot load data file \"" + movie.string() + "\". See log for details."), std::string::npos)
         << box;
+}
+
+}  // namespace
+
+namespace {
+
+// Count names "<folder>/<name>_0001.png" ... each in quotes, as a user
+// chooses them together in the open dialog.
+std::string Chosen(const fs::path& folder, const std::string& name, int count)
+{
+    std::string chosen;
+    for (int i = 1; i <= count; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, "%s_%04d.png", name.c_str(), i);
+        chosen += (i == 1 ? "\"" : " \"") + (folder / file).string() + "\"";
+    }
+    return chosen;
+}
+
+// An image set opens from its frames chosen together, with "Open..." and
+// with "Open to layer..."; one frame named alone, on the command line, opens
+// as that one picture.
+TEST(FileMenuEndToEnd, AnImageSetOpensFromItsFramesChosenTogether)
+{
+    qvltest::ScratchFolder scratch{"filemenu-frames"};
+    FileMenuInstallation install{scratch / "install"};
+    MakeFrames(scratch / "stone", "stone", 5);
+    MakeFrames(scratch / "shot", "shot", 3);
+
+    const qvltest::CommandResult run =
+        install.Road("open", {scratch / "stone" / "stone_0003.png"}, 1,
+                     "FILEMENU_OPEN='" + Chosen(scratch / "shot", "shot", 3) + "' FILEMENU_LAYER='" +
+                         Chosen(scratch / "stone", "stone", 5) + "'");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(qvltest::Report(out, "done"), "") << out;
+    EXPECT_EQ(qvltest::Report(out, "started tab0"), "stone_0003.png") << out;
+    EXPECT_EQ(qvltest::Reports(out, "open tab1"), std::vector<std::string>{"shot_0001.png (3 images) frames=3"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "layer tab1"),
+              std::vector<std::string>{"shot_0001.png (3 images) frames=3|stone_0001.png (5 images) frames=5"})
+        << out;
+    EXPECT_EQ(qvltest::Reports(out, "box"), std::vector<std::string>{}) << out;
+}
+
+// The sample movie and its markup: chosen together in "Open..." they are
+// refused, as files of two types; the movie opened first and the markup
+// opened into its view with "Open to layer..." make one view of both.
+TEST(FileMenuEndToEnd, TheSampleMarkupOpensIntoTheMoviesViewAfterTheMovie)
+{
+    qvltest::ScratchFolder scratch{"filemenu-markup"};
+    FileMenuInstallation install{scratch / "install"};
+    const std::string source = std::getenv("QVL_SOURCE_DIR") != nullptr ? std::getenv("QVL_SOURCE_DIR") : ".";
+    const fs::path movie = scratch / "stereo-sample_SBS.mp4";
+    const fs::path markup = scratch / "stereo-sample_SBS.qvlmkp";
+    ASSERT_EQ(Shell("bash '" + source + "/scripts/make-stereo-sample.sh' '" + movie.string() + "' >/dev/null"), 0);
+    ASSERT_EQ(Shell("/usr/bin/python3 '" + source + "/tools/PairTestPanel/samples/make_samples.py' '" +
+                    scratch.String() + "'"),
+              0);
+
+    const qvltest::CommandResult both = install.Road(
+        "open", {}, 0, "FILEMENU_OPEN='\"" + movie.string() + "\" \"" + markup.string() + "\"' FILEMENU_BOXES=1");
+    EXPECT_EQ(both.exitCode, 0) << both.output;
+    EXPECT_EQ(qvltest::Reports(both.output, "box"),
+              std::vector<std::string>{"Cannot load files with different extensions"})
+        << both.output;
+    EXPECT_EQ(qvltest::Reports(both.output, "open tab0"), std::vector<std::string>{}) << both.output;
+
+    const qvltest::CommandResult apart =
+        install.Road("open", {}, 0, "FILEMENU_OPEN='" + movie.string() + "' FILEMENU_LAYER='" + markup.string() + "'");
+    EXPECT_EQ(apart.exitCode, 0) << apart.output;
+    EXPECT_EQ(qvltest::Reports(apart.output, "layer tab0"),
+              std::vector<std::string>{"stereo-sample_SBS.mp4 frames=150|stereo-sample_SBS.qvlmkp"})
+        << apart.output;
+    EXPECT_EQ(qvltest::Reports(apart.output, "box"), std::vector<std::string>{}) << apart.output;
+}
+
+// File > "Recent Files" lists what the loader registry loaded: a picture
+// opened with "Open...", not the one named on the command line.
+TEST(FileMenuEndToEnd, RecentFilesListWhatOpenLoadedAndNotTheCommandLine)
+{
+    qvltest::ScratchFolder scratch{"filemenu-recent"};
+    FileMenuInstallation install{scratch / "install"};
+    MakePicture(scratch / "start" / "first.png", "rgb24");
+    MakePicture(scratch / "later" / "second.png", "rgb24");
+
+    const qvltest::CommandResult run =
+        install.Road("recent", {scratch / "start" / "first.png"}, 1,
+                     "FILEMENU_OPEN='" + (scratch / "later" / "second.png").string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(qvltest::Report(run.output, "recent-started"), "enabled=0 entries=") << run.output;
+    EXPECT_EQ(qvltest::Report(run.output, "recent-opened"),
+              "enabled=1 entries=1 " + (scratch / "later" / "second.png").string())
+        << run.output;
+}
+
+// "Save As..." opens in the folder the File menu's dialogs used last: before
+// any was used, where the program was started, not the picture's folder.
+TEST(FileMenuEndToEnd, SaveAsOpensWhereTheDialogsWereLastUsed)
+{
+    qvltest::ScratchFolder scratch{"filemenu-save-as"};
+    FileMenuInstallation install{scratch / "install"};
+    MakePicture(scratch / "pictures" / "deep.png", "rgb48be");
+    MakePicture(scratch / "other" / "plain.png", "rgb24");
+
+    const qvltest::CommandResult run =
+        install.Road("save-as", {scratch / "pictures" / "deep.png"}, 1,
+                     "FILEMENU_FOLDER='" + (scratch / "other").string() + "' FILEMENU_OPEN=plain.png");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(qvltest::Report(run.output, "save-as-started"),
+              "title=Select file to save data folder=" + install.Root().string())
+        << run.output;
+    EXPECT_EQ(qvltest::Report(run.output, "save-as-opened"),
+              "title=Select file to save data folder=" + (scratch / "other").string())
+        << run.output;
+}
+
+// A model or markup file that its checks refuse is refused with the reason
+// in a box of its own; an STL text behind a byte-order mark opens.
+TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
+{
+    qvltest::ScratchFolder scratch{"filemenu-reasons"};
+    FileMenuInstallation install{scratch / "install"};
+    const fs::path cut = scratch / "cut.stl";
+    std::string binary(80, ' ');
+    const uint32_t facets = 1000;
+    binary.append(reinterpret_cast<const char*>(&facets), sizeof facets);
+    std::ofstream(cut, std::ios::binary) << binary << std::string(50, '\0');
+    const fs::path markup = scratch / "notes.qvlmkp";
+    std::ofstream(markup) << "not a markup";
+    const fs::path marked = scratch / "marked.stl";
+    std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBFsolid marked\nfacet normal 0 0 1\nouter loop\n"
+                                               "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+                                               "endsolid marked\n";
+
+    const qvltest::CommandResult run = install.Road("boxes", {cut, markup, marked}, 1, "FILEMENU_BOXES=4");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> boxes = qvltest::Reports(run.output, "box");
+    auto told = [&boxes](const std::string& text) {
+        return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    };
+    EXPECT_TRUE(told("Cannot load file: " + cut.string() + ", it is cut short: it names 1000 facets and holds 1"))
+        << run.output;
+    EXPECT_TRUE(told("The file \"" + markup.string() + "\" is no markup file: it is no JSON document.")) << run.output;
+    EXPECT_EQ(qvltest::Reports(run.output, "started tab0"), std::vector<std::string>{"marked.stl"}) << run.output;
 }
 
 }  // namespace

@@ -157,6 +157,28 @@ inline QAction* FileMenuItem(QMainWindow* window, const QString& text)
     return nullptr;
 }
 
+// File > "Recent Files" as "enabled=0|1 entries=<text>|<text>...", its
+// entries' texts in order; "<no menu>" without the submenu.
+inline std::string RecentFilesEntries(QMainWindow* window)
+{
+    QMenu* recent = nullptr;
+    auto* file = window != nullptr ? window->menuBar()->findChild<QMenu*>("menuFile") : nullptr;
+    for (QAction* action : file != nullptr ? file->actions() : QList<QAction*>())
+        if (action->menu() != nullptr && action->menu()->title() == "Recent Files")
+            recent = action->menu();
+    if (recent == nullptr)
+        return "<no menu>";
+    std::string entries = std::string("enabled=") + (recent->isEnabled() ? "1" : "0") + " entries=";
+    bool first = true;
+    for (QAction* action : recent->actions()) {
+        if (action->isSeparator() || action->text() == "Clear Recent File List")
+            continue;
+        entries += (first ? "" : "|") + action->text().toStdString();
+        first = false;
+    }
+    return entries;
+}
+
 // The tab at `index` of the area; none without an area or such a tab.
 inline qvl::Ref<vk::IViewTab> TabOf(vk::IViewTabsArea* area, int index)
 {

@@ -78,6 +78,7 @@ struct Outcome {
     bool finished = false;
     int result = 0;
     std::string output;                // what the load printed
+    std::string logged;                // what the loader logged, one entry a line
     std::string fault;                 // why the model cannot be shown
     std::vector<std::string> skipped;  // files it names that are not read
 };
@@ -106,8 +107,10 @@ protected:
             Ref<vk::IData> data;
             testing::internal::CaptureStdout();
             const int result = MeshIntake()->LoadData(path.c_str(), data.OutParam());
-            std::string out = std::to_string(result) + "\n" + std::to_string(m_logger->entries.size()) + "\n";
-            out += testing::internal::GetCapturedStdout() + "\x1f";
+            std::string out = std::to_string(result) + "\n";
+            for (const auto& entry : m_logger->entries)
+                out += std::to_string(entry.level) + " " + entry.message + "\n";
+            out += "\x1f" + testing::internal::GetCapturedStdout() + "\x1f";
             std::string fault;
             std::vector<std::string> skipped;
             vk::CMeshIntake::ReadModel(path.c_str(), &fault, &skipped);
@@ -123,8 +126,10 @@ protected:
         std::string part;
         std::getline(parts, part);
         outcome.result = part.empty() ? 1 : std::stoi(part);
-        std::getline(parts, part);
-        EXPECT_EQ("0", part) << path << ": the loader logs nothing";
+        std::getline(parts, outcome.logged, '\x1f');
+        if (!IsStl(path) || outcome.result >= 0) {
+            EXPECT_EQ("", outcome.logged) << path << ": the loader logs nothing";
+        }
         std::getline(parts, outcome.output, '\x1f');
         std::getline(parts, outcome.fault, '\x1f');
         while (std::getline(parts, part, '\x1f'))
@@ -132,7 +137,8 @@ protected:
         return outcome;
     }
 
-    // The file is refused with the check line, and the read says why.
+    // The file is refused with the check line, and the read says why; of
+    // an STL file the loader logs why as an error, of others nothing.
     void ExpectRefused(const std::string& name, const std::string& content, const std::string& reason)
     {
         const std::string path = Path(name);
@@ -148,6 +154,16 @@ protected:
         for (std::string one; std::getline(alternatives, one, '|');)
             given = given || outcome.fault.find(one) != std::string::npos;
         EXPECT_TRUE(given) << name << ": " << outcome.fault;
+        if (IsStl(name)) {
+            EXPECT_EQ(std::to_string(qvl::LOG_ERROR) + " Cannot load file: " + path + ", " + outcome.fault + "\n",
+                      outcome.logged)
+                << name;
+        }
+    }
+
+    static bool IsStl(const std::string& name)
+    {
+        return name.size() > 4 && name.compare(name.size() - 4, 4, ".stl") == 0;
     }
 
     qvltest::ScratchFolder m_scratch{"hostile"};
@@ -368,6 +384,8 @@ TEST_F(HostileModels, StlFilesThatTheReaderTakesOpenWithTheirFacets)
          {"hostile", "second"},
          {0, 2}},
         {"unclosed.stl", "solid open\n" + Facet(kCorners), {"open"}, {0}},
+        // As a text editor saves UTF-8, behind a byte-order mark.
+        {"marked.stl", "\xEF\xBB\xBF" + StlText(Facet(kCorners)), {"hostile"}, {0}},
     };
     for (const Case& c : cases) {
         Write(Path(c.name), c.bytes);

@@ -66,10 +66,16 @@ TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
                                       << "OutputPath=" << scratch.String() << "\n";
     const std::string output = (scratch / "four.mov").string();
 
-    const qvltest::CommandResult run = install.Run(movies, output);
+    const qvltest::CommandResult run = install.Run(movies, output, "MERGE_RECENT=1");
     const auto reports = qvltest::LastReports(run.output);
     ASSERT_TRUE(reports.count("done")) << run.output;
     EXPECT_EQ(reports.at("menu"), "shortcut=Ctrl+Alt+M separator-next=1 exit-after=1") << run.output;
+    // The movies the merge read are the loads File > "Recent Files" lists,
+    // newest first, though no tab shows them.
+    EXPECT_EQ(reports.at("recent"), "enabled=1 entries=1 " + (scratch / "d.mp4").string() + "|2 " +
+                                        (scratch / "c.mp4").string() + "|3 " + (scratch / "b.mp4").string() + "|4 " +
+                                        (scratch / "a.mp4").string())
+        << run.output;
     EXPECT_EQ(reports.at("dialog"), "title=Merge Videos class=StereoMergeDialog parent-is-main=1") << run.output;
     EXPECT_EQ(reports.at("proposed"), "MergedVideo.mov") << run.output;
     EXPECT_EQ(reports.at("merged"), "ended=1 button=Merge error= next=MergedVideo.mov") << run.output;
