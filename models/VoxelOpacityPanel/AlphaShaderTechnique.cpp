@@ -4,6 +4,7 @@
 
 #include <osg/BufferObject>
 #include <osg/Geode>
+#include <osg/PolygonMode>
 #include <osg/Program>
 #include <osg/Texture1D>
 #include <osgUtil/CullVisitor>
@@ -155,6 +156,11 @@ void AlphaShaderTechnique::init()
     program->addShader(
         voxelopacity::LoadShader(folder, "volume.frag", osg::Shader::FRAGMENT, kFragmentSource.c_str()).get());
     voxelopacity::SetTransparentVolumeState(state);
+    // The rays start on the box's faces, so the box is filled whatever
+    // polygon mode the scene above it sets: the renderer's wire style sets
+    // lines on its root, and a box of lines would cast almost no rays.
+    state->setAttribute(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::FILL),
+                        osg::StateAttribute::ON);
 
     osg::ref_ptr<osg::TexGen> texGen = new osg::TexGen;
     texGen->setMode(osg::TexGen::OBJECT_LINEAR);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGLWidget>
 #include <QAction>
@@ -122,6 +123,18 @@ inline void EndScenario()
     std::fflush(stdout);
     std::_Exit(0);
 }
+
+// Counts the paints of the widgets it is installed on as an event filter.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
 
 // "r,g,b" of a pixel, as the tests read colours back.
 inline std::string Colour(QRgb c)
@@ -237,6 +250,23 @@ inline QImage PictureOf(QWidget* widget)
         if (view->isVisible())
             painter.drawImage(view->mapTo(widget, QPoint(0, 0)), view->grabFrameBuffer());
     return picture;
+}
+
+// What `widget` shows once its pictures stop changing: four in a row, 50 ms
+// apart, are the same. After `ms` the last picture, settled or not.
+inline QImage SettledPicture(QWidget* widget, int ms)
+{
+    QImage last;
+    int same = 0;
+    PauseUntil(
+        [&] {
+            const QImage now = PictureOf(widget);
+            same = !last.isNull() && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        },
+        ms);
+    return last;
 }
 
 // Saves `shot` as <name>.png in the folder the environment variable

@@ -32,6 +32,25 @@ inline std::string Report(const std::string& output, const std::string& key)
     return all.empty() ? std::string("<missing>") : all.front();
 }
 
+// The lines of a run between "REPORT quiet-from <phase>" and "REPORT quiet-to
+// <phase>" that hold `text`, in the order printed.
+inline std::vector<std::string> LinesDuring(const std::string& output, const std::string& phase,
+                                            const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "REPORT quiet-from " + phase)
+            inside = true;
+        else if (line == "REPORT quiet-to " + phase)
+            inside = false;
+        else if (inside && line.find(text) != std::string::npos)
+            found.push_back(line);
+    }
+    return found;
+}
+
 // Every key of a run with its last report.
 inline std::map<std::string, std::string> LastReports(const std::string& output)
 {

@@ -3,16 +3,21 @@
 #include "VolumeLevels.h"
 #include "VolumeRenderRig.h"
 
+#include <osg/PolygonMode>
+
 #include <gtest/gtest.h>
 
 using namespace volumetest;
 
 namespace {
 
-osg::ref_ptr<osg::Image> RenderBall(const voxelopacity::VolumeLevels* levels, std::vector<float> table = {})
+osg::ref_ptr<osg::Image> RenderBall(const voxelopacity::VolumeLevels* levels, std::vector<float> table = {},
+                                    osg::StateAttribute* above = nullptr)
 {
     osgVolume::VolumeTile* tile = nullptr;
     osg::ref_ptr<osg::Group> root = MakeBallScan(32, &tile);
+    if (above != nullptr)
+        root->getOrCreateStateSet()->setAttribute(above);
     osg::ref_ptr<osgVolume::AlphaShaderTechnique> technique = new osgVolume::AlphaShaderTechnique;
     technique->setLUT(levels != nullptr ? voxelopacity::ComputeLut(*levels, 100) : table);
     tile->setVolumeTechnique(technique.get());
@@ -35,6 +40,17 @@ TEST(AlphaShaderTechnique, DiagonalCurveShowsAnOpaqueCentreAndNothingAround)
         const unsigned char* p = Pixel(picture.get(), x, y);
         EXPECT_LT(p[0] + p[1] + p[2], 10) << x << "," << y;
     }
+}
+
+// The 3D renderer's wire style puts its polygon mode on the scene's root
+// without overriding the model's own state.
+TEST(AlphaShaderTechnique, TheBallShowsUnderASceneDrawnInLines)
+{
+    voxelopacity::VolumeLevels diagonal;
+    osg::ref_ptr<osg::Image> picture =
+        RenderBall(&diagonal, {}, new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::LINE));
+    const unsigned char* centre = Pixel(picture.get(), 32, 32);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 600);
 }
 
 TEST(AlphaShaderTechnique, ZeroCurveShowsNothing)

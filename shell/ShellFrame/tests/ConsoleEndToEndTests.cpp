@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,24 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool MakeConsoleFile(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The console's lines between "REPORT quiet-from <file>" and "REPORT
-// quiet-to <file>" that hold `text`.
-std::vector<std::string> LinesWhileStanding(const std::string& output, const std::string& file, const std::string& text)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    bool inside = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "REPORT quiet-from " + file)
-            inside = true;
-        else if (line == "REPORT quiet-to " + file)
-            inside = false;
-        else if (inside && line.find(text) != std::string::npos)
-            found.push_back(line);
-    }
-    return found;
-}
 
 TEST(Console, AUsersSessionPrintsNoRepeatedCheckLinesLibraryMessagesOrQmlWarnings)
 {
@@ -74,7 +55,7 @@ TEST(Console, AUsersSessionPrintsNoRepeatedCheckLinesLibraryMessagesOrQmlWarning
         EXPECT_EQ(qvltest::Report(out, "frame " + file), "1") << out;
         // The Disparity panel asks the layer for its frame at every tick of
         // its status timer.
-        EXPECT_EQ(LinesWhileStanding(out, file, "ParallaxPanel/"), std::vector<std::string>()) << out;
+        EXPECT_EQ(qvltest::LinesDuring(out, file, "ParallaxPanel/"), std::vector<std::string>()) << out;
     }
     EXPECT_EQ(out.find("TIFFFieldWithTag"), std::string::npos) << out;
     EXPECT_EQ(qvltest::Report(out, "merge-dialog"), "drawn=1") << out;
