@@ -311,13 +311,17 @@ endfunction()
 # Runs at the end of a test's folder, after its add_dependencies: a test that
 # starts the real program (it depends on FacetDesk) runs it with every
 # plug-in and library the build makes, so its target builds them all, and it
-# carries the label "program", by which the AddressSanitizer stage of the
-# test run picks the tests that start the program.
+# carries the label "program" (its comma-locale run too), by which the
+# AddressSanitizer stage of the test run picks the tests that start the
+# program.
 function(qvl_label_program_test name)
   get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
   if(deps AND "FacetDesk" IN_LIST deps)
     add_dependencies(${name} FacetDeskProgram)
     set_property(TEST ${name} APPEND PROPERTY LABELS program)
+    if(TEST ${name}CommaLocale)
+      set_property(TEST ${name}CommaLocale APPEND PROPERTY LABELS program)
+    endif()
   endif()
 endfunction()
 
