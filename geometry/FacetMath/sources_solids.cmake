@@ -3,6 +3,7 @@
 # FACETMATH_TEST_LIBS / FACETMATH_BENCH_LIBS with list(APPEND ...).
 set(FACETMATH_SOLIDS_SOURCES
   src/solids/ConvexHull3.cpp
+  src/solids/ExactHull3.cpp
   src/solids/CoplanarMerge.cpp
   src/solids/Intersect3.cpp
   src/solids/LegacyPolyhedron.cpp

@@ -1,503 +1,595 @@
-// Incremental convex hull in space. Every point still outside belongs to one triangle
-// (the one it lies farthest above relative to a fixed interior point), and the next
-// point inserted is the one farthest outside in that measure, so each inserted point
-// is a vertex of the final hull and no vertex is ever removed. Which side of a triangle
-// a point lies on is decided exactly, so the result is convex even for clouds only a
-// little thicker than the degeneracy threshold.
+// Incremental convex hull in space. Every point still outside belongs to one triangle:
+// the one through which the ray from a fixed interior point to it leaves the hull. The
+// next point inserted is the one farthest outside relative to that interior point, so
+// every inserted point is a vertex of the final hull and no vertex is ever removed: its
+// triangle is split in three, edges are flipped until the surface is convex again, and
+// each new triangle's plane is fitted from the planes it grew out of.
+//
+// The fitted planes decide the sides within 1e-12 of the extent: a point less than that
+// above its triangle's plane counts as inside, and an apex no higher than that over the
+// neighbouring triangle leaves their edge as it is. The tolerance does not cover all it
+// lets through. Where a solid is about as thin as the tolerance, the interior point lies
+// that close to the planes too, and a triangle's share of the outside reaches far beyond
+// its edges: a point there, within the tolerance of the plane but far beyond the
+// triangle, is dropped although it lies outside the hull. And an edge left between small
+// or thin triangles may turn inward by more than isConvex lets pass (on thin slabs, on a
+// million points on a sphere). The result is therefore checked: convex as isConvex reads
+// it, every split and flip made towards the exact side of its apex, and every point
+// dropped above its triangle but beyond it within the tolerance of the hull. A hull that
+// fails is built by the exact hull instead (solids/ExactHull3.h).
 #include "FacetMath/solids/ConvexHull3.h"
 
-#include "frame/ExactOrientation.h"
-#include "solids/HullStorage.h"
+#include "solids/ExactHull3.h"
+#include "solids/HullTriangles.h"
 
-#include "FacetMath/numeric/SLU.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronCut.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vel {
 namespace {
 
-using hullstore::Outside;
-
-struct Tri {
-    unsigned v[3];
-    unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
-    unsigned seq;    // the number of its making: the order of the output and of ties
-    unsigned mark;
-    Outside* points;     // its conflict points, the farthest first; null when it has no block
-    unsigned count;      // how many
-    unsigned char size;  // the size class of the block
-    bool alive;
-    double key;        // ratio of the farthest conflict point
-    Vector3 a;         // the position of v[0]
-    Vector3 cross;     // (v1 - v0) x (v2 - v0) as rounded
-    Vector3 crossAbs;  // the same products summed in absolute value, for its error bound
-    Plane3 plane;
+// One triangle of the core. Its conflict points are linked through the points' own
+// links, the farthest first: head, tail and count.
+struct TrianFace : hull3::Triangle {
+    unsigned e[3];  // the number of edge j inside nb[j]
+    unsigned heapPos;
+    unsigned head, tail, count;
 };
 
-Vector3 position(const Outside& o) { return Vector3(o.x, o.y, o.z); }
+// The squared distance from p to the triangle a, b, c (found by the region of the
+// triangle's plane in which the foot of p falls).
+double triangleDistance2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)
+{
+    const Vector3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0 && d2 <= 0)
+        return ap.qmod();
+    const Vector3 bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0 && d4 <= d3)
+        return bp.qmod();
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return (ap - ab * (d1 / (d1 - d3))).qmod();
+    const Vector3 cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0 && d5 <= d6)
+        return cp.qmod();
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return (ap - ac * (d2 / (d2 - d6))).qmod();
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return (bp - (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))).qmod();
+    const double scale = 1 / (va + vb + vc);
+    return (ap - ab * (vb * scale) - ac * (vc * scale)).qmod();
+}
 
-class Hull {
+// The core, hullTriangles: the hull of the points as triangles, the vertexes numbered in
+// the order of their insertion (0 to 3 the first tetrahedron).
+class TriangleHull {
 public:
     // The hull of all n points, or of the points whose input indices are listed.
-    Hull(const Vector3* p, unsigned n, const std::vector<unsigned>* subset = nullptr) : p_(p), n_(n), subset_(subset) {}
+    TriangleHull(const Vector3* p, unsigned n, const std::vector<unsigned>* subset = nullptr)
+        : p_(p), n_(n), subset_(subset)
+    {
+    }
 
-    bool build();
+    // False when the points are fewer than four, all coincident, collinear or coplanar.
+    bool hullTriangles();
+    // Whether the hull is convex and holds every point within the tolerance (see above).
+    bool holds() const { return !unsure_ && turnsOutward() && holdsDropped(); }
+    std::vector<unsigned> corners() const
+    {
+        return hull3::corners(p_, n_, index, unsigned(triangles.size()),
+                              [this](unsigned t) -> const hull3::Triangle* { return &triangles[t]; });
+    }
 
-    std::vector<unsigned> order;  // input index of hull vertex k
-    // The triangles; the slot of a dead one is taken by the next one made, so that a
-    // cloud of a million points keeps two million triangles, not the six it makes.
-    hullstore::ChunkedArray<Tri> tris;
-
-    // The live triangles in the order they were made.
-    std::vector<const Tri*> live() const;
-    // Input indices of the vertexes that are corners of the hull: met by at least three
-    // triangles of different planes. Vertexes inside a flat face or an edge, or used by
-    // no triangle any more, are not.
-    std::vector<unsigned> corners() const;
-    // False when every edge made was shown to be a crease and no vertex was swallowed:
-    // then every vertex is a corner.
-    bool mayHaveFlatVertexes() const { return flat_; }
+    std::vector<unsigned> index;  // input index of hull vertex k
+    std::vector<TrianFace> triangles;
 
 private:
     const Vector3& P(unsigned i) const { return p_[i]; }
-    // The side of the triangle q lies on: 1 above, -1 below, 0 in its plane. The
-    // triangle's own cross product answers whenever its rounding error (below 10 units
-    // of the last place of the permanent) cannot change the sign; otherwise the exact
-    // predicate decides.
-    int side(const Tri& t, const Vector3& q) const
+    bool above(const TrianFace& t, const Vector3& q) const
     {
-        const Vector3 w = q - t.a;
-        const double det = t.cross * w;
-        const double permanent =
-            t.crossAbs.x * std::fabs(w.x) + t.crossAbs.y * std::fabs(w.y) + t.crossAbs.z * std::fabs(w.z);
-        if (permanent > 1e-200 && std::fabs(det) > 1e-14 * permanent)
-            return det > 0 ? 1 : -1;
-        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q);
+        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0;
     }
-    bool sees(const Tri& t, const Vector3& q) const { return side(t, q) > 0; }
-    // How far the interior point lies below the triangle: a point's height over the
-    // triangle divided by it is the point's ratio.
-    double depth(const Tri& t) const { return -t.plane.value(c_); }
-    void push(unsigned t) { heap_.push({tris[t].key, tris[t].seq, t}); }
-    void setKey(unsigned t);
-    unsigned addTri(unsigned a, unsigned b, unsigned c);
-    bool insert(unsigned t);
+    // A point dropped as inside the hull is inside within the tolerance when it is not
+    // above its triangle or lies within the tolerance of the triangle itself; the others
+    // are checked against the finished hull.
+    void drop(unsigned t, unsigned i)
+    {
+        const TrianFace& tri = triangles[t];
+        if (above(tri, P(i)) && !(triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), P(i)) < eps_ * eps_))
+            dropped_.push_back({i, t});
+    }
+    // Whether every edge turns outward as isConvex reads it from the triangles' planes.
+    bool turnsOutward() const;
+    // Whether the points dropped beyond their triangles lie within the tolerance of the
+    // hull.
+    bool holdsDropped() const;
+    void append(TrianFace& t, unsigned i)
+    {
+        link_[i] = cNoIndex;
+        if (t.count)
+            link_[t.tail] = i;
+        else
+            t.head = i;
+        t.tail = i;
+        ++t.count;
+    }
+    // Moves the points of `from` on the negative side of the plane through c, u and w to
+    // the end of the list of `to`.
+    void separate(TrianFace& from, TrianFace& to, const Vector3& u, const Vector3& w);
+    // The point of the largest ratio first, the others in their cyclic order.
+    void rotateLargestFirst(TrianFace& t);
+    // The plane of a new triangle t with apex N over the base edge that the triangle of
+    // plane B held, across which lies the plane Q; h is the height of N over B.
+    Plane3 fit(const TrianFace& t, const Plane3& B, const Plane3& Q, double h, const Vector3& N) const;
+    void split(unsigned M, unsigned apex);
+    void flip(unsigned X, unsigned j, unsigned apex, double h);
+    // Drops the points within the tolerance, gives the others their ratio and puts the
+    // triangle into the heap with the largest.
+    void rekey(unsigned t);
+
+    // The selection heap, used from position 1.
+    void heapPush(double key, unsigned t);
+    unsigned heapPop();
+    void heapRemove(unsigned t);
+    void heapUp(unsigned at);
+    void heapDown(unsigned at);
+    void heapPlace(unsigned at, const std::pair<double, unsigned>& entry)
+    {
+        heap_[at] = entry;
+        triangles[entry.second].heapPos = at;
+    }
 
     const Vector3* p_;
     unsigned n_;
     const std::vector<unsigned>* subset_;
     double eps_ = 0;
     Vector3 c_;
-    unsigned stamp_ = 0;
-    unsigned made_ = 0;
-    bool flat_ = false;
-    std::vector<unsigned> free_;  // slots of dead triangles
-    hullstore::OutsideBlocks blocks_;
-    // The farthest first, the later made first among equal keys; entries of triangles
-    // that died or changed key since are passed over.
-    struct Candidate {
-        double key;
-        unsigned seq, slot;
-        bool operator<(const Candidate& o) const { return key < o.key || (!(o.key < key) && seq < o.seq); }
-    };
-    std::priority_queue<Candidate> heap_;
-    // The work lists of one insertion, kept from one to the next.
-    struct HorizonEdge {
-        unsigned a, b, outside, outsideEdge;
-    };
-    std::vector<unsigned> visible_, stack_, cone_, to_, runs_, lead_;
-    std::vector<double> ratio_, depth_;
-    std::vector<Outside> moved_;
-    std::vector<HorizonEdge> horizon_;
+    // Set when a split or a flip went against the exact side: the hull may then have lost
+    // room that dropped points were counted in, and cannot be checked.
+    bool unsure_ = false;
+    std::vector<std::pair<unsigned, unsigned>> dropped_;  // point, its triangle
+    std::vector<unsigned> link_;
+    std::vector<double> ratio_;
+    std::vector<std::pair<double, unsigned>> heap_;
+    unsigned heapSize_ = 0, heapCapacity_ = 0;
+    std::vector<unsigned> touched_;
+    std::vector<std::pair<unsigned, unsigned>> stack_;
 };
 
-unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
+void TriangleHull::separate(TrianFace& from, TrianFace& to, const Vector3& u, const Vector3& w)
 {
-    unsigned slot;
-    if (free_.empty()) {
-        slot = tris.grow();
-    } else {
-        slot = free_.back();
-        free_.pop_back();
+    const Vector3 normal = (u - c_) % (w - c_);
+    unsigned prev = cNoIndex, kept = 0;
+    for (unsigned i = from.head, k = 0; k < from.count; ++k) {
+        const unsigned next = link_[i];
+        if (normal * (P(i) - c_) < 0) {
+            if (prev == cNoIndex)
+                from.head = next;
+            else
+                link_[prev] = next;
+            append(to, i);
+        } else {
+            prev = i;
+            ++kept;
+        }
+        i = next;
     }
-    Tri& t = tris[slot];
-    t.v[0] = a, t.v[1] = b, t.v[2] = c;
-    t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
-    t.seq = made_++;
-    t.mark = 0;
-    t.points = nullptr;
-    t.count = 0;
-    t.size = 0;
-    t.alive = true;
-    t.key = 0;
-    t.plane = Plane3(P(a), P(b), P(c));
-    t.a = P(a);
-    const Vector3 u = P(b) - P(a), v = P(c) - P(a);
-    t.cross = u % v;
-    t.crossAbs = Vector3(std::fabs(u.y * v.z) + std::fabs(u.z * v.y), std::fabs(u.z * v.x) + std::fabs(u.x * v.z),
-                         std::fabs(u.x * v.y) + std::fabs(u.y * v.x));
-    return slot;
+    from.count = kept;
+    if (kept) {
+        from.tail = prev;
+        link_[prev] = cNoIndex;
+    }
 }
 
-void Hull::setKey(unsigned t)
+void TriangleHull::rotateLargestFirst(TrianFace& t)
 {
-    Tri& tri = tris[t];
+    unsigned best = t.head, bestPrev = cNoIndex;
+    for (unsigned i = t.head, prev = cNoIndex, k = 0; k < t.count; ++k) {
+        if (ratio_[i] > ratio_[best])
+            best = i, bestPrev = prev;
+        prev = i;
+        i = link_[i];
+    }
+    if (best == t.head)
+        return;
+    link_[t.tail] = t.head;
+    t.head = best;
+    t.tail = bestPrev;
+    link_[bestPrev] = cNoIndex;
+}
+
+Plane3 TriangleHull::fit(const TrianFace& t, const Plane3& B, const Plane3& Q, double h, const Vector3& N) const
+{
+    Vector3 n;
+    if (std::fabs(Q.norm.x - B.norm.x) + std::fabs(Q.norm.y - B.norm.y) + std::fabs(Q.norm.z - B.norm.z) < 1e-14)
+        n = Q.norm;
+    else
+        n = Q.norm * h - B.norm * Q.value(N);  // the plane of the pencil of B and Q through N
+    // Orthogonal to the two longer edges, unless they are nearly parallel.
+    const Vector3 &a = P(t.v[0]), &b = P(t.v[1]), &c = P(t.v[2]);
+    const Vector3 edges[3] = {b - a, c - b, a - c};
+    const double lengths[3] = {edges[0].qmod(), edges[1].qmod(), edges[2].qmod()};
+    unsigned shortest = 0;
+    for (unsigned k = 1; k < 3; ++k)
+        if (lengths[k] < lengths[shortest])
+            shortest = k;
+    const unsigned i = (shortest + 1) % 3, k = (shortest + 2) % 3;
+    const Vector3 &s = edges[i], &u = edges[k];
+    const double ss = lengths[i], uu = lengths[k], su = s * u;
+    const double G = ss * uu - su * su;
+    if (G > 1e-8 * ss * uu) {
+        const double ns = n * s, nu = n * u;
+        n -= s * ((ns * uu - nu * su) / G) + u * ((nu * ss - ns * su) / G);
+    }
+    n.normalize(1.0);
+    const double pa = n * a, pb = n * b, pc = n * c;
+    return Plane3(n, -(std::max({pa, pb, pc}) + std::min({pa, pb, pc})) / 2);
+}
+
+void TriangleHull::heapUp(unsigned at)
+{
+    const std::pair<double, unsigned> entry = heap_[at];
+    while (at > 1 && heap_[at / 2].first < entry.first) {
+        heapPlace(at, heap_[at / 2]);
+        at /= 2;
+    }
+    heapPlace(at, entry);
+}
+
+void TriangleHull::heapDown(unsigned at)
+{
+    const std::pair<double, unsigned> entry = heap_[at];
+    for (;;) {
+        unsigned child = 2 * at;
+        if (child > heapSize_)
+            break;
+        if (child < heapSize_ && heap_[child].first < heap_[child + 1].first)
+            ++child;
+        if (!(entry.first < heap_[child].first))
+            break;
+        heapPlace(at, heap_[child]);
+        at = child;
+    }
+    heapPlace(at, entry);
+}
+
+void TriangleHull::heapPush(double key, unsigned t)
+{
+    if (heapSize_ == heapCapacity_)
+        return;
+    heap_[++heapSize_] = {key, t};
+    heapUp(heapSize_);
+}
+
+unsigned TriangleHull::heapPop()
+{
+    const unsigned top = heap_[1].second;
+    heap_[1] = heap_[heapSize_--];
+    if (heapSize_)
+        heapDown(1);
+    return top;
+}
+
+void TriangleHull::heapRemove(unsigned t)
+{
+    const unsigned at = triangles[t].heapPos;
+    heap_[at] = heap_[heapSize_--];
+    if (at > heapSize_)
+        return;
+    if (at > 1 && heap_[at / 2].first < heap_[at].first)
+        heapUp(at);
+    else
+        heapDown(at);
+}
+
+void TriangleHull::split(unsigned M, unsigned apex)
+{
+    // M = (a, b, d') becomes (a, b, N), T = (b, d', N) and T + 1 = (d', a, N), each with
+    // its edge 0 opposite N.
+    const unsigned T = unsigned(triangles.size());
+    triangles.resize(T + 2);
+    TrianFace &m = triangles[M], &t0 = triangles[T], &t1 = triangles[T + 1];
+    const Vector3& N = P(apex);
+    const unsigned a = m.v[0], b = m.v[1], d = m.v[2];
+    const unsigned nb1 = m.nb[1], e1 = m.e[1], nb2 = m.nb[2], e2 = m.e[2];
+    const Plane3 B = m.plane;
+    const double h = B.value(N);
+    unsure_ |= !above(m, N);
+    m.v[2] = apex;
+    m.nb[1] = T, m.e[1] = 2;
+    m.nb[2] = T + 1, m.e[2] = 1;
+    t0.v[0] = b, t0.v[1] = d, t0.v[2] = apex;
+    t0.nb[0] = nb1, t0.e[0] = e1;
+    t0.nb[1] = T + 1, t0.e[1] = 2;
+    t0.nb[2] = M, t0.e[2] = 1;
+    t1.v[0] = d, t1.v[1] = a, t1.v[2] = apex;
+    t1.nb[0] = nb2, t1.e[0] = e2;
+    t1.nb[1] = M, t1.e[1] = 2;
+    t1.nb[2] = T, t1.e[2] = 1;
+    triangles[nb1].nb[e1] = T, triangles[nb1].e[e1] = 0;
+    triangles[nb2].nb[e2] = T + 1, triangles[nb2].e[e2] = 0;
+    for (TrianFace* x : {&t0, &t1}) {
+        x->heapPos = 0;
+        x->head = x->tail = cNoIndex;
+        x->count = 0;
+    }
+    m.plane = fit(m, B, triangles[m.nb[0]].plane, h, N);
+    t0.plane = fit(t0, B, triangles[nb1].plane, h, N);
+    t1.plane = fit(t1, B, triangles[nb2].plane, h, N);
+    // M's points through the plane of c and each new edge to the side they lie on.
+    separate(m, t0, P(b), N);
+    separate(m, t1, N, P(a));
+    separate(t0, t1, P(d), N);
+    touched_.assign({M, T, T + 1});
+    stack_.assign({{M, 0u}, {T, 0u}, {T + 1, 0u}});
+}
+
+void TriangleHull::flip(unsigned X, unsigned j, unsigned apex, double h)
+{
+    // X = (a, b, N) over its edge j from a to b and Y = (b, a, d) become X = (a, d, N) and
+    // Y = (b, N, d), each keeping its record and the slot of its outer edge N-a or d-b.
+    const unsigned Y = triangles[X].nb[j], k = triangles[X].e[j];
+    TrianFace &x = triangles[X], &y = triangles[Y];
+    const Vector3& N = P(apex);
+    unsure_ |= !above(y, N);
+    const unsigned j1 = (j + 1) % 3, j2 = (j + 2) % 3, k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+    const unsigned a = x.v[j], b = x.v[j1], d = y.v[k2];
+    const unsigned xo = x.nb[j1], xoe = x.e[j1], yo = y.nb[k1], yoe = y.e[k1];
+    const Plane3 B = y.plane;
+    x.v[j] = a, x.v[j1] = d, x.v[j2] = apex;
+    x.nb[j] = yo, x.e[j] = yoe;
+    x.nb[j1] = Y, x.e[j1] = k1;
+    y.v[k] = b, y.v[k1] = apex, y.v[k2] = d;
+    y.nb[k] = xo, y.e[k] = xoe;
+    y.nb[k1] = X, y.e[k1] = j1;
+    triangles[yo].nb[yoe] = X, triangles[yo].e[yoe] = j;
+    triangles[xo].nb[xoe] = Y, triangles[xo].e[xoe] = k;
+    x.plane = fit(x, B, triangles[yo].plane, h, N);
+    y.plane = fit(y, B, triangles[y.nb[k2]].plane, h, N);
+    stack_.push_back({X, j});
+    stack_.push_back({Y, k2});
+    touched_.push_back(Y);
+    if (y.count) {
+        heapRemove(Y);
+        if (x.count)
+            link_[x.tail] = y.head;
+        else
+            x.head = y.head;
+        x.tail = y.tail;
+        x.count += y.count;
+        y.count = 0;
+    }
+    separate(x, y, P(d), N);
+}
+
+void TriangleHull::rekey(unsigned t)
+{
+    TrianFace& tri = triangles[t];
     if (!tri.count)
         return;
-    const double d = depth(tri);
-    unsigned best = 0;
-    double bestRatio = -1;
-    for (unsigned i = 0; i < tri.count; ++i) {
-        const double r = tri.plane.value(position(tri.points[i])) / d;
-        if (r > bestRatio)
-            bestRatio = r, best = i;
+    const double scale = -1 / tri.plane.value(c_);
+    unsigned prev = cNoIndex, kept = 0;
+    for (unsigned i = tri.head, k = 0, count = tri.count; k < count; ++k) {
+        const unsigned next = link_[i];
+        const double h = tri.plane.value(P(i));
+        if (h < eps_) {
+            drop(t, i);
+            if (prev == cNoIndex)
+                tri.head = next;
+            else
+                link_[prev] = next;
+        } else {
+            ratio_[i] = h * scale;
+            prev = i;
+            ++kept;
+        }
+        i = next;
     }
-    std::swap(tri.points[0], tri.points[best]);
-    tri.key = bestRatio;
-    push(t);
+    tri.count = kept;
+    if (!kept)
+        return;
+    tri.tail = prev;
+    link_[prev] = cNoIndex;
+    rotateLargestFirst(tri);
+    heapPush(ratio_[tri.head], t);
 }
 
-bool Hull::build()
+bool TriangleHull::hullTriangles()
 {
-    std::vector<unsigned> idx;
-    if (subset_) {
-        idx = *subset_;
-    } else {
-        idx.resize(n_);
-        for (unsigned i = 0; i < n_; ++i)
-            idx[i] = i;
-    }
-    const unsigned n = unsigned(idx.size());
-    if (n <= 3)
+    if (!hull3::firstTetrahedron(p_, n_, subset_, index, eps_))
         return false;
-    unsigned far = 0;
-    double farD = -1;
-    for (unsigned i = 0; i < n; ++i)
-        if (P(idx[i]).qmod() > farD)
-            farD = P(idx[i]).qmod(), far = i;
-    if (!std::isfinite(farD))
-        return false;
-    eps_ = 1e-12 * std::sqrt(farD);
-    std::swap(idx[0], idx[far]);
-    const Vector3 p0 = P(idx[0]);
-    auto pick = [&](unsigned from, auto measure) {
-        unsigned best = from;
-        double bestV = -1;
-        for (unsigned i = from; i < n; ++i) {
-            const double v = measure(P(idx[i]));
-            if (v > bestV)
-                bestV = v, best = i;
-        }
-        std::swap(idx[from], idx[best]);
-        return bestV;
-    };
-    if (pick(1, [&](const Vector3& q) { return (q - p0).qmod(); }) == 0)
-        return false;
-    const Vector3 d = P(idx[1]) - p0;
-    if (pick(2, [&](const Vector3& q) { return (d % (q - p0)).qmod(); }) < eps_ * eps_)
-        return false;
-    Vector3 m = d % (P(idx[2]) - p0);
-    m /= m.length();
-    if (pick(3, [&](const Vector3& q) { return std::fabs(m * (q - p0)); }) < eps_)
-        return false;
-    if (m * (P(idx[3]) - p0) > 0)
-        std::swap(idx[1], idx[2]);
-    order.assign(idx.begin(), idx.begin() + 4);
+    const unsigned n = unsigned(index.size());
 
     // Triangle k is the face opposite vertex k, each with its neighbours.
     static const unsigned faces[4][3] = {{2, 1, 3}, {3, 0, 2}, {0, 3, 1}, {1, 2, 0}};
-    for (auto& f : faces) {
-        const unsigned t = addTri(order[f[0]], order[f[1]], order[f[2]]);
-        tris[t].nb[0] = f[2], tris[t].nb[1] = f[0], tris[t].nb[2] = f[1];
+    triangles.reserve(std::min<std::size_t>(2 * std::size_t(n) - 4, 4096));
+    triangles.resize(4);
+    for (unsigned k = 0; k < 4; ++k) {
+        TrianFace& t = triangles[k];
+        for (unsigned j = 0; j < 3; ++j) {
+            t.v[j] = index[faces[k][j]];
+            t.e[j] = j;
+        }
+        t.nb[0] = faces[k][2], t.nb[1] = faces[k][0], t.nb[2] = faces[k][1];
+        t.heapPos = 0;
+        t.head = t.tail = cNoIndex;
+        t.count = 0;
+        t.plane = Plane3(P(t.v[0]), P(t.v[1]), P(t.v[2]));
     }
-    SLU3S s;
-    const Plane3 &q0 = tris[0].plane, &q1 = tris[1].plane, &q2 = tris[2].plane, &q3 = tris[3].plane;
-    s.a11 = q0.norm.x - q3.norm.x, s.a12 = q0.norm.y - q3.norm.y, s.a13 = q0.norm.z - q3.norm.z;
-    s.a21 = q1.norm.x - q3.norm.x, s.a22 = q1.norm.y - q3.norm.y, s.a23 = q1.norm.z - q3.norm.z;
-    s.a31 = q2.norm.x - q3.norm.x, s.a32 = q2.norm.y - q3.norm.y, s.a33 = q2.norm.z - q3.norm.z;
-    s.b1 = q3.dist - q0.dist, s.b2 = q3.dist - q1.dist, s.b3 = q3.dist - q2.dist;
-    double cx, cy, cz;
-    if (!s.gauss(cx, cy, cz))
+    if (!hull3::interiorPoint(triangles[0].plane, triangles[1].plane, triangles[2].plane, triangles[3].plane, c_))
         return false;
-    c_ = Vector3(cx, cy, cz);
-    double depths[4];
-    for (unsigned t = 0; t < 4; ++t) {
-        if (!(tris[t].plane.value(c_) < 0))
-            return false;
-        depths[t] = depth(tris[t]);
-    }
 
-    // Each point goes to the triangle it lies farthest above by the ratio, the points
-    // of a triangle in their order in idx.
-    std::vector<unsigned char> to(n, 4);
-    unsigned counts[5] = {0, 0, 0, 0, 0};
+    // Each remaining point to the triangle of its largest ratio.
+    link_.assign(n_, cNoIndex);
+    ratio_.assign(n_, 0);
+    heap_.assign(n - 3, {0.0, 0u});
+    heapCapacity_ = n - 4;
     for (unsigned i = 4; i < n; ++i) {
-        const Vector3& q = P(idx[i]);
-        unsigned best = 4;
-        double bestR = 0;
+        const Vector3& q = P(index[i]);
+        unsigned best = cNoIndex;
+        double bestR = 1e-12;
         for (unsigned t = 0; t < 4; ++t) {
-            if (!sees(tris[t], q))
-                continue;
-            const double r = tris[t].plane.value(q) / depths[t];
-            if (best == 4 || r > bestR)
+            const Plane3& pl = triangles[t].plane;
+            const double r = -(pl.norm * q + pl.dist) / (pl.norm * c_ + pl.dist);
+            if (r > bestR)
                 bestR = r, best = t;
         }
-        to[i] = static_cast<unsigned char>(best);
-        ++counts[best];
-    }
-    unsigned next[4] = {0, 0, 0, 0};
-    for (unsigned t = 0; t < 4; ++t)
-        if (counts[t])
-            tris[t].points = blocks_.take(counts[t], tris[t].size);
-    for (unsigned i = 4; i < n; ++i)
-        if (to[i] < 4) {
-            const Vector3& q = P(idx[i]);
-            tris[to[i]].points[next[to[i]]++] = Outside{q.x, q.y, q.z, idx[i]};
-        }
-    std::vector<unsigned char>().swap(to);
-    for (unsigned t = 0; t < 4; ++t) {
-        tris[t].count = counts[t];
-        setKey(t);
-    }
-
-    while (!heap_.empty()) {
-        const Candidate top = heap_.top();
-        heap_.pop();
-        const Tri& t = tris[top.slot];
-        if (t.seq != top.seq || !t.alive || !t.count || t.key != top.key)
-            continue;
-        insert(top.slot);
-    }
-    return true;
-}
-
-bool Hull::insert(unsigned start)
-{
-    const Outside apex = tris[start].points[0];
-    const Vector3 q = position(apex);
-    // The faces the apex sees, reached from the start face across shared edges.
-    ++stamp_;
-    std::vector<unsigned>& visible = visible_;
-    std::vector<unsigned>& stack = stack_;
-    visible.assign(1, start);
-    stack.assign(1, start);
-    tris[start].mark = stamp_;
-    while (!stack.empty()) {
-        const unsigned t = stack.back();
-        stack.pop_back();
-        for (unsigned j = 0; j < 3; ++j) {
-            const unsigned u = tris[t].nb[j];
-            if (tris[u].mark == stamp_)
-                continue;
-            const int s = side(tris[u], q);
-            // The apex in the plane of a face it does not see: the new face beside it
-            // may lie in the same plane.
-            flat_ |= s == 0;
-            if (s > 0) {
-                tris[u].mark = stamp_;
-                visible.push_back(u);
-                stack.push_back(u);
-            }
-        }
-    }
-    // The horizon: edges of visible faces whose neighbour stays. A horizon is
-    // a few edges long, so an edge is found by its start in a plain search.
-    std::vector<HorizonEdge>& horizon = horizon_;
-    horizon.clear();
-    auto startingAt = [&](unsigned a) {
-        unsigned k = 0;
-        while (k < horizon.size() && horizon[k].a != a)
-            ++k;
-        return k;
-    };
-    for (unsigned t : visible)
-        for (unsigned j = 0; j < 3; ++j) {
-            const unsigned u = tris[t].nb[j];
-            if (tris[u].mark == stamp_)
-                continue;
-            const unsigned a = tris[t].v[j], b = tris[t].v[(j + 1) % 3];
-            unsigned k = 0;
-            while (k < 3 && tris[u].nb[k] != t)
-                ++k;
-            if (k == 3 || startingAt(a) < horizon.size()) {
-                // Not a simple horizon (rounding near coplanar faces): the point is dropped.
-                Tri& s = tris[start];
-                std::memmove(s.points, s.points + 1, (s.count - 1) * sizeof(Outside));
-                --s.count;
-                setKey(start);
-                return false;
-            }
-            horizon.push_back({a, b, u, k});
-        }
-    order.push_back(apex.index);
-    std::vector<Outside>& moved = moved_;
-    moved.clear();
-    for (unsigned t : visible) {
-        Tri& tri = tris[t];
-        tri.alive = false;
-        for (unsigned i = 0; i < tri.count; ++i)
-            if (tri.points[i].index != apex.index)
-                moved.push_back(tri.points[i]);
-        tri.count = 0;
-        if (tri.points)
-            blocks_.give(tri.points, tri.size);
-        tri.points = nullptr;
-    }
-    // The dead slots are taken again last freed first, so the new triangles fill the
-    // places of those they replace.
-    for (size_t i = visible.size(); i-- > 0;)
-        free_.push_back(visible[i]);
-    std::vector<unsigned>& cone = cone_;
-    cone.clear();
-    for (const HorizonEdge& h : horizon) {
-        const unsigned t = addTri(h.a, h.b, apex.index);
-        tris[t].nb[0] = h.outside;
-        tris[h.outside].nb[h.outsideEdge] = t;
-        cone.push_back(t);
-    }
-    // A disk of k faces without inner vertexes has k + 2 edges around it; any other
-    // region swallows a vertex.
-    flat_ |= visible.size() + 2 != horizon.size();
-    for (unsigned i = 0; i < horizon.size(); ++i) {
-        const unsigned next = startingAt(horizon[i].b);
-        if (next == horizon.size()) {
-            flat_ = true;
-            return false;
-        }
-        tris[cone[i]].nb[1] = cone[next];  // b -> apex
-        tris[cone[next]].nb[2] = cone[i];  // apex -> b in the next one
-        flat_ |= side(tris[cone[i]], P(horizon[next].b)) == 0;
-    }
-    // Each moved point goes to the new triangle it lies highest above, the points of a
-    // triangle in the order they were moved.
-    const unsigned nCone = unsigned(cone.size());
-    std::vector<unsigned>& to = to_;
-    std::vector<double>& ratio = ratio_;
-    std::vector<double>& depths = depth_;
-    to.resize(moved.size());
-    ratio.resize(moved.size());
-    depths.resize(nCone);
-    std::vector<unsigned>& runs = runs_;
-    runs.assign(nCone, 0);
-    for (unsigned c = 0; c < nCone; ++c)
-        depths[c] = depth(tris[cone[c]]);
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const Vector3 r = position(moved[i]);
-        unsigned best = cNoIndex;
-        double bestH = 0;
-        for (unsigned c = 0; c < nCone; ++c) {
-            const Tri& t = tris[cone[c]];
-            if (!sees(t, r))
-                continue;
-            const double h = t.plane.value(r);
-            if (best == cNoIndex || h > bestH)
-                bestH = h, best = c;
-        }
-        to[i] = best;
         if (best != cNoIndex) {
-            ++runs[best];
-            ratio[i] = bestH / depths[best];
+            ratio_[index[i]] = bestR;
+            append(triangles[best], index[i]);
+            continue;
         }
-    }
-    std::vector<unsigned>& lead = lead_;
-    lead.assign(nCone, 0);
-    for (unsigned c = 0; c < nCone; ++c) {
-        Tri& t = tris[cone[c]];
-        if (runs[c])
-            t.points = blocks_.take(runs[c], t.size);
-        t.key = -1;
-    }
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const unsigned c = to[i];
-        if (c == cNoIndex)
+        // Dropped: outside the tetrahedron it must lie within the tolerance of it, or be
+        // checked against the finished hull.
+        unsigned outside = 0;
+        while (outside < 4 && !above(triangles[outside], q))
+            ++outside;
+        if (outside == 4)
             continue;
-        Tri& t = tris[cone[c]];
-        if (ratio[i] > t.key)
-            t.key = ratio[i], lead[c] = t.count;
-        t.points[t.count++] = moved[i];
+        double nearest = 1e300;
+        for (const TrianFace& tri : triangles)
+            nearest = std::min(nearest, triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), q));
+        if (!(nearest < eps_ * eps_))
+            dropped_.push_back({index[i], outside});
     }
-    // The farthest point changes places with the first one.
-    for (unsigned c = 0; c < nCone; ++c) {
-        Tri& t = tris[cone[c]];
-        if (!t.count)
-            continue;
-        std::swap(t.points[0], t.points[lead[c]]);
-        push(cone[c]);
+    for (unsigned t = 0; t < 4; ++t)
+        if (triangles[t].count) {
+            rotateLargestFirst(triangles[t]);
+            heapPush(ratio_[triangles[t].head], t);
+        }
+
+    unsigned V = 4;
+    while (heapSize_ && !unsure_) {
+        const unsigned M = heapPop();
+        const unsigned apex = triangles[M].head;
+        index[V++] = apex;
+        triangles[M].head = link_[apex];
+        --triangles[M].count;
+        split(M, apex);
+        while (!stack_.empty() && !unsure_) {
+            const unsigned X = stack_.back().first, j = stack_.back().second;
+            stack_.pop_back();
+            const double h = triangles[triangles[X].nb[j]].plane.value(P(apex));
+            if (h > eps_)
+                flip(X, j, apex, h);
+        }
+        for (unsigned t : touched_)
+            rekey(t);
     }
+    index.resize(V);
     return true;
 }
 
-std::vector<const Tri*> Hull::live() const
+bool TriangleHull::turnsOutward() const
 {
-    std::vector<unsigned> bySeq(made_, cNoIndex);
-    for (unsigned t = 0; t < tris.size(); ++t)
-        if (tris[t].alive)
-            bySeq[tris[t].seq] = t;
-    std::vector<const Tri*> result;
-    for (unsigned t : bySeq)
-        if (t != cNoIndex)
-            result.push_back(&tris[t]);
-    return result;
-}
-
-std::vector<unsigned> Hull::corners() const
-{
-    // A vertex is a corner exactly when at least three of its edges are creases; an
-    // edge between two coplanar triangles is none.
-    std::vector<unsigned> creases(n_, 0);
-    for (unsigned t = 0; t < tris.size(); ++t) {
-        const Tri& tri = tris[t];
-        if (!tri.alive)
-            continue;
+    for (const TrianFace& t : triangles)
         for (unsigned j = 0; j < 3; ++j) {
-            const unsigned a = tri.v[j], b = tri.v[(j + 1) % 3];
-            if (tri.nb[j] < t)
-                continue;  // each edge once, from its lower-numbered triangle
-            const Tri& other = tris[tri.nb[j]];
-            unsigned k = 0;
-            while (k < 3 && (other.v[k] == a || other.v[k] == b))
-                ++k;
-            if (k < 3 && exact::orient3(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), P(other.v[k])) != 0)
-                ++creases[a], ++creases[b];
+            const Vector3 c = t.plane.norm % triangles[t.nb[j]].plane.norm;
+            if (c.qmod() >= 1e-20 && (P(t.v[(j + 1) % 3]) - P(t.v[j])) * c < 0)
+                return false;
         }
-    }
-    std::vector<unsigned> result;
-    for (unsigned i : order)
-        if (creases[i] >= 3)
-            result.push_back(i);
-    return result;
-}
-
-// Builds the hull; when some vertexes turn out not to be corners (a point inserted
-// before the extreme points of its face, or swallowed later), the hull is built again
-// from the corners alone, each of which then stays a vertex.
-bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h,
-          std::unique_ptr<Hull>& again)
-{
-    if (!points || !h.build())
-        return false;
-    Hull* used = &h;
-    std::vector<unsigned> corners = h.mayHaveFlatVertexes() ? h.corners() : h.order;
-    if (corners.size() != h.order.size()) {
-        again.reset(new Hull(points, n, &corners));
-        if (!again->build())
-            return false;
-        used = again.get();
-    }
-    order = used->order;
-    out = used->live();
     return true;
 }
+
+bool TriangleHull::holdsDropped() const
+{
+    if (dropped_.empty())
+        return true;
+    std::vector<unsigned> seen(triangles.size(), 0), queue;
+    unsigned stamp = 0;
+    for (const auto& d : dropped_) {
+        const Vector3& q = P(d.first);
+        // The triangle through which the ray from c to q leaves the hull, found by walking
+        // across the edges whose separating planes q lies beyond.
+        unsigned t = d.second;
+        for (std::size_t steps = 0;; ++steps) {
+            if (steps > triangles.size())
+                return false;
+            const TrianFace& tri = triangles[t];
+            unsigned j = 0;
+            while (j < 3 && exact::orient3(c_, P(tri.v[j]), P(tri.v[(j + 1) % 3]), q) >= 0)
+                ++j;
+            if (j == 3)
+                break;
+            t = tri.nb[j];
+        }
+        if (!above(triangles[t], q))
+            continue;  // inside
+        // Outside: its nearest point on the hull lies on one of the faces it sees, which
+        // surround that triangle.
+        ++stamp;
+        queue.assign(1, t);
+        seen[t] = stamp;
+        double nearest = 1e300;
+        for (std::size_t k = 0; k < queue.size(); ++k) {
+            const TrianFace& tri = triangles[queue[k]];
+            nearest = std::min(nearest, triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), q));
+            for (unsigned j = 0; j < 3; ++j) {
+                const unsigned u = tri.nb[j];
+                if (seen[u] != stamp && above(triangles[u], q)) {
+                    seen[u] = stamp;
+                    queue.push_back(u);
+                }
+            }
+        }
+        if (!(nearest < eps_ * eps_))
+            return false;
+    }
+    return true;
+}
+
+// The hull of the points: the core's, built again from its corners when some of its
+// vertexes are no corners (a point inside a face inserted before the face's corners),
+// and the exact hull's where the core's hull is not convex or leaves a point outside.
+class PointHull {
+public:
+    bool build(const Vector3* points, unsigned n)
+    {
+        if (!points)
+            return false;
+        core_.reset(new TriangleHull(points, n));
+        if (!core_->hullTriangles())
+            return false;
+        const std::vector<unsigned> corners = core_->corners();
+        if (corners.size() != core_->index.size()) {
+            core_.reset(new TriangleHull(points, n, &corners));
+            if (!core_->hullTriangles())
+                return false;
+        }
+        if (core_->holds()) {
+            order = core_->index;
+            for (const TrianFace& t : core_->triangles)
+                triangles.push_back(&t);
+            return true;
+        }
+        exact_.reset(new hull3::ExactHull3(points, n));
+        if (!exact_->build())
+            return false;
+        order = exact_->order();
+        triangles = exact_->triangles();
+        return true;
+    }
+
+    std::vector<unsigned> order;  // input index of hull vertex k
+    std::vector<const hull3::Triangle*> triangles;
+
+private:
+    std::unique_ptr<TriangleHull> core_;
+    std::unique_ptr<hull3::ExactHull3> exact_;
+};
 
 // The edge table of initEdges for a closed surface whose every edge is run once each
 // way: the forward steps (from the smaller vertex) listed by their smaller vertex, each
@@ -577,12 +669,11 @@ void setClosedEdges(VelPolyhedron& p)
 
 VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 {
-    Hull h(points, n);
-    std::unique_ptr<Hull> again;
-    std::vector<unsigned> order;
-    std::vector<const Tri*> tris;
-    if (!hull(points, n, order, tris, h, again))
+    PointHull h;
+    if (!h.build(points, n))
         return out.clear();
+    const std::vector<unsigned>& order = h.order;
+    const std::vector<const hull3::Triangle*>& tris = h.triangles;
     std::vector<unsigned> number(n, cNoIndex);
     for (unsigned k = 0; k < order.size(); ++k)
         number[order[k]] = k;
@@ -602,13 +693,11 @@ VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 
 VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out)
 {
-    Hull h(points, n);
-    std::unique_ptr<Hull> again;
-    std::vector<unsigned> order;
-    std::vector<const Tri*> tris;
+    PointHull h;
     out.count = 0;
-    if (!hull(points, n, order, tris, h, again))
+    if (!h.build(points, n))
         return out;
+    const std::vector<const hull3::Triangle*>& tris = h.triangles;
     out.resize(unsigned(tris.size()));
     for (unsigned f = 0; f < tris.size(); ++f)
         out.items[f] = tris[f]->plane;
@@ -638,12 +727,11 @@ std::uint64_t pairKey(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) 
 
 VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
 {
-    Hull h(in.vertexes, in.nVertexes);
-    std::unique_ptr<Hull> again;
-    std::vector<unsigned> order;
-    std::vector<const Tri*> tris;
-    if (!hull(in.vertexes, in.nVertexes, order, tris, h, again))
+    PointHull h;
+    if (!h.build(in.vertexes, in.nVertexes))
         return out.clear();
+    const std::vector<unsigned>& order = h.order;
+    const std::vector<const hull3::Triangle*>& tris = h.triangles;
     const unsigned T = unsigned(tris.size());
     std::vector<unsigned> number(in.nVertexes, cNoIndex);
     for (unsigned k = 0; k < order.size(); ++k)

@@ -1,12 +1,12 @@
-// The 3D hull must give exactly the same result, bit for bit, however its triangles and
-// outside points are stored: the vertexes in the order of their insertion, the triangles
-// in the order they were made, their planes and the edge table of every hull of a table
-// of clouds, and the planes of the plane variant, are compared with the digests recorded
-// for the hull that kept each triangle's points in a list of their own and built its edge
-// table by sorting. The clouds take the generator's raw bits, the same on every library;
-// they have all points on the hull, few of them, points in a thin slab where the exact
-// predicates decide, grid points in the faces (which makes the hull be built again from
-// its corners) and points given twice.
+// The 3D hull bit for bit: the vertexes in the order of their insertion, the triangles
+// in the order the core keeps them (a split triangle in its place and the two it makes at
+// the end, a flipped pair where they were), their fitted planes and the edge table of
+// every hull of a table of clouds, and the planes of the plane variant, are compared with
+// the digests recorded for the hull that splits and flips. The clouds take the
+// generator's raw bits, the same on every library; they have all points on the hull, few
+// of them, points in a thin slab, grid points in the faces (which makes the hull be built
+// again from its corners), points given twice, the corners of a turned cube with points
+// on its faces, and a slab so thin that the exact hull builds it.
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 
@@ -15,7 +15,9 @@
 #include "PolyhedronDigest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -75,14 +77,14 @@ std::uint64_t digestOfHulls(const std::vector<Vector3>& points)
 TEST(HullRecord, ResultsStayBitIdentical)
 {
     const std::vector<Cloud> clouds = {
-        {"sphere", 0x38795c17d070eb91ull,
+        {"sphere", 0x842e8f28ed032c37ull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(20000);
              for (Vector3& v : p)
                  v = direction(rng);
              return p;
          }},
-        {"ellipsoid shell", 0xa3cc8a59ebeec63bull,
+        {"ellipsoid shell", 0x071292602762f373ull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(40000);
              for (Vector3& v : p) {
@@ -91,21 +93,21 @@ TEST(HullRecord, ResultsStayBitIdentical)
              }
              return p;
          }},
-        {"cube", 0x70e2c17d5c6a3aa7ull,
+        {"cube", 0xffc274bd749914b4ull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(20000);
              for (Vector3& v : p)
                  v = Vector3(uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1));
              return p;
          }},
-        {"thin slab", 0x5d33ab99db0d9b98ull,
+        {"thin slab", 0xbe77b1793b61edf7ull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(20000);
              for (Vector3& v : p)
                  v = Vector3(uniform(rng, -1, 1), uniform(rng, -1, 1), 1e-8 * uniform(rng, -1, 1));
              return p;
          }},
-        {"grid", 0x5c088fff0ee82131ull,
+        {"grid", 0x7781a56cf996b3bcull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p;
              for (int i = 0; i <= 8; ++i)
@@ -115,13 +117,38 @@ TEST(HullRecord, ResultsStayBitIdentical)
              shuffle(p, rng);
              return p;
          }},
-        {"points twice", 0xba8e41c2d3b850e2ull,
+        {"points twice", 0x74c4145a044f938full,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(3000);
              for (Vector3& v : p)
                  v = direction(rng);
              p.insert(p.end(), p.begin(), p.end());
              shuffle(p, rng);
+             return p;
+         }},
+        {"turned cube", 0xaab279a11e46b321ull,
+         [](std::mt19937& rng) {
+             // The corners of a cube turned out of the axes, and points on its faces.
+             const double a = uniform(rng, 0, 6.283), b = uniform(rng, 0, 6.283);
+             std::vector<Vector3> p;
+             for (int i = -2; i <= 2; ++i)
+                 for (int j = -2; j <= 2; ++j)
+                     for (int k = -2; k <= 2; ++k)
+                         if (std::abs(i) == 2 || std::abs(j) == 2 || std::abs(k) == 2) {
+                             const Vector3 z(std::cos(a) * i - std::sin(a) * j, std::sin(a) * i + std::cos(a) * j, k);
+                             p.emplace_back(z.x, std::cos(b) * z.y - std::sin(b) * z.z,
+                                            std::sin(b) * z.y + std::cos(b) * z.z);
+                         }
+             shuffle(p, rng);
+             return p;
+         }},
+        {"slab 2e-12", 0x51de86c6ac14e611ull,
+         [](std::mt19937& rng) {
+             std::vector<Vector3> p(1000);
+             for (Vector3& v : p) {
+                 const double x = uniform(rng, -1, 1), y = uniform(rng, -1, 1);
+                 v = Vector3(x, y, 2e-12 * uniform(rng, -1, 1));
+             }
              return p;
          }},
     };

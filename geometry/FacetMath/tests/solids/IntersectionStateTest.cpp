@@ -397,4 +397,30 @@ TEST(IntersectionState, ALoopVisitingAVertexTwiceSetsThePartBetweenAside)
         EXPECT_EQ(vel::intersection::cleanLoop(c.loop), c.kept) << ::testing::PrintToString(c.loop);
 }
 
+// A face of the other solid may cross the cutting plane more than once: its chords go
+// into the section together, in their order along the section line, each face's after
+// the section's current item, which is then the last chord put in, so the section holds
+// the faces from the last to the first. The plane y = 1.5 of a face of b crosses both
+// arms of a U-shaped prism a: each arm gives a rectangle of four chords, one from each
+// side face, one from the top cap and one from the bottom cap, and each cap gives its two
+// chords, one per arm, side by side. The contours are chained from the section's first
+// chord, so that order decides where each arm's face starts; had the bottom cap's chords
+// gone in between the top cap's two, the right arm's would start at (3, 1.5, 0).
+TEST(IntersectionState, AFaceCrossingThePlaneTwiceKeepsItsChordsTogetherInTheSection)
+{
+    const VelPolyhedron a = solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0);
+    const VelPolyhedron b = box({-1, -1, -1}, {4, 1.5, 2});
+    IntersectionState s(a, b);
+    ASSERT_EQ(s.current->faces[4].plane, Plane3(Vector3(0, 1, 0), -1.5));
+    while (s.phase == 1 && s.faceCounter < 4)
+        ASSERT_EQ(intersectionStep(s), 0);
+    const std::size_t before = s.faces.size();
+    ASSERT_EQ(intersectionStep(s), 0);
+    ASSERT_EQ(s.faces.size(), before + 2);
+    const std::vector<Vector3> right = {{2, 1.5, 1}, {3, 1.5, 1}, {3, 1.5, 0}, {2, 1.5, 0}},
+                               left = {{0, 1.5, 1}, {1, 1.5, 1}, {1, 1.5, 0}, {0, 1.5, 0}};
+    EXPECT_EQ(s.faces[before].points, right);
+    EXPECT_EQ(s.faces[before + 1].points, left);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -353,8 +354,9 @@ TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull)
 }
 
 // Four points of a tetrahedron give it whole, with outward normals; the two
-// triangles of each cube face give one plane twice; a repeated point, a point
-// inside and points on a face or an edge never become vertexes.
+// triangles of each cube face give one plane twice, within rounding when the cube is
+// turned; a repeated point, a point inside and points on a face or an edge never become
+// vertexes.
 TEST(ConvexHull3Test, TetrahedraCubesAndPointsThatAreNoCorners)
 {
     const std::vector<Vector3> tet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -374,14 +376,23 @@ TEST(ConvexHull3Test, TetrahedraCubesAndPointsThatAreNoCorners)
     VelPolyhedron cube;
     makeParallelepiped(cube, 1, 1, 1);
     VelArray<Plane3> planes;
-    convexHull(cube.vertexes, 8, planes);
-    ASSERT_EQ(planes.count, 12u);
-    for (unsigned i = 0; i < planes.count; ++i) {
-        unsigned same = 0;
-        for (unsigned j = 0; j < planes.count; ++j)
-            same += (planes.items[i].norm - planes.items[j].norm).length() < 1e-15 &&
-                    std::fabs(planes.items[i].dist - planes.items[j].dist) < 1e-15;
-        EXPECT_EQ(same, 2u) << i;
+    for (double turn : {0.0, 0.3, 1.1, 2.5}) {
+        // Turned about z, then about x.
+        const double c = std::cos(turn), s = std::sin(turn);
+        std::vector<Vector3> turned(cube.vertexes, cube.vertexes + 8);
+        for (Vector3& v : turned) {
+            const Vector3 z(c * v.x - s * v.y, s * v.x + c * v.y, v.z);
+            v = Vector3(z.x, c * z.y - s * z.z, s * z.y + c * z.z);
+        }
+        convexHull(turned.data(), 8, planes);
+        ASSERT_EQ(planes.count, 12u) << turn;
+        for (unsigned i = 0; i < planes.count; ++i) {
+            unsigned same = 0;
+            for (unsigned j = 0; j < planes.count; ++j)
+                same += (planes.items[i].norm - planes.items[j].norm).length() < 1e-15 &&
+                        std::fabs(planes.items[i].dist - planes.items[j].dist) < 1e-15;
+            EXPECT_EQ(same, 2u) << turn << ", plane " << i;
+        }
     }
 
     std::vector<Vector3> pts(cube.vertexes, cube.vertexes + 8);
@@ -399,6 +410,78 @@ TEST(ConvexHull3Test, TetrahedraCubesAndPointsThatAreNoCorners)
     }
     EXPECT_EQ(got, corners);
     EXPECT_TRUE(isConvex(hull));
+}
+
+// The plane of a triangle a, b, c made over the edge that the triangle of plane B held,
+// with Q across that edge and N the new point: the plane of the pencil of B and Q through
+// N, made orthogonal to the triangle's two longer edges, of length 1, and halfway between
+// the corners' extreme values.
+Plane3 fittedPlane(const Plane3& B, const Plane3& Q, const Vector3& N, const Vector3& a, const Vector3& b,
+                   const Vector3& c)
+{
+    Vector3 n = Q.norm * B.value(N) - B.norm * Q.value(N);
+    const Vector3 edges[3] = {b - a, c - b, a - c};
+    unsigned shortest = 0;
+    for (unsigned k = 1; k < 3; ++k)
+        if (edges[k].qmod() < edges[shortest].qmod())
+            shortest = k;
+    const Vector3 &s = edges[(shortest + 1) % 3], &u = edges[(shortest + 2) % 3];
+    const double ss = s.qmod(), uu = u.qmod(), su = s * u, G = ss * uu - su * su;
+    const double ns = n * s, nu = n * u;
+    n -= s * ((ns * uu - nu * su) / G) + u * ((nu * ss - ns * su) / G);
+    n.normalize(1.0);
+    const double pa = n * a, pb = n * b, pc = n * c;
+    return Plane3(n, -(std::max({pa, pb, pc}) + std::min({pa, pb, pc})) / 2);
+}
+
+// Five points step by step. Vertex 0 is the point farthest from the origin, 1 the one
+// farthest from it, 2 the farthest from their line and 3 from their plane, 1 and 2
+// exchanged as 3 lies on the positive side. Triangle k of the tetrahedron, the face
+// opposite vertex k, keeps its place; the one the fifth point lies beyond (3) becomes
+// itself over its first edge and two triangles at the end, and an edge flip leaves both
+// its triangles where they were. The tetrahedron's planes run through their corners,
+// those of the split are fitted.
+TEST(ConvexHull3Test, TheCoreSplitsAndFlipsInPlaceAndFitsItsPlanes)
+{
+    struct Case {
+        std::vector<Vector3> points;
+        std::vector<std::vector<unsigned>> loops;
+    };
+    const std::vector<Case> cases = {
+        // Beyond triangle 3 only.
+        {{{3, 0, 0}, {-2, 0, 0}, {0, 2, 0.5}, {0, -1, 2}, {0.2, -2, 0.8}},
+         {{2, 1, 3}, {3, 0, 2}, {0, 3, 1}, {1, 2, 4}, {2, 0, 4}, {0, 1, 4}}},
+        // Also above the plane of triangle 1: triangle 4 and it flip their edge 2-0.
+        {{{3, 0, 0}, {-2, 0, 0}, {0, 2, 0.5}, {0, -1, 2}, {0.5, -1, -1}},
+         {{2, 1, 3}, {3, 0, 4}, {0, 3, 1}, {1, 2, 4}, {2, 3, 4}, {0, 1, 4}}},
+    };
+    for (const Case& c : cases) {
+        VelPolyhedron hull;
+        convexHull(c.points.data(), 5, hull);
+        ASSERT_EQ(hull.nVertexes, 5u);
+        const unsigned input[5] = {0, 3, 1, 2, 4};
+        for (unsigned k = 0; k < 5; ++k)
+            EXPECT_EQ(hull.vertexes[k], c.points[input[k]]) << k;
+        ASSERT_EQ(hull.nFaces, 6u);
+        for (unsigned f = 0; f < 6; ++f)
+            EXPECT_EQ(std::vector<unsigned>(hull.faces[f].index, hull.faces[f].index + 3), c.loops[f]) << f;
+        const Vector3* V = hull.vertexes;
+        for (unsigned f : {0u, 2u})
+            EXPECT_EQ(hull.faces[f].plane, Plane3(V[c.loops[f][0]], V[c.loops[f][1]], V[c.loops[f][2]])) << f;
+    }
+    VelPolyhedron hull;
+    convexHull(cases[0].points.data(), 5, hull);
+    const Vector3* V = hull.vertexes;
+    const Plane3 split(V[1], V[2], V[0]);  // triangle 3 before the split
+    EXPECT_EQ(hull.faces[1].plane, Plane3(V[3], V[0], V[2]));
+    EXPECT_EQ(hull.faces[3].plane, fittedPlane(split, Plane3(V[2], V[1], V[3]), V[4], V[1], V[2], V[4]));
+    EXPECT_EQ(hull.faces[4].plane, fittedPlane(split, Plane3(V[3], V[0], V[2]), V[4], V[2], V[0], V[4]));
+    EXPECT_EQ(hull.faces[5].plane, fittedPlane(split, Plane3(V[0], V[3], V[1]), V[4], V[0], V[1], V[4]));
+    VelArray<Plane3> planes;
+    convexHull(cases[0].points.data(), 5, planes);
+    ASSERT_EQ(planes.count, 6u);
+    for (unsigned f = 0; f < 6; ++f)
+        EXPECT_EQ(planes.items[f], hull.faces[f].plane) << f;
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 // of a 10k-face and a 60k-face solid beside CGAL's corefinement.
 //
 // Measured on the development machine (RelWithDebInfo, a shared and busy machine):
-// hulls of 10^6 points on one core in a cube 140 ms against qhull's 340 ms, on a sphere
-// 6.5 s against 8.8 to 11 s, in a thin slab 90 ms against 220 ms and in a thin
-// ellipsoid shell 0.55 s against 1.4 to 2.3 s; on a sphere every point is a vertex and
-// the hull's time goes to memory: the points a new vertex takes over are read from the
-// dead triangles' blocks and written into blocks freed a moment before. 580 sections
-// per second. The intersection of the 10k-face and the 60k-face spheres about 0.9 of
-// CGAL's time, on one core or all: the faces near the other surface are clipped by the
-// other solid's faces near them alone (on all cores), the others placed by an exact ray
-// test, and most of the rest goes to the repair's linked solid, whose passes follow
-// pointers through faces listed in no spatial order.
+// hulls of 10^6 points on one core in a cube 150 ms against qhull's 280 ms, on a sphere
+// 12 s against 8 s, in a thin slab 290 ms against 230 ms and in a thin ellipsoid shell
+// 1.35 s against 1.7 s. On the sphere and in the slab the hull of split triangles and
+// edge flips turns inward at some edges by more than isConvex lets pass, and the exact
+// hull builds it again (4.7 s and 130 ms of the time). 580 sections per second. The
+// intersection of the 10k-face and the 60k-face spheres about 0.9 of CGAL's time, on one
+// core or all: the faces near the other surface are clipped by the other solid's faces
+// near them alone (on all cores), the others placed by an exact ray test, and most of
+// the rest goes to the repair's linked solid, whose passes follow pointers through faces
+// listed in no spatial order.
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
