@@ -1,12 +1,12 @@
 #include "CommandLineBudget.h"
 
+#include "FileDialogText.h"
+#include "LoaderHeaders.h"
+
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/StringUtils.h>
 
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
-
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +16,39 @@ namespace {
 // What a picture shown in a tab holds for each of its pixels, measured: its
 // four 8-bit channels about five times over (as read, in the form the view
 // draws, and in the view's pass pictures and textures), and with 16-bit
-// samples the picture as read besides.
+// samples the picture as read besides. A side-by-side picture takes as much
+// as a picture of its whole width, both halves together.
 constexpr uint64_t kBytesPerPixel = 20;
 constexpr uint64_t kBytesPerDeepPixel = 26;
+// A video's frame on show takes what a picture of its size does; beside it
+// the video keeps the frames it has shown, up to its frame cache's limit,
+// four bytes a pixel, and a movie's reader decodes ahead of the frame shown
+// while it plays: two blocks of up to three seconds of frames.
+constexpr uint64_t kFrameCacheBytes = 214748364;
+constexpr uint64_t kReadAheadBlocks = 2;
+constexpr uint64_t kReadAheadSeconds = 3;
 
-// The pixels of the picture at the open descriptor, from its header; 0 when
-// the header tells no size. The descriptor is closed.
-uint64_t PictureBytes(int fd)
+uint64_t Times(uint64_t a, uint64_t b)
 {
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return 0;
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return product > UINT64_MAX ? UINT64_MAX : uint64_t(product);
+}
+
+uint64_t Plus(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+uint64_t ShapeBytes(const LoadedShape& shape)
+{
+    const uint64_t pixels = Times(shape.width, shape.height);
+    uint64_t bytes = Times(pixels, shape.deep ? kBytesPerDeepPixel : kBytesPerPixel);
+    if (!shape.video)
+        return bytes;
+    const uint64_t frameBytes = Times(pixels, 4);
+    bytes = Plus(bytes, std::min(Times(shape.frames, frameBytes), kFrameCacheBytes));
+    if (shape.readsAhead) {
+        const uint64_t block = std::min(shape.frames, Times(shape.fps, kReadAheadSeconds));
+        bytes = Plus(bytes, Times(Times(block, kReadAheadBlocks), frameBytes));
     }
-    QImageReader reader(&file);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return 0;
-    const QImage::Format format = reader.imageFormat();
-    const bool deep = format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64 ||
-                      format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
-    return uint64_t(size.width()) * uint64_t(size.height()) * (deep ? kBytesPerDeepPixel : kBytesPerPixel);
+    return bytes;
 }
 
 }  // namespace
@@ -48,8 +60,10 @@ uint64_t CCommandLineBudget::EstimateBytes(const std::string& path)
         return kTabBytes;
     struct stat st;
     const uint64_t fileBytes = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
-    const uint64_t pixels = PictureBytes(fd);
-    return kTabBytes + (pixels > 0 ? pixels : fileBytes);
+    LoadedShape shape;
+    const bool read = LoaderHeaders::Read(fd, CFileDialogText::GetFileExtension(path), &shape);
+    ::close(fd);
+    return Plus(kTabBytes, read ? ShapeBytes(shape) : fileBytes);
 }
 
 size_t CCommandLineBudget::NamesWithin(const std::vector<std::string>& paths, uint64_t budget, uint64_t* taken)

@@ -19,8 +19,10 @@ public:
     static constexpr uint64_t kBudgetBytes = 512ull << 20;
 
     // What the file at `path` would take once open in a tab of its own: the
-    // tab, and the data's pixels where the file's header tells its size, else
-    // the file's own size. Only a regular file is read, and only its header.
+    // tab, and the data's pixels where the file's header, read as the loader
+    // of its extension reads it, tells its size (for a video the frames it
+    // keeps and reads ahead besides), else the file's own size. Only a
+    // regular file is read, and only its header.
     static uint64_t EstimateBytes(const std::string& path);
 
     // How many of the names, from the first, fit in `budget` together; the

@@ -1,6 +1,7 @@
 #include "DataLoaderPlugin.h"
 
 #include "CommandLineBudget.h"
+#include "FileDialogListing.h"
 #include "FileDialogText.h"
 #include "ViewUtils.h"
 
@@ -69,7 +70,6 @@ int CDataLoaderPlugin::Initialize()
     m_storageHosts.Connect(&vk::IStorageHosts3::NewCaseFileSelected, this, &CDataLoaderPlugin::OnNewCaseFileSelected, 0,
                            qvl::DELIVERY_OWNER_THREAD);
     QVL_FORWARD_FAILURE(InitGui());
-    QVL_FORWARD_FAILURE(CreateFileDialogs());
     if (LaunchArgs()) {
         connect(this, &CDataLoaderPlugin::LoadingFromCommandLineRequested, this,
                 &CDataLoaderPlugin::OnLoadingFromCommandLineRequested, Qt::QueuedConnection);
@@ -162,16 +162,38 @@ int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
     return qvl::STATUS_OK;
 }
 
-int CDataLoaderPlugin::CreateFileDialogs()
+// Each dialog is made when it is first needed, not at start: a dialog lists
+// its folder as it is made, and the program may start in a folder of any
+// size. Made once, it is kept, with the filter and file last chosen.
+QFileDialog* CDataLoaderPlugin::NewDataDialog(const char* caption)
 {
-    QVL_CHECK_PRECOND(Application());
-    QMainWindow* window = MainWindow();
-    m_openDialog = new QFileDialog(window, "Select data file to open");
-    m_openDialog->setNameFilters(m_openFilters);
-    m_openDialog->setFileMode(QFileDialog::ExistingFiles);
-    m_saveDialog = new QFileDialog(window, "Select file to save data");
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    return qvl::STATUS_OK;
+    if (!Application())
+        return nullptr;
+    auto* dialog = new QFileDialog(MainWindow(), caption);
+    FileDialogListing::Install(dialog);
+    return dialog;
+}
+
+QFileDialog* CDataLoaderPlugin::OpenDialog()
+{
+    if (m_openDialog)
+        return m_openDialog;
+    m_openDialog = NewDataDialog("Select data file to open");
+    if (m_openDialog) {
+        m_openDialog->setNameFilters(m_openFilters);
+        m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+    }
+    return m_openDialog;
+}
+
+QFileDialog* CDataLoaderPlugin::SaveDialog()
+{
+    if (m_saveDialog)
+        return m_saveDialog;
+    m_saveDialog = NewDataDialog("Select file to save data");
+    if (m_saveDialog)
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    return m_saveDialog;
 }
 
 QStringList CDataLoaderPlugin::BuildFilterList(qvl::ICollection* loaderProxies)
@@ -302,7 +324,7 @@ void CDataLoaderPlugin::OnLoadDataToLayerClicked() { OnLoadDataInternal(true); }
 
 void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(m_openDialog.data());
+    QVL_ASSERT_AND_RETURN_IF_NULL(OpenDialog());
     RestoreLastFolder(m_openDialog);
     if (m_openDialog->exec() != QDialog::Accepted)
         return;
@@ -444,6 +466,7 @@ void CDataLoaderPlugin::OnLoadProjectClicked()
     QMainWindow* window = MainWindow();
     QVL_ASSERT_AND_RETURN_IF_NULL(window);
     QFileDialog dialog(window, "Select project file to open", QString(), kProjectFilter);
+    FileDialogListing::Install(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     RestoreLastFolder(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -634,7 +657,7 @@ void CDataLoaderPlugin::OnSaveDataClicked()
 
 void CDataLoaderPlugin::OnSaveAsDataClicked()
 {
-    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || m_savers.empty() || !m_saveDialog);
+    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || m_savers.empty() || !SaveDialog());
     const char* formats = m_savers.front()->GetMetadataValue("formats");
     m_saveDialog->setNameFilter(QString::fromUtf8(formats ? formats : ""));
     qvl::Ref<qvl::IString> name;
@@ -702,6 +725,7 @@ void CDataLoaderPlugin::OnSaveProjectAsClicked()
     QMainWindow* window = MainWindow();
     QVL_ASSERT_AND_RETURN_IF_NULL(window);
     QFileDialog dialog(window, "Select file to save project", QString(), kProjectFilter);
+    FileDialogListing::Install(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the projects' one, or "Open
     // project..." would never list the file.

@@ -122,7 +122,10 @@ private:
 
     QMainWindow* MainWindow();
     int InitGui();
-    int CreateFileDialogs();
+    // The two data dialogs, made on first use; none without the application.
+    QFileDialog* NewDataDialog(const char* caption);
+    QFileDialog* OpenDialog();
+    QFileDialog* SaveDialog();
     void OnLoadDataInternal(bool toLayer);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
