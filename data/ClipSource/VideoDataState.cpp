@@ -2,6 +2,8 @@
 
 #include "VideoDataLoader.h"
 
+#include <vk/helpers/LayerShift.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,11 +27,12 @@ int CVideoDataState::Load(qvl::IDeserializer* in)
     int opacity = 0;
     QVL_FORWARD_FAILURE(in->ReadInt("base_opacity", &opacity));
     m_opacity = uint8_t(opacity & 0xFF);
+    // Saved as whole pixels: a shift that no 32-bit integer holds is refused.
     double x = 0.0, y = 0.0;
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_x", &x));
-    m_rectShift[0] = float(x);
+    QVL_RETURN_FAIL_IF(!ToLayerShift(x, &m_rectShift[0]));
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_y", &y));
-    m_rectShift[1] = float(y);
+    QVL_RETURN_FAIL_IF(!ToLayerShift(y, &m_rectShift[1]));
     bool visible = true;
     QVL_FORWARD_FAILURE(in->ReadBool("base_visible", &visible));
     m_visible = visible;
@@ -93,8 +96,10 @@ IDataViewLayerState* CVideoDataState::SetRectShift(const float in[2])
 {
     if (in == nullptr)
         return nullptr;
-    m_rectShift[0] = in[0];
-    m_rectShift[1] = in[1];
+    float shiftX = 0, shiftY = 0;
+    QVL_RETURN_NULL_IF(!ToLayerShift(in[0], &shiftX) || !ToLayerShift(in[1], &shiftY));
+    m_rectShift[0] = shiftX;
+    m_rectShift[1] = shiftY;
     return static_cast<IDataViewLayerState1*>(this);
 }
 

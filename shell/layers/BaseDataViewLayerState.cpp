@@ -3,21 +3,7 @@
 #include "LayerImports.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
-
-namespace {
-
-// A shift is saved in whole canvas units, as a 32-bit integer cut toward
-// zero: a value that no such integer holds (or not a number at all), also
-// once narrowed to the float that keeps it, is bad input.
-bool ToShift(double value, float* out)
-{
-    if (!(value >= -2147483648.0 && value < 2147483648.0))
-        return false;
-    *out = static_cast<float>(value);
-    return *out < 2147483648.0f;
-}
-
-}  // namespace
+#include <vk/helpers/LayerShift.h>
 
 int CBaseDataViewLayerState::QueryBase(const char* id, void** out)
 {
@@ -42,7 +28,7 @@ int CBaseDataViewLayerState::Load(qvl::IDeserializer* in)
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_y", &y));
     float shiftX = 0;
     float shiftY = 0;
-    QVL_RETURN_FAIL_IF(!ToShift(x, &shiftX) || !ToShift(y, &shiftY));
+    QVL_RETURN_FAIL_IF(!vk::ToLayerShift(x, &shiftX) || !vk::ToLayerShift(y, &shiftY));
     m_shiftX = shiftX;
     m_shiftY = shiftY;
     QVL_FORWARD_FAILURE(in->ReadBool("base_visible", &m_visible));
@@ -89,7 +75,7 @@ vk::IDataViewLayerState* CBaseDataViewLayerState::SetRectShift(const float in[2]
         return nullptr;
     float shiftX = 0;
     float shiftY = 0;
-    QVL_RETURN_NULL_IF(!ToShift(in[0], &shiftX) || !ToShift(in[1], &shiftY));
+    QVL_RETURN_NULL_IF(!vk::ToLayerShift(in[0], &shiftX) || !vk::ToLayerShift(in[1], &shiftY));
     m_shiftX = shiftX;
     m_shiftY = shiftY;
     return this;

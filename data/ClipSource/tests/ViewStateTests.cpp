@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,6 +254,51 @@ TEST(VideoViewState, SavedWithTheLayerShiftInWholePixels)
     qvl::Ref<qvl::IString> id;
     ASSERT_EQ(0, factory->GetFormatId(id.OutParam()));
     EXPECT_STREQ("com.velquor.vk.client.CVideoDataState/1.2", id->GetString());
+}
+
+// A stored file's or a peer's shift that no 32-bit integer holds (which
+// saving the state would cut to one) is refused as bad input, and so is one
+// set to the state; the shift it had stays.
+TEST(VideoViewState, AShiftThatNoIntegerHoldsIsRefused)
+{
+    cliptest::Wire();
+    qvl::Ref<vk::CVideoDataStateFactory> factory;
+    vk::CVideoDataStateFactory::GetInstance(&factory);
+    for (const double bad : {1e300, -1e300, 2147483648.0, -2147483904.0}) {
+        qvl::Ref<Document> doc(new Document());
+        doc->WriteInt("base_opacity", 255);
+        doc->WriteDouble("base_rectshift_x", 3);
+        doc->WriteDouble("base_rectshift_y", bad);
+        doc->WriteBool("base_visible", true);
+        qvl::Ref<qvl::IObject> object;
+        EXPECT_EQ((std::vector<std::string>{"QVL_RETURN_FAIL_IF", "QVL_FORWARD_FAILURE"}),
+                  qvltest::CheckLinesOf([&] { EXPECT_EQ(-1, factory->Deserialize(doc.Get(), object.OutParam())); }))
+            << bad;
+    }
+    qvl::Ref<Document> inside(new Document());
+    inside->WriteInt("base_opacity", 255);
+    inside->WriteDouble("base_rectshift_x", 2147483520.0);
+    inside->WriteDouble("base_rectshift_y", -2147483648.0);
+    inside->WriteBool("base_visible", true);
+    qvl::Ref<qvl::IObject> object;
+    ASSERT_EQ(0, factory->Deserialize(inside.Get(), object.OutParam()));
+    float read[2] = {0, 0};
+    qvl::QueryRef<vk::IDataViewLayerState>(object)->GetRectShift(read);
+    EXPECT_EQ(2147483520.0f, read[0]);
+    EXPECT_EQ(-2147483648.0f, read[1]);
+
+    auto state = NewState();
+    const float kept[2] = {3, -2};
+    state->SetRectShift(kept);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 2147483648.0f, 1e30f}) {
+        const float shift[2] = {0, bad};
+        EXPECT_EQ(std::vector<std::string>{"QVL_RETURN_NULL_IF"},
+                  qvltest::CheckLinesOf([&] { EXPECT_EQ(nullptr, state->SetRectShift(shift)); }));
+        state->GetRectShift(read);
+        EXPECT_EQ(3.0f, read[0]) << bad;
+        EXPECT_EQ(-2.0f, read[1]) << bad;
+    }
 }
 
 }  // namespace
