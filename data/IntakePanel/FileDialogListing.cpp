@@ -1,7 +1,11 @@
 #include "FileDialogListing.h"
 
+#include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
@@ -85,6 +89,28 @@ private:
     std::vector<QRegularExpression> m_patterns;
 };
 
+// Several names typed in quotes ("a.png" "b.png") choose those files in the
+// list. Qt's dialog, behind a filter like ours, takes each of its list's
+// chosen rows for a name not yet chosen and turns it off again at every key,
+// so that a typed choice of several files ended with some of them: once the
+// dialog has done so, the rows chosen are made those of the typed names.
+void ChooseTypedNames(QFileDialog* dialog, QFileSystemModel* files, QSortFilterProxyModel* filter, QLineEdit* name,
+                      const QString& text)
+{
+    auto* list = dialog->findChild<QAbstractItemView*>("listView");
+    if (list == nullptr || list->selectionModel() == nullptr || !name->hasFocus() || !text.contains('"'))
+        return;
+    const QDir folder = dialog->directory();
+    QItemSelection chosen;
+    const QStringList pieces = text.split('"');
+    for (int i = 1; i < pieces.size(); i += 2) {
+        const QModelIndex row = filter->mapFromSource(files->index(folder.absoluteFilePath(pieces.at(i))));
+        if (row.isValid())
+            chosen.select(row, row);
+    }
+    list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 }  // namespace
 
 void Install(QFileDialog* dialog)
@@ -92,7 +118,14 @@ void Install(QFileDialog* dialog)
     QFileSystemModel* files = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
     if (files == nullptr)
         return;
-    dialog->setProxyModel(new CNameFilter(files, dialog));
+    auto* filter = new CNameFilter(files, dialog);
+    dialog->setProxyModel(filter);
+    // Connected after the dialog's own handler of the typed text, so it runs
+    // after it.
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        QObject::connect(name, &QLineEdit::textChanged, dialog, [dialog, files, filter, name](const QString& text) {
+            ChooseTypedNames(dialog, files, filter, name, text);
+        });
 }
 
 }  // namespace FileDialogListing
