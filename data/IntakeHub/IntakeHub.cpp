@@ -46,8 +46,7 @@ void AppendByKeys(CIntakeHub::ProxyMap* map, IExportProxy* proxy, const std::vec
 int CIntakeHub::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IIntakeHub5>(vk::IIntakeHub5::IID(), this),
-                                qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
+                               {qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
                                 qvl::QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
@@ -289,21 +288,16 @@ int CIntakeHub::LoadData(const char* path, IExportProxy* loader, vk::IData** out
     return qvl::STATUS_FAIL;
 }
 
-static void AnnounceLoaded(CIntakeHub* hub, const char* path, qvl::EventsContainer3Impl* events)
-{
-    Ref<qvl::IString> announced;
-    if (Ref<qvl::IStringFactory> strings = CIntakeHub::GetImport<qvl::IStringFactory>("StringFactory"))
-        strings->CreateString(path, announced.OutParam());
-    events->Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub*>(hub), announced.Get());
-}
-
 template <class Loader>
 static int LoadAndAnnounce(CIntakeHub* hub, const char* path, Loader* loader, vk::IData** out,
                            qvl::EventsContainer3Impl* events)
 {
     QVL_CHECK_PRECOND(path != nullptr && loader != nullptr && out != nullptr);
     QVL_FORWARD_FAILURE(loader->LoadData(path, out));
-    AnnounceLoaded(hub, path, events);
+    Ref<qvl::IString> announced;
+    if (Ref<qvl::IStringFactory> strings = CIntakeHub::GetImport<qvl::IStringFactory>("StringFactory"))
+        strings->CreateString(path, announced.OutParam());
+    events->Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub*>(hub), announced.Get());
     return qvl::STATUS_OK;
 }
 
@@ -315,23 +309,6 @@ int CIntakeHub::LoadDataWithLoader(const char* path, vk::IDataLoader* loader, vk
 int CIntakeHub::LoadDataWithLoader2(const char* path, vk::IDataLoader2* loader, vk::IData** out)
 {
     return LoadAndAnnounce(this, path, loader, out, &m_events);
-}
-
-int CIntakeHub::LoadDataWithOptions(const char* path, IObject* options, vk::IData** out)
-{
-    QVL_CHECK_PRECOND(path != nullptr && out != nullptr);
-    Ref<IExportProxy> proxy;
-    const std::string extension = intake::PathExtension(path);
-    GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-    QVL_RETURN_FAIL_IF_NULL(proxy.Get());
-    Ref<IObject> object;
-    proxy->GetObject(object.OutParam());
-    Ref<vk::IDataLoader3> third = qvl::QueryRef<vk::IDataLoader3>(object.Get());
-    if (!third)
-        return LoadData(path, proxy.Get(), out);
-    QVL_FORWARD_FAILURE(third->LoadDataWithOptions(path, options, out));
-    AnnounceLoaded(this, path, &m_events);
-    return qvl::STATUS_OK;
 }
 
 template <class Loader>

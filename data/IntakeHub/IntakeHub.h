@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class CIntakeHub : public vk::IIntakeHub5,
+class CIntakeHub : public vk::IIntakeHub4,
                    public vk::IIntakeHubInternal,
                    public qvl::IImportsContainer,
                    public qvl::Singleton<CIntakeHub, vk::IIntakeHub4>,
@@ -47,8 +47,6 @@ public:
     QVL_IMPLEMENT_EVENT(vk::IIntakeHub2, DataLoadedMulti, "DataLoadedMulti")
     int LoadData(const char* path, qvl::IExportProxy* loader, vk::IData** out) override;
     int LoadDataWithLoader2(const char* path, vk::IDataLoader2* loader, vk::IData** out) override;
-    // IIntakeHub5
-    int LoadDataWithOptions(const char* path, qvl::IObject* options, vk::IData** out) override;
     int LoadMultiWithLoader2(qvl::ICollection* paths, vk::IMultiDataLoader2* loader, vk::IData** out) override;
 
     // IIntakeHubInternal

@@ -12,7 +12,7 @@
 
 namespace vk {
 
-class CImageLoader : public IDataLoader3,
+class CImageLoader : public IDataLoader2,
                      public qvl::IImportsContainer,
                      public qvl::Singleton<CImageLoader, IDataLoader2>,
                      public qvl::ImportsContainerImpl<CImageLoader>,
@@ -26,14 +26,6 @@ public:
     static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }
 
     int LoadData(const char* path, IData** out) override;
-    // With vk::ILoadOptions that defer the content, a picture of 8-bit
-    // samples is read from its header alone and its pixels when first shown
-    // (CDeferredImage); otherwise, and for other options, as LoadData.
-    int LoadDataWithOptions(const char* path, qvl::IObject* options, IData** out) override;
-
-private:
-    // The item over its image: name, file name and metadata from the file.
-    int MakeItem(const char* path, PictureKit::IPictureKit2* kit, qvl::IConstImage* image, IData** out);
 };
 
 }  // namespace vk

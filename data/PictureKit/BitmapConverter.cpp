@@ -220,35 +220,6 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
     return format;
 }
 
-void CBitmapConverter::Describe(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat,
-                                const std::string& path, int* width, int* height, int* repres) const
-{
-    if (format == FIF_JPEG) {
-        // The JPEG road decodes 8-bit samples whatever the requested format.
-        uint64_t frameWidth = 0, frameHeight = 0, components = 0;
-        if (!JpegFrameSize(bytes, &frameWidth, &frameHeight, &components) || frameWidth == 0 || frameHeight == 0)
-            PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-        *width = int(frameWidth);
-        *height = int(frameHeight);
-        *repres = qvl::IR_8U;
-        return;
-    }
-    Bitmap header;
-    {
-        MemoryStream memory(bytes);
-        header.handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format) | FIF_LOAD_NOPIXELS);
-    }
-    if (header.handle == nullptr)
-        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    auto found =
-        m_table.find(Key(FreeImage_GetImageType(header.handle), FreeImage_GetBPP(header.handle), requestedFormat));
-    if (found == m_table.end())
-        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    *width = int(FreeImage_GetWidth(header.handle));
-    *height = int(FreeImage_GetHeight(header.handle));
-    *repres = found->second.repres;
-}
-
 void CBitmapConverter::LoadAndConvert(const std::string& path, int requestedFormat, Bitmap* out) const
 {
     const std::string bytes = ReadFile(path);

@@ -50,11 +50,6 @@ public:
     // or the bitmap has no conversion to the requested format.
     void Decode(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat, const std::string& path,
                 Bitmap* out) const;
-    // What Decode would give for bytes that Probe accepted, from the header
-    // alone: the size, and the representation of the requested format.
-    // Raises -52 as Decode does for a bitmap without that conversion.
-    void Describe(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat, const std::string& path,
-                  int* width, int* height, int* repres) const;
     // ReadFile, Probe and Decode in turn.
     void LoadAndConvert(const std::string& path, int requestedFormat, Bitmap* out) const;
     // Copies the bitmap's (or a view's) rows into a packed buffer, top row

@@ -110,8 +110,7 @@ CPictureKit::~CPictureKit() { Exiv2::XmpParser::terminate(); }
 int CPictureKit::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IPictureKit4>(IPictureKit4::IID(), this),
-                                qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
+                               {qvl::QueryPart<IPictureKit3>(IPictureKit3::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit2::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit1::IID(), this),
                                 qvl::QueryPart<IPictureKit3>(IPictureKit::IID(), this),

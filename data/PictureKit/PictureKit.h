@@ -21,7 +21,7 @@
 
 namespace PictureKit {
 
-class CPictureKit : public IPictureKit4,
+class CPictureKit : public IPictureKit3,
                     public qvl::Singleton<CPictureKit, IPictureKit3>,
                     public qvl::IImportsContainer,
                     public qvl::ImportsContainerImpl<CPictureKit>,
@@ -70,7 +70,6 @@ public:
     int GetConstImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format,
                               qvl::IConstImage** out) override;
     int GetImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format, qvl::IImage** out) override;
-    int ReadImageHeader(const char* path, int format, int* width, int* height, int* repres) override;
 
     // Runs the work of a file operation: its failures become the result, the
     // standard error stream and an ERROR log line. The plug-in's log lines

@@ -138,19 +138,6 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
     *image = created.Detach();
 }
 
-int CPictureKit::ReadImageHeader(const char* path, int format, int* width, int* height, int* repres)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(path);
-    QVL_RETURN_EPOINTER_IF_NULL(width);
-    QVL_RETURN_EPOINTER_IF_NULL(height);
-    QVL_RETURN_EPOINTER_IF_NULL(repres);
-    return RunInternalFunction([&] {
-        PK_PRECOND(format == qvl::IF_BGR || format == qvl::IF_RGB || format == qvl::IF_RGBA);
-        const std::string bytes = CBitmapConverter::ReadFile(path);
-        m_converter.Describe(bytes, CBitmapConverter::Probe(bytes, path), format, path, width, height, repres);
-    });
-}
-
 void CPictureKit::ReadJpegBody(const char* path, const std::string& bytes, qvl::IImageFactory* in_pFactory,
                                qvl::IImage** image, qvl::ISimpleMap** metadata, int in_format, int in_orient)
 {

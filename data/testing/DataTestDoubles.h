@@ -166,7 +166,7 @@ inline Ref<CTestData> Item(const std::string& name, const std::string& file = ""
 
 // The loader aggregator: "loads" any existing file as a CTestData named as
 // the file, and "saves" an item by writing a small file at the path.
-class CTestHub : public vk::IIntakeHub5, public ObjectImpl {
+class CTestHub : public vk::IIntakeHub4, public ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CTestHub)
     int QueryInterface(const char* id, void** out) override
@@ -176,8 +176,7 @@ public:
             return -3;
         return QueryFromTable(
             id, out,
-            {QueryPart<vk::IIntakeHub5>(vk::IIntakeHub5::IID(), this),
-             QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
+            {QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
              QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
              QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
              QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
@@ -249,17 +248,8 @@ public:
     {
         return LoadMultiData(paths, out);
     }
-    // Records whether the options let the item's content wait in its file.
-    int LoadDataWithOptions(const char* path, IObject* options, vk::IData** out) override
-    {
-        Ref<vk::ILoadOptions> wanted = QueryRef<vk::ILoadOptions>(options);
-        deferringLoads.push_back(wanted && wanted->DefersContent());
-        return LoadData(path, out);
-    }
 
     std::vector<std::string> loads;
-    // One entry per LoadDataWithOptions: whether it deferred the content.
-    std::vector<bool> deferringLoads;
     std::vector<std::vector<std::string>> multiLoads;
     std::vector<std::string> saves;
     std::string lastFolder;

@@ -238,12 +238,6 @@ int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
 
 QIcon CHostRosterPlugin::Thumbnail(IConstImage* image)
 {
-    // A picture that no view has shown yet keeps its pixels in its file (a
-    // project's items): a thumbnail would read them all as the project opens.
-    // Its row gets the thumbnail once a view has shown it.
-    if (Ref<vk::IDeferredPixels> deferred = QueryRef<vk::IDeferredPixels>(image))
-        if (!deferred->ArePixelsRead())
-            return QIcon();
     // Scaling a picture of some megapixels takes tens of milliseconds, and every
     // selection rebuilds the tree. A const image never changes its pixels, so the
     // thumbnail of one image object is made once; the cache holds the image, so
@@ -271,7 +265,7 @@ void CHostRosterPlugin::DropUnshownThumbnails()
 
 QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
 {
-    if (image == nullptr || height == 0 || image->GetData() == nullptr)
+    if (image == nullptr || height == 0)
         return QIcon();
     QImage::Format format = QImage::Format_Invalid;
     switch (image->GetFormat()) {

@@ -193,7 +193,6 @@ TEST_F(ProjectFileTest, ItemsAreLoadedWholeFromTheirFiles)
     ASSERT_EQ(0, Load(work / "p" / "p.qvlprj", &loaded));
     ASSERT_EQ(2, DataOf(loaded.Get())->GetCount());
     EXPECT_EQ((std::vector<std::string>{a, b}), wiring.hub->loads);
-    EXPECT_TRUE(wiring.hub->deferringLoads.empty());
 }
 
 TEST_F(ProjectFileTest, UnsavedItemsAreSavedFirstUnderPlainNames)

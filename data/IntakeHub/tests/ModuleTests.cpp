@@ -172,6 +172,40 @@ TEST_F(IntakeHubModule, ChoosingLoadsNoLibraryAndLoadingOnlyTheChosenOne)
     EXPECT_EQ((std::set<std::string>{"PictureLoader", "StereoLoader"}), Loaded());
 }
 
+// The public chain answers with one primary face for each of its five
+// versions; the internal lists and the imports container have faces of
+// their own; nothing else, a version after the last included, is answered.
+TEST_F(IntakeHubModule, AnswersItsVersionsAndFacesAndNothingElse)
+{
+    void* primary = nullptr;
+    ASSERT_EQ(0, hub->QueryInterface("com.velquor.vk.IIntakeHub/1.4", &primary));
+    static_cast<IObject*>(primary)->Release();
+    const struct {
+        const char* id;
+        int answer;
+        bool isPrimary;
+    } cases[] = {
+        {"com.velquor.vk.IIntakeHub/1.3", 0, true},
+        {"com.velquor.vk.IIntakeHub/1.2", 0, true},
+        {"com.velquor.vk.IIntakeHub/1.1", 0, true},
+        {"com.velquor.vk.IIntakeHub/1.0", 0, true},
+        {"com.velquor.general.qvl.IObject/1.0", 0, true},
+        {"com.velquor.general.qvl.IObjectBase/1.0", 0, true},
+        {"com.velquor.vk.IIntakeHubInternal/1.0", 0, false},
+        {"com.velquor.general.qvl.IImportsContainer/1.0", 0, false},
+        {"com.velquor.vk.IIntakeHub/1.5", STATUS_NO_INTERFACE, false},
+    };
+    for (const auto& c : cases) {
+        void* part = nullptr;
+        EXPECT_EQ(c.answer, hub->QueryInterface(c.id, &part)) << c.id;
+        EXPECT_EQ(c.answer == 0, part != nullptr) << c.id;
+        if (c.answer == 0)
+            EXPECT_EQ(c.isPrimary, part == primary) << c.id;
+        if (part != nullptr)
+            static_cast<IObject*>(part)->Release();
+    }
+}
+
 TEST_F(IntakeHubModule, ListsKeepImportOrderAndLeaveOutIncompleteManifests)
 {
     Ref<ICollection> loaders;

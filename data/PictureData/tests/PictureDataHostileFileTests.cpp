@@ -49,24 +49,6 @@ protected:
         vk::CImageLoader::GetInstance(&loader);
         return loader->LoadData(path.c_str(), data->OutParam());
     }
-    // As a project's item, whose pixels wait in the file: the header alone
-    // must refuse what the full read refuses.
-    static int LoadDeferred(const std::string& path, Ref<vk::IData>* data)
-    {
-        struct Deferring : vk::ILoadOptions, qvl::ObjectImpl {
-            QVL_IMPLEMENT_OBJECT(Deferring)
-            int QueryInterface(const char* id, void** out) override
-            {
-                return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this)});
-            }
-            bool DefersContent() override { return true; }
-        };
-        Ref<Deferring> options(new Deferring);
-        Ref<vk::CImageLoader> loader;
-        vk::CImageLoader::GetInstance(&loader);
-        return loader->LoadDataWithOptions(path.c_str(), static_cast<vk::ILoadOptions*>(options.Get()),
-                                           data->OutParam());
-    }
     static int LoadPair(const std::string& path, Ref<vk::IData>* data)
     {
         Ref<vk::CStereoImageLoader> loader;
@@ -87,8 +69,6 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
         Ref<vk::IData> data;
         EXPECT_GT(0, LoadImage(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
-        EXPECT_GT(0, LoadDeferred(File(name), &data)) << name;
-        EXPECT_FALSE(data) << name;
     }
     for (const char* name : {"psd.pns", "xpm.pns", "huge.pns", "huge.jps", "pipe.jps"}) {
         Ref<vk::IData> data;
@@ -100,12 +80,10 @@ TEST_F(PictureLoadersOnHostileFiles, ForeignContentHugeHeadersAndPipesAreRefused
     Ref<vk::IData> data;
     EXPECT_EQ(0, LoadImage(File("png.bmp"), &data));
     EXPECT_TRUE(data);
-    EXPECT_EQ(0, LoadDeferred(File("png.bmp"), &data));
-    EXPECT_TRUE(data);
 }
 
 // The pixels read, but Exiv2 cannot read the damaged text chunk: a picture
-// whose metadata cannot be read opens as nothing, from a project too.
+// whose metadata cannot be read opens as nothing.
 TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpen)
 {
     const struct {
@@ -114,7 +92,6 @@ TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpe
         std::string path;
     } cases[] = {
         {"picture", &LoadImage, File("damaged_text.png")},
-        {"project item", &LoadDeferred, File("damaged_text.png")},
         {"stereo pair", &LoadPair, File("damaged_text.pns")},
     };
     for (const auto& c : cases) {
@@ -124,14 +101,12 @@ TEST_F(PictureLoadersOnHostileFiles, APictureWhoseMetadataCannotBeReadDoesNotOpe
     }
 }
 
-// Palette pictures of fewer than 8 bits are not read, as a picture nor as a
-// project item; those of 8 bits are.
+// Palette pictures of fewer than 8 bits are not read; those of 8 bits are.
 TEST_F(PictureLoadersOnHostileFiles, PalettePicturesOfEightBitsAndNamesThatAreNoUtf8Open)
 {
     for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {
         Ref<vk::IData> data;
         EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, LoadImage(File(name), &data)) << name;
-        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, LoadDeferred(File(name), &data)) << name;
         EXPECT_FALSE(data) << name;
     }
     Ref<vk::IData> data;

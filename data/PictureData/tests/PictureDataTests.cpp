@@ -32,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -740,92 +739,6 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
 
 }  // namespace
 
-namespace {
-
-// The options of a project's loads: the content may wait in its file.
-class DeferringOptions : public vk::ILoadOptions, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(DeferringOptions)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::ILoadOptions>(vk::ILoadOptions::IID(), this),
-                                    qvl::QueryPart<vk::ILoadOptions>(qvl::IObject::IID(), this)});
-    }
-    bool DefersContent() override { return true; }
-};
-
-Ref<qvl::IConstImage> ImageOf(vk::IData* data)
-{
-    Ref<qvl::IConstImage> image;
-    if (Ref<vk::IPictureData> picture = qvl::QueryRef<vk::IPictureData>(data))
-        picture->GetImage(image.OutParam());
-    return image;
-}
-
-}  // namespace
-
-// A picture of a project is read from its header: the item has its name,
-// size and metadata, and its pixels are read when first asked for, as they
-// would have been at once. Without those options, and for 16-bit samples,
-// which convert for display as they open, the pixels are read at once.
-TEST_F(PictureDataTest, APictureOfAProjectReadsItsPixelsWhenTheyAreFirstAskedFor)
-{
-    Ref<vk::CImageLoader> loader;
-    vk::CImageLoader::GetInstance(&loader);
-    const std::string path = s_folder + "/deferred.png";
-    std::filesystem::copy_file(s_folder + "/picture.png", path, std::filesystem::copy_options::overwrite_existing);
-    Ref<DeferringOptions> options(new DeferringOptions);
-    qvl::IObject* deferring = static_cast<vk::ILoadOptions*>(options.Get());
-    Ref<vk::IData> now, later;
-    ASSERT_EQ(0, loader->LoadData(path.c_str(), now.OutParam()));
-    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), deferring, later.OutParam()));
-    Ref<qvl::IString> name;
-    later->GetName(name.OutParam());
-    EXPECT_STREQ("deferred.png", name->GetString());
-    Ref<qvl::ISimpleMap> metadata;
-    qvl::QueryRef<vk::IMetadataContainer>(later.Get())->GetMetadata(metadata.OutParam());
-    EXPECT_TRUE(metadata);
-    Ref<qvl::IConstImage> read = ImageOf(now.Get()), waiting = ImageOf(later.Get());
-    ASSERT_TRUE(read && waiting);
-    EXPECT_FALSE(qvl::QueryRef<vk::IDeferredPixels>(read.Get()));
-    Ref<vk::IDeferredPixels> deferred = qvl::QueryRef<vk::IDeferredPixels>(waiting.Get());
-    ASSERT_TRUE(deferred);
-    EXPECT_FALSE(deferred->ArePixelsRead());
-    EXPECT_EQ(read->GetWidth(), waiting->GetWidth());
-    EXPECT_EQ(read->GetHeight(), waiting->GetHeight());
-    EXPECT_EQ(read->GetFormat(), waiting->GetFormat());
-    EXPECT_EQ(read->GetRepres(), waiting->GetRepres());
-    EXPECT_EQ(read->GetOrientation(), waiting->GetOrientation());
-    EXPECT_EQ(read->GetStride(), waiting->GetStride());
-    EXPECT_FALSE(deferred->ArePixelsRead()) << "the descriptor is no reason to read the pixels";
-    ASSERT_NE(nullptr, waiting->GetData());
-    EXPECT_TRUE(deferred->ArePixelsRead());
-    EXPECT_EQ(0, std::memcmp(read->GetData(), waiting->GetData(), size_t(read->GetStride()) * read->GetHeight()));
-
-    // Other options (the command line's) and none read the pixels at once.
-    Ref<vk::IData> plain;
-    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), nullptr, plain.OutParam()));
-    EXPECT_FALSE(qvl::QueryRef<vk::IDeferredPixels>(ImageOf(plain.Get()).Get()));
-    const std::string raw = s_folder + "/deferred16.png";
-    ASSERT_TRUE(cvref::Encode(Picture16(5, 3, 1), raw));
-    Ref<vk::IData> rawItem;
-    ASSERT_EQ(0, loader->LoadDataWithOptions(raw.c_str(), deferring, rawItem.OutParam()));
-    EXPECT_TRUE(qvl::QueryRef<vk::server::IRAWPictureData>(rawItem.Get()));
-
-    // What is no picture is refused at once; a picture whose file no longer
-    // reads once it is shown gives no pixels, and says so.
-    Ref<vk::IData> none;
-    EXPECT_LT(loader->LoadDataWithOptions((s_folder + "/missing.png").c_str(), deferring, none.OutParam()), 0);
-    Ref<vk::IData> changing;
-    ASSERT_EQ(0, loader->LoadDataWithOptions(path.c_str(), deferring, changing.OutParam()));
-    std::ofstream(path, std::ios::trunc) << "no longer a picture";
-    Ref<qvl::IConstImage> gone = ImageOf(changing.Get());
-    EXPECT_EQ(nullptr, gone->GetData());
-    EXPECT_EQ(nullptr, gone->GetData());
-    EXPECT_TRUE(qvl::QueryRef<vk::IDeferredPixels>(gone.Get())->ArePixelsRead());
-}
-
 // A new image item as its factory makes it, with its texts, its metadata map,
 // its events, its user data and the interfaces it answers.
 TEST_F(PictureDataTest, AnImageItemKeepsItsNamesMapSubscribersAndUserData)
@@ -1100,6 +1013,33 @@ TEST_F(PictureDataTest, EachRoadAsksTheImageUtilitiesForItsOwnVersion)
     EXPECT_EQ(qvl::STATUS_FAIL, pictures->LoadData((s_folder + "/picture.png").c_str(), picture.OutParam()));
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(picture);
+}
+
+// The picture loader is a loader of the second generation and nothing more:
+// it takes no options, so whoever has options for a load (the command line)
+// loads a picture through its plain LoadData.
+TEST_F(PictureDataTest, ThePictureLoaderAnswersTheSecondLoaderGenerationAlone)
+{
+    const Ref<vk::CImageLoader> loader = Instance<vk::CImageLoader>();
+    const struct {
+        const char* id;
+        int answer;
+    } cases[] = {
+        {"com.velquor.vk.IDataLoader/2.0", 0},
+        {"com.velquor.general.qvl.IObject/1.0", 0},
+        {"com.velquor.general.qvl.IObjectBase/1.0", 0},
+        {"com.velquor.general.qvl.IImportsContainer/1.0", 0},
+        {"com.velquor.vk.IDataLoader/2.1", qvl::STATUS_NO_INTERFACE},
+        {"com.velquor.vk.IDataLoader/1.0", qvl::STATUS_NO_INTERFACE},
+        {"com.velquor.vk.IMultiDataLoader/2.0", qvl::STATUS_NO_INTERFACE},
+    };
+    for (const auto& c : cases) {
+        void* part = nullptr;
+        EXPECT_EQ(c.answer, loader->QueryInterface(c.id, &part)) << c.id;
+        EXPECT_EQ(c.answer == 0, part != nullptr) << c.id;
+        if (part != nullptr)
+            static_cast<qvl::IObject*>(part)->Release();
+    }
 }
 
 // A loaded picture is named by its whole file name, blanks and extension

@@ -131,9 +131,6 @@ TEST_F(HostileFiles, AnAdvertisedFormatIsReadByItsContentWhateverItsName)
             << c.name;
         same->Unlock();
         image->Unlock();
-        int width = 0, height = 0, repres = -1;
-        EXPECT_EQ(0, s_kit->ReadImageHeader(File(c.name).c_str(), qvl::IF_RGB, &width, &height, &repres)) << c.name;
-        EXPECT_EQ(same->GetWidth(), width) << c.name;
     }
 }
 

@@ -165,18 +165,35 @@ TEST_F(PictureKitTest, RefusesWhatItCannotRead)
     // Bitmaps of fewer than 8 bits, by every way in.
     for (const char* name : {"palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp"}) {
         Ref<qvl::ISimpleMap> metadata;
-        int width = 0, height = 0, repres = 0;
         EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(File(name).c_str(), image.OutParam(), 1, 0))
             << name;
         EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
                   s_kit->ReadImageWithFactory(File(name).c_str(), nullptr, image.OutParam(), metadata.OutParam(),
                                               qvl::IF_RGBA, qvl::IO_TOPLEFT))
             << name;
-        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
-                  s_kit->ReadImageHeader(File(name).c_str(), qvl::IF_BGR, &width, &height, &repres))
-            << name;
     }
     EXPECT_FALSE(image);
+}
+
+// Every version of the interface is the same table, and a version after
+// the last is not answered.
+TEST_F(PictureKitTest, AnswersItsFourVersionsWithOneTableAndNoOther)
+{
+    void* last = nullptr;
+    ASSERT_EQ(0, s_kit->QueryInterface("com.velquor.qvl.example.IPictureKit/1.3", &last));
+    for (const char* id : {"com.velquor.qvl.example.IPictureKit/1.2", "com.velquor.qvl.example.IPictureKit/1.1",
+                           "com.velquor.qvl.example.IPictureKit/1.0", "com.velquor.general.qvl.IObject/1.0",
+                           "com.velquor.general.qvl.IObjectBase/1.0"}) {
+        void* part = nullptr;
+        EXPECT_EQ(0, s_kit->QueryInterface(id, &part)) << id;
+        EXPECT_EQ(last, part) << id;
+        if (part != nullptr)
+            static_cast<PictureKit::IPictureKit3*>(part)->Release();
+    }
+    static_cast<PictureKit::IPictureKit3*>(last)->Release();
+    void* later = nullptr;
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE, s_kit->QueryInterface("com.velquor.qvl.example.IPictureKit/1.4", &later));
+    EXPECT_EQ(nullptr, later);
 }
 
 TEST_F(PictureKitTest, WritesFilesThatOpenCvReadsUpright)

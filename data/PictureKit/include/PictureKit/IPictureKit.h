@@ -74,15 +74,4 @@ protected:
     ~IPictureKit3() = default;
 };
 
-struct IPictureKit4 : IPictureKit3 {
-    QVL_INTERFACE_ID("com.velquor.qvl.example.IPictureKit/1.4")
-    // The width, height and representation that ReadImageWithFactory would
-    // give for the format, from the file's header alone; refused as that
-    // read refuses a file that is no picture or too large (-52).
-    virtual int ReadImageHeader(const char* path, int format, int* width, int* height, int* repres) = 0;
-
-protected:
-    ~IPictureKit4() = default;
-};
-
 }  // namespace PictureKit

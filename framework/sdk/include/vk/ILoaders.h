@@ -28,9 +28,8 @@ protected:
     ~IDataLoader2() = default;
 };
 
-// Loading with caller-chosen options (the command-line parameters, or a
-// vk::ILoadOptions below); the aggregator calls it only for
-// IIntakeHub5::LoadDataWithOptions.
+// Loading with caller-chosen options (the command-line parameters); the
+// aggregator never calls it.
 struct IDataLoader3 : IDataLoader2 {
     QVL_INTERFACE_ID("com.velquor.vk.IDataLoader/2.1")
     virtual int LoadDataWithOptions(const char* path, qvl::IObject* options, IData** out) = 0;
@@ -115,28 +114,6 @@ struct IIntakeHub4 : IIntakeHub3 {
 
 protected:
     ~IIntakeHub4() = default;
-};
-
-// Options of a load that a loader may honour; one that knows none of them
-// loads as without options.
-struct ILoadOptions : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.ILoadOptions/1.0")
-    // True when the data's bulk (a picture's pixels) may stay in its file
-    // until it is first used: what a project names is not all shown at once.
-    virtual bool DefersContent() = 0;
-
-protected:
-    ~ILoadOptions() = default;
-};
-
-struct IIntakeHub5 : IIntakeHub4 {
-    QVL_INTERFACE_ID("com.velquor.vk.IIntakeHub/1.5")
-    // LoadData with options: the loader chosen as LoadData chooses it gets
-    // them when it is an IDataLoader3, and loads as for LoadData otherwise.
-    virtual int LoadDataWithOptions(const char* path, qvl::IObject* options, IData** out) = 0;
-
-protected:
-    ~IIntakeHub5() = default;
 };
 
 // The lists behind the file dialogs of the File menu.

@@ -17,18 +17,6 @@ protected:
     ~IPictureData() = default;
 };
 
-// An image whose pixels stay in its file until they are first asked for
-// (GetData): its size, format and representation are known from the file's
-// header. A picture that no view has shown costs no memory for its pixels.
-struct IDeferredPixels : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.IDeferredPixels/1.0")
-    // True once the pixels were asked for, whether or not they could be read.
-    virtual bool ArePixelsRead() = 0;
-
-protected:
-    ~IDeferredPixels() = default;
-};
-
 // Makes image data items over images that the caller read.
 struct IPictureDataFactory : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.general.qvl.IPictureDataFactory/1.0")
