@@ -4,6 +4,7 @@
 #include "LoaderHeaders.h"
 
 #include <FLMHeader.h>
+#include <VideoReader.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -118,7 +119,7 @@ bool ReadMovie(CHeaderFile& file, const std::string& extension, LoadedShape* out
     const AVRational tb = stream->time_base;
     const AVRational rate = stream->r_frame_rate;
     // The reader opens no movie whose timing gives no frame period.
-    if (stream->duration == AV_NOPTS_VALUE || tb.num <= 0 || tb.den <= 0 || rate.num <= 0 || rate.den <= 0)
+    if (!videoserializer::VideoReader::TimingIsUsable(tb.num, tb.den, rate.num, rate.den, stream->duration))
         return false;
     const double claimed = av_q2d(av_mul_q(tb, rate)) * double(stream->duration);
     if (!(claimed >= 1.0) || stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
