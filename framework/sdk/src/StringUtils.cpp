@@ -127,14 +127,3 @@ std::string ReplaceAll(std::string text, std::string search, std::string replace
     }
     return text;
 }
-
-std::string JoinFirstItems(const std::vector<std::string>& items, size_t named, const std::string& separator,
-                           const std::string& moreSeparator)
-{
-    std::string text;
-    for (size_t i = 0; i < items.size() && i < named; ++i)
-        text += (i == 0 ? "" : separator) + items[i];
-    if (items.size() > named)
-        text += moreSeparator + "and " + std::to_string(items.size() - named) + " more";
-    return text;
-}

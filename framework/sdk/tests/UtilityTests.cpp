@@ -140,28 +140,6 @@ TEST(TextHelpers, ReplaceAllCollapsesRunsAndAlwaysEnds)
         EXPECT_EQ(ReplaceAll(c.text, c.search, c.replacement), c.expected) << c.text << " " << c.search;
 }
 
-TEST(TextHelpers, JoinFirstItemsNamesTheFirstAndCountsTheRest)
-{
-    const std::vector<std::string> none, one{"a"}, three{"a", "b", "c"};
-    struct Case {
-        const std::vector<std::string>* items;
-        size_t named;
-        const char* separator;
-        const char* moreSeparator;
-        const char* expected;
-    } cases[] = {
-        {&none, 10, ", ", " ", ""},
-        {&one, 10, ", ", " ", "a"},
-        {&three, 3, ", ", " ", "a, b, c"},
-        {&three, 2, ", ", " ", "a, b and 1 more"},
-        {&three, 1, "\n", "\n", "a\nand 2 more"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JoinFirstItems(*c.items, c.named, c.separator, c.moreSeparator), c.expected) << c.expected;
-    std::vector<std::string> many(10000, "x");
-    EXPECT_EQ(JoinFirstItems(many, 10, "").size(), std::string("xxxxxxxxxx and 9990 more").size());
-}
-
 TEST(Base64, MatchesCoreutilsBothWays)
 {
     std::mt19937 random(11);

@@ -76,10 +76,3 @@ std::string ToNarrowString(const std::u16string& text);
 // search text it resumes after it instead, so the call always ends. An empty
 // search text leaves the text unchanged.
 std::string ReplaceAll(std::string text, std::string search, std::string replacement);
-
-// A list told in one message: the first `named` items joined by `separator`;
-// a longer list goes on with `moreSeparator`, "and ", the number of the items
-// left out and " more". {"a", "b", "c"} named 2 with ", " and " ":
-// "a, b and 1 more".
-std::string JoinFirstItems(const std::vector<std::string>& items, size_t named, const std::string& separator,
-                           const std::string& moreSeparator = " ");
