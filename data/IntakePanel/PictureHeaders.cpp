@@ -1,8 +1,9 @@
-// Pictures as their loaders read them: the image library decodes PNG, BMP
-// and camera raw files, and TIFF files (a camera raw file may be one to it)
-// through the TIFF library; the JPEG library decodes JPEG files, the
-// side-by-side ones as well. Only the formats that the image loaders take
-// under each extension count.
+// Pictures as their loaders read them: the image library tells a file's
+// format by its content, and by its name only where the content tells
+// nothing (camera raw files carry no signature of their own), among the
+// formats the loaders advertise; it decodes PNG, BMP and camera raw files,
+// and TIFF files through the TIFF library, and the JPEG library decodes
+// JPEG files, the side-by-side ones as well.
 #include "LoaderHeaders.h"
 
 #include <FreeImage.h>
@@ -51,17 +52,11 @@ int DLL_CALLCONV SeekStream(fi_handle handle, long offset, int origin)
 
 long DLL_CALLCONV TellStream(fi_handle handle) { return long(static_cast<ImageStream*>(handle)->at); }
 
-// Whether the image library's reader of `format` is the one the image
-// loaders use for a file named with `extension`.
-bool TakenUnder(const std::string& extension, FREE_IMAGE_FORMAT format)
+// The formats that the image loaders advertise; no other reader of the
+// image library is given a file.
+bool Advertised(FREE_IMAGE_FORMAT format)
 {
-    if (extension == "tif" || extension == "tiff")
-        return format == FIF_TIFF;
-    if (extension == "png" || extension == "pns")
-        return format == FIF_PNG;
-    if (extension == "bmp")
-        return format == FIF_BMP;
-    return format == FIF_RAW || format == FIF_TIFF;
+    return format == FIF_JPEG || format == FIF_TIFF || format == FIF_PNG || format == FIF_BMP || format == FIF_RAW;
 }
 
 // ---- The TIFF library, reading the first directory as the image library
@@ -129,19 +124,9 @@ bool ReadWithTiffLibrary(CHeaderFile& file, LoadedShape* out)
     return sized && width > 0 && height > 0;
 }
 
-bool ReadWithImageLibrary(CHeaderFile& file, const std::string& extension, LoadedShape* out)
+bool ReadWithImageLibrary(CHeaderFile& file, FreeImageIO& io, ImageStream& stream, FREE_IMAGE_FORMAT format,
+                          LoadedShape* out)
 {
-    FreeImageIO io{ReadStream, WriteNoImage, SeekStream, TellStream};
-    ImageStream stream{&file};
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
-    // Camera raw files carry no signature of their own.
-    const bool cameraRaw = extension == "cr2" || extension == "nef" || extension == "dng";
-    if (format == FIF_UNKNOWN && cameraRaw)
-        format = FIF_RAW;
-    if (!TakenUnder(extension, format) || !FreeImage_FIFSupportsNoPixels(format))
-        return false;
-    if (format == FIF_TIFF)
-        return ReadWithTiffLibrary(file, out);
     stream.at = 0;
     FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, &stream, FIF_LOAD_NOPIXELS);
     if (header == nullptr)
@@ -251,9 +236,18 @@ bool ReadWithJpegLibrary(CHeaderFile& file, LoadedShape* out)
 
 bool ReadPicture(CHeaderFile& file, const std::string& extension, LoadedShape* out)
 {
-    if (extension == "jpg" || extension == "jpeg" || extension == "jps")
+    FreeImageIO io{ReadStream, WriteNoImage, SeekStream, TellStream};
+    ImageStream stream{&file};
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(("picture." + extension).c_str());
+    if (!Advertised(format) || !FreeImage_FIFSupportsNoPixels(format))
+        return false;
+    if (format == FIF_JPEG)
         return ReadWithJpegLibrary(file, out);
-    return ReadWithImageLibrary(file, extension, out);
+    if (format == FIF_TIFF)
+        return ReadWithTiffLibrary(file, out);
+    return ReadWithImageLibrary(file, io, stream, format, out);
 }
 
 }  // namespace LoaderHeaders

@@ -44,7 +44,7 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
     SavePicture(folder / "pair.jps", 2000, 500, QImage::Format_RGB32, "JPEG");
     SavePicture(folder / "pair.pns", 2000, 500, QImage::Format_RGBA64, "PNG");
     SavePicture(folder / "grey.bmp", 300, 200, QImage::Format_RGB32, "BMP");
-    // A JPEG named as a PNG: the PNG reader refuses it.
+    // A JPEG named as a PNG: the picture loader reads it by its content.
     SavePicture(folder / "jpeg.png", 1000, 500, QImage::Format_RGB32, "JPEG");
     Make("ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=10 -c:v mpeg4 -q:v 31 '" +
          at("clip.mp4") + "'");
@@ -60,7 +60,7 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
         {"pair.jps", kTab + 2000 * 500 * 20},
         {"pair.pns", kTab + 2000 * 500 * 26},
         {"grey.bmp", kTab + 300 * 200 * 20},
-        {"jpeg.png", kTab + fs::file_size(folder / "jpeg.png")},
+        {"jpeg.png", kTab + 1000 * 500 * 20},
         // The frame shown, the frames kept up to the cache's limit, and two
         // blocks of three seconds of frames read ahead.
         {"clip.mp4", kTab + 640 * 480 * 20 + kFrameCache + 2 * 75 * frame},
