@@ -1,8 +1,8 @@
 #include "DataLoaderPlugin.h"
 
 #include "CommandLineBudget.h"
-#include "FileDialogListing.h"
 #include "FileDialogText.h"
+#include "FileMenuDialog.h"
 #include "ViewUtils.h"
 
 #include <QAction>
@@ -169,9 +169,7 @@ QFileDialog* CDataLoaderPlugin::NewDataDialog(const char* caption)
 {
     if (!Application())
         return nullptr;
-    auto* dialog = new QFileDialog(MainWindow(), caption);
-    FileDialogListing::Install(dialog);
-    return dialog;
+    return new CFileMenuDialog(MainWindow(), caption);
 }
 
 QFileDialog* CDataLoaderPlugin::OpenDialog()
@@ -465,8 +463,7 @@ void CDataLoaderPlugin::OnLoadProjectClicked()
 {
     QMainWindow* window = MainWindow();
     QVL_ASSERT_AND_RETURN_IF_NULL(window);
-    QFileDialog dialog(window, "Select project file to open", QString(), kProjectFilter);
-    FileDialogListing::Install(&dialog);
+    CFileMenuDialog dialog(window, "Select project file to open", kProjectFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     RestoreLastFolder(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -724,8 +721,7 @@ void CDataLoaderPlugin::OnSaveProjectAsClicked()
         return;
     QMainWindow* window = MainWindow();
     QVL_ASSERT_AND_RETURN_IF_NULL(window);
-    QFileDialog dialog(window, "Select file to save project", QString(), kProjectFilter);
-    FileDialogListing::Install(&dialog);
+    CFileMenuDialog dialog(window, "Select file to save project", kProjectFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the projects' one, or "Open
     // project..." would never list the file.

@@ -1,44 +1,55 @@
 #include "FileDialogListing.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
-
-#include <vector>
 
 namespace FileDialogListing {
 
 namespace {
 
-// The names of the file model that its name filter passes. The dialog keeps
-// setting its name filter on the file model, which then sorts its list anew
-// and says so: the patterns are taken from there each time they change.
+// The names of the file model that its name filter passes. The file model
+// keeps the dialog's name filter but only marks names by it, on request, and
+// that request is answered here; the patterns are taken again whenever the
+// file model has laid its list out anew, which it does after every change of
+// its filter.
 class CNameFilter final : public QSortFilterProxyModel {
 public:
-    CNameFilter(QFileSystemModel* files, QObject* parent) : QSortFilterProxyModel(parent), m_files(files)
+    explicit CNameFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+    void setSourceModel(QAbstractItemModel* model) override
     {
-        // The file model's own matching only marks names, on request, and
-        // that request is answered here.
+        if (m_files != nullptr)
+            disconnect(m_files, nullptr, this, nullptr);
+        m_files = qobject_cast<QFileSystemModel*>(model);
+        QSortFilterProxyModel::setSourceModel(model);
+        if (m_files == nullptr)
+            return;
         m_files->setNameFilterDisables(true);
-        connect(m_files, &QAbstractItemModel::layoutChanged, this, [this] { TakePatterns(); });
+        // From the event loop, once every view of the file model has taken
+        // the new layout: the filter is never changed while the file model
+        // is still telling its views of a change.
+        connect(m_files, &QAbstractItemModel::layoutChanged, this, &CNameFilter::TakePatterns, Qt::QueuedConnection);
         TakePatterns();
     }
 
     // The order is the file model's own: folders first, names in natural
-    // order.
-    void sort(int column, Qt::SortOrder order) override { m_files->sort(column, order); }
+    // order, or by the column the user sorts by.
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (m_files != nullptr)
+            m_files->sort(column, order);
+    }
 
     // What the file model gives a name that its filter passes, without
-    // matching the name again.
+    // matching the name again for every row at every layout of the list.
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-        if (!index.isValid())
+        if (!index.isValid() || m_files == nullptr)
             return flags;
         flags |= Qt::ItemIsDragEnabled;
         const QModelIndex source = mapToSource(index);
@@ -50,82 +61,90 @@ public:
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
-        if (m_patterns.empty())
+        if (m_files == nullptr || m_filters.isEmpty())
             return true;
         const QModelIndex index = m_files->index(row, 0, parent);
         if ((m_files->filter() & QDir::AllDirs) && m_files->isDir(index))
             return true;
-        const QString name = m_files->fileName(index);
-        for (const QRegularExpression& pattern : m_patterns)
-            if (pattern.match(name).hasMatch())
-                return true;
-        return false;
+        return m_pattern.match(m_files->fileName(index)).hasMatch();
     }
 
 private:
     void TakePatterns()
     {
+        if (m_files == nullptr)
+            return;
         const QStringList filters = m_files->nameFilters();
         const bool caseSensitive = (m_files->filter() & QDir::CaseSensitive) != 0;
-        if (filters == m_filters && caseSensitive == m_caseSensitive && m_taken)
+        if (m_taken && filters == m_filters && caseSensitive == m_caseSensitive)
             return;
         m_taken = true;
         m_filters = filters;
         m_caseSensitive = caseSensitive;
-        m_patterns.clear();
-        for (const QString& filter : filters) {
-            m_patterns.emplace_back(
-                QRegularExpression::wildcardToRegularExpression(filter),
-                caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption);
-            m_patterns.back().optimize();
-        }
+        // One expression for all the patterns: a name is matched once.
+        QStringList patterns;
+        for (const QString& filter : filters)
+            patterns << QRegularExpression::wildcardToRegularExpression(filter);
+        m_pattern = QRegularExpression(patterns.join('|'), caseSensitive ? QRegularExpression::NoPatternOption
+                                                                         : QRegularExpression::CaseInsensitiveOption);
+        m_pattern.optimize();
         invalidateFilter();
     }
 
-    QFileSystemModel* m_files;
+    QFileSystemModel* m_files = nullptr;
     QStringList m_filters;
     bool m_caseSensitive = false;
     bool m_taken = false;
-    std::vector<QRegularExpression> m_patterns;
+    QRegularExpression m_pattern;
 };
 
-// Several names typed in quotes ("a.png" "b.png") choose those files in the
-// list. Qt's dialog, behind a filter like ours, takes each of its list's
-// chosen rows for a name not yet chosen and turns it off again at every key,
-// so that a typed choice of several files ended with some of them: once the
-// dialog has done so, the rows chosen are made those of the typed names.
-void ChooseTypedNames(QFileDialog* dialog, QFileSystemModel* files, QSortFilterProxyModel* filter, QLineEdit* name,
-                      const QString& text)
+// What the dialog's views have chosen of its list.
+QList<QItemSelectionModel*> Choices(const QFileDialog* dialog)
 {
-    auto* list = dialog->findChild<QAbstractItemView*>("listView");
-    if (list == nullptr || list->selectionModel() == nullptr || !name->hasFocus() || !text.contains('"'))
-        return;
-    const QDir folder = dialog->directory();
-    QItemSelection chosen;
-    const QStringList pieces = text.split('"');
-    for (int i = 1; i < pieces.size(); i += 2) {
-        const QModelIndex row = filter->mapFromSource(files->index(folder.absoluteFilePath(pieces.at(i))));
-        if (row.isValid())
-            chosen.select(row, row);
-    }
-    list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QList<QItemSelectionModel*> choices;
+    const QAbstractItemModel* list = dialog->proxyModel();
+    if (list == nullptr)
+        return choices;
+    for (QItemSelectionModel* choice : dialog->findChildren<QItemSelectionModel*>())
+        if (choice->model() == list)
+            choices << choice;
+    return choices;
 }
 
 }  // namespace
 
 void Install(QFileDialog* dialog)
 {
-    QFileSystemModel* files = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+    if (dialog == nullptr)
+        return;
+    auto* filter = new CNameFilter(dialog);
+    dialog->setProxyModel(filter);
+    if (dialog->proxyModel() != filter || filter->sourceModel() == nullptr) {
+        dialog->setProxyModel(nullptr);
+        delete filter;
+    }
+}
+
+void Choose(QFileDialog* dialog, const QStringList& paths)
+{
+    auto* filter = qobject_cast<QSortFilterProxyModel*>(dialog->proxyModel());
+    auto* files = filter != nullptr ? qobject_cast<QFileSystemModel*>(filter->sourceModel()) : nullptr;
     if (files == nullptr)
         return;
-    auto* filter = new CNameFilter(files, dialog);
-    dialog->setProxyModel(filter);
-    // Connected after the dialog's own handler of the typed text, so it runs
-    // after it.
-    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
-        QObject::connect(name, &QLineEdit::textChanged, dialog, [dialog, files, filter, name](const QString& text) {
-            ChooseTypedNames(dialog, files, filter, name, text);
-        });
+    QItemSelection chosen;
+    for (const QString& path : paths) {
+        const QModelIndex row = filter->mapFromSource(files->index(path));
+        if (row.isValid())
+            chosen.select(row, row);
+    }
+    for (QItemSelectionModel* choice : Choices(dialog))
+        choice->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ChooseNone(QFileDialog* dialog)
+{
+    for (QItemSelectionModel* choice : Choices(dialog))
+        choice->clearSelection();
 }
 
 }  // namespace FileDialogListing

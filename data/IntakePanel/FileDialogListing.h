@@ -7,12 +7,22 @@
 // with its patterns made once shows those that match.
 #pragma once
 
+#include <QStringList>
+
 class QFileDialog;
 
 namespace FileDialogListing {
 
-// Gives `dialog` that list. A dialog that the platform shows in place of
-// Qt's widgets lists its folders itself and is left as it is.
+// Gives `dialog` that list, through the dialog's proxy model. A dialog that
+// the platform shows in place of Qt's widgets lists its folders itself and is
+// left as it is.
 void Install(QFileDialog* dialog);
+
+// Makes the files at `paths` that the list shows the dialog's choice in it,
+// and nothing else.
+void Choose(QFileDialog* dialog, const QStringList& paths);
+
+// Chooses nothing in the list.
+void ChooseNone(QFileDialog* dialog);
 
 }  // namespace FileDialogListing

@@ -5,7 +5,9 @@
 // message for a movie of an unknown type names it and points to the log.
 // Then the roads of opening as the README gives them: an image set from its
 // frames, the sample movie and its markup, the recent files, the folder
-// "Save As..." opens in, and why a model or markup file is refused.
+// "Save As..." opens in, and why a model or markup file is refused. And every
+// dialog of the menu worked in a folder that fills while it shows.
+#include "CommaLocale.h"
 #include "Installation.h"
 #include "Reports.h"
 #include "ScratchFolder.h"
@@ -264,6 +266,73 @@ TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
         << run.output;
     EXPECT_TRUE(told("The file \"" + markup.string() + "\" is no markup file: it is no JSON document.")) << run.output;
     EXPECT_EQ(qvltest::Reports(run.output, "started tab0"), std::vector<std::string>{"marked.stl"}) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Every dialog of the File menu in a folder that keeps filling while it
+// shows, under the C locale and under a user's locale with a decimal comma:
+// each of its types chosen with the keys, names typed in quotes with one
+// that is not there among them, which the dialog names in its box and stays
+// open for, and then the dialog used for what it is for.
+TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
+{
+    qvltest::ScratchFolder scratch{"filemenu-dialogs"};
+    const fs::path locales = scratch / "locales";
+    ASSERT_TRUE(qvltest::MakeCommaLocale(locales));
+    for (const std::string locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        FileMenuInstallation install{scratch / ("install-" + locale)};
+        const fs::path folder = scratch / ("folder-" + locale);
+        MakeFrames(folder, "frame", 2);
+        MakePicture(folder / "colour.jpg", "yuvj420p");
+        const qvltest::CommandResult run =
+            install.Road("dialogs", {}, 0,
+                         "LANG=" + locale + " LC_ALL=" + locale + " LOCPATH='" + locales.string() +
+                             "' FILEMENU_FOLDER='" + folder.string() +
+                             "' FILEMENU_OPEN='\"frame_0001.png\" \"frame_0002.png\"' FILEMENU_LAYER=colour.jpg "
+                             "FILEMENU_MISSING=gone.png");
+        const std::string& out = run.output;
+        EXPECT_EQ(run.exitCode, 0) << out;
+        EXPECT_EQ(qvltest::Report(out, "done"), "") << out;
+        // Every type of every dialog was chosen.
+        for (const char* step : {"open", "open-to-layer", "save-as", "save-project-as", "open-project"}) {
+            const std::string types = qvltest::Report(out, step);
+            const std::string chosen = types.substr(types.find('=') + 1);
+            EXPECT_EQ(types.rfind("types=", 0), 0u) << step << "\n" << out;
+            EXPECT_EQ(chosen.substr(0, chosen.find('/')), chosen.substr(chosen.find('/') + 1)) << step;
+            EXPECT_NE(chosen, "0/0") << step;
+        }
+        // A missing name among those typed is told, and the dialog stays for
+        // the names that are there; a missing project is told once its
+        // dialog has closed.
+        const std::string notFound = "gone.png|File not found.|Please verify the correct file name was given.";
+        EXPECT_EQ(qvltest::Reports(out, "box"),
+                  (std::vector<std::string>{notFound, notFound,
+                                            "Error loading project from " + (folder / "gone.png").string()}))
+            << out;
+        for (const char* step : {"open", "open-to-layer"}) {
+            const std::vector<std::string> reports = qvltest::Reports(out, step);
+            EXPECT_NE(std::find(reports.begin(), reports.end(), "accept-enabled=1"), reports.end()) << step << out;
+            EXPECT_NE(std::find(reports.begin(), reports.end(), "kept=1"), reports.end()) << step << out;
+        }
+        // Then each did its work: the frames opened together, the picture
+        // into their view, the picture saved, the project saved and listed.
+        EXPECT_EQ(qvltest::Reports(out, "dialogs tab0"),
+                  std::vector<std::string>{"frame_0001.png (2 images) frames=2|colour.jpg"})
+            << out;
+        EXPECT_EQ(qvltest::Reports(out, "dialogs tab1"), std::vector<std::string>{}) << out;
+        bool saved = false;
+        for (const auto& entry : fs::directory_iterator(folder))
+            saved = saved || entry.path().stem() == "saved";
+        EXPECT_TRUE(saved) << out;
+        EXPECT_TRUE(fs::exists(folder / "stone.qvlprj")) << out;
+        const std::vector<std::string> project = qvltest::Reports(out, "open-project");
+        EXPECT_NE(std::find(project.begin(), project.end(), "listed=stone.qvlprj"), project.end()) << out;
+        EXPECT_EQ(out.find("QSortFilterProxyModel"), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // FacetDesk started as a user starts it, in the real program under Xvfb:
 // inside a folder of 100,000 frames, with no name and with one of them, the
 // window answers at once (no dialog lists the folder before it is asked
-// for), and "Open..." then lists it; and named pictures whose headers claim
+// for), and "Open..." then lists it, filters it and takes a name typed into
+// it while the window goes on answering; and named pictures whose headers claim
 // more pixels than the command line's memory bound lets it open are told,
 // not opened.
 #include "Installation.h"
@@ -57,6 +58,14 @@ void Make(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 
 
 constexpr int kFrames = 100000;
 
+// The longest the window's thread may work without turning its event loop
+// while the dialog lists, filters or takes a key. Qt's dialog alone, which
+// matches every name against the filter's patterns anew at every layout of
+// its list, works over 20 s at the listing; this one under 4 s even beside
+// 19 more copies of this test. Measured in the thread's own time, of which
+// the other programs of a loaded machine take no share.
+constexpr int kLongestBusyMs = 10000;
+
 TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
 {
     qvltest::ScratchFolder scratch{"intakepanel-big-folder"};
@@ -74,7 +83,10 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
     const std::string listed = std::to_string(kFrames + 1);
     const std::string env = "BIGFOLDER_LISTED=" + listed +
                             " BIGFOLDER_SHOWN=f000001.png BIGFOLDER_HIDDEN=notes.txt "
-                            "BIGFOLDER_FILTER='Stereo images' BIGFOLDER_FILTERED=1";
+                            "BIGFOLDER_FILTER='Stereo images' BIGFOLDER_FILTERED=1 BIGFOLDER_TYPED=f09999";
+    int scale = 1;
+    if (const char* factor = std::getenv("FACETDESK_TEST_TIME_SCALE"); factor != nullptr && std::atoi(factor) > 1)
+        scale = std::atoi(factor);
 
     for (const std::string args : {"", "f000001.png"}) {
         const qvltest::CommandResult run =
@@ -90,6 +102,13 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
         EXPECT_EQ(Reports(out, "shown"), (std::vector<std::string>{"f000001.png 1", "notes.txt 0"})) << out;
         // With the stereo pictures' filter, the folder alone.
         EXPECT_EQ(Report(out, "filtered"), "1") << out;
+        EXPECT_EQ(Report(out, "typed"), "f09999") << out;
+        const std::vector<std::string> pauses = Reports(out, "pause");
+        ASSERT_EQ(pauses.size(), 3u) << out;
+        for (const std::string& pause : pauses) {
+            const std::string step = pause.substr(0, pause.find(' '));
+            EXPECT_LT(std::stoi(pause.substr(step.size() + 1)), kLongestBusyMs * scale) << args << ": " << pause;
+        }
         EXPECT_EQ(Report(out, "done"), "") << out;
     }
 }

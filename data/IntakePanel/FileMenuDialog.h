@@ -1,0 +1,30 @@
+// A file dialog of the File menu: Qt's dialog with the list of a folder of
+// any size, where names the user types into the name field are the choice.
+#pragma once
+
+#include <QFileDialog>
+
+class QLineEdit;
+
+class CFileMenuDialog final : public QFileDialog {
+public:
+    CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter = QString());
+
+    // Names the user typed are what an open dialog opens, in the order
+    // typed, also those that its list does not show yet; one that is not
+    // there is told, and a dialog that opens only files that are there stays
+    // open for it.
+    void accept() override;
+
+private:
+    void TakeText();
+    // The files the name field names, with their folders: one name, or
+    // several each in quotes ("a.png" "b.png"), relative to the folder shown.
+    QStringList TypedFiles() const;
+
+    QLineEdit* m_nameField = nullptr;
+    // The field's last change came from the user's keys, and its text is
+    // what they typed rather than what the list or the program put there.
+    bool m_edited = false;
+    bool m_typed = false;
+};
