@@ -24,17 +24,21 @@ int CVideoDataState::QueryInterface(const char* id, void** out)
 int CVideoDataState::Load(qvl::IDeserializer* in)
 {
     QVL_RETURN_EPOINTER_IF_NULL(in);
+    // The layer's members are all read and checked before any is stored, so
+    // that a state refused leaves the layer as it was.
     int opacity = 0;
     QVL_FORWARD_FAILURE(in->ReadInt("base_opacity", &opacity));
-    m_opacity = uint8_t(opacity & 0xFF);
     // Saved as whole pixels: a shift that no 32-bit integer holds is refused.
     double x = 0.0, y = 0.0;
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_x", &x));
-    QVL_RETURN_FAIL_IF(!ToLayerShift(x, &m_rectShift[0]));
     QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_y", &y));
-    QVL_RETURN_FAIL_IF(!ToLayerShift(y, &m_rectShift[1]));
+    float shiftX = 0, shiftY = 0;
+    QVL_RETURN_FAIL_IF(!ToLayerShift(x, &shiftX) || !ToLayerShift(y, &shiftY));
     bool visible = true;
     QVL_FORWARD_FAILURE(in->ReadBool("base_visible", &visible));
+    m_opacity = uint8_t(opacity & 0xFF);
+    m_rectShift[0] = shiftX;
+    m_rectShift[1] = shiftY;
     m_visible = visible;
 
     // Everything after the layer members is best effort: an older file that

@@ -275,6 +275,45 @@ TEST(VideoViewState, AShiftThatNoIntegerHoldsIsRefused)
                   qvltest::CheckLinesOf([&] { EXPECT_EQ(-1, factory->Deserialize(doc.Get(), object.OutParam())); }))
             << bad;
     }
+    // A state refused on either shift, or without its visibility, leaves the
+    // layer it is loaded into as it was, the members read before included.
+    auto layer = NewState();
+    const float before[2] = {3, -2};
+    layer->SetRectShift(before);
+    layer->SetOpacity(128);
+    layer->SetVisible(false);
+    struct Refused {
+        const char* name;
+        double x;
+        double y;
+        bool visible;  // whether the document holds it
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> badShift = {"QVL_RETURN_FAIL_IF"};
+    for (const Refused& c :
+         {Refused{"y", 7, 1e300, true, badShift}, Refused{"y, just out", 7, -2147483904.0, true, badShift},
+          Refused{"y not a number", 7, std::numeric_limits<double>::quiet_NaN(), true, badShift},
+          Refused{"x", 2147483648.0, 7, true, badShift},
+          Refused{"no visibility", 7, 8, false, {"QVL_FORWARD_FAILURE"}}}) {
+        qvl::Ref<Document> doc(new Document());
+        doc->WriteInt("base_opacity", 40);
+        doc->WriteDouble("base_rectshift_x", c.x);
+        doc->WriteDouble("base_rectshift_y", c.y);
+        if (c.visible)
+            doc->WriteBool("base_visible", true);
+        EXPECT_EQ(c.lines, qvltest::CheckLinesOf([&] { EXPECT_EQ(-1, layer->Load(doc.Get())) << c.name; })) << c.name;
+        float read[2] = {0, 0};
+        layer->GetRectShift(read);
+        uint8_t opacity = 0;
+        layer->GetOpacity(&opacity);
+        bool visible = true;
+        layer->GetVisible(&visible);
+        EXPECT_EQ(3.0f, read[0]) << c.name;
+        EXPECT_EQ(-2.0f, read[1]) << c.name;
+        EXPECT_EQ(128, int(opacity)) << c.name;
+        EXPECT_FALSE(visible) << c.name;
+    }
+
     qvl::Ref<Document> inside(new Document());
     inside->WriteInt("base_opacity", 255);
     inside->WriteDouble("base_rectshift_x", 2147483520.0);
