@@ -266,11 +266,13 @@ function(qvl_add_test name)
   # Scratch files stay inside this build folder, so that builds of other
   # checkouts running the same tests at once never share them; each run of a
   # test gets a folder of its own there, so that copies of one test started
-  # at the same time never share them either.
+  # at the same time never share them either. What the test's own process
+  # writes into the user's cache folder (the log folder, where libraries log
+  # by default) goes to that folder too.
   set(scratch ${CMAKE_BINARY_DIR}/tests/scratch/${name})
   file(MAKE_DIRECTORY ${scratch})
   add_test(NAME ${name}
-           COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" exec \"$@\""
+           COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
                    ${scratch} $<TARGET_FILE:${name}>
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(env "QVL_BIN_DIR=${QVL_BIN_DIR};QVL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QVL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
@@ -291,7 +293,7 @@ function(qvl_add_test name)
   if(T_COMMA_LOCALE)
     target_link_libraries(${name} PRIVATE QvlTestUserLocale)
     add_test(NAME ${name}CommaLocale
-             COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" exec \"$@\""
+             COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
                      ${scratch} $<TARGET_FILE:${name}>
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(comma_env ${env} LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LOCPATH=${CMAKE_BINARY_DIR}/tests/locales

@@ -26,13 +26,20 @@ int CVideoDataState::Load(qvl::IDeserializer* in)
     QVL_RETURN_EPOINTER_IF_NULL(in);
     int opacity = 0;
     QVL_FORWARD_FAILURE(in->ReadInt("base_opacity", &opacity));
-    m_opacity = uint8_t(opacity & 0xFF);
-    // Saved as whole pixels: a shift that no 32-bit integer holds is refused.
+    // Saved as whole pixels: a shift that no 32-bit integer holds refuses
+    // the state, which then changes nothing, so both are checked before
+    // anything is stored. A member that cannot be read ends the load with
+    // what was read before it kept.
     double x = 0.0, y = 0.0;
-    QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_x", &x));
-    QVL_RETURN_FAIL_IF(!ToLayerShift(x, &m_rectShift[0]));
-    QVL_FORWARD_FAILURE(in->ReadDouble("base_rectshift_y", &y));
-    QVL_RETURN_FAIL_IF(!ToLayerShift(y, &m_rectShift[1]));
+    const int readX = in->ReadDouble("base_rectshift_x", &x);
+    const int readY = readX < 0 ? readX : in->ReadDouble("base_rectshift_y", &y);
+    float shift[2] = {m_rectShift[0], m_rectShift[1]};
+    QVL_RETURN_FAIL_IF((readX >= 0 && !ToLayerShift(x, &shift[0])) || (readY >= 0 && !ToLayerShift(y, &shift[1])));
+    m_opacity = uint8_t(opacity & 0xFF);
+    m_rectShift[0] = shift[0];
+    QVL_FORWARD_FAILURE(readX);
+    m_rectShift[1] = shift[1];
+    QVL_FORWARD_FAILURE(readY);
     bool visible = true;
     QVL_FORWARD_FAILURE(in->ReadBool("base_visible", &visible));
     m_visible = visible;

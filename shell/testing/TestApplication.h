@@ -1,5 +1,6 @@
 // The one QApplication of the in-process tests, made on first use with the
-// user's settings and temporary folders moved into the test's own folder.
+// user's settings, cache, data and temporary folders moved into the
+// test's own folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ inline QApplication* TestApplication()
         std::filesystem::create_directories(root / "config");
         std::filesystem::create_directories(root / "tmp");
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("TMPDIR", (root / "tmp").c_str(), 1);
         static int argc = 1;
         static char name[] = "ShellFrameTests";

@@ -167,7 +167,16 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<qvl::Ref<vk::IV
     const double total = double(repeats) * std::max(1, framesPerPass);
     MergeSignals signals;
     signals.stop = &m_stop;
-    signals.framesWritten = [this, total](unsigned written) { SetProgress(written / total); };
+    // The writer's count goes back to 0 once it has closed the movie, which
+    // the progress shown never does: it only grows while a run lasts. The
+    // counts come from one stage, one after another.
+    unsigned reached = 0;
+    signals.framesWritten = [this, total, &reached](unsigned written) {
+        if (written <= reached)
+            return;
+        reached = written;
+        SetProgress(written / total);
+    };
     // The job holds the merger's only reference.
     qvl::Ref<IMovieMerger> merger;
     if (fit <= 6) {

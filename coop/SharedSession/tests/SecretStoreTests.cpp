@@ -25,6 +25,7 @@ TEST(SecretStore, WithoutADesktopStoreThePasswordIsNeitherKeptNorWritten)
     sstest::ScopedEnvironment homeVariable("HOME", root.c_str());
     sstest::ScopedEnvironment config("XDG_CONFIG_HOME", (root + "/config").c_str());
     sstest::ScopedEnvironment data("XDG_DATA_HOME", (root + "/data").c_str());
+    sstest::ScopedEnvironment cache("XDG_CACHE_HOME", (root + "/cache").c_str());
     sstest::ScopedEnvironment display("DISPLAY", nullptr);
 
     CSecretStore store(QStringLiteral("FacetDesk cooperative mode test"), 5000);

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,55 @@ TEST(VideoViewState, AShiftThatNoIntegerHoldsIsRefused)
                   qvltest::CheckLinesOf([&] { EXPECT_EQ(-1, factory->Deserialize(doc.Get(), object.OutParam())); }))
             << bad;
     }
+    // A state refused on either shift leaves the layer it is loaded into as
+    // it was, the members read before included; a member that cannot be
+    // read keeps what was read before it.
+    struct Loaded {
+        const char* name;
+        std::optional<double> x, y;  // absent from the document where empty
+        bool visible;                // whether the document holds it
+        std::vector<std::string> lines;
+        int opacity;
+        float shift[2];
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::string> refused = {"QVL_RETURN_FAIL_IF"}, unread = {"QVL_FORWARD_FAILURE"};
+    for (const Loaded& c : {
+             Loaded{"y refused", 7.0, 1e300, true, refused, 128, {3, -2}},
+             Loaded{"y just out", 7.0, -2147483904.0, true, refused, 128, {3, -2}},
+             Loaded{"y not a number", 7.0, nan, true, refused, 128, {3, -2}},
+             Loaded{"x refused", 2147483648.0, 7.0, true, refused, 128, {3, -2}},
+             Loaded{"x refused, y missing", 2147483648.0, {}, true, refused, 128, {3, -2}},
+             Loaded{"x missing", {}, 7.0, true, unread, 40, {3, -2}},
+             Loaded{"y missing", 7.0, {}, true, unread, 40, {7, -2}},
+             Loaded{"visibility missing", 7.0, 8.0, false, unread, 40, {7, 8}},
+         }) {
+        auto layer = NewState();
+        const float before[2] = {3, -2};
+        layer->SetRectShift(before);
+        layer->SetOpacity(128);
+        layer->SetVisible(false);
+        qvl::Ref<Document> doc(new Document());
+        doc->WriteInt("base_opacity", 40);
+        if (c.x)
+            doc->WriteDouble("base_rectshift_x", *c.x);
+        if (c.y)
+            doc->WriteDouble("base_rectshift_y", *c.y);
+        if (c.visible)
+            doc->WriteBool("base_visible", true);
+        EXPECT_EQ(c.lines, qvltest::CheckLinesOf([&] { EXPECT_EQ(-1, layer->Load(doc.Get())) << c.name; })) << c.name;
+        float read[2] = {0, 0};
+        layer->GetRectShift(read);
+        uint8_t opacity = 0;
+        layer->GetOpacity(&opacity);
+        bool visible = true;
+        layer->GetVisible(&visible);
+        EXPECT_EQ(c.shift[0], read[0]) << c.name;
+        EXPECT_EQ(c.shift[1], read[1]) << c.name;
+        EXPECT_EQ(c.opacity, int(opacity)) << c.name;
+        EXPECT_FALSE(visible) << c.name;
+    }
+
     qvl::Ref<Document> inside(new Document());
     inside->WriteInt("base_opacity", 255);
     inside->WriteDouble("base_rectshift_x", 2147483520.0);

@@ -135,9 +135,19 @@ public:
     {
         return RunProgram(Command(args, from), expected);
     }
+    // The words of `env` that keep the user's folders of a run of the
+    // program below `root`, never the user's own: its settings in config/,
+    // its cache in cache/ (the log folder with its crash reports, whatever
+    // QVL_LOG_DIR the caller has) and its data in data/.
+    static std::string FoldersBelow(const std::string& root)
+    {
+        return "XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" + root + "/cache' XDG_DATA_HOME='" + root +
+               "/data' QVL_LOG_DIR=";
+    }
     // Runs the program from the installation's folder as an end-to-end test
-    // does: its settings in config/ and its temporary files in tmp/ below
-    // the installation, never the user's; `env` (NAME='value' words) added
+    // does: its settings, cache and data below the installation
+    // (FoldersBelow) and its temporary files in tmp/, never the user's;
+    // `env` (NAME='value' words, which may name other folders) added
     // to its environment, `args` as they stand (quoted by the caller), and
     // ended after `seconds` (times FACETDESK_TEST_TIME_SCALE, which a sanitized
     // build's test run sets) so that a run that hangs cannot stall the tests;
@@ -150,8 +160,8 @@ public:
         std::filesystem::create_directories(m_root / "config");
         std::filesystem::create_directories(m_root / "tmp");
         const std::string root = m_root.string();
-        return RunProgram("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root + "/tmp' " +
-                              env + " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1",
+        return RunProgram("cd '" + root + "' && env " + FoldersBelow(root) + " TMPDIR='" + root + "/tmp' " + env +
+                              " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1",
                           expected);
     }
 

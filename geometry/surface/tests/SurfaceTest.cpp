@@ -464,11 +464,15 @@ TEST(SurfaceDistanceEdges, DegenerateInputIsRefused)
     EXPECT_EQ(1e18, d);
 }
 
-// The report lies in the log folder, here one of the test's own.
+// The report lies in the log folder, here one of the test's own while the
+// test lasts; the process's own comes back after it.
 class SelfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const char* before = std::getenv("QVL_LOG_DIR");
+        hadLogDir_ = before != nullptr;
+        logDirBefore_ = hadLogDir_ ? before : "";
         const char* name = std::getenv("SURFACE_SELFTEST_REPORT");
         ASSERT_NE(nullptr, name);
         const std::string logs = testing::TempDir() + "surface-logs";
@@ -476,10 +480,57 @@ protected:
         report_ = name[0] == '/' ? name : logs + "/" + name;
         std::remove(report_.c_str());
     }
-    void TearDown() override { std::remove(report_.c_str()); }
+    void TearDown() override
+    {
+        std::remove(report_.c_str());
+        if (hadLogDir_)
+            ::setenv("QVL_LOG_DIR", logDirBefore_.c_str(), 1);
+        else
+            ::unsetenv("QVL_LOG_DIR");
+    }
     bool reportExists() const { return std::ifstream(report_).good(); }
     std::string report_;
+
+private:
+    bool hadLogDir_ = false;
+    std::string logDirBefore_;
 };
+
+// The tests that follow, and whatever the process writes after them, find
+// the log folder the process had: set, unset or empty.
+TEST(SelfTestFolder, TheLogFolderComesBackAfterTheTest)
+{
+    struct Probe : SelfTest {
+        using SelfTest::SetUp;
+        using SelfTest::TearDown;
+        void TestBody() override {}
+    };
+    const char* start = std::getenv("QVL_LOG_DIR");
+    const std::string kept = start != nullptr ? start : "";
+    const bool had = start != nullptr;
+    for (const char* before : {static_cast<const char*>(nullptr), "", "/the/users/logs"}) {
+        if (before != nullptr)
+            ::setenv("QVL_LOG_DIR", before, 1);
+        else
+            ::unsetenv("QVL_LOG_DIR");
+        {
+            Probe probe;
+            probe.SetUp();
+            ASSERT_NE(nullptr, std::getenv("QVL_LOG_DIR"));
+            EXPECT_EQ(testing::TempDir() + "surface-logs", std::getenv("QVL_LOG_DIR"));
+            probe.TearDown();
+        }
+        const char* after = std::getenv("QVL_LOG_DIR");
+        if (before == nullptr)
+            EXPECT_EQ(nullptr, after);
+        else
+            EXPECT_STREQ(before, after);
+    }
+    if (had)
+        ::setenv("QVL_LOG_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("QVL_LOG_DIR");
+}
 
 TEST_F(SelfTest, WritesTimingAndSamplesOfACube)
 {

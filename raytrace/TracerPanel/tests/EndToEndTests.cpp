@@ -41,10 +41,8 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     // The picture is taken inside this run's installation, which copies of
     // this test running at once do not share, and then kept as an artefact.
     const fs::path shot = install.Root() / "tracer-stone.png";
-    const std::string root = install.Root().string();
     const qvltest::CommandResult r =
-        qvltest::RunProgram("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TRACER_SCREENSHOT='" +
-                            shot.string() + "' timeout -k 5 300 ./FacetDesk '" + model.string() + "' 2>&1");
+        install.RunInside("TRACER_SCREENSHOT='" + shot.string() + "'", "'" + model.string() + "'", 300);
     std::ofstream(fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.txt") << r.output;
     EXPECT_EQ(0, r.exitCode) << r.output;
     EXPECT_EQ("0 renderer=GPU Inclusions Renderer", Report(r.output, "switch")) << r.output;

@@ -51,9 +51,9 @@ void BM_FacetDeskExecToFirstMovieFrame(benchmark::State& state)
     }
     const std::string root = install.Root().string();
     Measure(state,
-            "cd '" + root + "' && env XDG_CONFIG_HOME='" + root +
-                "/config' SHELL_TEST_SCENARIO=movie-paint-time timeout 30 ./FacetDesk '" + install.Sample().string() +
-                "'" + (state.range(0) != 0 ? " --play" : "") + " 2>&1",
+            "cd '" + root + "' && env " + Installation::FoldersBelow(root) +
+                " SHELL_TEST_SCENARIO=movie-paint-time timeout 30 ./FacetDesk '" + install.Sample().string() + "'" +
+                (state.range(0) != 0 ? " --play" : "") + " 2>&1",
             "REPORT frame-painted");
 }
 BENCHMARK(BM_FacetDeskExecToFirstMovieFrame)

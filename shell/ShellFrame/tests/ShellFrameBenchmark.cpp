@@ -51,8 +51,8 @@ fs::path Install()
 void BM_ExecToFirstPaintedMainWindow(benchmark::State& state)
 {
     const fs::path root = Install();
-    const std::string command = "cd '" + root.string() + "' && env XDG_CONFIG_HOME='" + root.string() +
-                                "/config' SHELL_TEST_SCENARIO=paint-time timeout 30 ./FacetDesk 2>&1";
+    const std::string command = "cd '" + root.string() + "' && env " + Installation::FoldersBelow(root.string()) +
+                                " SHELL_TEST_SCENARIO=paint-time timeout 30 ./FacetDesk 2>&1";
     exectiming::Measure(state, command, "REPORT painted");
 }
 BENCHMARK(BM_ExecToFirstPaintedMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -80,7 +80,7 @@ std::string LineOf(const std::string& command, const std::string& marker, double
 
 std::string RunInside(const fs::path& root, const std::string& env, const std::string& args)
 {
-    return "cd '" + root.string() + "' && env XDG_CONFIG_HOME='" + root.string() + "/config' " + env +
+    return "cd '" + root.string() + "' && env " + Installation::FoldersBelow(root.string()) + " " + env +
            " timeout 600 ./FacetDesk " + args + " 2>&1";
 }
 

@@ -922,7 +922,7 @@ TEST(StereoOutUnderFacetDesk, ImportsAreWiredAndTheFrameDraws)
     for (const char* plugin : {"CoreTypes", "JsonCodec", "DualOut", "DualModeSwitch"})
         install.AddPlugin(plugin);
     install.AddFixture(QVL_STEREO_FIXTURE_DIR, "StereoProbe");
-    const qvltest::CommandResult run = qvltest::RunProgram("cd '" + install.Root().string() + "' && ./FacetDesk 2>&1");
+    const qvltest::CommandResult run = install.RunInside("", "", 120);
     const int status = run.status;
     const std::string& out = run.output;
     EXPECT_EQ(0, status) << out;

@@ -17,6 +17,8 @@
 
 #include <vk/IVideoDataController.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -287,6 +289,61 @@ TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
     // The served stop is cleared: the next run goes through.
     p.repeatCount = 1;
     EXPECT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+}
+
+// The operator's progress bar follows the job's progress from the first
+// frame written until the movie is closed, also as the movie closes and in
+// a run stopped halfway: it only ever grows, and a stopped run keeps what
+// it had reached.
+TEST_F(MergeJob, TheProgressOnlyGrowsUntilTheMovieIsClosed)
+{
+    const std::string a = Movie("a.mp4", 64, 48, 30);
+    struct Case {
+        const char* name;
+        bool slow;     // a budget of one byte: each frame goes to its file at once
+        bool stopped;  // stopped once some frames are written
+    };
+    for (const Case c : {Case{"fast", false, false}, Case{"slow", true, false}, Case{"fast, stopped", false, true},
+                         Case{"slow, stopped", true, true}}) {
+        MergeParameters p = Grid({a}, 1, 1);
+        p.repeatCount = c.stopped ? 40 : 2;
+        MovieMergerAgent job(hub.Get(), LibraryFolder());
+        if (c.slow)
+            job.SetMemoryBudget(1);
+        std::atomic<bool> over{false};
+        std::vector<double> seen;
+        std::thread watcher([&] {
+            double last = 0.0;
+            for (bool end = false; !end;) {
+                end = over;
+                const double now = job.GetProgress();
+                if (now != last)
+                    seen.push_back(now);
+                last = now;
+                if (c.stopped && now > 0.1)
+                    job.RequestStop();
+            }
+        });
+        const bool written = job.Merge(p);
+        over = true;
+        watcher.join();
+        EXPECT_EQ(written, !c.stopped) << c.name << ": " << GetMergerErrorText(job.GetError());
+        EXPECT_EQ(job.LastMerger(), c.slow ? MovieMergerAgent::MergerKind::Slow : MovieMergerAgent::MergerKind::Fast)
+            << c.name;
+        const auto fell = std::is_sorted_until(seen.begin(), seen.end());
+        if (fell != seen.end())
+            ADD_FAILURE() << c.name << ": the progress fell from " << fell[-1] << " to " << *fell;
+        if (c.stopped) {
+            EXPECT_EQ(job.GetError(), ME_USER_TERMINATED) << c.name;
+            EXPECT_GT(job.GetProgress(), 0.1) << c.name << ": the run keeps the progress it reached";
+            EXPECT_LT(job.GetProgress(), 1.0) << c.name;
+        } else {
+            EXPECT_EQ(job.GetProgress(), 1.0) << c.name;
+        }
+        if (!seen.empty()) {
+            EXPECT_EQ(job.GetProgress(), seen.back()) << c.name;
+        }
+    }
 }
 
 TEST_F(MergeJob, AStopThatAFailedRunNeverServedDoesNotStopTheNextRun)

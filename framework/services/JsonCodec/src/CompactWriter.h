@@ -4,7 +4,6 @@
 // as null.
 #pragma once
 
-#include <fmt/format.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -41,70 +40,50 @@ inline char* FormatRoundTripDouble(char* text, double value)
     }
     // Elsewhere those values lie evenly around this one, so the nearest
     // number of any precision that reads back is the shortest one that does
-    // (the nearest such, ties to even: {fmt}'s Dragonbox, which its own
-    // shortest output is made of), and no lower precision reads back; with
-    // fewer than six digits, "%.6g" gives the same digits, since no other
-    // number of six digits lies as near. Written as "%g" writes them:
-    // exponent form where the exponent is below -4 or not below the
-    // precision, else a plain number, without trailing zeros either way.
-    auto shortest = fmt::detail::dragonbox::to_decimal(value);
-    std::uint64_t significand = shortest.significand;
-    int exponent = shortest.exponent;
-    while (significand % 10 == 0) {
-        significand /= 10;
-        ++exponent;
-    }
-    char digits[20];
-    char* const digitsEnd = digits + sizeof digits;
-    char* first = digitsEnd;
-    do {
-        *--first = static_cast<char>('0' + significand % 10);
-        significand /= 10;
-    } while (significand != 0);
-    const int count = static_cast<int>(digitsEnd - first);
-    exponent += count - 1;
+    // (the nearest such, ties to even: the standard library's shortest
+    // form), and no lower precision reads back; with fewer than six digits,
+    // "%.6g" gives the same digits, since no other number of six digits lies
+    // as near. Written as "%g" writes them: exponent form where the exponent
+    // is below -4 or not below the precision, else a plain number, without
+    // trailing zeros either way. The library's shortest exponent form,
+    // "d.ddde-xx" with at least two digits of exponent, is already the
+    // first.
+    char* const end = std::to_chars(text, text + 32, value, std::chars_format::scientific).ptr;
+    char* const lead = std::signbit(value) ? text + 1 : text;
+    // Two or three digits of exponent after "e+" or "e-".
+    const char* const mark = end[-4] == 'e' ? end - 4 : end - 5;
+    int exponent = 0;
+    for (const char* digit = mark + 2; digit != end; ++digit)
+        exponent = exponent * 10 + (*digit - '0');
+    if (mark[1] == '-')
+        exponent = -exponent;
+    const int count = mark - lead > 1 ? static_cast<int>(mark - lead) - 1 : 1;
     const int precision = count > 6 ? count : 6;
+    if (exponent < -4 || exponent >= precision)
+        return end;
 
-    char* out = text;
-    if (value < 0)
-        *out++ = '-';
-    if (exponent < -4 || exponent >= precision) {
-        *out++ = first[0];
-        if (count > 1) {
-            *out++ = '.';
-            std::memcpy(out, first + 1, static_cast<size_t>(count - 1));
-            out += count - 1;
-        }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude >= 100)
-            *out++ = static_cast<char>('0' + magnitude / 100);
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
-        return out;
-    }
+    // The plain number, laid out in place over "d.ddd": the digits after the
+    // first move by one or more places.
+    const size_t rest = static_cast<size_t>(count - 1);
     if (exponent < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        for (int zero = -1; zero > exponent; --zero)
-            *out++ = '0';
-        std::memcpy(out, first, static_cast<size_t>(count));
-        return out + count;
+        const char first = lead[0];
+        char* const digits = lead + 1 - exponent;
+        std::memmove(digits + 1, lead + 2, rest);
+        digits[0] = first;
+        lead[0] = '0';
+        lead[1] = '.';
+        std::memset(lead + 2, '0', static_cast<size_t>(-exponent - 1));
+        return digits + count;
     }
     const int whole = exponent + 1;
     if (count <= whole) {
-        std::memcpy(out, first, static_cast<size_t>(count));
-        out += count;
-        for (int zero = count; zero < whole; ++zero)
-            *out++ = '0';
-        return out;
+        std::memmove(lead + 1, lead + 2, rest);
+        std::memset(lead + count, '0', static_cast<size_t>(whole - count));
+        return lead + whole;
     }
-    std::memcpy(out, first, static_cast<size_t>(whole));
-    out += whole;
-    *out++ = '.';
-    std::memcpy(out, first + whole, static_cast<size_t>(count - whole));
-    return out + (count - whole);
+    std::memmove(lead + 1, lead + 2, static_cast<size_t>(whole - 1));
+    lead[whole] = '.';
+    return lead + count + 1;
 }
 
 class CompactWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
