@@ -7,16 +7,34 @@
 //
 // The fitted planes decide the sides within 1e-12 of the extent: a point less than that
 // above its triangle's plane counts as inside, and an apex no higher than that over the
-// neighbouring triangle leaves their edge as it is. The tolerance does not cover all it
-// lets through. Where a solid is about as thin as the tolerance, the interior point lies
-// that close to the planes too, and a triangle's share of the outside reaches far beyond
-// its edges: a point there, within the tolerance of the plane but far beyond the
-// triangle, is dropped although it lies outside the hull. And an edge left between small
-// or thin triangles may turn inward by more than isConvex lets pass (on thin slabs, on a
-// million points on a sphere). The result is therefore checked: convex as isConvex reads
-// it, every split and flip made towards the exact side of its apex, and every point
-// dropped above its triangle but beyond it within the tolerance of the hull. A hull that
-// fails is built by the exact hull instead (solids/ExactHull3.h).
+// neighbouring triangle leaves their edge as it is. That lets through what a hull must
+// not have. Where a solid is about as thin as the tolerance, or a true corner lies about
+// that close to the plane of a face, a point outside is dropped and an edge may turn
+// inward; and a point inside a face, inserted before the face's corners, stays a vertex.
+// So every run is checked exactly, by orientation predicates on the points themselves,
+// before anything is built from it:
+// - every split and flip was made towards the exact side of its apex (else the run
+//   stops there, with points not yet placed), and no point is left in a conflict list;
+// - the interior point lies strictly inside every triangle, every edge turns outward or
+//   lies flat, and the surface winds once around the interior point: it then bounds a
+//   convex solid;
+// - every point lies in that solid. An inserted point is a vertex of it. A point dropped
+//   as inside that lay, when it was dropped, in the tetrahedron of the interior point and
+//   its triangle is in it, since the solid holds all four corners; any other is taken
+//   along the separating planes to the triangle through which the ray from the interior
+//   point to it leaves, and must not lie above that triangle.
+// A run that fails any of this, or stopped, is built by the exact hull instead
+// (solids/ExactHull3.h). A run that holds but keeps vertexes that are no corners is
+// built again from its corners alone: they span the same solid, and that run is checked
+// the same way. The exact predicates answer from doubles with an error bound wherever
+// the bound decides the sign, so the checks cost little beside the run.
+//
+// The measures of the core take squares and products of squares of the coordinates,
+// which overflow or underflow far from the unit scale: a cloud whose largest coordinate
+// lies beyond 2^100 or below 2^-100 is copied scaled by a power of two into that range,
+// and its planes are scaled back. That keeps every coordinate as it is, but for one less
+// than 2^-1122 of the largest in a cloud scaled down, which becomes a subnormal number
+// and rounds to a multiple of about 2^-1174 of the largest.
 #include "FacetMath/solids/ConvexHull3.h"
 
 #include "solids/ExactHull3.h"
@@ -44,34 +62,56 @@ struct TrianFace : hull3::Triangle {
     unsigned head, tail, count;
 };
 
-// The squared distance from p to the triangle a, b, c (found by the region of the
-// triangle's plane in which the foot of p falls).
-double triangleDistance2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)
-{
-    const Vector3 ab = b - a, ac = c - a, ap = p - a;
-    const double d1 = ab * ap, d2 = ac * ap;
-    if (d1 <= 0 && d2 <= 0)
-        return ap.qmod();
-    const Vector3 bp = p - b;
-    const double d3 = ab * bp, d4 = ac * bp;
-    if (d3 >= 0 && d4 <= d3)
-        return bp.qmod();
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0)
-        return (ap - ab * (d1 / (d1 - d3))).qmod();
-    const Vector3 cp = p - c;
-    const double d5 = ab * cp, d6 = ac * cp;
-    if (d6 >= 0 && d5 <= d6)
-        return cp.qmod();
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0)
-        return (ap - ac * (d2 / (d2 - d6))).qmod();
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
-        return (bp - (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))).qmod();
-    const double scale = 1 / (va + vb + vc);
-    return (ap - ab * (vb * scale) - ac * (vc * scale)).qmod();
-}
+// The side of the plane of a, b and c on which a point q lies, for many points: the sign
+// of ((b - a) x (c - a)) . (q - a), as exact::orient3 gives it. The cross product as
+// rounded answers whenever the rounding error of the product (below 10 units of the last
+// place of its permanent) cannot change the sign; otherwise the exact predicate decides.
+class PlaneSide {
+public:
+    void set(const Vector3& a, const Vector3& b, const Vector3& c)
+    {
+        a_ = &a, b_ = &b, c_ = &c;
+        const Vector3 u = b - a, v = c - a;
+        cross_ = u % v;
+        crossAbs_ = Vector3(std::fabs(u.y * v.z) + std::fabs(u.z * v.y), std::fabs(u.z * v.x) + std::fabs(u.x * v.z),
+                            std::fabs(u.x * v.y) + std::fabs(u.y * v.x));
+    }
+    int operator()(const Vector3& q) const
+    {
+        const Vector3 w = q - *a_;
+        const double det = cross_ * w;
+        const double permanent =
+            crossAbs_.x * std::fabs(w.x) + crossAbs_.y * std::fabs(w.y) + crossAbs_.z * std::fabs(w.z);
+        if (permanent > 1e-200 && std::fabs(det) > 1e-14 * permanent)
+            return det > 0 ? 1 : -1;
+        return exact::orient3(*a_, *b_, *c_, q);
+    }
+
+private:
+    const Vector3 *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
+    Vector3 cross_, crossAbs_;
+};
+
+// Whether points lie in the tetrahedron of c and the triangle a, b, d (counter-clockwise
+// seen from outside, c below it): not above the triangle's plane, and on c's side of none
+// of the planes through c and an edge.
+class InTetrahedron {
+public:
+    void set(const Vector3& c, const Vector3& a, const Vector3& b, const Vector3& d)
+    {
+        face_.set(a, b, d);
+        sides_[0].set(c, a, b);
+        sides_[1].set(c, b, d);
+        sides_[2].set(c, d, a);
+    }
+    bool operator()(const Vector3& q) const
+    {
+        return face_(q) <= 0 && sides_[0](q) >= 0 && sides_[1](q) >= 0 && sides_[2](q) >= 0;
+    }
+
+private:
+    PlaneSide face_, sides_[3];
+};
 
 // The core, hullTriangles: the hull of the points as triangles, the vertexes numbered in
 // the order of their insertion (0 to 3 the first tetrahedron).
@@ -85,13 +125,12 @@ public:
 
     // False when the points are fewer than four, all coincident, collinear or coplanar.
     bool hullTriangles();
-    // Whether the hull is convex and holds every point within the tolerance (see above).
-    bool holds() const { return !unsure_ && turnsOutward() && holdsDropped(); }
-    std::vector<unsigned> corners() const
-    {
-        return hull3::corners(p_, n_, index, unsigned(triangles.size()),
-                              [this](unsigned t) -> const hull3::Triangle* { return &triangles[t]; });
-    }
+    // Whether the run bounds a convex solid that holds every point it was given (see
+    // above); it counts the creases at each vertex on the way.
+    bool holds();
+    // After holds(): the input indices of the vertexes that are corners, met by three
+    // creased edges or more, in the order of their insertion.
+    std::vector<unsigned> corners() const;
 
     std::vector<unsigned> index;  // input index of hull vertex k
     std::vector<TrianFace> triangles;
@@ -102,19 +141,15 @@ private:
     {
         return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0;
     }
-    // A point dropped as inside the hull is inside within the tolerance when it is not
-    // above its triangle or lies within the tolerance of the triangle itself; the others
-    // are checked against the finished hull.
-    void drop(unsigned t, unsigned i)
-    {
-        const TrianFace& tri = triangles[t];
-        if (above(tri, P(i)) && !(triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), P(i)) < eps_ * eps_))
-            dropped_.push_back({i, t});
-    }
-    // Whether every edge turns outward as isConvex reads it from the triangles' planes.
-    bool turnsOutward() const;
-    // Whether the points dropped beyond their triangles lie within the tolerance of the
-    // hull.
+    // Whether c lies strictly inside every triangle and every edge turns outward or lies
+    // flat, counting the creases.
+    bool turnsOutward();
+    // Whether the surface winds once around c: of the cones from c through its triangles,
+    // one alone holds the ray from c through the middle of the first triangle. Surfaces
+    // around c whose triangles all face away from it and whose edges all turn outward
+    // may still wind around it more than once.
+    bool windsOnce() const;
+    // Whether the points dropped that are not yet shown inside lie in the hull.
     bool holdsDropped() const;
     void append(TrianFace& t, unsigned i)
     {
@@ -157,10 +192,11 @@ private:
     const std::vector<unsigned>* subset_;
     double eps_ = 0;
     Vector3 c_;
-    // Set when a split or a flip went against the exact side: the hull may then have lost
-    // room that dropped points were counted in, and cannot be checked.
+    // Set when a split or a flip went against the exact side: the run stops there, with
+    // points not yet placed.
     bool unsure_ = false;
     std::vector<std::pair<unsigned, unsigned>> dropped_;  // point, its triangle
+    std::vector<unsigned> creases_;                       // by input index
     std::vector<unsigned> link_;
     std::vector<double> ratio_;
     std::vector<std::pair<double, unsigned>> heap_;
@@ -381,12 +417,22 @@ void TriangleHull::rekey(unsigned t)
     if (!tri.count)
         return;
     const double scale = -1 / tri.plane.value(c_);
+    // A point dropped as inside is shown inside when it lies in the tetrahedron of c and
+    // the triangle, whose corners the finished hull holds all four; the others are looked
+    // up in the finished hull.
+    InTetrahedron inside;
+    bool insideSet = false;
     unsigned prev = cNoIndex, kept = 0;
     for (unsigned i = tri.head, k = 0, count = tri.count; k < count; ++k) {
         const unsigned next = link_[i];
         const double h = tri.plane.value(P(i));
         if (h < eps_) {
-            drop(t, i);
+            if (!insideSet) {
+                inside.set(c_, P(tri.v[0]), P(tri.v[1]), P(tri.v[2]));
+                insideSet = true;
+            }
+            if (!inside(P(i)))
+                dropped_.push_back({i, t});
             if (prev == cNoIndex)
                 tri.head = next;
             else
@@ -437,6 +483,9 @@ bool TriangleHull::hullTriangles()
     ratio_.assign(n_, 0);
     heap_.assign(n - 3, {0.0, 0u});
     heapCapacity_ = n - 4;
+    PlaneSide faceSide[4];
+    for (unsigned t = 0; t < 4; ++t)
+        faceSide[t].set(P(triangles[t].v[0]), P(triangles[t].v[1]), P(triangles[t].v[2]));
     for (unsigned i = 4; i < n; ++i) {
         const Vector3& q = P(index[i]);
         unsigned best = cNoIndex;
@@ -452,17 +501,12 @@ bool TriangleHull::hullTriangles()
             append(triangles[best], index[i]);
             continue;
         }
-        // Dropped: outside the tetrahedron it must lie within the tolerance of it, or be
-        // checked against the finished hull.
+        // Dropped: inside the tetrahedron it is inside the hull, outside it is looked up
+        // in the finished hull.
         unsigned outside = 0;
-        while (outside < 4 && !above(triangles[outside], q))
+        while (outside < 4 && faceSide[outside](q) <= 0)
             ++outside;
-        if (outside == 4)
-            continue;
-        double nearest = 1e300;
-        for (const TrianFace& tri : triangles)
-            nearest = std::min(nearest, triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), q));
-        if (!(nearest < eps_ * eps_))
+        if (outside < 4)
             dropped_.push_back({index[i], outside});
     }
     for (unsigned t = 0; t < 4; ++t)
@@ -493,23 +537,60 @@ bool TriangleHull::hullTriangles()
     return true;
 }
 
-bool TriangleHull::turnsOutward() const
+bool TriangleHull::holds()
 {
+    if (unsure_)
+        return false;
     for (const TrianFace& t : triangles)
+        if (t.count)
+            return false;  // points never placed
+    return turnsOutward() && windsOnce() && holdsDropped();
+}
+
+bool TriangleHull::turnsOutward()
+{
+    creases_.assign(n_, 0);
+    const unsigned T = unsigned(triangles.size());
+    for (unsigned t = 0; t < T; ++t) {
+        const TrianFace& tri = triangles[t];
+        const Vector3 &a = P(tri.v[0]), &b = P(tri.v[1]), &d = P(tri.v[2]);
+        if (exact::orient3(a, b, d, c_) >= 0)
+            return false;
         for (unsigned j = 0; j < 3; ++j) {
-            const Vector3 c = t.plane.norm % triangles[t.nb[j]].plane.norm;
-            if (c.qmod() >= 1e-20 && (P(t.v[(j + 1) % 3]) - P(t.v[j])) * c < 0)
+            if (tri.nb[j] < t)
+                continue;  // each edge once, from its lower-numbered triangle
+            const TrianFace& other = triangles[tri.nb[j]];
+            const int side = exact::orient3(a, b, d, P(other.v[(tri.e[j] + 2) % 3]));
+            if (side > 0)
                 return false;
+            if (side < 0)
+                ++creases_[tri.v[j]], ++creases_[tri.v[(j + 1) % 3]];
         }
+    }
     return true;
+}
+
+bool TriangleHull::windsOnce() const
+{
+    const TrianFace& first = triangles[0];
+    const Vector3 r = (P(first.v[0]) + P(first.v[1]) + P(first.v[2])) / 3;
+    unsigned holding = 0;
+    for (const TrianFace& t : triangles) {
+        int sides[3];
+        unsigned j = 0;
+        while (j < 3 && (sides[j] = exact::orient3(c_, P(t.v[j]), P(t.v[(j + 1) % 3]), r)) >= 0)
+            ++j;
+        if (j < 3)
+            continue;
+        if (!sides[0] || !sides[1] || !sides[2])
+            return false;  // the ray runs along a side of the cone: it does not count clearly
+        ++holding;
+    }
+    return holding == 1;
 }
 
 bool TriangleHull::holdsDropped() const
 {
-    if (dropped_.empty())
-        return true;
-    std::vector<unsigned> seen(triangles.size(), 0), queue;
-    unsigned stamp = 0;
     for (const auto& d : dropped_) {
         const Vector3& q = P(d.first);
         // The triangle through which the ray from c to q leaves the hull, found by walking
@@ -526,70 +607,102 @@ bool TriangleHull::holdsDropped() const
                 break;
             t = tri.nb[j];
         }
-        if (!above(triangles[t], q))
-            continue;  // inside
-        // Outside: its nearest point on the hull lies on one of the faces it sees, which
-        // surround that triangle.
-        ++stamp;
-        queue.assign(1, t);
-        seen[t] = stamp;
-        double nearest = 1e300;
-        for (std::size_t k = 0; k < queue.size(); ++k) {
-            const TrianFace& tri = triangles[queue[k]];
-            nearest = std::min(nearest, triangleDistance2(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), q));
-            for (unsigned j = 0; j < 3; ++j) {
-                const unsigned u = tri.nb[j];
-                if (seen[u] != stamp && above(triangles[u], q)) {
-                    seen[u] = stamp;
-                    queue.push_back(u);
-                }
-            }
-        }
-        if (!(nearest < eps_ * eps_))
+        if (above(triangles[t], q))
             return false;
     }
     return true;
 }
 
-// The hull of the points: the core's, built again from its corners when some of its
-// vertexes are no corners (a point inside a face inserted before the face's corners),
-// and the exact hull's where the core's hull is not convex or leaves a point outside.
+std::vector<unsigned> TriangleHull::corners() const
+{
+    std::vector<unsigned> result;
+    for (unsigned i : index)
+        if (creases_[i] >= 3)
+            result.push_back(i);
+    return result;
+}
+
+// The hull of the points: the core's when its run holds, built again from its corners
+// when some of its vertexes are no corners, and the exact hull's where a run fails.
 class PointHull {
 public:
-    bool build(const Vector3* points, unsigned n)
-    {
-        if (!points)
-            return false;
-        core_.reset(new TriangleHull(points, n));
-        if (!core_->hullTriangles())
-            return false;
-        const std::vector<unsigned> corners = core_->corners();
-        if (corners.size() != core_->index.size()) {
-            core_.reset(new TriangleHull(points, n, &corners));
-            if (!core_->hullTriangles())
-                return false;
-        }
-        if (core_->holds()) {
-            order = core_->index;
-            for (const TrianFace& t : core_->triangles)
-                triangles.push_back(&t);
-            return true;
-        }
-        exact_.reset(new hull3::ExactHull3(points, n));
-        if (!exact_->build())
-            return false;
-        order = exact_->order();
-        triangles = exact_->triangles();
-        return true;
-    }
+    HullResult build(const Vector3* points, unsigned n);
 
     std::vector<unsigned> order;  // input index of hull vertex k
     std::vector<const hull3::Triangle*> triangles;
+    // The plane of triangle k, at the scale of the points given.
+    Plane3 plane(unsigned k) const
+    {
+        Plane3 p = triangles[k]->plane;
+        p.dist = std::ldexp(p.dist, -shift_);
+        return p;
+    }
 
 private:
-    std::unique_ptr<TriangleHull> core_;
+    void take(const TriangleHull& h)
+    {
+        order = h.index;
+        for (const TrianFace& t : h.triangles)
+            triangles.push_back(&t);
+    }
+
+    // The binary exponent beyond which, either way, a cloud is scaled.
+    static constexpr int cScaleLimit = 100;
+    int shift_ = 0;  // the points are scaled by 2^shift_
+    std::vector<Vector3> scaled_;
+    std::vector<unsigned> corners_;
+    std::unique_ptr<TriangleHull> core_, again_;
     std::unique_ptr<hull3::ExactHull3> exact_;
 };
+
+HullResult PointHull::build(const Vector3* points, unsigned n)
+{
+    if (!points)
+        return HullDegenerate;
+    double largest = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const Vector3& q = points[i];
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+            return HullNotFinite;
+        largest = std::max({largest, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+    }
+    const Vector3* p = points;
+    if (largest > 0) {
+        const int e = std::ilogb(largest);
+        shift_ = e > cScaleLimit ? cScaleLimit - e : e < -cScaleLimit ? -cScaleLimit - e : 0;
+    }
+    if (shift_) {
+        scaled_.resize(n);
+        for (unsigned i = 0; i < n; ++i)
+            scaled_[i] = Vector3(std::ldexp(points[i].x, shift_), std::ldexp(points[i].y, shift_),
+                                 std::ldexp(points[i].z, shift_));
+        p = scaled_.data();
+    }
+    core_.reset(new TriangleHull(p, n));
+    if (!core_->hullTriangles())
+        return HullDegenerate;
+    if (core_->holds()) {
+        corners_ = core_->corners();
+        if (corners_.size() == core_->index.size()) {
+            take(*core_);
+            return HullBuilt;
+        }
+        core_.reset();
+        again_.reset(new TriangleHull(p, n, &corners_));
+        if (again_->hullTriangles() && again_->holds()) {
+            take(*again_);
+            return HullBuilt;
+        }
+    }
+    core_.reset();
+    again_.reset();
+    exact_.reset(new hull3::ExactHull3(p, n));
+    if (!exact_->build())
+        return HullDegenerate;
+    order = exact_->order();
+    triangles = exact_->triangles();
+    return HullBuilt;
+}
 
 // The edge table of initEdges for a closed surface whose every edge is run once each
 // way: the forward steps (from the smaller vertex) listed by their smaller vertex, each
@@ -669,8 +782,15 @@ void setClosedEdges(VelPolyhedron& p)
 
 VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 {
+    HullResult result;
+    return convexHull(points, n, out, result);
+}
+
+VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out, HullResult& result)
+{
     PointHull h;
-    if (!h.build(points, n))
+    result = h.build(points, n);
+    if (result != HullBuilt)
         return out.clear();
     const std::vector<unsigned>& order = h.order;
     const std::vector<const hull3::Triangle*>& tris = h.triangles;
@@ -685,7 +805,7 @@ VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
     for (unsigned f = 0; f < tris.size(); ++f) {
         const unsigned loop[3] = {number[tris[f]->v[0]], number[tris[f]->v[1]], number[tris[f]->v[2]]};
         out.faces[f].copyFrom(loop, 3);
-        out.faces[f].plane = tris[f]->plane;
+        out.faces[f].plane = h.plane(f);
     }
     setClosedEdges(out);
     return out;
@@ -693,14 +813,20 @@ VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 
 VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out)
 {
+    HullResult result;
+    return convexHull(points, n, out, result);
+}
+
+VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out, HullResult& result)
+{
     PointHull h;
     out.count = 0;
-    if (!h.build(points, n))
+    result = h.build(points, n);
+    if (result != HullBuilt)
         return out;
-    const std::vector<const hull3::Triangle*>& tris = h.triangles;
-    out.resize(unsigned(tris.size()));
-    for (unsigned f = 0; f < tris.size(); ++f)
-        out.items[f] = tris[f]->plane;
+    out.resize(unsigned(h.triangles.size()));
+    for (unsigned f = 0; f < h.triangles.size(); ++f)
+        out.items[f] = h.plane(f);
     return out;
 }
 
@@ -727,8 +853,15 @@ std::uint64_t pairKey(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) 
 
 VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
 {
+    HullResult result;
+    return convexHull(in, out, result);
+}
+
+VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out, HullResult& result)
+{
     PointHull h;
-    if (!h.build(in.vertexes, in.nVertexes))
+    result = h.build(in.vertexes, in.nVertexes);
+    if (result != HullBuilt)
         return out.clear();
     const std::vector<unsigned>& order = h.order;
     const std::vector<const hull3::Triangle*>& tris = h.triangles;
@@ -789,10 +922,10 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
         return out;
     }
 
-    VelPolyhedron result;
-    result.resizeVertexes(unsigned(order.size()), false);
+    VelPolyhedron merged;
+    merged.resizeVertexes(unsigned(order.size()), false);
     for (unsigned k = 0; k < order.size(); ++k)
-        result.vertexes[k] = in.vertexes[order[k]];
+        merged.vertexes[k] = in.vertexes[order[k]];
     const auto reverse = [&](unsigned e) {
         const auto found = hullEdge.find(pairKey(hull[e].to, hull[e].from));
         return found == hullEdge.end() ? cNoIndex : found->second;
@@ -867,13 +1000,13 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
         for (unsigned t = 0; t < T; ++t)
             cycles.push_back({{number[tris[t]->v[0]], number[tris[t]->v[1]], number[tris[t]->v[2]]}, t});
     }
-    result.resizeFaces(unsigned(cycles.size()), false);
+    merged.resizeFaces(unsigned(cycles.size()), false);
     for (unsigned f = 0; f < cycles.size(); ++f) {
-        result.faces[f].copyFrom(cycles[f].loop.data(), unsigned(cycles[f].loop.size()));
-        result.faces[f].plane = tris[cycles[f].triangle]->plane;
+        merged.faces[f].copyFrom(cycles[f].loop.data(), unsigned(cycles[f].loop.size()));
+        merged.faces[f].plane = h.plane(cycles[f].triangle);
     }
-    result.initEdges();
-    swap(result, out);
+    merged.initEdges();
+    swap(merged, out);
     return out;
 }
 

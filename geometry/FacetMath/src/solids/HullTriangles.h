@@ -29,7 +29,10 @@ struct Triangle {
 // their line, 3 the one farthest from their plane, 1 and 2 exchanged when 3 lies on the
 // positive side of the plane of 0, 1 and 2. eps is 1e-12 of the largest distance from
 // the origin. False for fewer than four points, or points that coincide, or are
-// collinear or coplanar within eps.
+// collinear or coplanar within eps: no point farther than eps from the line of 0 and 1,
+// or from the plane of 0, 1 and 2. Every measure scales with the points, so the same
+// cloud at another scale passes or fails alike while its squares and their products
+// stay within the range of a double.
 inline bool firstTetrahedron(const Vector3* p, unsigned count, const std::vector<unsigned>* subset,
                              std::vector<unsigned>& index, double& eps)
 {
@@ -74,7 +77,8 @@ inline bool firstTetrahedron(const Vector3* p, unsigned count, const std::vector
         const double dw = d * w;
         return dd * w.qmod() - dw * dw;
     };
-    if (pick(2, crossLength2) < eps * eps)
+    // Its squared distance from the line times |d|^2.
+    if (pick(2, crossLength2) < eps * eps * dd)
         return false;
     Vector3 m = d % (p[index[2]] - p0);
     m /= m.length();

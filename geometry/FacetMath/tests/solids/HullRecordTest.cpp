@@ -6,7 +6,9 @@
 // generator's raw bits, the same on every library; they have all points on the hull, few
 // of them, points in a thin slab, grid points in the faces (which makes the hull be built
 // again from its corners), points given twice, the corners of a turned cube with points
-// on its faces, and a slab so thin that the exact hull builds it.
+// on its faces, and a slab so thin that the exact hull builds it. The exact hull builds
+// the thin slab and the turned cube too: the split triangles and flipped edges leave an
+// edge there that turns inward by an exact reading, and points outside.
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 
@@ -100,7 +102,7 @@ TEST(HullRecord, ResultsStayBitIdentical)
                  v = Vector3(uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1));
              return p;
          }},
-        {"thin slab", 0xbe77b1793b61edf7ull,
+        {"thin slab", 0x5d33ab99db0d9b98ull,
          [](std::mt19937& rng) {
              std::vector<Vector3> p(20000);
              for (Vector3& v : p)
@@ -126,7 +128,7 @@ TEST(HullRecord, ResultsStayBitIdentical)
              shuffle(p, rng);
              return p;
          }},
-        {"turned cube", 0xaab279a11e46b321ull,
+        {"turned cube", 0xa78abc16c7e80d1aull,
          [](std::mt19937& rng) {
              // The corners of a cube turned out of the axes, and points on its faces.
              const double a = uniform(rng, 0, 6.283), b = uniform(rng, 0, 6.283);

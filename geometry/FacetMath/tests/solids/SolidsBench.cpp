@@ -1,17 +1,18 @@
 // 3D hull beside qhull, sections per second of a 60k-face solid, and the intersection
 // of a 10k-face and a 60k-face solid beside CGAL's corefinement.
 //
-// Measured on the development machine (RelWithDebInfo, a shared and busy machine):
-// hulls of 10^6 points on one core in a cube 150 ms against qhull's 280 ms, on a sphere
-// 12 s against 8 s, in a thin slab 290 ms against 230 ms and in a thin ellipsoid shell
-// 1.35 s against 1.7 s. On the sphere and in the slab the hull of split triangles and
-// edge flips turns inward at some edges by more than isConvex lets pass, and the exact
-// hull builds it again (4.7 s and 130 ms of the time). 580 sections per second. The
-// intersection of the 10k-face and the 60k-face spheres about 0.9 of CGAL's time, on one
-// core or all: the faces near the other surface are clipped by the other solid's faces
-// near them alone (on all cores), the others placed by an exact ray test, and most of
-// the rest goes to the repair's linked solid, whose passes follow pointers through faces
-// listed in no spatial order.
+// Measured on the development machine (Release, a shared machine under a load of 45 to
+// 95 on 15 cores, medians of six runs): hulls of 10^6 points on one core in a cube 185 ms
+// against qhull's 270 ms, on a sphere 11.8 s against 8.9 s, in a thin slab 295 ms against
+// 240 ms and in a thin ellipsoid shell 1.37 s against 1.83 s. On the sphere and in the
+// slab the hull of split triangles and edge flips leaves edges that turn inward by an
+// exact reading, and the exact hull builds it again (5 s and 100 ms of the time); the
+// exact check of a run (every edge, and every point inside the hull) adds a few per cent
+// to the others. 580 sections per second. The intersection of the 10k-face and the
+// 60k-face spheres about 0.9 of CGAL's time, on one core or all: the faces near the other
+// surface are clipped by the other solid's faces near them alone (on all cores), the
+// others placed by an exact ray test, and most of the rest goes to the repair's linked
+// solid, whose passes follow pointers through faces listed in no spatial order.
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
