@@ -411,8 +411,10 @@ private:
     void OnPasswordRestorePageRejected();
     void OnRequestTokenClicked();
     void OnEnterTokenClicked();
-    // A modal box over the main window, or over the panel without one.
-    void ShowMessage(const QString& caption, const QString& text);
+    // A modal box over the main window, or over the panel without one; one
+    // box at a time, the messages that come meanwhile wait for it. `closed`
+    // runs once the user has closed the message's box.
+    void ShowMessage(const QString& caption, const QString& text, std::function<void()> closed = {});
     QWidget* MessageParent() const;
     void ConnectionFailed();
     void ShowSigningIn(bool busy);
@@ -459,6 +461,9 @@ private:
     // ended: the count of connections ended, this one included.
     void Reconnect(unsigned ended);
     void OnReconnected(int result);
+    // The user has closed the box that told of the lost connection made
+    // again.
+    void SignInAfterReconnect();
     // The room's row is selected when the rooms panel is shown.
     void SelectRoomInPanel(const std::string& roomId);
 
@@ -493,6 +498,9 @@ private:
     bool m_awaitingAnswer = false;
     // The server's answer to the sign-in under way has been handled.
     bool m_signInAnswered = true;
+    // A connection made again waits for the user to close the box that
+    // tells of it before it signs in.
+    bool m_signInAfterBox = false;
     // Connections of the client that have ended, and how many had when the
     // sign-in request was handed over.
     std::shared_ptr<std::atomic<unsigned>> m_disconnects = std::make_shared<std::atomic<unsigned>>(0);

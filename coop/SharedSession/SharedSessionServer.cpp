@@ -238,6 +238,7 @@ QWidget* CSharedSession::CreateDockPanel()
     m_pageHost = nullptr;
     m_awaitingAnswer = false;
     m_signInAnswered = true;
+    m_signInAfterBox = false;
     m_login.clear();
     m_sessionPassword.Keep(std::string());
     m_disconnects = std::make_shared<std::atomic<unsigned>>(0);
@@ -798,6 +799,12 @@ void CSharedSession::Reconnect(unsigned ended)
     // A connection lost while the sign-in's answer is awaited ends the wait.
     if (m_awaitingAnswer && ended > m_disconnectsAtSend->load())
         return SignInFailed();
+    // The sign-in after the box that told of the last lost connection makes
+    // this one again once the user has closed it; a box that went unread
+    // (its window gone) leaves nothing to wait for.
+    if (m_signInAfterBox && m_messages.Showing())
+        return;
+    m_signInAfterBox = false;
     bool signedIn = false;
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || SigningIn())
         return;
@@ -811,18 +818,33 @@ void CSharedSession::Reconnect(unsigned ended)
 void CSharedSession::OnReconnected(int result)
 {
     ShowSigningIn(false);
-    const std::string password = m_sessionPassword.Read();
     if (result >= 0) {
-        ShowMessage(tr("Warning"), tr("You are unexpectedly disconnected from server."));
-        SignIn(m_login, password);
+        // The station signs in again only once the user has closed the box.
+        m_signInAfterBox = true;
+        ShowMessage(tr("Warning"), tr("You are unexpectedly disconnected from server."),
+                    [this] { SignInAfterReconnect(); });
         return;
     }
     // The station is signed out here: its links, downloader and tab
     // synchronizer go, and the server is not told.
     SignOut(false, false);
     ShowPanelPage(SessionPage::SignIn);
-    SignIn(m_login, password);
+    SignIn(m_login, m_sessionPassword.Read());
     ShowMessage(tr("Warning"), tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
+}
+
+void CSharedSession::SignInAfterReconnect()
+{
+    m_signInAfterBox = false;
+    // Without the panel nothing is made again, nor for a station signed out
+    // while the box was up.
+    bool signedIn = false;
+    if (!m_content || !m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
+        return;
+    // Lost again while the box was up: made again as any lost connection.
+    if (!m_client->IsConnected())
+        return Reconnect(m_disconnects->load());
+    SignIn(m_login, m_sessionPassword.Read());
 }
 
 void CSharedSession::ShowSigningIn(bool busy)
@@ -949,9 +971,9 @@ void CSharedSession::OnRoomDeletingRequested(const std::string& roomId)
 
 QWidget* CSharedSession::MessageParent() const { return m_messageParent ? m_messageParent.data() : m_content.data(); }
 
-void CSharedSession::ShowMessage(const QString& caption, const QString& text)
+void CSharedSession::ShowMessage(const QString& caption, const QString& text, std::function<void()> closed)
 {
-    m_messages.Show(MessageParent(), caption, text);
+    m_messages.Show(MessageParent(), caption, text, std::move(closed));
 }
 
 void CSharedSession::ConnectionFailed() { ShowMessage(tr("Error"), tr(kConnectionFailed)); }
@@ -1005,10 +1027,13 @@ void CSharedSession::OnErrorOccured(qvl::NotifyData& data)
         // A response without a message shows nothing.
         if (message.empty())
             return;
-        self->ShowMessage(tr("Error"), QString::fromStdString(message));
-        // A refused request leaves the room as it was: show it as it is.
+        // A refused request leaves the room as it was: the panel shows it
+        // as it is behind the message.
         if (CoopPanel* panel = self->m_roomsPanel)
             panel->OnRoomListChanged();
+        // The server's texts are of no bound in number: past a few waiting
+        // their box only counts them.
+        self->m_messages.ShowForeign(self->MessageParent(), tr("Error"), QString::fromStdString(message));
     });
 }
 

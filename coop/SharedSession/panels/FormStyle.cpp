@@ -7,7 +7,10 @@
 #include <QSpacerItem>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -86,33 +89,144 @@ bool IsEnterKeyPress(QEvent* event)
 
 namespace {
 
-void RunMessageBox(QPointer<QMessageBox> box, const QString& title, const QString& text)
+// True when the user closed the box; one taken down with its parent, or
+// whose loop the application ended as it quits, is not.
+bool RunMessageBox(QPointer<QMessageBox> box)
 {
-    box->setWindowTitle(title);
-    box->setText(text);
     box->exec();
+    const bool closed = box && !box->isVisible();
     // The parent may go while the box's loop runs (a sign-out, a lost
     // connection), and takes the box with it.
     delete box.data();
+    return closed;
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("SingleMessageBox", text); }
+
+// One line of the box's counts: the text for one, or for more with the
+// number.
+QString CountLine(std::size_t count, const char* one, const char* more)
+{
+    return count == 1 ? Tr(one) : Tr(more).arg(static_cast<qulonglong>(count));
 }
 
 }  // namespace
 
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text)
 {
-    RunMessageBox(new QMessageBox(parent), title, text);
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    RunMessageBox(box);
 }
 
-void SingleMessageBox::Show(QWidget* parent, const QString& title, const QString& text)
+void SingleMessageBox::Show(QWidget* parent, const QString& title, const QString& text, std::function<void()> closed)
 {
-    if (m_box) {
-        m_box->setWindowTitle(title);
-        m_box->setText(text);
-        return;
+    Show(Message{parent, parent != nullptr, title, text, std::move(closed)});
+}
+
+void SingleMessageBox::ShowForeign(QWidget* parent, const QString& title, const QString& text)
+{
+    Message message{parent, parent != nullptr, title, text};
+    message.foreign = true;
+    Show(std::move(message));
+}
+
+void SingleMessageBox::Show(Message message)
+{
+    if (m_showing)
+        return Wait(std::move(message));
+    const std::weak_ptr<bool> alive = m_alive;
+    m_showing = true;
+    m_waiting.push_back(std::move(message));
+    while (!m_waiting.empty()) {
+        m_taken = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        const bool read = ShowTaken();
+        if (alive.expired())
+            return;
+        if (!read) {
+            m_waiting.clear();
+            break;
+        }
+        // What follows may show messages of its own: they wait their turn.
+        if (std::function<void()> then = std::move(m_taken.closed))
+            then();
+        if (alive.expired())
+            return;
     }
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    m_taken = Message();
+    m_showing = false;
+}
+
+void SingleMessageBox::Wait(Message message)
+{
+    const auto like = [&message](const Message& other) {
+        return other.title == message.title && other.text == message.text;
+    };
+    if (!message.closed) {
+        if (m_box && like(m_taken)) {
+            ++m_taken.repeats;
+            return Tell();
+        }
+        const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), like);
+        if (waiting != m_waiting.end()) {
+            ++waiting->repeats;
+            return;
+        }
+        const auto foreign = [](const Message& other) { return other.foreign; };
+        if (message.foreign &&
+            static_cast<std::size_t>(std::count_if(m_waiting.begin(), m_waiting.end(), foreign)) >= kMostWaiting) {
+            ++m_waiting.back().untold;
+            return;
+        }
+    }
+    m_waiting.push_back(std::move(message));
+    Tell();
+}
+
+bool SingleMessageBox::ShowTaken()
+{
+    // The window that the message was for has gone.
+    if (m_taken.parented && !m_taken.parent)
+        return false;
+    QPointer<QMessageBox> box = new QMessageBox(m_taken.parent);
+    box->setWindowTitle(m_taken.title);
+    box->setText(m_taken.text);
     m_box = box;
-    RunMessageBox(box, title, text);
+    m_telling = false;
+    Told();
+    return RunMessageBox(box);
+}
+
+void SingleMessageBox::Tell()
+{
+    // A flood changes the counts thousands of times in a turn of the event
+    // loop, and each change lays the box out anew: the box takes the counts
+    // once the messages already come are handled.
+    if (!m_box || m_telling)
+        return;
+    m_telling = true;
+    QTimer::singleShot(0, m_box, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired())
+            Told();
+    });
+}
+
+void SingleMessageBox::Told()
+{
+    m_telling = false;
+    if (!m_box)
+        return;
+    QStringList lines;
+    if (m_taken.repeats > 0)
+        lines << CountLine(m_taken.repeats, "This message came once more.", "This message came %1 more times.");
+    if (m_taken.untold > 0)
+        lines << CountLine(m_taken.untold, "One more message came after it and is not shown.",
+                           "%1 more messages came after it and are not shown.");
+    if (!m_waiting.empty())
+        lines << CountLine(m_waiting.size(), "One more message follows.", "%1 more messages follow.");
+    m_box->setInformativeText(lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace coop

@@ -26,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -107,6 +109,109 @@ TEST(MessageBox, IsModalAndReturnsOnlyOnceClosed)
     EXPECT_EQ(seen.buttons.size(), 1);
     // Closed, the box is gone.
     EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+}
+
+// The boxes of one sender come one at a time, each as the user reads and
+// closes it: a message that comes while one is up waits its turn behind it
+// and none takes an earlier one's place. Alike messages are counted in the
+// first, a server's texts past ten waiting only counted, the program's own
+// always shown; what follows a message runs once its box is closed, before
+// the next one shows; and a box whose window goes takes the rest with it.
+TEST(SingleMessageBox, ShowsTheMessagesThatComeWhileItIsUpInTurn)
+{
+    sstest::EnsureApplication();
+    const QString failed = QStringLiteral("Connection failed. Please, try again later");
+    const QString wrong = QStringLiteral("Wrong token!");
+    using Log = std::vector<std::string>;
+    const struct {
+        const char* name;
+        // Done while the first box is up, over its window.
+        std::function<void(SingleMessageBox&, QWidget*, Log&)> meanwhile;
+        // Each box as read: title, text and what it tells below them; and
+        // what ran after the boxes.
+        Log seen;
+    } cases[] = {
+        {"the program's own messages",
+         [&](SingleMessageBox& boxes, QWidget* window, Log&) {
+             boxes.Show(window, "Error", wrong);
+             boxes.Show(window, "Error", failed);
+             boxes.Show(window, "Error", wrong);
+             boxes.Show(window, "Warning", wrong);
+         },
+         {"Error|Connection failed. Please, try again later|"
+          "This message came once more. / 2 more messages follow.",
+          "after the first", "Error|Wrong token!|This message came once more. / One more message follows.",
+          "Warning|Wrong token!|", "returned"}},
+        {"a server's texts",
+         [&](SingleMessageBox& boxes, QWidget* window, Log&) {
+             for (int text = 1; text <= 12; ++text)
+                 boxes.ShowForeign(window, "Error", QStringLiteral("Server %1").arg(text));
+             boxes.ShowForeign(window, "Error", QStringLiteral("Server 3"));
+             boxes.Show(window, "Warning", failed);
+             boxes.ShowForeign(window, "Error", QStringLiteral("Server 13"));
+         },
+         {"Error|Connection failed. Please, try again later|11 more messages follow.", "after the first",
+          "Error|Server 1|10 more messages follow.", "Error|Server 2|9 more messages follow.",
+          "Error|Server 3|This message came once more. / 8 more messages follow.",
+          "Error|Server 4|7 more messages follow.", "Error|Server 5|6 more messages follow.",
+          "Error|Server 6|5 more messages follow.", "Error|Server 7|4 more messages follow.",
+          "Error|Server 8|3 more messages follow.", "Error|Server 9|2 more messages follow.",
+          "Error|Server 10|2 more messages came after it and are not shown. / One more message follows.",
+          "Warning|Connection failed. Please, try again later|"
+          "One more message came after it and is not shown.",
+          "returned"}},
+        {"what follows a message",
+         [&](SingleMessageBox& boxes, QWidget* window, Log& log) {
+             boxes.Show(window, "Warning", "Lost", [&boxes, window, &log, failed] {
+                 log.push_back("after Lost");
+                 boxes.Show(window, "Error", failed);
+             });
+             boxes.Show(window, "Error", wrong);
+         },
+         {"Error|Connection failed. Please, try again later|2 more messages follow.", "after the first",
+          "Warning|Lost|One more message follows.", "after Lost", "Error|Wrong token!|One more message follows.",
+          "Error|Connection failed. Please, try again later|", "returned"}},
+        {"a window that goes",
+         [&](SingleMessageBox& boxes, QWidget* window, Log& log) {
+             boxes.Show(window, "Warning", "Lost", [&log] { log.push_back("after Lost"); });
+             delete window;
+         },
+         {"returned"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> window = new QWidget;
+        window->show();
+        SingleMessageBox boxes;
+        Log log;
+        bool met = false;
+        // The user reads and closes each box from a timer, which runs inside
+        // the box's own loop; the box's counts are taken at the turn after a
+        // message came.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible())
+                    box = shown;
+            if (box == nullptr)
+                return;
+            if (!met) {
+                met = true;
+                c.meanwhile(boxes, window, log);
+                return;
+            }
+            log.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString() + "|" +
+                          box->informativeText().replace(QLatin1Char('\n'), QStringLiteral(" / ")).toStdString());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        user.start(10);
+        boxes.Show(window, "Error", failed, [&log] { log.push_back("after the first"); });
+        log.push_back("returned");
+        user.stop();
+        EXPECT_EQ(log, c.seen);
+        delete window.data();
+    }
 }
 
 TEST(SignInForm, ChecksAddressThenPasswordBeforeReportingOK)

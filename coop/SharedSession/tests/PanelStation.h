@@ -52,6 +52,8 @@ public:
         // closed from a timer, which runs inside the box's own loop. Boxes
         // stand over the panel or over the application's main window.
         QObject::connect(&m_boxCloser, &QTimer::timeout, [this] {
+            if (m_holdBoxes)
+                return;
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                     m_boxTexts.push_back(box->text());
@@ -114,6 +116,8 @@ public:
         return text;
     }
     coop::ICooperativeClient* Client() const { return m_client.Get(); }
+    // While held, the boxes stay up for the test to read and close.
+    void HoldMessageBoxes(bool held) { m_holdBoxes = held; }
 
     // The station's plug-in object, which shows the panel, and its opened
     // rooms, which its rooms panel shows.
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<QWidget> m_content;
     std::deque<QString> m_boxTexts;
     QTimer m_boxCloser;
+    bool m_holdBoxes = false;
 };
 
 }  // namespace sstest

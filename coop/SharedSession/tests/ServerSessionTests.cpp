@@ -54,6 +54,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QApplication>
 #include <QTableView>
@@ -697,6 +698,100 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     server.Kill();
     EXPECT_EQ(ann.TakeMessageBox(), "Server have unexpectedly closed connection.\nPlease, try to sign in again.");
     EXPECT_EQ(ann.session->PanelPage(), SessionPage::SignIn);
+}
+
+namespace {
+
+// The message box up over the panel, or null.
+QMessageBox* BoxUp()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+}  // namespace
+
+// A connection lost while a message is up: the box keeps the message that
+// the user has not closed yet and says that another follows; the station
+// connects again, but signs in only once the user has closed the box that
+// tells of the lost connection, which comes next.
+TEST_F(ServerSession, AConnectionLostWhileAMessageIsUpSignsInAgainOnceItsBoxIsClosed)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const int signIns = sstest::ReceivedByServer(server, "sign-in");
+    ann.HoldMessageBoxes(true);
+    // A sign-in made at once is under way or answered, and so told by the
+    // station or counted by the server.
+    struct Seen {
+        std::string text, told;
+        int signIns = -1;
+        bool signingIn = true;
+    };
+    Seen first, behind, next;
+    QPointer<QMessageBox> firstBox;
+    int step = 0;
+    // The user's steps run from a timer, which runs inside the boxes' own
+    // loops.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = BoxUp();
+        if (box == nullptr)
+            return;
+        const auto seen = [&] {
+            return Seen{box->text().toStdString(), box->informativeText().toStdString(),
+                        sstest::ReceivedByServer(server, "sign-in"), ann.session->SigningIn()};
+        };
+        if (step == 0) {
+            first = seen();
+            firstBox = box;
+            EXPECT_EQ(sltest::HttpGet("http://" + server.Endpoint() + "/test/drop/" + kAnn), "{\"dropped\":1}");
+            step = 1;
+        } else if (step == 1) {
+            // The connection is made again behind the box.
+            behind = seen();
+            if (behind.told.empty() && behind.text == first.text && behind.signIns == signIns)
+                return;
+            // What the station sent before this request reaches the server
+            // before it.
+            ann.Client()->CreateTemporaryToken(kAnn);
+            step = 2;
+        } else if (step == 2 && sstest::ReceivedByServer(server, "create-temporary-token") == 1) {
+            behind.signIns = sstest::ReceivedByServer(server, "sign-in");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            step = 3;
+        } else if (step == 3 && box != firstBox) {
+            next = seen();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            step = 4;
+        }
+    });
+    user.start(20);
+    ASSERT_EQ(ann.Client()->EnterTemporaryToken(kAnn, "no such token", "second"), 0);
+    const bool walked = sstest::RunUntil([&] { return step == 4; });
+    user.stop();
+
+    EXPECT_EQ(first.text, "Wrong token!");
+    EXPECT_EQ(first.told, "");
+    EXPECT_EQ(behind.text, "Wrong token!");
+    EXPECT_EQ(behind.told, "One more message follows.");
+    EXPECT_EQ(behind.signIns, signIns);
+    EXPECT_FALSE(behind.signingIn);
+    EXPECT_EQ(next.text, "You are unexpectedly disconnected from server.");
+    EXPECT_EQ(next.told, "");
+    EXPECT_EQ(next.signIns, signIns);
+    EXPECT_FALSE(next.signingIn);
+    ASSERT_TRUE(walked) << "step " << step;
+    // Signed in again once the user has closed the box.
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == signIns + 1; }));
+    ASSERT_TRUE(sstest::RunUntil([&] { return !ann.session->SigningIn(); }));
+    EXPECT_EQ(ann.session->PanelPage(), SessionPage::Rooms);
+    bool signedIn = false;
+    EXPECT_EQ(ann.Client()->IsSignedIn(&signedIn), 0);
+    EXPECT_TRUE(signedIn);
+    EXPECT_EQ(BoxUp(), nullptr);
 }
 
 // Signing out from the panel leaves the rooms of this station first, then

@@ -182,14 +182,14 @@ function roomChanged(room, name) {
 }
 
 // The first signed-in connection gets "wrong-token-entered" 5,000 times
-// with an "error" after every 500th, then the connection is dropped, as a
-// lost network drops it; later sign-ins are answered as usual.
+// with an "error" of its own text after every 250th, then the connection is
+// dropped, as a lost network drops it; later sign-ins are answered as usual.
 let flooded = false;
 function flood(socket) {
   flooded = true;
   for (let i = 1; i <= 5000; ++i) {
     socket.emit('wrong-token-entered');
-    if (i % 500 === 0) socket.emit('error', { msg: 'Flood ' + i });
+    if (i % 250 === 0) socket.emit('error', { msg: 'Flood ' + i });
   }
   socket.disconnect();
 }

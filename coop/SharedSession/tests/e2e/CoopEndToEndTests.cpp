@@ -545,11 +545,14 @@ TEST(CoopEndToEnd, ARoomLinkOnTheCommandLineOpensTheRoomInATab)
     EXPECT_EQ(Report(out, "done"), "") << out;
 }
 
-// A server that sends "wrong-token-entered" 5,000 times among a few errors
-// and then drops the connection, which FacetDesk makes again: every message
-// shows in the one box that is up, the last one (the lost connection) too,
-// and the window that is closed while that box is up closes and the program
-// ends.
+// A server that sends "wrong-token-entered" 5,000 times among twenty
+// errors and then drops the connection, which FacetDesk makes again: one box
+// is up at a time, each keeps the title and text it showed first and tells
+// what came with its message and how many follow; the first shows the first
+// message and counts its repeats, ten errors wait behind it, the last of
+// them counts the ten that did not fit, and the lost connection's box
+// follows. The window closed while that one waits closes, no box shows
+// after, and the program ends.
 TEST(CoopEndToEnd, AServersFloodOfMessagesShowsInOneBoxAndTheWindowStillCloses)
 {
     sltest::NodeServer server;
@@ -562,7 +565,16 @@ TEST(CoopEndToEnd, AServersFloodOfMessagesShowsInOneBoxAndTheWindowStillCloses)
     const qvltest::CommandResult run = install.RunFlood(display.Name());
     const std::string& out = run.output;
     EXPECT_EQ(run.exitCode, 0) << out;
-    EXPECT_EQ(Report(out, "flood"), "opened=1 most=1 title=Warning") << out;
+    EXPECT_EQ(Report(out, "flood"), "boxes=11 opened=11 most=1 changed=0") << out;
+    std::vector<std::string> expected = {
+        "Error|Wrong token!|This message came 4999 more times. / 11 more messages follow."};
+    for (int error = 1; error <= 10; ++error)
+        expected.push_back("Error|Flood " + std::to_string(250 * error) + "|" +
+                           (error < 10
+                                ? std::to_string(11 - error) + " more messages follow."
+                                : "10 more messages came after it and are not shown. / One more message follows."));
+    EXPECT_EQ(qvltest::Reports(out, "box"), expected) << out;
+    EXPECT_EQ(qvltest::Reports(out, "late"), std::vector<std::string>()) << out;
     EXPECT_EQ(Report(out, "done"), "") << out;
 }
 

@@ -12,8 +12,8 @@
 // screen with the window, measures the fields of the sign-up, sign-in and
 // password-restore pages where the panel shows them, and signs in by typing
 // into the fields it can reach on screen. With COOP_E2E_SCENARIO=flood it
-// signs in to a server that floods it with messages, and closes the window
-// while the box that shows them is up.
+// signs in to a server that floods it with messages, reads their boxes as
+// they come, and closes the window while one is up and another waits.
 #include "DriverInput.h"
 #include "DriverPlugin.h"
 
@@ -37,6 +37,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -53,6 +54,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cooptest {
 
@@ -601,10 +603,14 @@ private:
     // ---- A server that floods the station with its messages
 
     // The user signs in from the panel; the server answers, sends "wrong
-    // token" thousands of times among a few errors and drops the connection,
-    // which the station makes again. Every box of the cooperative mode that
-    // opens is counted with those up at the time; once a box tells of the
-    // lost connection, the window is closed while the box is up.
+    // token" thousands of times among twenty errors and drops the
+    // connection, which the station makes again. Every box of the
+    // cooperative mode that opens is counted with those up at the time, and
+    // read as a user reads it: its title and text, which must stay as they
+    // first showed, and what it tells below them. The user closes the first
+    // box once the whole flood waits behind it (the lost connection's box
+    // is the eleventh to follow), each later box as it shows, and closes
+    // the window while the last box before the lost connection's is up.
     void RunFlood()
     {
         QPushButton* start = nullptr;
@@ -619,30 +625,40 @@ private:
         OnPage<QLineEdit>("signindialog", "lineEditPassword")->setText("pw");
         auto* boxes = new BoxCount(m_window);
         qApp->installEventFilter(boxes);
-        // The boxes run event loops of their own: the close is made from a
-        // timer, which runs inside them.
-        auto* closer = new QTimer(m_window);
-        QObject::connect(closer, &QTimer::timeout, closer, [this, closer, boxes] {
+        // The boxes run event loops of their own: the user's steps are made
+        // from a timer, which runs inside them.
+        auto* user = new QTimer(m_window);
+        QObject::connect(user, &QTimer::timeout, user, [this, user, boxes] {
             QMessageBox* box = nullptr;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* shown = qobject_cast<QMessageBox*>(window);
-                if (BoxCount::Plain(shown) && shown->isVisible() &&
-                    shown->text() == "You are unexpectedly disconnected from server.")
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMessageBox*>(window); BoxCount::Plain(shown) && shown->isVisible())
                     box = shown;
-            }
             if (box == nullptr)
                 return;
-            closer->stop();
-            Report("flood opened=" + std::to_string(boxes->opened) + " most=" + std::to_string(boxes->most) +
-                   " title=" + box->windowTitle().toStdString());
+            boxes->Read(box);
+            const QString told = box->informativeText();
+            if (boxes->read.size() == 1 && !told.endsWith("11 more messages follow."))
+                return;
+            if (boxes->read.size() == 1 || !told.endsWith("One more message follows.")) {
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            user->stop();
+            Report("flood boxes=" + std::to_string(boxes->read.size()) + " opened=" + std::to_string(boxes->opened) +
+                   " most=" + std::to_string(boxes->most) + " changed=" + std::to_string(boxes->changed));
+            for (const BoxCount::Seen& seen : boxes->read)
+                Report("box " + seen.title + "|" + seen.text + "|" + seen.told);
+            boxes->closing = true;
             Report("done");
             Close();
         });
-        closer->start(100);
+        user->start(20);
         OnPage<QPushButton>("signindialog", "okButton")->click();
     }
 
-    // Counts the plain message boxes shown, and the most up at once.
+    // Counts the plain message boxes shown, and the most up at once, and
+    // keeps what each box read showed; a box that shows once the window is
+    // closing is reported.
     struct BoxCount : QObject {
         using QObject::QObject;
         bool eventFilter(QObject* watched, QEvent* event) override
@@ -651,19 +667,41 @@ private:
             if (event->type() != QEvent::Show || !Plain(shown))
                 return false;
             ++opened;
+            if (closing)
+                Report("late " + shown->text().toStdString());
             int up = 0;
             for (QWidget* window : QApplication::topLevelWidgets())
                 up += Plain(qobject_cast<QMessageBox*>(window)) && window->isVisible() ? 1 : 0;
             most = std::max(most, up);
             return false;
         }
+        // The box up now, as read: its title and text as it first showed
+        // them (a change of either is counted), and what it tells last.
+        void Read(QMessageBox* box)
+        {
+            if (box != last) {
+                last = box;
+                read.push_back({box->windowTitle().toStdString(), box->text().toStdString(), ""});
+            } else if (box->windowTitle().toStdString() != read.back().title ||
+                       box->text().toStdString() != read.back().text) {
+                ++changed;
+            }
+            read.back().told = box->informativeText().replace(QLatin1Char('\n'), QStringLiteral(" / ")).toStdString();
+        }
         // The program's own error boxes are boxes of a kind of their own.
         static bool Plain(QMessageBox* box)
         {
             return box != nullptr && box->metaObject() == &QMessageBox::staticMetaObject;
         }
+        struct Seen {
+            std::string title, text, told;
+        };
+        std::vector<Seen> read;
+        QPointer<QMessageBox> last;
         int opened = 0;
         int most = 0;
+        int changed = 0;
+        bool closing = false;
     };
 
     qvl::Ref<vk::IApplication8> m_app;
