@@ -549,12 +549,14 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
     static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
     uint64_t taken = 0;
-    const size_t within = CCommandLineBudget::NamesWithin(paths, budget, &taken);
+    const size_t within = CCommandLineBudget::NamesWithin(
+        paths, budget, [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); },
+        &taken);
     if (within < paths.size()) {
         const size_t left = paths.size() - within;
         QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
-            << "The files named on the command line would take more memory than the "
-            << CCommandLineBudget::Size(budget) << " that FacetDesk gives them: "
+            << "The files named on the command line would take more memory than this machine can give them now "
+            << "(about " << CCommandLineBudget::Size(budget) << "): "
             << (within == 1 ? std::string("only the first name") : "the first " + std::to_string(within) + " names")
             << " (about " << CCommandLineBudget::Size(taken) << (within == 1 ? ") is" : ") are") << " opened, and "
             << left << " of the " << paths.size() << (left == 1 ? " names was left, \"" : " names were left, from \"")
