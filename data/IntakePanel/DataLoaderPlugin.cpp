@@ -480,7 +480,14 @@ int CDataLoaderPlugin::LoadProject(const std::string& path)
     qvl::Ref<vk::ICaseFileLoader> loader = CaseFileLoader();
     qvl::Ref<vk::ICaseFile> project;
     if (!loader || loader->LoadProject(path.c_str(), nullptr, project.OutParam()) < 0 || !project) {
-        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error loading project from " << path;
+        // The loader that can tell why names the missing file, or the memory
+        // that the project's data would take.
+        qvl::Ref<qvl::IString> why;
+        if (qvl::Ref<vk::ICaseFileLoader2> telling = qvl::QueryRef<vk::ICaseFileLoader2>(loader.Get()))
+            telling->GetFailure(why.OutParam());
+        const std::string reason = Text(why.Get());
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error loading project from " << path
+                                         << (reason.empty() ? std::string() : ": " + reason + ".");
         return qvl::STATUS_FAIL;
     }
     qvl::Ref<vk::IStorageHosts3> hosts = StorageHosts();

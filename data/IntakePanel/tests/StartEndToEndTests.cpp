@@ -3,7 +3,8 @@
 // window answers at once (no dialog lists the folder before it is asked
 // for), and "Open..." then lists it; and named pictures whose headers claim
 // more pixels than the command line's memory bound lets it open are told,
-// not opened; and two movies, or a movie with a picture, open together.
+// not opened; two movies, or a movie with a picture, open together; and a
+// project that cannot fit in memory is refused with the reason.
 #include "Installation.h"
 #include "Reports.h"
 #include "ScratchFolder.h"
@@ -177,6 +178,78 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
     const std::vector<std::string> boxes = Reports(out, "errorbox");
     ASSERT_EQ(boxes.size(), 1u) << out;
     EXPECT_EQ(BoundTold(boxes[0], "only the first name", left), "told") << out;
+}
+
+// A project file that names the same picture under a new number, as often
+// as asked.
+void WriteProject(const fs::path& path, const std::string& picture, int entries)
+{
+    const std::string collection =
+        "{\"serid\":\"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\","
+        "\"Values\":[]}";
+    std::string proxies;
+    for (int i = 0; i < entries; ++i)
+        proxies += std::string(i > 0 ? "," : "") + "{\"serid\":\"com.velquor.vk.CDataProxyFormat/1.0\",\"name\":\"p" +
+                   std::to_string(i) + "\",\"id\":" + std::to_string(i) + ",\"multipleFiles\":false,\"path\":\"" +
+                   picture + "\"}";
+    std::ofstream(path)
+        << "{\"FormatVer\":\"1.0\",\"Data\":{\"data\":{\"serid\":\"com.velquor.vk.CCaseFileFormat/1.0\","
+           "\"name\":\"Pictures\",\"data\":["
+        << proxies << "],\"folders\":" << collection << ",\"links\":" << collection << "}}}";
+}
+
+// A project has a bound too: one whose pictures cannot fit in this machine's
+// memory is refused before it loads any of them, with a box that says why;
+// one whose picture is missing is refused with a box that names it; one
+// that fits opens whole, every picture read.
+TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-project-bound"};
+    StartInstallation install{scratch / "install", SHELL_FIXTURE_DIR, "ShellTestDriver"};
+    // 1,000 pictures of 3000 x 3000, 27 GB of pixels in a file of a few
+    // kilobytes; more where this machine has the memory for them.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t totalKib = 0;
+    meminfo >> key >> totalKib;
+    ASSERT_EQ(key, "MemTotal:");
+    const int many = std::max<int>(1000, int(totalKib * 1024 / (3000ull * 3000 * 3)) + 1);
+    Make(Script() + " png '" + (scratch / "big.png").string() + "' 3000 3000");
+    WriteProject(scratch / "many.qvlprj", "big.png", many);
+    const std::string head = "title=Error text=Error loading project from " + (scratch / "many.qvlprj").string() +
+                             ": its data would take about ";
+    const qvltest::CommandResult refused =
+        install.Run(install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='GB).'",
+                    "'" + (scratch / "many.qvlprj").string() + "'");
+    ASSERT_EQ(refused.exitCode, 0) << refused.output;
+    const std::vector<std::string> boxes = Reports(refused.output, "errorbox");
+    ASSERT_EQ(boxes.size(), 1u) << refused.output;
+    EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(" GB once loaded, more than this machine can give it now (about "), std::string::npos)
+        << boxes[0];
+    // Refused before its pictures were read.
+    EXPECT_LT(std::atol(Report(refused.output, "peak-kib").c_str()), 3000l * 3000 * 4 * 20 / 1024) << refused.output;
+
+    // One whose picture is missing names it.
+    WriteProject(scratch / "gone.qvlprj", "gone.png", 1);
+    const std::string gone = "Error loading project from " + (scratch / "gone.qvlprj").string() + ": its data file \"" +
+                             (scratch / "gone.png").string() + "\" is missing.";
+    const qvltest::CommandResult missing = install.Run(
+        install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='is missing.'",
+        "'" + (scratch / "gone.qvlprj").string() + "'");
+    ASSERT_EQ(missing.exitCode, 0) << missing.output;
+    EXPECT_EQ(Reports(missing.output, "errorbox"), std::vector<std::string>{"title=Error text=" + gone})
+        << missing.output;
+
+    Make(Script() + " png '" + (scratch / "small.png").string() + "' 1000 1000");
+    WriteProject(scratch / "sixty.qvlprj", "small.png", 60);
+    const qvltest::CommandResult opened =
+        install.Run(install.Root(), "SHELL_TEST_SCENARIO=project-pixels SHELL_TEST_WATCHDOG=250",
+                    "'" + (scratch / "sixty.qvlprj").string() + "'");
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    const std::vector<std::string> read = Reports(opened.output, "project-pixels");
+    ASSERT_FALSE(read.empty()) << opened.output;
+    EXPECT_EQ(read[0].rfind("read pictures=60 read=60 ", 0), 0u) << read[0];
 }
 
 }  // namespace
