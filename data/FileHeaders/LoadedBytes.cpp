@@ -17,8 +17,10 @@ namespace {
 // as a picture of its whole width, both halves together.
 constexpr uint64_t kShownBytesPerPixel = 20;
 constexpr uint64_t kShownBytesPerDeepPixel = 26;
-// What a loaded picture holds before any view shows it: its four 8-bit
-// channels as read, and with 16-bit samples the picture as read besides.
+// What a loaded picture holds before any view shows it: up to four 8-bit
+// channels as read (measured, a project of 60 grey pictures of 3000 x 3000
+// held 1.55 GB beside the program, three bytes a pixel; a picture with
+// alpha keeps four), and with 16-bit samples the picture as read besides.
 constexpr uint64_t kHeldBytesPerPixel = 4;
 constexpr uint64_t kHeldBytesPerDeepPixel = 10;
 // A video's frame on show takes what a picture of its size does; beside it
