@@ -3,6 +3,7 @@
 #include "CaseFileFactory.h"
 #include "CaseFileFormats.h"
 
+#include <FileHeaders/LoadedBytes.h>
 #include <netvole/JsonEnvelope.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/utils/FileSystem.h>
@@ -18,6 +19,7 @@ int CCaseFileLoader::QueryInterface(const char* id, void** out)
     return QueryFromTable(id, out,
                           {QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoaderInternal::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoader::IID(), this),
+                           QueryPart<vk::ICaseFileLoader2>(vk::ICaseFileLoader2::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObject::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObjectBase::IID(), this),
                            QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
@@ -26,13 +28,32 @@ int CCaseFileLoader::QueryInterface(const char* id, void** out)
 void CCaseFileLoader::Clear()
 {
     m_numbers.clear();
+    m_files.clear();
     m_projectFolder.clear();
+    m_surveying = false;
+    m_surveyed = 0;
+}
+
+int CCaseFileLoader::Read(IString* text, IObject** out)
+{
+    Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
+    QVL_RETURN_FAIL_IF_NULL(serializers);
+    Ref<IDeserializer> deserializer;
+    QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(deserializer);
+    Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(deserializer.Get());
+    QVL_RETURN_NOINTERFACE_IF_NULL(userData);
+    userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
+    const int status = QVLSerializerUtils::DeserializeFromString(text, deserializer.Get(), "data", out);
+    userData->SetUserData(CCaseFileFormats::kLoaderKey, nullptr);
+    return status;
 }
 
 int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(path != nullptr);
     Clear();
+    m_failure.clear();
     struct Cleanup {
         CCaseFileLoader* self;
         ~Cleanup() { self->Clear(); }
@@ -45,25 +66,32 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) ||
             netvole::InflatesBeyond(content.data(), content.size(), kMaxProjectBytes))
             return STATUS_FILE_ERROR;
-        Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
-        QVL_RETURN_FAIL_IF_NULL(serializers);
         Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
         QVL_RETURN_FAIL_IF_NULL(strings);
         Ref<IString> text;
         QVL_FORWARD_FAILURE(strings->CreateString(content.c_str(), text.OutParam()));
         content.clear();
         content.shrink_to_fit();
-        Ref<IDeserializer> deserializer;
-        QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(deserializer);
-        Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(deserializer.Get());
-        QVL_RETURN_NOINTERFACE_IF_NULL(userData);
-        userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
+        // First the data files are looked at: every one must be there, and
+        // all of them must fit in memory together, before any is loaded.
+        {
+            m_surveying = true;
+            Ref<IObject> surveyed;
+            const int status = Read(text.Get(), surveyed.OutParam());
+            m_surveying = false;
+            m_numbers.clear();
+            m_files.clear();
+            QVL_FORWARD_FAILURE(status);
+        }
+        const uint64_t budget = m_budget ? m_budget() : fileheaders::MemoryShare();
+        if (m_surveyed > budget) {
+            SetFailure("its data would take about " + fileheaders::SizeText(m_surveyed) +
+                       " once loaded, more than this machine can give it now (about " + fileheaders::SizeText(budget) +
+                       ")");
+            return STATUS_OUT_OF_MEMORY;
+        }
         Ref<IObject> object;
-        const int status =
-            QVLSerializerUtils::DeserializeFromString(text.Get(), deserializer.Get(), "data", object.OutParam());
-        userData->SetUserData(CCaseFileFormats::kLoaderKey, nullptr);
-        QVL_FORWARD_FAILURE(status);
+        QVL_FORWARD_FAILURE(Read(text.Get(), object.OutParam()));
         Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(object.Get());
         QVL_RETURN_NOINTERFACE_IF_NULL(project);
         QVL_FORWARD_FAILURE(project->SetFileName(path));
@@ -74,6 +102,32 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         return STATUS_FILE_ERROR;
     }
 }
+
+int CCaseFileLoader::GetFailure(IString** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(m_failure.c_str(), out);
+}
+
+void CCaseFileLoader::AddSurveyed(uint64_t bytes) { m_surveyed = fileheaders::Plus(m_surveyed, bytes); }
+
+void CCaseFileLoader::NoteFiles(int id, const std::vector<std::string>& files) { m_files[id] = files; }
+
+bool CCaseFileLoader::SameFiles(int id, const std::vector<std::string>& files) const
+{
+    const auto known = m_files.find(id);
+    return known != m_files.end() && known->second == files;
+}
+
+void CCaseFileLoader::SetFailure(const std::string& text)
+{
+    if (m_failure.empty())
+        m_failure = text;
+}
+
+void CCaseFileLoader::SetMemoryBudget(std::function<uint64_t()> budget) { m_budget = std::move(budget); }
 
 int CCaseFileLoader::RegisterData(int id, vk::IData* data)
 {

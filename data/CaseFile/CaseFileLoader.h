@@ -9,11 +9,14 @@
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 class CCaseFileLoader : public vk::ICaseFileLoaderInternal,
+                        public vk::ICaseFileLoader2,
                         public qvl::IImportsContainer,
                         public qvl::Singleton<CCaseFileLoader, vk::ICaseFileLoaderInternal>,
                         public qvl::ImportsContainerImpl<CCaseFileLoader>,
@@ -28,15 +31,42 @@ public:
     // once; a compressed project may not inflate beyond it either.
     static constexpr size_t kMaxProjectBytes = size_t(32) << 20;
 
-    // A data file that is missing or does not load fails the whole project.
+    // A data file that is missing or does not load fails the whole project,
+    // and so does a project whose data would take more memory than this
+    // machine can give it (-5): the project is read once with its data
+    // files looked at and not loaded, and loaded only when they are all
+    // there and fit.
     int LoadProject(const char* path, qvl::IObject* unused, vk::ICaseFile** out) override;
+    int GetFailure(qvl::IString** out) override;
     int RegisterData(int id, vk::IData* data) override;
     int GetDataById(int id, vk::IData** out) override;
     int GetProjectFolder(qvl::IString** out) override;
 
+    // For the readers of a project's objects, while a project is read.
+    // Whether this reading only looks at the data files: each item then
+    // adds what it would take once loaded.
+    bool Surveying() const { return m_surveying; }
+    void AddSurveyed(uint64_t bytes);
+    // The files that the item registered under `id` was read from; an
+    // entry of that number names the same item only with the same files.
+    void NoteFiles(int id, const std::vector<std::string>& files);
+    bool SameFiles(int id, const std::vector<std::string>& files) const;
+    // Why the project failed, for GetFailure; the first reason stays.
+    void SetFailure(const std::string& text);
+
+    // The memory that a project's data may take, asked at each load; by
+    // default what this machine can give it then.
+    void SetMemoryBudget(std::function<uint64_t()> budget);
+
 private:
     void Clear();
+    int Read(qvl::IString* text, qvl::IObject** out);
 
     std::vector<std::pair<int, qvl::Ref<vk::IData>>> m_numbers;
+    std::map<int, std::vector<std::string>> m_files;
     std::string m_projectFolder;
+    std::string m_failure;
+    bool m_surveying = false;
+    uint64_t m_surveyed = 0;
+    std::function<uint64_t()> m_budget;
 };

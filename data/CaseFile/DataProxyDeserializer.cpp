@@ -1,10 +1,15 @@
 #include "DataProxyDeserializer.h"
 
 #include "CaseFileFactory.h"
+#include "CaseFileLoader.h"
 #include "DataProxy.h"
 #include "ProjectPaths.h"
 
+#include <FileHeaders/LoadedBytes.h>
+#include <qvl/utils/FileSystem.h>
+
 #include <filesystem>
+#include <unistd.h>
 
 using namespace qvl;
 namespace fs = std::filesystem;
@@ -12,6 +17,51 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
+
+// An item of a project that is only looked at: it stands where its data
+// will, and holds nothing.
+class CSurveyedItem : public vk::IData, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CSurveyedItem)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<vk::IData>(vk::IData::IID(), this), QueryPart<vk::IData>(IObject::IID(), this),
+                               QueryPart<vk::IData>(IObjectBase::IID(), this)});
+    }
+    int GetName(IString** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        *out = nullptr;
+        return STATUS_OK;
+    }
+    int SetName(const char*) override { return STATUS_OK; }
+    int GetType(IString** out) override { return GetName(out); }
+    int GetController(IObject** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        *out = nullptr;
+        return STATUS_OK;
+    }
+};
+
+// What the item of these files would take once loaded and not yet shown.
+uint64_t SurveyedBytes(vk::IIntakeHubInternal* hub, const std::vector<std::string>& files, bool multiple)
+{
+    uint64_t bytes = 0;
+    for (const std::string& file : files) {
+        const std::string extension = fileheaders::ExtensionOf(file);
+        const fileheaders::LoaderKind kind = fileheaders::LoaderKindOf(hub, extension, multiple);
+        const int fd = FileSystem::OpenRegularFile(file);
+        bytes = fileheaders::Plus(bytes, fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held));
+        if (fd >= 0)
+            ::close(fd);
+        // Frames of a video are read as it plays: loaded, it holds the first.
+        if (kind == fileheaders::LoaderKind::Video)
+            break;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -21,6 +71,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
     try {
         Ref<vk::ICaseFileLoaderInternal> loader = CCaseFileFormats::LoaderOf(reader);
         QVL_RETURN_NOINTERFACE_IF_NULL(loader);
+        // The loader of this plug-in keeps what its readers note of a project.
+        auto* own = dynamic_cast<CCaseFileLoader*>(loader.Get());
         Ref<IString> folderText;
         QVL_FORWARD_FAILURE(loader->GetProjectFolder(folderText.OutParam()));
         QVL_RETURN_NOINTERFACE_IF_NULL(folderText);
@@ -35,46 +87,74 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         int32_t id = -1;
         QVL_FORWARD_FAILURE(reader->ReadInt("id", &id));
 
-        Ref<vk::IData> item;
-        // An item written under one number more than once (held by two
-        // folders) is loaded once and keeps its identity.
-        loader->GetDataById(id, item.OutParam());
         // A data file that does not exist fails the proxy, and with it the
-        // project.
-        if (!item && multiple) {
-            Ref<ICollection2> paths =
-                CCaseFileFactory::NewCollectionFrom(GetImport<ICollectionFactory>("CollectionFactory").Get());
-            QVL_RETURN_FAIL_IF_NULL(paths);
+        // project; the loader tells which.
+        std::vector<std::string> files;
+        const auto resolve = [&](IString* stored) {
+            std::string resolved;
+            if (!CProjectPaths::Resolve(folder, Text(stored), &resolved)) {
+                if (own != nullptr)
+                    own->SetFailure("its data file \"" +
+                                    (folder / CProjectPaths::FromStored(Text(stored))).lexically_normal().string() +
+                                    "\" is missing");
+                return false;
+            }
+            files.push_back(resolved);
+            return true;
+        };
+        if (multiple) {
             int count = 0;
             QVL_FORWARD_FAILURE(reader->BeginArray("paths", &count));
             for (int i = 0; i < count; ++i) {
                 Ref<IString> element;
                 QVL_FORWARD_FAILURE(reader->ReadStringElement(element.OutParam()));
-                std::string resolved;
-                if (!CProjectPaths::Resolve(folder, Text(element.Get()), &resolved))
+                if (!resolve(element.Get()))
                     return STATUS_FILE_ERROR;
-                Ref<IString> path;
-                QVL_FORWARD_FAILURE(Strings()->CreateString(resolved.c_str(), path.OutParam()));
-                paths->Add(path.Get());
             }
             QVL_FORWARD_FAILURE(reader->EndArray());
-            Ref<vk::IIntakeHub4> hub = IntakeHub();
-            QVL_RETURN_FAIL_IF_NULL(hub);
-            QVL_FORWARD_FAILURE(hub->LoadMultiData(paths.Get(), item.OutParam()));
-        } else if (!item) {
+        } else {
             Ref<IString> element;
             QVL_FORWARD_FAILURE(reader->ReadString("path", element.OutParam()));
-            std::string resolved;
-            if (!CProjectPaths::Resolve(folder, Text(element.Get()), &resolved))
+            if (!resolve(element.Get()))
                 return STATUS_FILE_ERROR;
-            Ref<vk::IIntakeHub4> hub = IntakeHub();
-            QVL_RETURN_FAIL_IF_NULL(hub);
-            QVL_FORWARD_FAILURE(hub->LoadData(resolved.c_str(), item.OutParam()));
+        }
+
+        Ref<vk::IData> item;
+        // An item written under one number more than once (held by two
+        // folders) is loaded once and keeps its identity; an entry of that
+        // number that names other files is an item of its own.
+        if (own != nullptr && own->SameFiles(id, files))
+            loader->GetDataById(id, item.OutParam());
+        Ref<vk::IIntakeHub4> hub = IntakeHub();
+        QVL_RETURN_FAIL_IF_NULL(hub);
+        if (!item && own != nullptr && own->Surveying()) {
+            own->AddSurveyed(SurveyedBytes(QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(), files, multiple));
+            item = Ref<vk::IData>(static_cast<vk::IData*>(new CSurveyedItem()));
+        } else if (!item && multiple) {
+            Ref<ICollection2> paths =
+                CCaseFileFactory::NewCollectionFrom(GetImport<ICollectionFactory>("CollectionFactory").Get());
+            QVL_RETURN_FAIL_IF_NULL(paths);
+            for (const std::string& file : files) {
+                Ref<IString> path;
+                QVL_FORWARD_FAILURE(Strings()->CreateString(file.c_str(), path.OutParam()));
+                paths->Add(path.Get());
+            }
+            const int loaded = hub->LoadMultiData(paths.Get(), item.OutParam());
+            if (loaded < 0 && own != nullptr)
+                own->SetFailure("its data files from \"" + files.front() + "\" on cannot be loaded");
+            QVL_FORWARD_FAILURE(loaded);
+        } else if (!item) {
+            const int loaded = hub->LoadData(files.front().c_str(), item.OutParam());
+            if (loaded < 0 && own != nullptr)
+                own->SetFailure("its data file \"" + files.front() + "\" cannot be loaded");
+            QVL_FORWARD_FAILURE(loaded);
         }
         // A loader from outside may succeed and give nothing.
         QVL_RETURN_EPOINTER_IF_NULL(item);
         item->SetName(Text(name.Get()).c_str());
         loader->RegisterData(id, item.Get());
+        if (own != nullptr)
+            own->NoteFiles(id, files);
         Ref<CDataProxy> proxy(new CDataProxy(item.Get(), -1));
         QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = static_cast<vk::IDataProxy*>(proxy.Detach());

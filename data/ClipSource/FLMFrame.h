@@ -4,7 +4,7 @@
 // them) pixels.
 #pragma once
 
-#include "FLMHeader.h"
+#include <FileHeaders/FLMHeader.h>
 #include "JpegOcv.h"
 
 #include <cstddef>

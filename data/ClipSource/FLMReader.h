@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FLMFrame.h"
-#include "FLMHeader.h"
+#include <FileHeaders/FLMHeader.h>
 
 #include <cstdint>
 #include <memory>

@@ -9,6 +9,8 @@
 #include "VideoDataMovie.h"
 #include "VideoLoading.h"
 
+#include <FileHeaders/FileShape.h>
+
 #include <vk/IVideoData.h>
 #include <vk/IVideoDataController.h>
 #include <vk/server/IRAWPictureData.h>
@@ -27,14 +29,7 @@ std::string LowerExtension(const std::string& path)
     return extension;
 }
 
-int SourceFormatOfExtension(const std::string& extension)
-{
-    static const char* const names[] = {"mov", "mp4", "avi", "flm", "jpg", "bmp", "png", "jps", "pns"};
-    for (int i = 0; i < 9; ++i)
-        if (extension == names[i])
-            return i + 1;
-    return 0;
-}
+int SourceFormatOfExtension(const std::string& extension) { return fileheaders::VideoSourceOf(extension); }
 
 int MakeImagesMovie(const std::vector<std::string>& paths, int code, qvl::Ref<CVideoDataImage>* out)
 {

@@ -14,7 +14,6 @@ set(CLIPSOURCE_FORMAT_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/PortableNetworkGraphics.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ConvertArrayToImage.cpp
@@ -50,19 +49,21 @@ target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")
 
 # The FLM reader meets bytes from files of any origin: fuzz it for a bounded time.
-set(flm_fuzz_flags -I${CMAKE_CURRENT_SOURCE_DIR} -ljpeg -lopencv_imgcodecs -lopencv_imgproc -lopencv_core)
+set(flm_headers ${CMAKE_SOURCE_DIR}/data/FileHeaders)
+set(flm_fuzz_flags -I${CMAKE_CURRENT_SOURCE_DIR} -I${flm_headers}/include -ljpeg -lfreeimage -lopencv_imgcodecs
+  -lopencv_imgproc -lopencv_core)
 foreach(dir ${OpenCV_INCLUDE_DIRS})
   list(APPEND flm_fuzz_flags -isystem ${dir})
 endforeach()
 find_program(CLIPSOURCE_FUZZ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(flm_make ${CMAKE_CURRENT_SOURCE_DIR}/tests/make_flm.py)
 qvl_add_fuzzer(FlmReaderFuzz
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp ${flm_headers}/FLMHeader.cpp ${flm_headers}/ByteSource.cpp
+          ${flm_headers}/PictureHeader.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.cpp ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.cpp
   FLAGS ${flm_fuzz_flags}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.h ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
+          ${flm_headers}/include/FileHeaders/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
           ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.h
   SEED "'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '@CORPUS@/a.flm' gray raw 8 4 3 numbers + '@CORPUS@/b.flm' color raw 6 5 2 + '@CORPUS@/c.flm' color jpeg 16 8 2 numbers + '@CORPUS@/d.flm' gray jpeg 8 8 2 && rm -f '@CORPUS@'/*.png"
   OPTIONS -max_len=8192)

@@ -2,6 +2,8 @@
 
 #include "StreamedRows.h"
 
+#include <FileHeaders/MovieHeader.h>
+
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
@@ -98,13 +100,6 @@ int VideoReader::Open(const char* path, bool halfHeight)
     return 0;
 }
 
-bool VideoReader::TimingIsUsable(int timeBaseNum, int timeBaseDen, int rateNum, int rateDen, int64_t duration)
-{
-    // A rate or time base of 0 frames per tick would divide by zero in the
-    // ticks per frame.
-    return duration != AV_NOPTS_VALUE && rateDen != 0 && timeBaseDen != 0 && rateNum > 0 && timeBaseNum > 0;
-}
-
 int VideoReader::OpenCodec()
 {
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_format, kFile, 10);
@@ -132,13 +127,13 @@ int VideoReader::OpenCodec()
     const AVRational tb = m_stream->time_base;
     const AVRational fr = m_stream->r_frame_rate;
     const int64_t duration = m_stream->duration;
-    QVL_RETURN_FAIL_IF_AT(!TimingIsUsable(tb.num, tb.den, fr.num, fr.den, duration), kFile, 20);
+    QVL_RETURN_FAIL_IF_AT(!fileheaders::MovieTimingIsUsable(tb.num, tb.den, fr.num, fr.den, duration), kFile, 20);
     const AVRational q = av_mul_q(tb, fr);
     const double framesPerTick = static_cast<double>(q.num) / q.den;
     m_tpf = static_cast<int64_t>(1.0 / framesPerTick);
     QVL_RETURN_FAIL_IF_AT(m_tpf == 0, kFile, 21);
     // What the header claims; the packet scan checks it against the file.
-    const double claimed = framesPerTick * static_cast<double>(duration);
+    const double claimed = fileheaders::ClaimedMovieFrames(tb.num, tb.den, fr.num, fr.den, duration);
     QVL_RETURN_FAIL_IF_AT(!(claimed >= 1.0), kFile, 22);
     m_frameCount = static_cast<uint64_t>(std::min(claimed, 9.0e18));
     m_fps = static_cast<double>(fr.num) / fr.den;

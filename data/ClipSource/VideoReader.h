@@ -57,10 +57,6 @@ public:
     // -1 while no decoded frame is held.
     int64_t GetCurrentIndex() const { return m_currentIndex; }
 
-    // Whether a stream's time base, frame rate and duration give frame
-    // periods at all (the open refuses a stream whose timing does not).
-    static bool TimingIsUsable(int timeBaseNum, int timeBaseDen, int rateNum, int rateDen, int64_t duration);
-
 private:
     void ReleaseState();
     int OpenCodec();

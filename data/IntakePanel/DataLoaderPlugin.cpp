@@ -477,7 +477,14 @@ int CDataLoaderPlugin::LoadProject(const std::string& path)
     qvl::Ref<vk::ICaseFileLoader> loader = CaseFileLoader();
     qvl::Ref<vk::ICaseFile> project;
     if (!loader || loader->LoadProject(path.c_str(), nullptr, project.OutParam()) < 0 || !project) {
-        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error loading project from " << path;
+        // The loader that can tell why names the missing file, or the memory
+        // that the project's data would take.
+        qvl::Ref<qvl::IString> why;
+        if (qvl::Ref<vk::ICaseFileLoader2> telling = qvl::QueryRef<vk::ICaseFileLoader2>(loader.Get()))
+            telling->GetFailure(why.OutParam());
+        const std::string reason = Text(why.Get());
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error loading project from " << path
+                                         << (reason.empty() ? std::string() : ": " + reason + ".");
         return qvl::STATUS_FAIL;
     }
     qvl::Ref<vk::IStorageHosts3> hosts = StorageHosts();
@@ -546,12 +553,14 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
     static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
     uint64_t taken = 0;
-    const size_t within = CCommandLineBudget::NamesWithin(paths, budget, &taken);
+    const size_t within = CCommandLineBudget::NamesWithin(
+        paths, budget, [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); },
+        &taken);
     if (within < paths.size()) {
         const size_t left = paths.size() - within;
         QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
-            << "The files named on the command line would take more memory than the "
-            << CCommandLineBudget::Size(budget) << " that FacetDesk gives them: "
+            << "The files named on the command line would take more memory than this machine can give them now "
+            << "(about " << CCommandLineBudget::Size(budget) << "): "
             << (within == 1 ? std::string("only the first name") : "the first " + std::to_string(within) + " names")
             << " (about " << CCommandLineBudget::Size(taken) << (within == 1 ? ") is" : ") are") << " opened, and "
             << left << " of the " << paths.size() << (left == 1 ? " names was left, \"" : " names were left, from \"")

@@ -73,12 +73,13 @@ public:
     // then to openData. A name whose extension no loader names is passed
     // over; a load that fails is logged and the next name goes on; a failure
     // of openData stops the list. Only the names that fit in `budget` from
-    // the first (CCommandLineBudget) are loaded; the others are told in one
-    // error. Returns the number of data items opened, or that failure.
+    // the first (CCommandLineBudget), by default what this machine can give
+    // them now, are loaded; the others are told in one error. Returns the
+    // number of data items opened, or that failure.
     int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
                   const std::function<int(vk::IData*)>& openData,
                   const std::function<int(const std::string&)>& openProject,
-                  uint64_t budget = CCommandLineBudget::kBudgetBytes);
+                  uint64_t budget = fileheaders::MemoryShare());
     int ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub, qvl::Ref<vk::IDataLoader>* loader);
     // Shows loaded data: in a new view, or as a new layer of the active view.
     int OpenLoadedData(vk::IData* data, bool toLayer);

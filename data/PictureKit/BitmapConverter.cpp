@@ -3,6 +3,7 @@
 #include "QvlException.h"
 #include "TiffLayout.h"
 
+#include <FileHeaders/PictureHeader.h>
 #include <PictureKit/IPictureKit.h>
 #include <PictureKit/PictureLimits.h>
 #include <qvl/utils/FileSystem.h>
@@ -15,13 +16,6 @@ namespace PictureKit {
 namespace {
 
 std::string Unreadable(const std::string& path) { return "Cannot read image from \"" + path + "\"."; }
-
-// The formats that this system's loaders advertise: the readers of other
-// formats are not built for data from anywhere.
-bool Advertised(FREE_IMAGE_FORMAT format)
-{
-    return format == FIF_JPEG || format == FIF_TIFF || format == FIF_PNG || format == FIF_BMP || format == FIF_RAW;
-}
 
 int LoadFlags(FREE_IMAGE_FORMAT format) { return format == FIF_JPEG ? JPEG_FAST : 0; }
 
@@ -92,47 +86,6 @@ uint64_t CBitmapConverter::SampleBytes(FREE_IMAGE_TYPE type)
     }
 }
 
-// The size that a JPEG's first frame header gives, read from the bytes
-// before the JPEG library sees them: even a header-only load starts its
-// decompressor, which allocates for the whole frame. False when no frame
-// header comes before the first scan or a segment runs past the end.
-static bool JpegFrameSize(const std::string& bytes, uint64_t* width, uint64_t* height, uint64_t* components)
-{
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
-        return false;
-    size_t at = 2;
-    while (at + 1 < bytes.size()) {
-        // As the JPEG library does, bytes before a marker are skipped, and
-        // so are fill bytes.
-        while (at < bytes.size() && byte(at) != 0xFF)
-            ++at;
-        while (at < bytes.size() && byte(at) == 0xFF)
-            ++at;
-        if (at >= bytes.size())
-            return false;
-        const unsigned marker = byte(at++);
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;  // markers without a length
-        if (marker == 0xD9 || marker == 0xDA || at + 2 > bytes.size())
-            return false;  // the image ends, or its first scan begins, before any frame header
-        const size_t length = (size_t(byte(at)) << 8) | byte(at + 1);
-        if (length < 2 || at + length > bytes.size())
-            return false;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 8)
-                return false;
-            *height = (uint64_t(byte(at + 3)) << 8) | byte(at + 4);
-            *width = (uint64_t(byte(at + 5)) << 8) | byte(at + 6);
-            *components = byte(at + 7);
-            return true;
-        }
-        at += length;
-    }
-    return false;
-}
-
 std::string CBitmapConverter::ReadFile(const std::string& path)
 {
     std::string bytes;
@@ -145,14 +98,9 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
 {
     if (bytes.empty() || bytes.size() > kMaxPictureFileBytes)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    // The content decides the reader, the name only where the content tells
-    // nothing (camera raw files carry no signature of their own); either
-    // way only among the advertised formats.
-    MemoryStream memory(bytes);
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.Get(), 0);
+    fileheaders::MemorySource source(bytes);
+    const FREE_IMAGE_FORMAT format = fileheaders::PictureFormat(source, path);
     if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (!Advertised(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     if (!FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
@@ -171,14 +119,16 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
                                               std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
     };
     if (format == FIF_JPEG) {
-        // Checked before the JPEG library allocates for the frame; a JPEG
-        // whose frame header cannot be found by its segments is no picture.
-        uint64_t width = 0, height = 0, components = 0;
-        if (!JpegFrameSize(bytes, &width, &height, &components))
+        // Checked from the frame header, read from the bytes before the JPEG
+        // library sees them: even a header-only load starts its
+        // decompressor, which allocates for the whole frame. A JPEG whose
+        // frame header cannot be found by its segments is no picture.
+        fileheaders::PictureSize frame;
+        if (fileheaders::ReadJpegFrame(source, &frame) != fileheaders::HeaderRead::Sized)
             PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-        checkSize(width, height, components * 8, 1);
+        checkSize(frame.width, frame.height, frame.components * 8, 1);
     }
-    FreeImage_SeekMemory(memory.Get(), 0, SEEK_SET);
+    MemoryStream memory(bytes);
     Bitmap header;
     header.handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format) | FIF_LOAD_NOPIXELS);
     if (header.handle == nullptr)

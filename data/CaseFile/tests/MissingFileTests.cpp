@@ -2,6 +2,14 @@
 // and its file stays as it was for when the files are back.
 #include "ProjectFileFixture.h"
 
+#include <FileHeaders/LoadedBytes.h>
+#include <QImage>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <fstream>
+#include <vk/IPictureData.h>
+
 using namespace casefiletest;
 
 TEST_F(ProjectFileTest, AMissingDataFileFailsTheWholeProject)
@@ -44,4 +52,175 @@ TEST_F(ProjectFileTest, AMissingDataFileFailsTheWholeProject)
         "B",
         AsTest(DataOf(SubFoldersOf(loaded.Get())->GetItemRef<vk::IDataFolder>(0).Get())->GetItemRef<vk::IData>(0).Get())
             ->name);
+}
+
+namespace {
+
+std::string FailureOf(CCaseFileLoader* loader)
+{
+    Ref<IString> why;
+    EXPECT_EQ(0, loader->GetFailure(why.OutParam()));
+    return why && why->GetString() != nullptr ? why->GetString() : "";
+}
+
+}  // namespace
+
+// The project is refused before any of its items is loaded, and the loader
+// tells which file is missing.
+TEST_F(ProjectFileTest, AMissingDataFileIsNamedAndNothingIsLoadedBeforeIt)
+{
+    const std::string a = File("p/a.dat"), b = File("p/sub/b.dat"), c = File("p/c.dat");
+    Ref<vk::ICaseFile> project = NewProject();
+    for (const std::string& file : {a, b, c})
+        DataOf(project.Get())->Add(Item(fs::path(file).filename().string().c_str(), file)->Data());
+    const fs::path path = work / "p" / "three.qvlprj";
+    ASSERT_EQ(0, Save(project.Get(), path));
+    fs::remove(c);
+    wiring.hub->loads.clear();
+    Ref<vk::ICaseFile> loaded;
+    EXPECT_EQ(-4, Load(path, &loaded));
+    EXPECT_TRUE(wiring.hub->loads.empty());
+    EXPECT_EQ("its data file \"" + (work / "p" / "c.dat").string() + "\" is missing",
+              FailureOf(Instance<CCaseFileLoader>().Get()));
+    // A load that succeeds tells no failure.
+    File("p/c.dat");
+    ASSERT_EQ(0, Load(path, &loaded));
+    EXPECT_EQ("", FailureOf(Instance<CCaseFileLoader>().Get()));
+}
+
+// Entries of one number are one item only where they name the same file: a
+// repeated number that names a missing file fails the project as any
+// missing file does, and one that names another file is an item of its own.
+TEST_F(ProjectFileTest, ARepeatedNumberIsOneItemOnlyForTheSameFile)
+{
+    const std::string a = File("p/a.dat"), other = File("p/other.dat");
+    Ref<vk::ICaseFile> project = NewProject();
+    Ref<vk::IDataFolder> sub = NewFolder("Sub");
+    SubFoldersOf(project.Get())->Add(sub.Get());
+    Ref<CTestData> item = Item("A", a);
+    DataOf(project.Get())->Add(item->Data());
+    DataOf(sub.Get())->Add(item->Data());
+    const fs::path saved = work / "p" / "twice.qvlprj";
+    ASSERT_EQ(0, Save(project.Get(), saved));
+
+    const struct {
+        const char* second;  // the path of the sub-folder's entry of number 0
+        int result;
+        bool same;
+        std::vector<std::string> loads;
+    } cases[] = {
+        {"a.dat", 0, true, {a}},
+        {"missing.dat", -4, false, {}},
+        {"other.dat", 0, false, {a, other}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        rapidjson::Document document = Parse(saved);
+        auto& entry = document["Data"]["data"]["folders"]["Values"][0]["data"][0];
+        ASSERT_EQ(0, entry["id"].GetInt());
+        entry["path"].SetString(c.second, document.GetAllocator());
+        const fs::path path = work / "p" / "edited.qvlprj";
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        document.Accept(writer);
+        std::ofstream(path) << text.GetString();
+        wiring.hub->loads.clear();
+        Ref<vk::ICaseFile> loaded;
+        ASSERT_EQ(c.result, Load(path, &loaded));
+        EXPECT_EQ(c.loads, wiring.hub->loads);
+        if (c.result < 0) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ("its data file \"" + (work / "p" / "missing.dat").string() + "\" is missing",
+                      FailureOf(Instance<CCaseFileLoader>().Get()));
+            continue;
+        }
+        Ref<vk::IData> first = DataOf(loaded.Get())->GetItemRef<vk::IData>(0);
+        Ref<vk::IData> second =
+            DataOf(SubFoldersOf(loaded.Get())->GetItemRef<vk::IDataFolder>(0).Get())->GetItemRef<vk::IData>(0);
+        EXPECT_EQ(c.same, first.Get() == second.Get());
+    }
+}
+
+namespace {
+
+// The loader registry's answer for pictures: the picture loader takes png.
+class CPictureLoaders : public vk::IIntakeHubInternal, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPictureLoaders)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<vk::IIntakeHubInternal>(vk::IIntakeHubInternal::IID(), this),
+                               QueryPart<vk::IIntakeHubInternal>(IObject::IID(), this),
+                               QueryPart<vk::IIntakeHubInternal>(IObjectBase::IID(), this)});
+    }
+    int GetLoaderProxies(ICollection**) override { return STATUS_NOT_IMPLEMENTED; }
+    int GetSaverProxies(ICollection**) override { return STATUS_NOT_IMPLEMENTED; }
+    int GetSaverProxiesForData(IObject*, ICollection**) override { return STATUS_NOT_IMPLEMENTED; }
+    int GetLoaderProxyByExtension(const char* extension, const char*, bool, IExportProxy** out) override
+    {
+        if (std::string(extension) != "png")
+            return STATUS_FAIL;
+        *out = static_cast<qvltest::CProxyDouble*>(
+            qvltest::ProxyOf(this, {{"interfaces", vk::IPictureData::IID()}}).Detach());
+        return STATUS_OK;
+    }
+};
+
+class CPictureHub : public CTestHub {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (std::string(id) == vk::IIntakeHubInternal::IID())
+            return loaders->QueryInterface(id, out);
+        return CTestHub::QueryInterface(id, out);
+    }
+    Ref<CPictureLoaders> loaders{new CPictureLoaders()};
+};
+
+}  // namespace
+
+// A project whose pictures would take more memory than the machine can give
+// it is refused before any of them is loaded, and the loader says why; one
+// whose pictures fit loads whole. What a picture takes is read from its
+// header, through the loader that the registry chooses for it.
+TEST_F(ProjectFileTest, AProjectWhoseDataCannotFitIsRefusedBeforeItLoads)
+{
+    Ref<CPictureHub> hub(new CPictureHub());
+    Import<CDataProxyDeserializer>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+    const std::string picture = (work / "p" / "big.png").string();
+    fs::create_directories(work / "p");
+    QImage pixels(3000, 3000, QImage::Format_Grayscale8);
+    pixels.fill(128);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(picture), "PNG"));
+    // 3000 x 3000 pixels of four bytes, as a loaded picture holds them.
+    constexpr uint64_t each = 3000ull * 3000 * 4;
+    Instance<CCaseFileLoader>()->SetMemoryBudget([] { return 61 * each; });
+    const struct {
+        int pictures;
+        int result;
+    } cases[] = {{60, 0}, {61, 0}, {62, -5}, {1000, -5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pictures);
+        Ref<vk::ICaseFile> project = NewProject();
+        for (int i = 0; i < c.pictures; ++i)
+            DataOf(project.Get())->Add(Item("p" + std::to_string(i), picture)->Data());
+        const fs::path path = work / "p" / "pictures.qvlprj";
+        ASSERT_EQ(0, Save(project.Get(), path));
+        hub->loads.clear();
+        Ref<vk::ICaseFile> loaded;
+        EXPECT_EQ(c.result, Load(path, &loaded));
+        if (c.result == 0) {
+            EXPECT_EQ(size_t(c.pictures), hub->loads.size());
+            EXPECT_EQ("", FailureOf(Instance<CCaseFileLoader>().Get()));
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(hub->loads.empty());
+        EXPECT_EQ("its data would take about " + fileheaders::SizeText(c.pictures * each) +
+                      " once loaded, more than this machine can give it now (about " +
+                      fileheaders::SizeText(61 * each) + ")",
+                  FailureOf(Instance<CCaseFileLoader>().Get()));
+    }
+    Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
 }

@@ -1,6 +1,8 @@
 #include "TestMovies.h"
 #include "VideoReader.h"
 
+#include <FileHeaders/MovieHeader.h>
+
 #include <CheckLines.h>
 #include <Collection.h>
 #include <ImageFactory.h>
@@ -318,7 +320,7 @@ TEST(VideoReaderTiming, AStreamWithoutFramePeriodsIsRefused)
         {1, 12800, 0, 1, 30720, false}, {1, 12800, -25, 1, 30720, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.usable, VideoReader::TimingIsUsable(c.tbNum, c.tbDen, c.rateNum, c.rateDen, c.duration))
+        EXPECT_EQ(c.usable, fileheaders::MovieTimingIsUsable(c.tbNum, c.tbDen, c.rateNum, c.rateDen, c.duration))
             << c.tbNum << "/" << c.tbDen << " at " << c.rateNum << "/" << c.rateDen;
 }
 

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +20,7 @@ namespace {
 constexpr uint64_t kTab = CCommandLineBudget::kTabBytes;
 // What a video keeps of its frames, and what a movie reads ahead of them.
 constexpr uint64_t kFrameCache = 214748364;
+using fileheaders::LoaderKind;
 
 void Make(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -30,11 +33,18 @@ void SavePicture(const fs::path& path, int width, int height, QImage::Format for
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), type)) << path;
 }
 
-TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderReadsIt)
+// A folder of the test's own, emptied.
+fs::path Folder(const char* name)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / "intakepanel-formats";
+    const fs::path folder = fs::path(::testing::TempDir()) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
+    return folder;
+}
+
+TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderReadsIt)
+{
+    const fs::path folder = Folder("intakepanel-formats");
     const auto at = [&folder](const char* name) { return (folder / name).string(); };
     Make(Script() + " tiff '" + at("large.tif") + "' 8192 8192 8");
     Make(Script() + " tiff '" + at("deep.tiff") + "' 1000 777 16");
@@ -46,29 +56,123 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
     SavePicture(folder / "grey.bmp", 300, 200, QImage::Format_RGB32, "BMP");
     // A JPEG named as a PNG: the picture loader reads it by its content.
     SavePicture(folder / "jpeg.png", 1000, 500, QImage::Format_RGB32, "JPEG");
+    SavePicture(folder / "photo.png", 1000, 500, QImage::Format_RGB32, "PNG");
+    // 20 MB before the size or the pixels: segments and chunks are passed
+    // over by their lengths and zeros before a JPEG's next marker are
+    // skipped, as the loaders pass over them.
+    const std::string padding = " 20971520";
+    Make(Script() + " pad '" + at("photo.jpg") + "' '" + at("app.jpg") + "' app" + padding);
+    Make(Script() + " pad '" + at("photo.png") + "' '" + at("chunks.png") + "' chunks" + padding);
+    Make(Script() + " pad '" + at("photo.jpg") + "' '" + at("zeros.jpg") + "' zeros" + padding);
     Make("ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=10 -c:v mpeg4 -q:v 31 '" +
          at("clip.mp4") + "'");
     const uint64_t frame = 640 * 480 * 4;
     const struct {
         const char* name;
+        LoaderKind kind;
         uint64_t bytes;
     } cases[] = {
-        {"large.tif", kTab + 8192ull * 8192 * 20},
-        {"deep.tiff", kTab + 1000 * 777 * 26},
-        {"camera.dng", kTab + 64 * 48 * 26},
-        {"photo.jpg", kTab + 1000 * 500 * 20},
-        {"pair.jps", kTab + 2000 * 500 * 20},
-        {"pair.pns", kTab + 2000 * 500 * 26},
-        {"grey.bmp", kTab + 300 * 200 * 20},
-        {"jpeg.png", kTab + 1000 * 500 * 20},
-        // The frame shown, the frames kept up to the cache's limit, and two
+        {"large.tif", LoaderKind::Picture, kTab + 8192ull * 8192 * 20},
+        {"deep.tiff", LoaderKind::Picture, kTab + 1000 * 777 * 26},
+        {"camera.dng", LoaderKind::Picture, kTab + 64 * 48 * 26},
+        {"photo.jpg", LoaderKind::Picture, kTab + 1000 * 500 * 20},
+        {"pair.jps", LoaderKind::Picture, kTab + 2000 * 500 * 20},
+        {"pair.pns", LoaderKind::Picture, kTab + 2000 * 500 * 26},
+        {"grey.bmp", LoaderKind::Picture, kTab + 300 * 200 * 20},
+        {"jpeg.png", LoaderKind::Picture, kTab + 1000 * 500 * 20},
+        {"app.jpg", LoaderKind::Picture, kTab + 1000 * 500 * 20},
+        {"chunks.png", LoaderKind::Picture, kTab + 1000 * 500 * 20},
+        {"zeros.jpg", LoaderKind::Picture, kTab + 1000 * 500 * 20},
+        // A picture the video loader takes: a video of that one frame.
+        {"photo.jpg", LoaderKind::Video, kTab + 1000 * 500 * 24},
+        // The frame shown, the frames kept up to the cache's limit, and three
         // blocks of three seconds of frames read ahead.
-        {"clip.mp4", kTab + 640 * 480 * 20 + kFrameCache + 2 * 75 * frame},
-        {"frames.flm", kTab + 40 * 30 * 20 + 5 * 40 * 30 * 4},
+        {"clip.mp4", LoaderKind::Video, kTab + 640 * 480 * 20 + kFrameCache + 3 * 75 * frame},
+        {"frames.flm", LoaderKind::Video, kTab + 40 * 30 * 20 + 5 * 40 * 30 * 4},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CCommandLineBudget::EstimateBytes(at(c.name)), c.bytes) << c.name;
+        EXPECT_EQ(CCommandLineBudget::EstimateBytes(at(c.name), c.kind), c.bytes) << c.name;
+    // The largest picture the picture loader opens, whose size no reading
+    // found, counts more than any it opens.
+    EXPECT_GT(CCommandLineBudget::kUnknownBytes, kTab + 8192ull * 8192 * 20);
     fs::remove_all(folder);
+}
+
+// Hostile lists stay within the bound: a header that claims so many pixels
+// that its estimate reaches 2^64 no longer wraps the sum back to a small
+// number that lets every picture after it in; ten thousand names are
+// estimated no further than the bound.
+TEST_F(FileMenu, CommandLineBoundHoldsForHeadersThatWrapAndForThousandsOfNames)
+{
+    const fs::path folder = Folder("intakepanel-hostile");
+    const auto at = [&folder](const std::string& name) { return (folder / name).string(); };
+    Make(Script() + " png '" + at("first.png") + "' 16 16");
+    // About 4.3e8 x 2.1e9 pixels in some 150 bytes, which the TIFF library
+    // opens; 20 bytes a pixel take more than 2^64.
+    Make(Script() + " claim '" + at("wrap.tif") + "' 430000000 2147483647");
+    ASSERT_LT(fs::file_size(at("wrap.tif")), 200u);
+    Make(Script() + " tiff '" + at("large.tif") + "' 8192 8192 8");
+    const auto pictures = [](const std::string&) { return LoaderKind::Picture; };
+    EXPECT_EQ(CCommandLineBudget::EstimateBytes(at("wrap.tif"), LoaderKind::Picture), UINT64_MAX);
+    const uint64_t large = CCommandLineBudget::EstimateBytes(at("large.tif"), LoaderKind::Picture);
+    const uint64_t small = kTab + 16 * 16 * 20;
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        uint64_t budget;
+        size_t within;
+        uint64_t taken;
+    } cases[] = {
+        // The first name always opens; the sum after it stays at 2^64 - 1.
+        {"the claim first", {at("wrap.tif"), at("large.tif"), at("large.tif")}, uint64_t(4) << 30, 1, UINT64_MAX},
+        {"the claim second", {at("first.png"), at("wrap.tif"), at("large.tif")}, uint64_t(4) << 30, 1, small},
+        {"the claim after two",
+         {at("large.tif"), at("first.png"), at("wrap.tif"), at("first.png")},
+         UINT64_MAX - 1,
+         2,
+         large + small},
+    };
+    for (const auto& c : cases) {
+        uint64_t taken = 0;
+        EXPECT_EQ(CCommandLineBudget::NamesWithin(c.names, c.budget, pictures, &taken), c.within) << c.what;
+        EXPECT_EQ(taken, c.taken) << c.what;
+    }
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 10000; ++i) {
+        many.push_back(at("p" + std::to_string(i) + ".png"));
+        fs::create_hard_link(at("first.png"), many.back());
+    }
+    uint64_t taken = 0;
+    EXPECT_EQ(CCommandLineBudget::NamesWithin(many, 100 * small, pictures, &taken), 100u);
+    EXPECT_EQ(taken, 100 * small);
+    fs::remove_all(folder);
+}
+
+// The bound is a share of this machine's memory beside what the program
+// holds, and no more than a share of what is free now.
+TEST(CommandLineBudget, TheBoundIsAShareOfTheMachinesMemory)
+{
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    EXPECT_EQ(fileheaders::MemoryShare(24 * GiB, 22 * GiB, GiB / 2), 16 * GiB + GiB / 2);
+    EXPECT_EQ(fileheaders::MemoryShare(24 * GiB, 4 * GiB, GiB / 2), 3 * GiB);
+    EXPECT_EQ(fileheaders::MemoryShare(8 * GiB, 8 * GiB, 7 * GiB), 0u);
+    EXPECT_EQ(fileheaders::MemoryShare(0, 0, 0), 0u);
+    // This machine's, from what its kernel tells.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t kib = 0, total = 0, available = 0;
+    while (meminfo >> key >> kib) {
+        if (key == "MemTotal:")
+            total = kib << 10;
+        if (key == "MemAvailable:")
+            available = kib << 10;
+        meminfo.ignore(256, '\n');
+    }
+    const uint64_t share = fileheaders::MemoryShare();
+    EXPECT_GT(share, 0u);
+    EXPECT_LE(share, total / 4 * 3);
+    EXPECT_LE(share, available);
 }
 
 }  // namespace

@@ -261,19 +261,22 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
     std::ofstream(folder / "damaged.png") << "not a picture";
     ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
     constexpr uint64_t tab = CCommandLineBudget::kTabBytes;
+    using fileheaders::LoaderKind;
     const struct {
         const char* name;
+        LoaderKind kind;
         uint64_t bytes;
     } cases[] = {
-        {"eight.png", tab + 1000 * 500 * 20},
-        {"sixteen.png", tab + 1000 * 500 * 26},
-        {"model.stl", tab + 5000},
-        {"damaged.png", tab + 13},
-        {"pipe.png", tab},  // never opened, so never waited on
-        {"missing.png", tab},
+        {"eight.png", LoaderKind::Picture, tab + 1000 * 500 * 20},
+        {"sixteen.png", LoaderKind::Picture, tab + 1000 * 500 * 26},
+        {"model.stl", LoaderKind::Other, tab + 5000},
+        {"damaged.png", LoaderKind::Picture, tab + 13},
+        {"pipe.png", LoaderKind::Picture, tab},  // never opened, so never waited on
+        {"missing.png", LoaderKind::Picture, tab},
+        {"eight.png", LoaderKind::None, 0},  // no loader takes it: it is passed over
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CCommandLineBudget::EstimateBytes((folder / c.name).string()), c.bytes) << c.name;
+        EXPECT_EQ(CCommandLineBudget::EstimateBytes((folder / c.name).string(), c.kind), c.bytes) << c.name;
     fs::remove_all(folder);
 }
 
@@ -308,14 +311,14 @@ TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
     } cases[] = {
         {5 * tab, 5, nullptr},
         {3 * tab, 3,
-         "The files named on the command line would take more memory than the 39 MB that FacetDesk gives them: the "
-         "first 3 names (about 39 MB) are opened, and 2 of the 5 names were left, from \"/d/d.png\" on."},
+         "The files named on the command line would take more memory than this machine can give them now (about "
+         "39 MB): the first 3 names (about 39 MB) are opened, and 2 of the 5 names were left, from \"/d/d.png\" on."},
         {4 * tab + tab / 4, 4,
-         "The files named on the command line would take more memory than the 55 MB that FacetDesk gives them: the "
-         "first 4 names (about 52 MB) are opened, and 1 of the 5 names was left, \"/d/e.png\"."},
+         "The files named on the command line would take more memory than this machine can give them now (about "
+         "55 MB): the first 4 names (about 52 MB) are opened, and 1 of the 5 names was left, \"/d/e.png\"."},
         {1, 1,
-         "The files named on the command line would take more memory than the 0 MB that FacetDesk gives them: only "
-         "the first name (about 13 MB) is opened, and 4 of the 5 names were left, from \"/d/b.png\" on."},
+         "The files named on the command line would take more memory than this machine can give them now (about "
+         "0 MB): only the first name (about 13 MB) is opened, and 4 of the 5 names were left, from \"/d/b.png\" on."},
     };
     for (const auto& c : cases) {
         images->calls.clear();

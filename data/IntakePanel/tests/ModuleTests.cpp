@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +31,18 @@ TEST(IntakePanelModule, ExportsTheFileMenuPluginAndFailsWithoutImports)
         EXPECT_EQ(plugin->Uninitialize(), 0);
         EXPECT_LT(getExport("com.velquor.vk.Unknown/1.0", object.OutParam()), 0);
     }
+}
+
+// Plug-ins never link each other: the File menu reads the headers of the
+// files it is given through the library of header readers that the loaders
+// read them with, and holds none of the video plug-in's code.
+TEST(IntakePanelModule, HoldsNoCodeOfTheVideoPlugin)
+{
+    std::ifstream file(INTAKEPANEL_PLUGIN, std::ios::binary);
+    ASSERT_TRUE(file) << INTAKEPANEL_PLUGIN;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* name : {"VideoReader", "FLMReader", "JpegPicture", "VideoData"})
+        EXPECT_EQ(bytes.find(name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 // for), and "Open..." then lists it, filters it and takes a name typed into
 // it while the window goes on answering; and named pictures whose headers claim
 // more pixels than the command line's memory bound lets it open are told,
-// not opened.
+// not opened; two movies, or a movie with a picture, open together; and a
+// project that cannot fit in memory is refused with the reason.
 #include "Installation.h"
 #include "Reports.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -113,16 +116,69 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
     }
 }
 
+// The box's text: "The files named on the command line would take more
+// memory than this machine can give them now (about <what it can give>):
+// <what opens> (about <what it takes>) is opened, and <what is left>".
+std::string BoundTold(const std::string& box, const std::string& opened, const std::string& left)
+{
+    const std::string head =
+        "title=Error text=The files named on the command line would take more memory than "
+        "this machine can give them now (about ";
+    const size_t given = box.find("): " + opened + " (about ");
+    if (box.rfind(head, 0) != 0 || given == std::string::npos || box.size() < left.size() ||
+        box.compare(box.size() - left.size(), left.size(), left) != 0)
+        return "unexpected: " + box;
+    return "told";
+}
+
+// What a stereo user names every day opens whole, each name in a tab of its
+// own: two movies of either eye, also in HD, or a movie with a picture.
+TEST(StartEndToEnd, TwoMoviesOrAMovieAndAPictureOpenEachInATabOfItsOwn)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-stereo-pair"};
+    StartInstallation install{scratch / "install", SHELL_FIXTURE_DIR, "ShellTestDriver"};
+    const auto movie = [&scratch](const std::string& name, const char* size) {
+        const fs::path path = scratch / name;
+        Make(std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=") + size +
+             ":rate=25:duration=10 -c:v mpeg4 -q:v 31 '" + path.string() + "'");
+        return path;
+    };
+    const fs::path picture = scratch / "right.png";
+    Make(Script() + " png '" + picture.string() + "' 1280 720");
+    const struct {
+        const char* what;
+        std::vector<fs::path> names;
+    } cases[] = {
+        {"two 640 x 480 movies", {movie("left.mp4", "640x480"), movie("right.mp4", "640x480")}},
+        {"two 1920 x 1080 movies", {movie("hd-left.mp4", "1920x1080"), movie("hd-right.mp4", "1920x1080")}},
+        {"a side-by-side movie and a picture", {movie("pair.mp4", "1280x360"), picture}},
+    };
+    for (const auto& c : cases) {
+        std::string args;
+        for (const fs::path& name : c.names)
+            args += " '" + name.string() + "'";
+        const qvltest::CommandResult run = install.Run(
+            install.Root(), "SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_TABS=2", args);
+        const std::string& out = run.output;
+        ASSERT_EQ(run.exitCode, 0) << c.what << "\n" << out;
+        EXPECT_EQ(Report(out, "tabs"), "2") << c.what << "\n" << out;
+        EXPECT_EQ(Report(out, "errorboxes"), "0") << c.what << "\n" << out;
+    }
+}
+
+// A header that claims more pixels than 2^64 bytes can hold stops the
+// command line where it stands, and the 8192 x 8192 TIFFs of a few
+// kilobytes after it are told, not opened: the sum of the estimates never
+// wraps back to a small number that would let them in.
 TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
 {
     qvltest::ScratchFolder scratch{"intakepanel-bound"};
     StartInstallation install{scratch / "install", SHELL_FIXTURE_DIR, "ShellTestDriver"};
-    // A small picture, then TIFFs of 8192 x 8192 pixels in a few kilobytes
-    // each: each would take more than the bound once open. The names open
-    // in the order of their bytes.
-    std::vector<fs::path> names = {scratch / "first.png"};
+    // The names open in the order of their bytes.
+    std::vector<fs::path> names = {scratch / "a-first.png", scratch / "b-claim.tif"};
     Make(Script() + " png '" + names[0].string() + "' 16 16");
-    for (const char* name : {"large1.tif", "large2.tif", "large3.tif"}) {
+    Make(Script() + " claim '" + names[1].string() + "' 430000000 2147483647");
+    for (const char* name : {"c-large1.tif", "c-large2.tif", "c-large3.tif"}) {
         names.push_back(scratch / name);
         Make(Script() + " tiff '" + names.back().string() + "' 8192 8192 8");
         ASSERT_LT(fs::file_size(names.back()), 65536u);
@@ -130,21 +186,89 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
     std::string args;
     for (const fs::path& name : names)
         args += " '" + name.string() + "'";
-    const std::string told =
-        "The files named on the command line would take more memory than the 512 MB that "
-        "FacetDesk gives them: only the first name (about 13 MB) is opened, and 3 of the 4 "
-        "names were left, from \"" +
-        names[1].string() + "\" on.";
+    const std::string left = "4 of the 5 names were left, from \"" + names[1].string() + "\" on.";
 
     const qvltest::CommandResult run =
         install.Run(install.Root(),
-                    "SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='" + told + "'", args);
+                    "SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='" + left + "'", args);
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(Report(out, "tabs"), "1") << out;
     const std::vector<std::string> boxes = Reports(out, "errorbox");
     ASSERT_EQ(boxes.size(), 1u) << out;
-    EXPECT_EQ(boxes[0], "title=Error text=" + told) << out;
+    EXPECT_EQ(BoundTold(boxes[0], "only the first name", left), "told") << out;
+}
+
+// A project file that names the same picture under a new number, as often
+// as asked.
+void WriteProject(const fs::path& path, const std::string& picture, int entries)
+{
+    const std::string collection =
+        "{\"serid\":\"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\","
+        "\"Values\":[]}";
+    std::string proxies;
+    for (int i = 0; i < entries; ++i)
+        proxies += std::string(i > 0 ? "," : "") + "{\"serid\":\"com.velquor.vk.CDataProxyFormat/1.0\",\"name\":\"p" +
+                   std::to_string(i) + "\",\"id\":" + std::to_string(i) + ",\"multipleFiles\":false,\"path\":\"" +
+                   picture + "\"}";
+    std::ofstream(path)
+        << "{\"FormatVer\":\"1.0\",\"Data\":{\"data\":{\"serid\":\"com.velquor.vk.CCaseFileFormat/1.0\","
+           "\"name\":\"Pictures\",\"data\":["
+        << proxies << "],\"folders\":" << collection << ",\"links\":" << collection << "}}}";
+}
+
+// A project has a bound too: one whose pictures cannot fit in this machine's
+// memory is refused before it loads any of them, with a box that says why;
+// one whose picture is missing is refused with a box that names it; one
+// that fits opens whole, every picture read.
+TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-project-bound"};
+    StartInstallation install{scratch / "install", SHELL_FIXTURE_DIR, "ShellTestDriver"};
+    // 1,000 pictures of 3000 x 3000, 27 GB of pixels in a file of a few
+    // kilobytes; more where this machine has the memory for them.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t totalKib = 0;
+    meminfo >> key >> totalKib;
+    ASSERT_EQ(key, "MemTotal:");
+    const int many = std::max<int>(1000, int(totalKib * 1024 / (3000ull * 3000 * 3)) + 1);
+    Make(Script() + " png '" + (scratch / "big.png").string() + "' 3000 3000");
+    WriteProject(scratch / "many.qvlprj", "big.png", many);
+    const std::string head = "title=Error text=Error loading project from " + (scratch / "many.qvlprj").string() +
+                             ": its data would take about ";
+    const qvltest::CommandResult refused =
+        install.Run(install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='GB).'",
+                    "'" + (scratch / "many.qvlprj").string() + "'");
+    ASSERT_EQ(refused.exitCode, 0) << refused.output;
+    const std::vector<std::string> boxes = Reports(refused.output, "errorbox");
+    ASSERT_EQ(boxes.size(), 1u) << refused.output;
+    EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(" GB once loaded, more than this machine can give it now (about "), std::string::npos)
+        << boxes[0];
+    // Refused before its pictures were read.
+    EXPECT_LT(std::atol(Report(refused.output, "peak-kib").c_str()), 3000l * 3000 * 4 * 20 / 1024) << refused.output;
+
+    // One whose picture is missing names it.
+    WriteProject(scratch / "gone.qvlprj", "gone.png", 1);
+    const std::string gone = "Error loading project from " + (scratch / "gone.qvlprj").string() + ": its data file \"" +
+                             (scratch / "gone.png").string() + "\" is missing.";
+    const qvltest::CommandResult missing = install.Run(
+        install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='is missing.'",
+        "'" + (scratch / "gone.qvlprj").string() + "'");
+    ASSERT_EQ(missing.exitCode, 0) << missing.output;
+    EXPECT_EQ(Reports(missing.output, "errorbox"), std::vector<std::string>{"title=Error text=" + gone})
+        << missing.output;
+
+    Make(Script() + " png '" + (scratch / "small.png").string() + "' 1000 1000");
+    WriteProject(scratch / "sixty.qvlprj", "small.png", 60);
+    const qvltest::CommandResult opened =
+        install.Run(install.Root(), "SHELL_TEST_SCENARIO=project-pixels SHELL_TEST_WATCHDOG=250",
+                    "'" + (scratch / "sixty.qvlprj").string() + "'");
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    const std::vector<std::string> read = Reports(opened.output, "project-pixels");
+    ASSERT_FALSE(read.empty()) << opened.output;
+    EXPECT_EQ(read[0].rfind("read pictures=60 read=60 ", 0), 0u) << read[0];
 }
 
 }  // namespace

@@ -9,6 +9,13 @@ small enough, with nothing but the standard library.
                                               colour filter array, uncompressed
   start_files.py png PATH WIDTH HEIGHT         a small grey PNG
   start_files.py flm PATH WIDTH HEIGHT FRAMES  an FLM frame file of raw colour frames
+  start_files.py claim PATH WIDTH HEIGHT       a TIFF of one strip of a few bytes whose
+                                              directory claims WIDTH x HEIGHT pixels
+  start_files.py pad FROM PATH KIND BYTES      the JPEG or PNG FROM with BYTES of padding
+                                              before its size or its pixels: KIND "app"
+                                              (APP segments after a JPEG's start), "zeros"
+                                              (zeros there) or "chunks" (private chunks
+                                              after a PNG's image header)
 """
 import struct
 import sys
@@ -101,9 +108,39 @@ def flm(path, width, height, frames):
             out.write(bytes([(i * 40) % 256, 128, 64]) * (width * height))
 
 
+def claim(path, width, height):
+    strip = zlib.compress(b"\x80" * 3, 9)
+    entries = [(256, LONG, [width]), (257, LONG, [height]), (258, SHORT, [8] * 3), (259, SHORT, [8]),
+               (262, SHORT, [2]), (273, LONG, [-1]), (277, SHORT, [3]), (278, LONG, [height]),
+               (279, LONG, [len(strip)]), (284, SHORT, [1])]
+    with open(path, "wb") as out:
+        out.write(tiff(entries, [strip]))
+
+
+def pad(source, path, kind, size):
+    data = open(source, "rb").read()
+    if kind == "chunks":
+        body = b"\0" * 65536
+        chunk = struct.pack(">I", len(body)) + b"prVt" + body + struct.pack(">I", zlib.crc32(b"prVt" + body))
+        padding = chunk * (size // len(chunk) + 1)
+        data = data[:33] + padding + data[33:]
+    elif kind == "app":
+        body = b"\0" * 65533
+        segment = b"\xff\xe9" + struct.pack(">H", len(body) + 2) + body
+        data = data[:2] + segment * (size // len(segment) + 1) + data[2:]
+    else:
+        data = data[:2] + b"\0" * size + data[2:]
+    with open(path, "wb") as out:
+        out.write(data)
+
+
 def main():
-    kind, path, numbers = sys.argv[1], sys.argv[2], [int(a) for a in sys.argv[3:]]
-    {"tiff": uniform_tiff, "dng": dng, "png": png, "flm": flm}[kind](path, *numbers)
+    kind = sys.argv[1]
+    if kind == "pad":
+        pad(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]))
+        return
+    path, numbers = sys.argv[2], [int(a) for a in sys.argv[3:]]
+    {"tiff": uniform_tiff, "dng": dng, "png": png, "flm": flm, "claim": claim}[kind](path, *numbers)
 
 
 if __name__ == "__main__":

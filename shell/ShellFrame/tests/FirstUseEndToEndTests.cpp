@@ -23,6 +23,17 @@ constexpr int kLoadedMachineSeconds = 170;
 // its own, and twenty runs at once on a busy machine take minutes for it.
 constexpr int kManyTabsSeconds = 420;
 
+// A TIFF of some 150 bytes whose header claims about 4.3e8 x 2.1e9 pixels:
+// more than any machine's memory would take, so the command line's bound
+// stops at it whatever the machine.
+void MakeClaimingTiff(const fs::path& path)
+{
+    const std::string make = "python3 '" + std::string(std::getenv("QVL_SOURCE_DIR")) +
+                             "/data/IntakePanel/tests/start_files.py' claim '" + path.string() +
+                             "' 430000000 2147483647";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
 void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
     const std::string make = "ffmpeg -v error -y -f lavfi -i " + lavfi + " -c:v mpeg4 '" + path.string() + "'";
@@ -87,9 +98,10 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 }
 
 // Many damaged files named at once: the command line opens no more of them
-// than its memory bound lets it, and says so in one error; each name tried
-// fails with an error of its own; of the burst, no more boxes are open at
-// once than the window's bound, and the log names every name tried. A
+// than its memory bound lets it (a picture whose header claims more than
+// any machine holds stands among them), and says so in one error; each name
+// tried fails with an error of its own; of the burst, no more boxes are open
+// at once than the window's bound, and the log names every name tried. A
 // damaged frame file is told by the File menu alone; a damaged picture also
 // by the picture reader first.
 TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
@@ -104,8 +116,11 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
             std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
             std::ofstream(folder / name) << "damaged " << i << "\n";
         }
+        // Named after the first 150, before "clip150.".
+        const fs::path claim = folder / "clip150-claim.tif";
+        MakeClaimingTiff(claim);
         CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOXES=10",
-                                      "'" + folder.string() + "'/*." + extension, kLoadedMachineSeconds);
+                                      "'" + folder.string() + "'/*", kLoadedMachineSeconds);
         ASSERT_EQ(r.exitCode, 0) << extension << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "10") << extension << "\n" << r.output;
         const std::vector<std::string> boxes = BoxTexts(r.output);
@@ -113,19 +128,12 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
             return box.rfind("The files named on the command line would take more memory than ", 0) == 0;
         });
         ASSERT_NE(bound, boxes.end()) << r.output;
-        // "... the first N names (about ...) are opened, and L of the 300 names
-        // were left, from "<first left>" on."
-        const size_t firstAt = bound->find("the first ");
-        ASSERT_NE(firstAt, std::string::npos) << *bound;
-        const int tried = std::atoi(bound->c_str() + firstAt + std::string("the first ").size());
-        ASSERT_GT(tried, 0) << *bound;
-        ASSERT_LT(tried, 300) << *bound;
-        char firstLeft[32];
-        std::snprintf(firstLeft, sizeof firstLeft, "clip%03d.%s", tried, extension);
-        EXPECT_NE(bound->find(std::to_string(300 - tried) + " of the 300 names were left, from \"" +
-                              (folder / firstLeft).string() + "\" on."),
-                  std::string::npos)
+        // "... the first 150 names (about ...) are opened, and 151 of the 301
+        // names were left, from "<the claiming picture>" on."
+        EXPECT_NE(bound->find("the first 150 names (about "), std::string::npos) << *bound;
+        EXPECT_NE(bound->find("151 of the 301 names were left, from \"" + claim.string() + "\" on."), std::string::npos)
             << *bound;
+        const int tried = 150;
         for (int i = 0; i < 300; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
@@ -156,8 +164,9 @@ TEST(FirstUse, AProjectReadsThePixelsOfEveryPictureItNames)
 
 // A list of pictures opens every one of them, each in a tab of its own, as
 // long as what they would take fits the command line's memory bound; a
-// damaged picture named last is told in a box. A longer list opens the
-// names that fit, from the first, and one error tells how many were left.
+// damaged picture named last is told in a box. A list with a picture that
+// claims more than this machine holds opens the names that fit, from the
+// first, and one error tells how many were left.
 TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
 {
     struct Case {
@@ -175,10 +184,12 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         if (c.damagedLast)
             std::ofstream(folder / "zzz.jpg") << "damaged\n";
+        else
+            MakeClaimingTiff(folder / "p030-claim.tif");
         const std::string last =
             c.damagedLast ? "Cannot load file \"" + (folder / "zzz.jpg").string() + "\"." : std::string(" on.");
         CommandResult r = install.Run("open-many", "SHELL_TEST_WATCHDOG=400 SHELL_TEST_BOX_ENDS='" + last + "'",
-                                      "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
+                                      "'" + folder.string() + "'/*", kManyTabsSeconds);
         ASSERT_EQ(r.exitCode, 0) << c.label << "\n" << r.output;
         const std::vector<std::string> boxes = BoxTexts(r.output);
         const int tabs = std::atoi(Report(r.output, "tabs").c_str());
@@ -188,13 +199,10 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u) << r.output;
-        ASSERT_GT(tabs, 1) << r.output;
-        ASSERT_LT(tabs, c.pictures) << r.output;
-        char firstLeft[16];
-        std::snprintf(firstLeft, sizeof firstLeft, "p%03d.jpg", tabs);
-        EXPECT_NE(boxes[0].find("the first " + std::to_string(tabs) + " names (about "), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(", and " + std::to_string(c.pictures - tabs) + " of the " + std::to_string(c.pictures) +
-                                " names were left, from \"" + (folder / firstLeft).string() + "\" on."),
+        ASSERT_EQ(tabs, 30) << r.output;
+        EXPECT_NE(boxes[0].find("the first 30 names (about "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(", and 31 of the 61 names were left, from \"" + (folder / "p030-claim.tif").string() +
+                                "\" on."),
                   std::string::npos)
             << boxes[0];
     }

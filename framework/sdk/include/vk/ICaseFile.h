@@ -70,6 +70,18 @@ protected:
     ~ICaseFileLoader() = default;
 };
 
+// The loader that tells why a project did not load.
+struct ICaseFileLoader2 : ICaseFileLoader {
+    QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoader/1.1")
+    // Why the last LoadProject failed, in words for the user (the data file
+    // that is missing, or the memory its data would take), as a new string;
+    // empty after a load that succeeded or whose failure it cannot tell.
+    virtual int GetFailure(qvl::IString** out) = 0;
+
+protected:
+    ~ICaseFileLoader2() = default;
+};
+
 // For the readers of the objects inside a project file.
 struct ICaseFileLoaderInternal : ICaseFileLoader {
     QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoaderInternal/1.0")

@@ -3,8 +3,11 @@
 // that says whether the payloads are JPEG streams.
 #pragma once
 
+#include <FileHeaders/Export.h>
+
 #include <cstdint>
 
+FILEHEADERS_BEGIN
 namespace flmreadwrite {
 
 class FLMHeader {
@@ -33,3 +36,4 @@ bool WriteFully(int handle, const void* source, int64_t size);
 uint32_t LittleEndian32(const unsigned char* bytes);
 
 }  // namespace flmreadwrite
+FILEHEADERS_END

@@ -1,4 +1,4 @@
-#include "FLMHeader.h"
+#include <FileHeaders/FLMHeader.h>
 
 #include <cerrno>
 #include <unistd.h>

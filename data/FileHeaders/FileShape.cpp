@@ -1,0 +1,272 @@
+#include <FileHeaders/FileShape.h>
+
+#include <FileHeaders/FLMHeader.h>
+#include <FileHeaders/MovieHeader.h>
+#include <FileHeaders/PictureHeader.h>
+
+#include <PictureKit/PictureLimits.h>
+#include <qvl/helpers/Ref.h>
+#include <vk/ILoaders.h>
+#include <vk/IPictureData.h>
+#include <vk/IStereoImage.h>
+#include <vk/IVideoData.h>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace fileheaders {
+
+namespace {
+
+bool Names(const char* list, const char* id)
+{
+    // Identifiers separated by ";", as the registry reads them.
+    const std::string text = list != nullptr ? list : "";
+    const std::string wanted = id;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find(';', from);
+        if (text.compare(from, end == std::string::npos ? std::string::npos : end - from, wanted) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        from = end + 1;
+    }
+}
+
+// ---- The TIFF library, reading the first directory as the image library
+// does for its TIFF reader
+
+struct TiffStream {
+    ByteSource* source;
+    toff_t at = 0;
+};
+
+tmsize_t ReadTiff(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* stream = static_cast<TiffStream*>(handle);
+    const uint64_t got = size > 0 ? stream->source->ReadAt(stream->at, buffer, uint64_t(size)) : 0;
+    stream->at += got;
+    return tmsize_t(got);
+}
+
+tmsize_t WriteNoTiff(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t SeekTiff(thandle_t handle, toff_t offset, int whence)
+{
+    auto* stream = static_cast<TiffStream*>(handle);
+    const toff_t base = whence == SEEK_CUR ? stream->at : whence == SEEK_END ? toff_t(stream->source->Size()) : 0;
+    stream->at = base + offset;
+    return stream->at;
+}
+
+int CloseNothing(thandle_t) { return 0; }
+
+toff_t TiffSize(thandle_t handle) { return toff_t(static_cast<TiffStream*>(handle)->source->Size()); }
+
+int MapNothing(thandle_t, void**, toff_t*) { return 0; }
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// The library's complaints about this file stay with this reading; the
+// program's own handlers are for the pictures it loads.
+int Silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+HeaderRead ReadWithTiffLibrary(ByteSource& source, LoadedShape* out)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr)
+        return HeaderRead::NoSize;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Silent, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Silent, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(FileSource::kMaxHeaderBytes));
+    TiffStream stream{&source};
+    TIFF* tiff = TIFFClientOpenExt("picture", "rm", &stream, ReadTiff, WriteNoTiff, SeekTiff, CloseNothing, TiffSize,
+                                   MapNothing, UnmapNothing, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr)
+        return Unsized(source);
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1;
+    const bool sized =
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(tiff);
+    out->width = width;
+    out->height = height;
+    // Deeper samples are read as 16 bits.
+    out->deep = bits > 8;
+    return sized && width > 0 && height > 0 ? HeaderRead::Sized : Unsized(source);
+}
+
+HeaderRead ReadWithImageLibrary(ByteSource& source, FREE_IMAGE_FORMAT format, LoadedShape* out)
+{
+    FreeImageIO io = ImageLibraryCalls();
+    ImageLibraryStream stream{&source};
+    FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, &stream, FIF_LOAD_NOPIXELS);
+    if (header == nullptr)
+        return Unsized(source);
+    out->width = FreeImage_GetWidth(header);
+    out->height = FreeImage_GetHeight(header);
+    out->deep = FreeImage_GetImageType(header) != FIT_BITMAP;
+    FreeImage_Unload(header);
+    return out->width > 0 && out->height > 0 ? HeaderRead::Sized : Unsized(source);
+}
+
+HeaderRead ReadPictureSize(ByteSource& source, HeaderRead read, const PictureSize& size, bool deep, LoadedShape* out)
+{
+    if (read != HeaderRead::Sized)
+        return read;
+    out->width = size.width;
+    out->height = size.height;
+    out->deep = deep;
+    return size.width > 0 && size.height > 0 ? HeaderRead::Sized : Unsized(source);
+}
+
+// What /proc tells in kB under `key`, in bytes; 0 when it does not.
+uint64_t ProcBytes(const char* file, const char* key)
+{
+    std::ifstream in(file);
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, length, key) == 0)
+            return Times(std::strtoull(line.c_str() + length, nullptr, 10), 1024);
+    return 0;
+}
+
+}  // namespace
+
+LoaderKind LoaderKindOf(vk::IIntakeHubInternal* hub, const std::string& extension, bool multi)
+{
+    if (hub == nullptr)
+        return LoaderKind::None;
+    qvl::Ref<qvl::IExportProxy> proxy;
+    hub->GetLoaderProxyByExtension(extension.c_str(), "", multi, proxy.OutParam());
+    if (!proxy)
+        return LoaderKind::None;
+    const char* interfaces = proxy->GetMetadataValue("interfaces");
+    if (Names(interfaces, vk::IVideoData::IID()))
+        return LoaderKind::Video;
+    if (Names(interfaces, vk::IPictureData::IID()) || Names(interfaces, vk::IStereoImage::IID()))
+        return LoaderKind::Picture;
+    return LoaderKind::Other;
+}
+
+int VideoSourceOf(const std::string& extension)
+{
+    static const char* const kNames[] = {"mov", "mp4", "avi", "flm", "jpg", "bmp", "png", "jps", "pns"};
+    for (int i = 0; i < 9; ++i)
+        if (extension == kNames[i])
+            return i + 1;
+    return vk::VIDEO_SOURCE_UNKNOWN;
+}
+
+HeaderRead ReadPictureShape(ByteSource& source, const std::string& extension, LoadedShape* out)
+{
+    const FREE_IMAGE_FORMAT format = PictureFormat(source, "picture." + extension);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
+        return Unsized(source);
+    PictureSize size;
+    if (format == FIF_JPEG)
+        // The JPEG road decodes 8-bit samples whatever the frame holds.
+        return ReadPictureSize(source, ReadJpegFrame(source, &size), size, false, out);
+    if (format == FIF_PNG) {
+        const HeaderRead read = ReadPngHeader(source, &size);
+        return ReadPictureSize(source, read, size, size.bitsPerSample > 8, out);
+    }
+    if (format == FIF_TIFF)
+        return ReadWithTiffLibrary(source, out);
+    return ReadWithImageLibrary(source, format, out);
+}
+
+HeaderRead ReadMovieShape(ByteSource& source, const std::string& extension, LoadedShape* out)
+{
+    MovieShape movie;
+    const HeaderRead read = ReadMovie(source, extension, &movie);
+    if (read != HeaderRead::Sized)
+        return read;
+    out->width = movie.width;
+    out->height = movie.height;
+    out->deep = false;
+    out->video = true;
+    out->frames = movie.frames;
+    out->fps = movie.fps;
+    out->readsAhead = true;
+    return read;
+}
+
+HeaderRead ReadFrameFileShape(int fd, LoadedShape* out)
+{
+    // The header reader reads its few bytes from where the file stands.
+    flmreadwrite::FLMHeader header;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !header.Read(fd))
+        return HeaderRead::NoSize;
+    out->width = uint64_t(header.width);
+    out->height = uint64_t(header.height);
+    out->deep = false;
+    out->video = true;
+    out->frames = uint64_t(header.frameCount);
+    out->fps = 0;
+    out->readsAhead = false;
+    return HeaderRead::Sized;
+}
+
+FileShape ReadFileShape(int fd, const std::string& extension, LoaderKind kind)
+{
+    FileShape file;
+    if (fd < 0)
+        return file;
+    // A picture's size may lie behind padding that its loader passes over
+    // byte by byte (a JPEG's bytes before a marker): its header is read as
+    // far as the picture loaders read a file at all. A movie's reader finds
+    // what it needs in the header's first megabytes.
+    FileSource movieSource(fd);
+    FileSource pictureSource(fd, PictureKit::kMaxPictureFileBytes);
+    file.fileBytes = pictureSource.Size();
+    switch (kind) {
+    case LoaderKind::Picture:
+        file.read = ReadPictureShape(pictureSource, extension, &file.shape);
+        break;
+    case LoaderKind::Video: {
+        const int video = VideoSourceOf(extension);
+        if (video >= vk::VIDEO_SOURCE_MOV && video <= vk::VIDEO_SOURCE_AVI) {
+            file.read = ReadMovieShape(movieSource, extension, &file.shape);
+        } else if (video == vk::VIDEO_SOURCE_FLM) {
+            file.read = ReadFrameFileShape(fd, &file.shape);
+        } else if (video != vk::VIDEO_SOURCE_UNKNOWN) {
+            // A picture of its own: a video of one frame.
+            file.read = ReadPictureShape(pictureSource, extension, &file.shape);
+            file.shape.video = true;
+            file.shape.frames = 1;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return file;
+}
+
+uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held)
+{
+    // Three quarters of the physical memory for the program as a whole, the
+    // rest for the system, the desktop and the copies a file takes while it
+    // loads; and a quarter of what is free now left for the programs beside.
+    const uint64_t ofTotal = total / 4 * 3;
+    const uint64_t beside = ofTotal > held ? ofTotal - held : 0;
+    return std::min(beside, available / 4 * 3);
+}
+
+uint64_t MemoryShare()
+{
+    return MemoryShare(ProcBytes("/proc/meminfo", "MemTotal:"), ProcBytes("/proc/meminfo", "MemAvailable:"),
+                       ProcBytes("/proc/self/status", "VmRSS:"));
+}
+
+}  // namespace fileheaders

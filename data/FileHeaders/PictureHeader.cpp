@@ -1,0 +1,200 @@
+#include <FileHeaders/PictureHeader.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace fileheaders {
+
+namespace {
+
+// Bytes read forward in blocks, with jumps over what is not read.
+class ForwardReader {
+public:
+    explicit ForwardReader(ByteSource& source) : m_source(source) {}
+    uint64_t At() const { return m_at; }
+    bool Byte(unsigned* out)
+    {
+        if (m_next == m_end) {
+            Fill();
+            if (m_end == 0)
+                return false;
+        }
+        *out = m_block[m_next++];
+        ++m_at;
+        return true;
+    }
+    // To the next byte of `value`, which stays to be read; false at the end.
+    bool SkipTo(unsigned char value)
+    {
+        for (;;) {
+            if (m_next == m_end) {
+                Fill();
+                if (m_end == 0)
+                    return false;
+            }
+            const auto* hit = static_cast<const unsigned char*>(std::memchr(m_block + m_next, value, m_end - m_next));
+            const uint64_t passed = hit != nullptr ? uint64_t(hit - (m_block + m_next)) : m_end - m_next;
+            m_next += passed;
+            m_at += passed;
+            if (hit != nullptr)
+                return true;
+        }
+    }
+    void Skip(uint64_t bytes)
+    {
+        const uint64_t buffered = m_end - m_next;
+        if (bytes <= buffered) {
+            m_next += bytes;
+        } else {
+            m_next = m_end = 0;
+            m_want = kSmallBlock;
+        }
+        m_at += bytes;
+    }
+
+private:
+    // The next block: small after a jump, as a segment's length comes next,
+    // and larger while the bytes are read one after the other.
+    void Fill()
+    {
+        m_end = m_source.ReadAt(m_at, m_block, m_want);
+        m_next = 0;
+        m_want = std::min<uint64_t>(m_want * 2, sizeof m_block);
+    }
+
+    static constexpr uint64_t kSmallBlock = 4096;
+    ByteSource& m_source;
+    unsigned char m_block[1 << 16];
+    uint64_t m_want = kSmallBlock;
+    uint64_t m_next = 0;
+    uint64_t m_end = 0;
+    uint64_t m_at = 0;
+};
+
+uint64_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+unsigned DLL_CALLCONV ReadStream(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* stream = static_cast<ImageLibraryStream*>(handle);
+    if (size == 0)
+        return 0;
+    const uint64_t got = stream->source->ReadAt(stream->at, buffer, uint64_t(size) * count);
+    stream->at += got;
+    return unsigned(got / size);
+}
+
+unsigned DLL_CALLCONV WriteNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
+
+int DLL_CALLCONV SeekStream(fi_handle handle, long offset, int origin)
+{
+    auto* stream = static_cast<ImageLibraryStream*>(handle);
+    const int64_t base = origin == SEEK_CUR   ? int64_t(stream->at)
+                         : origin == SEEK_END ? int64_t(stream->source->Size())
+                                              : 0;
+    if (base + offset < 0)
+        return -1;
+    stream->at = uint64_t(base + offset);
+    return 0;
+}
+
+long DLL_CALLCONV TellStream(fi_handle handle) { return long(static_cast<ImageLibraryStream*>(handle)->at); }
+
+bool Advertised(FREE_IMAGE_FORMAT format)
+{
+    return format == FIF_JPEG || format == FIF_TIFF || format == FIF_PNG || format == FIF_BMP || format == FIF_RAW;
+}
+
+}  // namespace
+
+HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out)
+{
+    ForwardReader reader(source);
+    const uint64_t size = source.Size();
+    unsigned first = 0, second = 0;
+    if (size < 4 || !reader.Byte(&first) || !reader.Byte(&second))
+        return Unsized(source);
+    if (first != 0xFF || second != 0xD8)
+        return HeaderRead::NoSize;
+    for (;;) {
+        unsigned byte = 0;
+        // As the JPEG library does, bytes before a marker are skipped, and
+        // so are fill bytes.
+        if (!reader.SkipTo(0xFF) || !reader.Byte(&byte))
+            return Unsized(source);
+        while (byte == 0xFF)
+            if (!reader.Byte(&byte))
+                return Unsized(source);
+        const unsigned marker = byte;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;  // markers without a length
+        if (marker == 0xD9 || marker == 0xDA)
+            return HeaderRead::NoSize;  // the image ends, or its first scan begins, before any frame header
+        unsigned char head[8];
+        const uint64_t at = reader.At();
+        if (at + 2 > size)
+            return HeaderRead::NoSize;
+        for (int i = 0; i < 2; ++i) {
+            unsigned b = 0;
+            if (!reader.Byte(&b))
+                return Unsized(source);
+            head[i] = static_cast<unsigned char>(b);
+        }
+        const uint64_t length = BigEndian(head, 2);
+        if (length < 2 || at + length > size)
+            return HeaderRead::NoSize;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            reader.Skip(length - 2);
+            continue;
+        }
+        if (length < 8)
+            return HeaderRead::NoSize;
+        for (int i = 2; i < 8; ++i) {
+            unsigned b = 0;
+            if (!reader.Byte(&b))
+                return Unsized(source);
+            head[i] = static_cast<unsigned char>(b);
+        }
+        out->height = BigEndian(head + 3, 2);
+        out->width = BigEndian(head + 5, 2);
+        out->components = head[7];
+        out->bitsPerSample = head[2];
+        return HeaderRead::Sized;
+    }
+}
+
+HeaderRead ReadPngHeader(ByteSource& source, PictureSize* out)
+{
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[8 + 8 + 13];
+    if (source.ReadAt(0, head, sizeof head) != sizeof head)
+        return Unsized(source);
+    if (std::memcmp(head, kSignature, 8) != 0 || BigEndian(head + 8, 4) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return HeaderRead::NoSize;
+    out->width = BigEndian(head + 16, 4);
+    out->height = BigEndian(head + 20, 4);
+    out->bitsPerSample = head[24];
+    out->components = 0;
+    return out->width > 0 && out->height > 0 ? HeaderRead::Sized : HeaderRead::NoSize;
+}
+
+FreeImageIO ImageLibraryCalls() { return FreeImageIO{ReadStream, WriteNothing, SeekStream, TellStream}; }
+
+FREE_IMAGE_FORMAT PictureFormat(ByteSource& source, const std::string& name)
+{
+    FreeImageIO io = ImageLibraryCalls();
+    ImageLibraryStream stream{&source};
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(name.c_str());
+    return Advertised(format) ? format : FIF_UNKNOWN;
+}
+
+}  // namespace fileheaders

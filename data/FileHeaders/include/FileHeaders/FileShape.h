@@ -1,0 +1,84 @@
+// What the loader that takes a file will make of it, read from the file's
+// own header the way that loader reads it and before anything is loaded:
+// the size of its pictures and their samples, and for a video its frames.
+// The loader is the one the loader registry chooses for the name; only its
+// header is read.
+#pragma once
+
+#include <FileHeaders/ByteSource.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vk {
+struct IIntakeHubInternal;
+}
+
+FILEHEADERS_BEGIN
+namespace fileheaders {
+
+// The loaders whose files have headers of their own, by what they make.
+enum class LoaderKind {
+    None,     // no loader takes the name
+    Picture,  // a picture or a side-by-side stereo picture
+    Video,    // a movie, a frame file or an image set
+    Other,    // a model, a markup: no header read here
+};
+
+// The kind of the loader that the registry chooses for the lower-case
+// `extension`, as a file named on the command line or in a project is
+// loaded: the first loader of the extension (of several files of it at
+// once, for `multi`), by what its manifest says it makes.
+LoaderKind LoaderKindOf(vk::IIntakeHubInternal* hub, const std::string& extension, bool multi = false);
+
+// The video loader's source of a file by its lower-case extension: the
+// codes of vk::VIDEO_SOURCE_*, 0 for none.
+int VideoSourceOf(const std::string& extension);
+
+struct LoadedShape {
+    uint64_t width = 0;  // of a picture, or of each frame
+    uint64_t height = 0;
+    // Samples of 16 bits, read and kept beside the 8-bit picture shown.
+    bool deep = false;
+    // A video: its frames, the frames per second it plays at, and whether a
+    // reader decodes blocks of frames ahead of the one shown (a movie).
+    bool video = false;
+    uint64_t frames = 0;
+    uint64_t fps = 0;
+    bool readsAhead = false;
+};
+
+struct FileShape {
+    HeaderRead read = HeaderRead::NoSize;
+    LoadedShape shape;
+    // The file's size; 0 for what is no regular file.
+    uint64_t fileBytes = 0;
+};
+
+// The shape of the open regular file `fd` (which stays the caller's), named
+// with the lower-case `extension`, as the loader of `kind` reads it.
+FileShape ReadFileShape(int fd, const std::string& extension, LoaderKind kind);
+
+// The parts of it for pictures, movies and frame files.
+HeaderRead ReadPictureShape(ByteSource& source, const std::string& extension, LoadedShape* out);
+HeaderRead ReadMovieShape(ByteSource& source, const std::string& extension, LoadedShape* out);
+HeaderRead ReadFrameFileShape(int fd, LoadedShape* out);
+
+// Products and sums that stop at the largest value instead of wrapping: a
+// header may claim any size.
+inline uint64_t Times(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return product > UINT64_MAX ? UINT64_MAX : uint64_t(product);
+}
+inline uint64_t Plus(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// The memory that what the user names may still take on this machine: a
+// share of the physical memory beside what the program holds already, and
+// no more than a share of what is free now.
+uint64_t MemoryShare();
+// The same from the numbers it is made of, in bytes.
+uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held);
+
+}  // namespace fileheaders
+FILEHEADERS_END

@@ -1,0 +1,49 @@
+// What a file will take in memory once its loader has loaded it, told from
+// its header before anything is loaded: shown in a tab of its own, as a
+// file named on the command line is, or held as one of a project's items
+// until it is shown.
+#pragma once
+
+#include <FileHeaders/FileShape.h>
+
+#include <cstdint>
+#include <string>
+
+FILEHEADERS_BEGIN
+namespace fileheaders {
+
+enum class Keeping {
+    Shown,  // in a tab of its own, with its view
+    Held,   // loaded, and shown by no view yet
+};
+
+// A tab of its own with its view, as measured with small pictures (some
+// 11.5 MB a tab).
+constexpr uint64_t kTabBytes = 13ull << 20;
+
+// What the loaded data takes kept so, from its shape.
+uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping);
+
+// What a picture takes kept so whose size its header hides beyond the bytes
+// read of it: the most that the picture loader opens.
+uint64_t UnknownBytes(Keeping keeping);
+
+// What the open regular file `fd` (which stays the caller's; -1 for a name
+// that is no regular file), named with the lower-case `extension`, takes
+// once the loader of `kind` has loaded it and it is kept so: the data's
+// pixels where its header tells their size (for a video the frames it can
+// keep and read ahead besides), UnknownBytes where the size may lie beyond
+// what is read of it, else the file's own size; a tab of its own besides
+// for what is shown. Nothing for a name that no loader takes. Only the
+// file's header is read.
+uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Keeping keeping);
+
+// The lower-case text after the last "." of the path, as the loader
+// registry takes a name's extension.
+std::string ExtensionOf(const std::string& path);
+
+// Bytes as a message tells them: "512 MB", "2.6 GB".
+std::string SizeText(uint64_t bytes);
+
+}  // namespace fileheaders
+FILEHEADERS_END

@@ -1,0 +1,48 @@
+// The headers of picture files as this system's loaders read them: the JPEG
+// frame header that gives a JPEG's size, the PNG image header, and the
+// format that the picture loaders take a file's content for.
+#pragma once
+
+#include <FileHeaders/ByteSource.h>
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <string>
+
+FILEHEADERS_BEGIN
+namespace fileheaders {
+
+struct PictureSize {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    // Colour components (JPEG) or bits per sample (PNG).
+    uint64_t components = 0;
+    uint64_t bitsPerSample = 8;
+};
+
+// The first frame header of a JPEG, found as the JPEG library finds it: by
+// its segments from the start-of-image marker, skipping bytes before a
+// marker and fill bytes; segments are passed over by their lengths. NoSize
+// when the image ends, or its first scan begins, before any frame header,
+// or a segment runs past the end of the file.
+HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out);
+
+// The size and bit depth of a PNG's image header, its first chunk.
+HeaderRead ReadPngHeader(ByteSource& source, PictureSize* out);
+
+// The format that the picture loaders read the file as: its content decides,
+// its name only where the content tells nothing (camera raw files carry no
+// signature of their own); FIF_UNKNOWN for every format they do not
+// advertise (JPEG, TIFF, PNG, BMP, camera raw).
+FREE_IMAGE_FORMAT PictureFormat(ByteSource& source, const std::string& name);
+
+// The image library's calls on a byte source, for its own readers.
+FreeImageIO ImageLibraryCalls();
+struct ImageLibraryStream {
+    ByteSource* source;
+    uint64_t at = 0;
+};
+
+}  // namespace fileheaders
+FILEHEADERS_END
