@@ -48,10 +48,9 @@ public:
         int seconds = 300;
         if (const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE"); scale != nullptr && std::atoi(scale) > 1)
             seconds *= std::atoi(scale);
-        return qvltest::RunProgram("cd '" + folder.string() + "' && env XDG_CONFIG_HOME='" + root +
-                                   "/config' TMPDIR='" + root + "/tmp' XDG_CACHE_HOME='" + root + "/cache' HOME='" +
-                                   root + "/home' " + env + " timeout -k 5 " + std::to_string(seconds) + " '" +
-                                   Program().string() + "' " + args + " 2>&1");
+        return qvltest::RunProgram("cd '" + folder.string() + "' && env " + FoldersBelow(root) + " TMPDIR='" + root +
+                                   "/tmp' HOME='" + root + "/home' " + env + " timeout -k 5 " +
+                                   std::to_string(seconds) + " '" + Program().string() + "' " + args + " 2>&1");
     }
 };
 
