@@ -12,28 +12,42 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 
 # A sanitizer build builds what the tests it runs need: each test program is a
-# target of the test's name, which depends on everything the test loads; a test
-# that runs another test's program (a filter of its cases) has that program
-# built, and a test of any other command has the whole build made. The tests
-# are those that ctest selects in a folder of the build (the build itself, or
-# an area's folder for that area's tests).
+# target of the test's name, or a program of the build that the test's command
+# names (a comma-locale run, or a filter of another test's cases, runs that
+# test's program), and depends on everything the test loads; the setup of a
+# fixture that runs no program of the build (the comma-locale setup's
+# localedef) needs nothing built, and a test of any other command has the
+# whole build made. The tests are those that ctest selects in a folder of the
+# build (the build itself, or an area's folder for that area's tests).
 build_for_tests() {
-  local dir=$1 folder=$2 name program targets=()
+  local dir folder=$2 targets
+  dir=$(cd "$1" && pwd)
   shift 2
-  for name in $(cd "$dir/$folder" && ctest -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p'); do
-    if ! ninja -C "$dir" -t query "$name" >/dev/null 2>&1; then
-      program=$(cd "$dir/$folder" && ctest -N -V -R "^$name\$" |
-        sed -n -e 's/^Could not find executable //p' -e 's/^[0-9]*: Test command: *"\{0,1\}\([^" ]*\).*/\1/p' | head -n 1)
-      name=$(basename "${program:-/}")
-      if [ -z "$name" ] || ! ninja -C "$dir" -t query "$name" >/dev/null 2>&1; then
-        targets=(all)
+  targets=$(cd "$dir/$folder" && ctest --show-only=json-v1 "$@" |
+    python3 -c '
+import json, os, subprocess, sys
+build = os.path.realpath(sys.argv[1])
+known = set()
+for line in subprocess.run(["ninja", "-C", build, "-t", "targets", "all"], capture_output=True,
+                           text=True, check=True).stdout.splitlines():
+    known.add(line.rsplit(": ", 1)[0])
+targets = []
+for test in json.load(sys.stdin)["tests"]:
+    properties = {p["name"] for p in test.get("properties", [])}
+    # A program of the build, by its target where it has one of its name.
+    programs = [os.path.basename(path) if os.path.basename(path) in known else path
+                for path in (os.path.relpath(word, build) for word in test.get("command", [])
+                             if word.startswith(build + "/")) if path in known]
+    if test["name"] in known:
+        targets.append(test["name"])
+    elif programs:
+        targets += programs
+    elif "FIXTURES_SETUP" not in properties:
+        targets = ["all"]
         break
-      fi
-    fi
-    targets+=("$name")
-  done
-  [ ${#targets[@]} -gt 0 ] || targets=(all)
-  cmake --build "$dir" --target "${targets[@]}"
+print(" ".join(dict.fromkeys(targets)) or "all")' "$dir")
+  # shellcheck disable=SC2086 # one word a target
+  cmake --build "$dir" --target $targets
 }
 
 # The sanitizer builds run in the background from the start at a low
