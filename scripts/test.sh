@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 bash scripts/install-deps.sh
+# Compile and link jobs are bounded by the memory as well as the cores: every
+# build below takes its jobs from one set of slots (scripts/job-slots.sh).
+source scripts/job-slots.sh
+trap '[ -z "${job_slots_owned:-}" ] || rm -rf "$job_slots_owned"' EXIT
 # The tree keeps the house style (.clang-format); a mis-formatted file fails
 # the run before anything is built.
 bash scripts/check-format.sh
@@ -77,7 +81,8 @@ await_build() {
   fi
 }
 
-trap '[ ${#background[@]} -eq 0 ] || kill -- $(printf -- "-%s " "${background[@]}") 2>/dev/null || true' EXIT
+trap '[ ${#background[@]} -eq 0 ] || kill -- $(printf -- "-%s " "${background[@]}") 2>/dev/null || true
+  [ -z "${job_slots_owned:-}" ] || rm -rf "$job_slots_owned"' EXIT
 export -f build_for_tests
 sanitize=1
 [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ] || sanitize=0
