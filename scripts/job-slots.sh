@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # Sourced by the build and test scripts: the job slots that every compiler
 # and linker of a run takes one of (scripts/job-slot), as many as the memory
-# available at the start holds at 1.5 GiB a job (the heaviest sources take
-# about 1.3 GiB), less 4 GiB for the tests that run beside the builds, and at
-# least one; a run that already has slots (the build a test run starts)
-# shares them. The folder goes when the run ends.
+# available at the start holds at 1.5 GiB a job (most sources take less than
+# half a GiB, the tests' CGAL references, the heaviest, near 2 GiB), less
+# 4 GiB for the tests that run beside the builds, and at least one; a run
+# that already has slots (the build a test run starts) shares them. The
+# folder goes when the run ends.
 if [ -z "${FACETDESK_JOB_SLOTS:-}" ]; then
   FACETDESK_JOB_SLOTS=$(mktemp -d "${TMPDIR:-/tmp}/facetdesk-job-slots.XXXXXX")
   export FACETDESK_JOB_SLOTS
