@@ -100,6 +100,9 @@ if [ "$sanitize" = 1 ]; then
   # in one of the few targets of the data, imaging and stereo areas that
   # they need.
   imaging_tests='^(RawToneThreadingTests|FocusGaugePanelThreadingTests)$'
+  # The movie merge's end-to-end test runs in the plain build only (below),
+  # and is not built under AddressSanitizer.
+  merge_test='^ClipJoinEndToEndTests$'
   san_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFACETDESK_BENCHMARKS=OFF)
   cmake -S . -B build-asan-all "${san_args[@]}" -UFACETDESK_AREAS \
     "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
@@ -108,7 +111,7 @@ if [ "$sanitize" = 1 ]; then
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_AREAS=framework >/dev/null
   cmake -S . -B build-tsan-imaging "${san_args[@]}" "-DFACETDESK_AREAS=framework;data;imaging;stereo" >/dev/null
   background_build 10 build-asan-all/build.log bash -c "build_for_tests build-asan-all framework -L framework -LE program &&
-    build_for_tests build-asan-all . -L program &&
+    build_for_tests build-asan-all . -L program -E '$merge_test' &&
     cc -shared -fPIC -O1 -o build-asan-all/keep-libraries.so scripts/asan-keep-libraries.c"
   asan_build=$last_background
   background_build 19 build-tsan/build.log bash -c "build_for_tests build-tsan . -L threading &&
@@ -163,7 +166,7 @@ run_program_tests() {
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
     ctest --output-on-failure --test-output-size-failed 1000000000 -j"$jobs" -L program "$@")
 }
-run_program_tests -E '^ClipJoinEndToEndTests$'
+run_program_tests -E "$merge_test"
 
 await_build "$tsan_build" build-tsan/build.log
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)
