@@ -444,7 +444,7 @@ endfunction()
 # it) and adds a test that fuzzes for a bounded time. SEED fills the corpus
 # folder, named @CORPUS@ in the command, before the run. FLAGS that start with
 # -I, -D or -isystem go to the compiler, -f to both, the others to the link.
-# Each source is compiled on its own, through the compiler cache, with the
+# Each source is compiled on its own, in a job slot through the compiler cache, with the
 # headers it reads as dependencies; line tables are all that the sanitizers'
 # reports need of the debug information, whose full form costs a sixth more.
 function(qvl_add_fuzzer name)
@@ -481,7 +481,7 @@ function(qvl_add_fuzzer name)
     set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir/${index}-${base}.o)
     math(EXPR index "${index} + 1")
     add_custom_command(OUTPUT ${object}
-      COMMAND ${CCACHE_PROGRAM} ${QVL_FUZZ_CXX} ${fuzz_flags} ${compile_flags} -MD -MF ${object}.d
+      COMMAND ${QVL_COMPILE_LAUNCHER} ${QVL_FUZZ_CXX} ${fuzz_flags} ${compile_flags} -MD -MF ${object}.d
               -c ${source} -o ${object}
       DEPENDS ${source} ${FZ_DEPENDS}
       DEPFILE ${object}.d
@@ -491,7 +491,7 @@ function(qvl_add_fuzzer name)
   endforeach()
   add_custom_command(OUTPUT ${fuzzer}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
-    COMMAND ${QVL_FUZZ_CXX} ${fuzz_flags} ${objects} ${link_flags} -o ${fuzzer}
+    COMMAND ${QVL_JOB_SLOT} ${QVL_FUZZ_CXX} ${fuzz_flags} ${objects} ${link_flags} -o ${fuzzer}
     DEPENDS ${objects} ${FZ_DEPENDS}
     COMMENT "Linking ${name} with libFuzzer"
     VERBATIM)

@@ -7,33 +7,51 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 bash scripts/install-deps.sh
+# Compile and link jobs are bounded by the memory as well as the cores: every
+# build below takes its jobs from one set of slots (scripts/job-slots.sh).
+source scripts/job-slots.sh
+trap '[ -z "${job_slots_owned:-}" ] || rm -rf "$job_slots_owned"' EXIT
 # The tree keeps the house style (.clang-format); a mis-formatted file fails
 # the run before anything is built.
 bash scripts/check-format.sh
 
 # A sanitizer build builds what the tests it runs need: each test program is a
-# target of the test's name, which depends on everything the test loads; a test
-# that runs another test's program (a filter of its cases) has that program
-# built, and a test of any other command has the whole build made. The tests
-# are those that ctest selects in a folder of the build (the build itself, or
-# an area's folder for that area's tests).
+# target of the test's name, or a program of the build that the test's command
+# names (a comma-locale run, or a filter of another test's cases, runs that
+# test's program), and depends on everything the test loads; the setup of a
+# fixture that runs no program of the build (the comma-locale setup's
+# localedef) needs nothing built, and a test of any other command has the
+# whole build made. The tests are those that ctest selects in a folder of the
+# build (the build itself, or an area's folder for that area's tests).
 build_for_tests() {
-  local dir=$1 folder=$2 name program targets=()
+  local dir folder=$2 targets
+  dir=$(cd "$1" && pwd)
   shift 2
-  for name in $(cd "$dir/$folder" && ctest -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p'); do
-    if ! ninja -C "$dir" -t query "$name" >/dev/null 2>&1; then
-      program=$(cd "$dir/$folder" && ctest -N -V -R "^$name\$" |
-        sed -n -e 's/^Could not find executable //p' -e 's/^[0-9]*: Test command: *"\{0,1\}\([^" ]*\).*/\1/p' | head -n 1)
-      name=$(basename "${program:-/}")
-      if [ -z "$name" ] || ! ninja -C "$dir" -t query "$name" >/dev/null 2>&1; then
-        targets=(all)
+  targets=$(cd "$dir/$folder" && ctest --show-only=json-v1 "$@" |
+    python3 -c '
+import json, os, subprocess, sys
+build = os.path.realpath(sys.argv[1])
+known = set()
+for line in subprocess.run(["ninja", "-C", build, "-t", "targets", "all"], capture_output=True,
+                           text=True, check=True).stdout.splitlines():
+    known.add(line.rsplit(": ", 1)[0])
+targets = []
+for test in json.load(sys.stdin)["tests"]:
+    properties = {p["name"] for p in test.get("properties", [])}
+    # A program of the build, by its target where it has one of its name.
+    programs = [os.path.basename(path) if os.path.basename(path) in known else path
+                for path in (os.path.relpath(word, build) for word in test.get("command", [])
+                             if word.startswith(build + "/")) if path in known]
+    if test["name"] in known:
+        targets.append(test["name"])
+    elif programs:
+        targets += programs
+    elif "FIXTURES_SETUP" not in properties:
+        targets = ["all"]
         break
-      fi
-    fi
-    targets+=("$name")
-  done
-  [ ${#targets[@]} -gt 0 ] || targets=(all)
-  cmake --build "$dir" --target "${targets[@]}"
+print(" ".join(dict.fromkeys(targets)) or "all")' "$dir")
+  # shellcheck disable=SC2086 # one word a target
+  cmake --build "$dir" --target $targets
 }
 
 # The sanitizer builds run in the background from the start at a low
@@ -63,7 +81,8 @@ await_build() {
   fi
 }
 
-trap '[ ${#background[@]} -eq 0 ] || kill -- $(printf -- "-%s " "${background[@]}") 2>/dev/null || true' EXIT
+trap '[ ${#background[@]} -eq 0 ] || kill -- $(printf -- "-%s " "${background[@]}") 2>/dev/null || true
+  [ -z "${job_slots_owned:-}" ] || rm -rf "$job_slots_owned"' EXIT
 export -f build_for_tests
 sanitize=1
 [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ] || sanitize=0
@@ -81,6 +100,9 @@ if [ "$sanitize" = 1 ]; then
   # in one of the few targets of the data, imaging and stereo areas that
   # they need.
   imaging_tests='^(RawToneThreadingTests|FocusGaugePanelThreadingTests)$'
+  # The movie merge's end-to-end test runs in the plain build only (below),
+  # and is not built under AddressSanitizer.
+  merge_test='^ClipJoinEndToEndTests$'
   san_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFACETDESK_BENCHMARKS=OFF)
   cmake -S . -B build-asan-all "${san_args[@]}" -UFACETDESK_AREAS \
     "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
@@ -89,7 +111,7 @@ if [ "$sanitize" = 1 ]; then
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_AREAS=framework >/dev/null
   cmake -S . -B build-tsan-imaging "${san_args[@]}" "-DFACETDESK_AREAS=framework;data;imaging;stereo" >/dev/null
   background_build 10 build-asan-all/build.log bash -c "build_for_tests build-asan-all framework -L framework -LE program &&
-    build_for_tests build-asan-all . -L program &&
+    build_for_tests build-asan-all . -L program -E '$merge_test' &&
     cc -shared -fPIC -O1 -o build-asan-all/keep-libraries.so scripts/asan-keep-libraries.c"
   asan_build=$last_background
   background_build 19 build-tsan/build.log bash -c "build_for_tests build-tsan . -L threading &&
@@ -144,7 +166,7 @@ run_program_tests() {
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
     ctest --output-on-failure --test-output-size-failed 1000000000 -j"$jobs" -L program "$@")
 }
-run_program_tests -E '^ClipJoinEndToEndTests$'
+run_program_tests -E "$merge_test"
 
 await_build "$tsan_build" build-tsan/build.log
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)
