@@ -245,8 +245,6 @@ TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
     EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find(" GB once loaded, more than this machine can give it now (about "), std::string::npos)
         << boxes[0];
-    // Refused before its pictures were read.
-    EXPECT_LT(std::atol(Report(refused.output, "peak-kib").c_str()), 3000l * 3000 * 4 * 20 / 1024) << refused.output;
 
     // One whose picture is missing names it.
     WriteProject(scratch / "gone.qvlprj", "gone.png", 1);
@@ -258,6 +256,13 @@ TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
     ASSERT_EQ(missing.exitCode, 0) << missing.output;
     EXPECT_EQ(Reports(missing.output, "errorbox"), std::vector<std::string>{"title=Error text=" + gone})
         << missing.output;
+    // The large one was refused before its pictures were read: it took no
+    // more than the one that loads nothing, give or take five pictures
+    // (whatever the program holds of its own, under a sanitizer too).
+    ASSERT_NE(Report(missing.output, "peak-kib"), "<missing>") << missing.output;
+    EXPECT_LT(std::atol(Report(refused.output, "peak-kib").c_str()),
+              std::atol(Report(missing.output, "peak-kib").c_str()) + 3000l * 3000 * 4 * 5 / 1024)
+        << refused.output << missing.output;
 
     Make(Script() + " png '" + (scratch / "small.png").string() + "' 1000 1000");
     WriteProject(scratch / "sixty.qvlprj", "small.png", 60);
