@@ -224,3 +224,18 @@ TEST_F(ProjectFileTest, AProjectWhoseDataCannotFitIsRefusedBeforeItLoads)
     }
     Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
 }
+
+// The sizes a refusal tells are written with C's numbers, as the log reads
+// them, also under a user's locale with a decimal comma.
+TEST(ProjectRefusal, TellsSizesWithAPoint)
+{
+    const struct {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {{0, "0 MB"},
+                 {uint64_t(512) << 20, "512 MB"},
+                 {uint64_t(1536) << 20, "1.5 GB"},
+                 {uint64_t(33.5 * (1 << 30)), "33.5 GB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, fileheaders::SizeText(c.bytes)) << c.bytes;
+}
