@@ -14,7 +14,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
@@ -265,8 +267,21 @@ uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held)
 
 uint64_t MemoryShare()
 {
-    return MemoryShare(ProcBytes("/proc/meminfo", "MemTotal:"), ProcBytes("/proc/meminfo", "MemAvailable:"),
-                       ProcBytes("/proc/self/status", "VmRSS:"));
+    const uint64_t share =
+        MemoryShare(ProcBytes("/proc/meminfo", "MemTotal:"), ProcBytes("/proc/meminfo", "MemAvailable:"),
+                    ProcBytes("/proc/self/status", "VmRSS:"));
+    return std::min(share, MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET")));
+}
+
+uint64_t MemoryBound(const char* text)
+{
+    // Bytes, in C's digits; anything else sets no bound.
+    if (text == nullptr || *text == '\0')
+        return UINT64_MAX;
+    const char* end = text + std::strlen(text);
+    uint64_t bytes = 0;
+    const auto [stop, error] = std::from_chars(text, end, bytes);
+    return error == std::errc() && stop == end ? bytes : UINT64_MAX;
 }
 
 }  // namespace fileheaders

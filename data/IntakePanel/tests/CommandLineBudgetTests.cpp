@@ -175,4 +175,37 @@ TEST(CommandLineBudget, TheBoundIsAShareOfTheMachinesMemory)
     EXPECT_LE(share, available);
 }
 
+// FACETDESK_MEMORY_BUDGET lowers the bound to its bytes, and no text that is
+// no whole number of bytes in C's digits sets any bound.
+TEST(CommandLineBudget, TheEnvironmentLowersTheBound)
+{
+    const struct {
+        const char* text;
+        uint64_t bound;
+    } cases[] = {
+        {nullptr, UINT64_MAX},
+        {"", UINT64_MAX},
+        {"1000000", 1000000},
+        {"0", 0},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX},
+        {"1e9", UINT64_MAX},
+        {"1,5", UINT64_MAX},
+        {"-1", UINT64_MAX},
+        {" 5", UINT64_MAX},
+        {"5 ", UINT64_MAX},
+        {"4GB", UINT64_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileheaders::MemoryBound(c.text), c.bound) << (c.text ? c.text : "(unset)");
+    const char* before = std::getenv("FACETDESK_MEMORY_BUDGET");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("FACETDESK_MEMORY_BUDGET", "123456", 1);
+    EXPECT_EQ(fileheaders::MemoryShare(), 123456u);
+    if (before != nullptr)
+        ::setenv("FACETDESK_MEMORY_BUDGET", kept.c_str(), 1);
+    else
+        ::unsetenv("FACETDESK_MEMORY_BUDGET");
+}
+
 }  // namespace

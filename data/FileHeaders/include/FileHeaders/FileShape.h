@@ -75,8 +75,13 @@ inline uint64_t Plus(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT6
 
 // The memory that what the user names may still take on this machine: a
 // share of the physical memory beside what the program holds already, and
-// no more than a share of what is free now.
+// no more than a share of what is free now, nor than the bound in bytes that
+// the environment's FACETDESK_MEMORY_BUDGET sets (a test's, or a user's who
+// wants FacetDesk to take less).
 uint64_t MemoryShare();
+// The bound that the text of FACETDESK_MEMORY_BUDGET sets: its bytes, or no
+// bound (the largest value) for no text or text that is no number.
+uint64_t MemoryBound(const char* text);
 // The same from the numbers it is made of, in bytes.
 uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held);
 
