@@ -57,6 +57,8 @@ print(" ".join(dict.fromkeys(targets)) or "all")' "$dir")
 # The sanitizer builds run in the background from the start at a low
 # priority: on a machine of few cores they take the time that the plain
 # build and its tests leave idle (links, tests that wait) and slow neither;
+# their jobs take a job slot only while no job of the plain build waits for
+# one (scripts/job-slot);
 # the AddressSanitizer build, whose tests come first, before the
 # ThreadSanitizer ones. Each sanitizer stage waits for its own build, whose
 # output is shown if it fails.
@@ -67,8 +69,8 @@ background_build() {
   # In a session of its own, so that the run can stop the whole build; where
   # the kernel groups each session's processes for the scheduler, the
   # session's group takes the priority too.
-  setsid -w bash -c 'echo "$0" >/proc/self/autogroup 2>/dev/null || true; exec nice -n "$0" "$@"' \
-    "$niceness" "$@" >"$log" 2>&1 &
+  FACETDESK_JOB_SLOT_BACKGROUND=1 setsid -w bash -c \
+    'echo "$0" >/proc/self/autogroup 2>/dev/null || true; exec nice -n "$0" "$@"' "$niceness" "$@" >"$log" 2>&1 &
   background+=($!)
   last_background=$!
 }

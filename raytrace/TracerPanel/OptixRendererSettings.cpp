@@ -67,8 +67,18 @@ void COptixRendererSettings::SetLayersLocked(bool locked)
 
 bool COptixRendererSettings::ParseRefractiveIndex(const QString& text, double* value)
 {
-    // Text that is no number reads as 0.
-    const double parsed = QLocale::c().toDouble(text.trimmed());
+    // The C locale's number first, then the user's, so that "1,54" typed under a
+    // locale that writes a decimal comma is the index meant; a refractive index has
+    // no thousands, so the user's group separator makes no number. Text that is no
+    // number in either reads as 0, and a number too large for a double as infinite.
+    const QString trimmed = text.trimmed();
+    bool number = false;
+    double parsed = QLocale::c().toDouble(trimmed, &number);
+    if (!number && parsed == 0.0) {
+        QLocale user;
+        user.setNumberOptions(user.numberOptions() | QLocale::RejectGroupSeparator);
+        parsed = user.toDouble(trimmed);
+    }
     if (!tracerpanel::KeepsInSinglePrecision(parsed))
         return false;
     *value = parsed;

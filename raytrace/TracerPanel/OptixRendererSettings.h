@@ -24,8 +24,9 @@ public:
 
     void SetLayersLocked(bool locked);
 
-    // The refractive index typed in the field, 0 for text that is no number:
-    // false for a number the tracer's scene cannot keep.
+    // The refractive index typed in the field, written as the C locale or the
+    // user's locale writes numbers, 0 for text that is a number in neither: false
+    // for a number the tracer's scene cannot keep.
     static bool ParseRefractiveIndex(const QString& text, double* value);
 
 private slots:

@@ -26,6 +26,8 @@
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IVariant.h>
 #include <vk/IMetadataContainer.h>
+#include <vk/IPictureData.h>
+#include <vk/IStereoImage.h>
 #include <vk/client/ApplicationParts.h>
 #include <vk/client/IApplication.h>
 #include <vk/client/IDataViewLayer.h>
@@ -622,12 +624,38 @@ void CVerticalDisparityPlugin::OnStatusTimer()
 bool CVerticalDisparityPlugin::RefreshFrameCount()
 {
     const int old = m_frameImageCount;
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    int count = 0;
-    if (GetCurrentFrame(frame.OutParam()) >= 0 && frame)
-        count = frame->GetCount();
+    const int count = CurrentFrameImageCount();
     m_frameImageCount = count;
     return old == 0 || old != count;
+}
+
+int CVerticalDisparityPlugin::CurrentFrameImageCount()
+{
+    qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
+    if (!stream)
+        return 0;
+    // A still picture's layer makes its frame anew on every request, a copy of the
+    // whole picture: its images are counted on the picture itself, one, or two of a
+    // stereo pair, as the layer's frame holds them.
+    qvl::Ref<vk::IData> data;
+    if (qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(stream.Get()))
+        if (layer->GetData(data.OutParam()) < 0)
+            data = nullptr;
+    if (qvl::Ref<vk::IStereoImage> pair = qvl::QueryRef<vk::IStereoImage>(data.Get())) {
+        qvl::Ref<qvl::IConstImage> left, right;
+        const bool both =
+            pair->GetLeftImage(left.OutParam()) >= 0 && left && pair->GetRightImage(right.OutParam()) >= 0 && right;
+        return both ? 2 : 0;
+    }
+    if (qvl::Ref<vk::IPictureData> picture = qvl::QueryRef<vk::IPictureData>(data.Get())) {
+        qvl::Ref<qvl::IConstImage> image;
+        return picture->GetImage(image.OutParam()) >= 0 && image ? 1 : 0;
+    }
+    // Movies and live streams hand out the frame they hold.
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    if (GetCurrentFrame(frame.OutParam()) >= 0 && frame)
+        return frame->GetCount();
+    return 0;
 }
 
 void CVerticalDisparityPlugin::UpdateButtons()

@@ -133,6 +133,8 @@ private:
     int UpdateStateLabel();
     void OnStatusTimer();
     bool RefreshFrameCount();
+    // The number of images in the current frame, 0 without one.
+    int CurrentFrameImageCount();
     void UpdateButtons();
 
     int PrepareMeasurements(bool manual);

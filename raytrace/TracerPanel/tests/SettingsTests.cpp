@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QSpinBox>
@@ -41,6 +42,28 @@ protected:
         double index = 0.0, absorption = 0.0;
         scene->GetRefractiveIndex(0, &index, &absorption);
         return index;
+    }
+
+    // Types `text` into the field over an index of 1.25 and leaves it: the stone gets
+    // `value` when the text is `accepted`, else keeps 1.25, which the field shows again.
+    void ExpectTyped(const char* text, bool accepted, double value)
+    {
+        edit->setText("1.25");
+        emit edit->editingFinished();
+        const double before = Index();
+        ASSERT_NEAR(1.25, before, 1e-6);
+        edit->setText(text);
+        emit edit->editingFinished();
+        renderertest::Pump([] { return false; }, 3);
+        if (accepted) {
+            EXPECT_NEAR(value, Index(), 1e-6) << text;
+        } else {
+            EXPECT_EQ(before, Index()) << text;
+            EXPECT_EQ(QString::number(before, 'g', 6), edit->text()) << text;
+        }
+        EXPECT_TRUE(std::isfinite(Index())) << text;
+        double parsed = -1.0;
+        EXPECT_EQ(accepted, COptixRendererSettings::ParseRefractiveIndex(text, &parsed)) << text;
     }
 
     Ref<COptixRenderer> renderer;
@@ -81,27 +104,39 @@ TEST_F(SettingsTest, TheFieldSetsTheIndexUnlessTheSceneCannotKeepIt)
 {
     const IndexCase cases[] = {
         {"1.5", true, 1.5},   {" 2.42 ", true, 2.42}, {"1", true, 1.0},     {"abc", true, 0.0},
-        {"4", true, 4.0},     {"0", true, 0.0},       {"-2.4", true, -2.4}, {"2,4", true, 0.0},
+        {"4", true, 4.0},     {"0", true, 0.0},       {"-2.4", true, -2.4}, {"1e400", false, 0},
         {"1e308", false, 0},  {"nan", false, 0},      {"inf", false, 0},    {"1e39", false, 0},
         {"4.01", true, 4.01}, {"0.99", true, 0.99},   {"", true, 0.0},      {"2.4x", true, 0.0},
     };
-    for (const IndexCase& c : cases) {
-        edit->setText("1.25");
-        emit edit->editingFinished();
-        const double before = Index();
-        ASSERT_NEAR(1.25, before, 1e-6);
-        edit->setText(c.text);
-        emit edit->editingFinished();
-        renderertest::Pump([] { return false; }, 3);
-        if (c.accepted) {
-            EXPECT_NEAR(c.value, Index(), 1e-6) << c.text;
-        } else {
-            EXPECT_EQ(before, Index()) << c.text;
-            EXPECT_EQ(QString::number(before, 'g', 6), edit->text()) << c.text;
-        }
-        EXPECT_TRUE(std::isfinite(Index())) << c.text;
-        double parsed = -1.0;
-        EXPECT_EQ(c.accepted, COptixRendererSettings::ParseRefractiveIndex(c.text, &parsed)) << c.text;
+    for (const IndexCase& c : cases)
+        ExpectTyped(c.text, c.accepted, c.value);
+}
+
+// A number written with the user's decimal comma is read after the C locale's
+// reading: under a locale that writes one (the program's comma-locale run),
+// "1,54" is 1.54, elsewhere it is no number and gives 0. A point stays the C
+// locale's decimal point, a group separator makes no number, and text that is a
+// number in neither still gives 0.
+TEST_F(SettingsTest, TheUsersDecimalCommaIsReadAfterTheCLocales)
+{
+    const bool comma = QLocale().decimalPoint() == QLatin1Char(',');
+    struct SRead {
+        bool accepted;
+        double value;
+    };
+    const struct {
+        const char* text;
+        SRead withComma, without;
+    } cases[] = {
+        {"1,54", {true, 1.54}, {true, 0.0}},   {"2,4", {true, 2.4}, {true, 0.0}},
+        {" 2,42 ", {true, 2.42}, {true, 0.0}}, {"-2,4", {true, -2.4}, {true, 0.0}},
+        {"1,5e1", {true, 15.0}, {true, 0.0}},  {"1.540", {true, 1.54}, {true, 1.54}},
+        {"1.540,5", {true, 0.0}, {true, 0.0}}, {"2,4x", {true, 0.0}, {true, 0.0}},
+        {"1,0e39", {false, 0}, {true, 0.0}},   {"1,0e400", {false, 0}, {true, 0.0}},
+    };
+    for (const auto& c : cases) {
+        const SRead& expected = comma ? c.withComma : c.without;
+        ExpectTyped(c.text, expected.accepted, expected.value);
     }
 }
 

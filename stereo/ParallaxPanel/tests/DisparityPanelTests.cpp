@@ -9,8 +9,15 @@
 
 #include "MicroscopeRig.h"
 #include "OnlyRedrawEventFilter.h"
+#include "layers/PictureDataViewLayer.h"
+#include "layers/StereoPictureDataViewLayer.h"
 
+#include <FramePileFactory.h>
+#include <FramePileFactory2.h>
+#include <ImageFactory.h>
+#include <PictureKitWiring.h>
 #include <ProxyDouble.h>
+#include <SimpleMapFactory.h>
 #include <ServiceTestDoubles.h>
 #include <SettingsDouble.h>
 #include <String.h>
@@ -33,7 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -698,6 +707,114 @@ TEST_F(DisparityPanel, WithoutAFrameEachTickAsksAgainAndTellsTheFailure)
         layer->frame = readable;
         layer->NextFrame();
         EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << c.name << ": a readable frame is taken up again";
+    }
+}
+
+// The image pool that the still picture layers take their images from: the real
+// image factory, counting the images made in it.
+class CCountingPool : public qvl::IImageFactory, public qvl::ObjectImpl {
+public:
+    CCountingPool() { qvl::ImageFactory::CreateInterface(m_images.OutParam()); }
+    QVL_IMPLEMENT_OBJECT(CCountingPool)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImageFactory>(qvl::IImageFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IImageFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IImageFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateImage(int width, int height, int format, int repres, int orientation, qvl::IImage** out) override
+    {
+        ++made;
+        return m_images->CreateImage(width, height, format, repres, orientation, out);
+    }
+    int CreateImageCopy(qvl::IConstImage* source, qvl::IImage** out) override
+    {
+        ++made;
+        return m_images->CreateImageCopy(source, out);
+    }
+    int CreateConstImageCopy(qvl::IConstImage* source, qvl::IConstImage** out) override
+    {
+        ++made;
+        return m_images->CreateConstImageCopy(source, out);
+    }
+    int ToConstImage(qvl::IImage* image, qvl::IConstImage** out) override { return m_images->ToConstImage(image, out); }
+    int ToImage(qvl::IConstImage* image, qvl::IImage** out) override { return m_images->ToImage(image, out); }
+
+    std::atomic<int> made{0};
+
+private:
+    qvl::Ref<qvl::IImageFactory> m_images;
+};
+
+// A still picture's layer makes its frame anew on every request, a copy of the whole
+// picture. The status timer counts the frame's images on the picture itself and makes no
+// copy on its ticks: a picture gives one image and leaves "Check" off, a stereo pair two
+// and turns it on. The live microscope's frame is still counted as it is held.
+TEST_F(DisparityPanel, StillPicturesAreCountedWithoutCopyingThem)
+{
+    qvl::Ref<qvl::IImageFactory> images;
+    qvl::ImageFactory::CreateInterface(images.OutParam());
+    qvl::Ref<PictureKit::CPictureKit> kit;
+    PictureKit::CPictureKit::GetInstance(&kit);
+    const char* bin = std::getenv("QVL_BIN_DIR");
+    ASSERT_EQ(0, testing_support::WirePictureKit(kit.Get(), images.Get(), bin != nullptr ? bin : ""));
+    qvl::Ref<qvl::CSimpleMapFactory> maps;
+    qvl::CSimpleMapFactory::GetInstance(&maps);
+    qvl::Ref<qvl::CollectionFactory> collections;
+    qvl::CollectionFactory::GetInstance(&collections);
+    qvl::Ref<vk::server::CFramePileFactory2> piles;
+    vk::server::CFramePileFactory2::GetInstance(&piles);
+    qvl::Ref<vk::server::CFramePileFactory> firstPiles;
+    vk::server::CFramePileFactory::GetInstance(&firstPiles);
+    for (qvl::IImportsContainer* factory :
+         {static_cast<qvl::IImportsContainer*>(piles.Get()), static_cast<qvl::IImportsContainer*>(firstPiles.Get())}) {
+        factory->SetImport("CollectionFactory",
+                           qvltest::ProxyOf(static_cast<qvl::ICollectionFactory*>(collections.Get())).Get());
+        factory->SetImport("SimpleMap", qvltest::ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+    }
+    qvl::Ref<CCountingPool> pool(new CCountingPool);
+    wiring.tabs.Import("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit.Get()));
+    wiring.tabs.Import("ImagePool", static_cast<qvl::IImageFactory*>(pool.Get()));
+    wiring.tabs.Import("FramePileFactory", static_cast<vk::server::IFramePileFactory2*>(piles.Get()));
+
+    auto picture = [&](int seed) {
+        cv::Mat1b pixels(480, 640);
+        for (int y = 0; y < pixels.rows; ++y)
+            for (int x = 0; x < pixels.cols; ++x)
+                pixels(y, x) = static_cast<uchar>(x * 7 + y * 13 + seed);
+        return qvl::Ref<qvl::IConstImage>(new paralleltest::CGreyImage(pixels));
+    };
+    qvl::Ref<layertest::CPicture> mono(new layertest::CPicture(picture(0).Get()));
+    qvl::Ref<CPictureDataViewLayer> monoLayer(new CPictureDataViewLayer);
+    ASSERT_EQ(0, monoLayer->SetPictureData(mono.Get()));
+    qvl::Ref<layertest::CStereo> pair(new layertest::CStereo(picture(0).Get(), picture(5).Get()));
+    qvl::Ref<CStereoPictureDataViewLayer> pairLayer(new CStereoPictureDataViewLayer);
+    ASSERT_EQ(0, pairLayer->SetStereoImage(pair.Get()));
+    view->AddLayer(monoLayer.Get());
+    view->AddLayer(pairLayer.Get());
+
+    const struct {
+        const char* name;
+        vk::IDataViewLayer* layer;
+        bool checkable;
+    } cases[] = {
+        {"a picture", monoLayer.Get(), false},
+        {"a stereo pair", pairLayer.Get(), true},
+        {"the live microscope", layer->AsLayer(), true},
+    };
+    for (const auto& c : cases) {
+        Select(c.layer);
+        ASSERT_NE(plugin->Panel(), nullptr) << c.name;
+        auto* check = Find<QPushButton>("Check");
+        ASSERT_NE(check, nullptr) << c.name;
+        // The first ticks find the count and set the buttons; later ones find no change.
+        RunTicks(200, 3);
+        const int made = pool->made;
+        RunTicks(200, 10);
+        EXPECT_EQ(made, pool->made) << c.name << ": images made while the frame was counted";
+        EXPECT_EQ(c.checkable, check->isEnabled()) << c.name;
+        EXPECT_EQ(c.checkable, Find<QPushButton>("Clear")->isEnabled()) << c.name;
     }
 }
 

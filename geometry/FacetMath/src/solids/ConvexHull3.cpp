@@ -830,16 +830,72 @@ VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>
     return out;
 }
 
+namespace {
+
+// 2^shift (b - a), without overflow on the way where b - a itself overflows.
+Vector3 scaledDifference(const Vector3& b, const Vector3& a, int shift)
+{
+    Vector3 d = b - a;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z))
+        d = b * 0.5 - a * 0.5, ++shift;
+    return Vector3(std::ldexp(d.x, shift), std::ldexp(d.y, shift), std::ldexp(d.z, shift));
+}
+
+// The corner of the face beside its edge s, t: a triangle's third vertex, else the vertex
+// of the loop farthest as rounded from the line through s and t, with which the face's
+// plane along that edge is the best conditioned of its triangles there. cNoIndex when
+// there is none in range, or none off the line as rounded. The differences are scaled
+// by a power of two that brings the edge's to about 1, so that the measure neither
+// overflows nor underflows at any scale the coordinates can take.
+unsigned cornerBeside(const VelPolyhedron& p, const Face& face, unsigned s, unsigned t)
+{
+    if (face.count == 3) {
+        unsigned k = 0;
+        while (k < 3 && (face.index[k] == s || face.index[k] == t))
+            ++k;
+        return k < 3 && face.index[k] < p.nVertexes ? face.index[k] : cNoIndex;
+    }
+    const Vector3 &a = p.vertexes[s], &b = p.vertexes[t];
+    const Vector3 half = b * 0.5 - a * 0.5;
+    const double largest = std::max({std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)});
+    if (largest == 0 && a == b)
+        return cNoIndex;
+    // A difference too small to halve is below 2^-1073: it is brought to about 1 as it is.
+    const int shift = largest == 0 ? 1074 : -std::ilogb(largest) - 1;
+    const Vector3 d = scaledDifference(b, a, shift);
+    unsigned best = cNoIndex;
+    double farthest = 0;
+    for (unsigned k = 0; k < face.count; ++k) {
+        const unsigned v = face.index[k];
+        if (v == s || v == t || v >= p.nVertexes)
+            continue;
+        const Vector3 c = d % scaledDifference(p.vertexes[v], a, shift);
+        const double distance = std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z);
+        if (distance > farthest)
+            farthest = distance, best = v;
+    }
+    return best;
+}
+
+}  // namespace
+
+// Decided by the exact orientation of the vertexes, as the hull checks its own runs: the
+// stored planes of sliver triangles may point anywhere within their rounding, and a hull
+// that exact orientation proves convex would read as turning inward there.
 bool isConvex(const VelPolyhedron& p)
 {
     for (unsigned i = 0; i < p.nEdges; ++i) {
         const Edge& e = p.edges[i];
         if (e.vertex0 >= p.nVertexes || e.vertex1 >= p.nVertexes || e.face0 >= p.nFaces || e.face1 >= p.nFaces)
             return false;
-        const Vector3 c = p.faces[e.face0].plane.norm % p.faces[e.face1].plane.norm;
-        if (c.qmod() < 1e-20)
-            continue;  // coplanar neighbours
-        if ((p.vertexes[e.vertex1] - p.vertexes[e.vertex0]) * c < 0)
+        // The edge runs from s to t in face A (its corner u beside the edge) and back in
+        // face B (its corner w): it turns inward when w lies above the triangle s, t, u.
+        const unsigned s = e.vertex0, t = e.vertex1;
+        const unsigned u = cornerBeside(p, p.faces[e.face0], s, t);
+        const unsigned w = cornerBeside(p, p.faces[e.face1], s, t);
+        if (u == cNoIndex || w == cNoIndex)
+            continue;  // a face of no width along the edge makes no turn there
+        if (exact::orient3(p.vertexes[s], p.vertexes[t], p.vertexes[u], p.vertexes[w]) > 0)
             return false;
     }
     return true;

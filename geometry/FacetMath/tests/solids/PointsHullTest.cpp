@@ -569,6 +569,45 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
     EXPECT_FALSE(isConvex(solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0)));
 }
 
+// Convexity is read from the vertexes exactly, not from the stored planes. A corner of a
+// tetrahedron given again one unit in the last place away in x makes sliver triangles
+// whose planes point anywhere within their rounding, and the hull, exactly convex, read
+// as turning inward there. A cube's top fanned around its middle raised by one unit in
+// the last place is convex, lowered by one it has a dent, though the fan's planes are
+// all one within rounding.
+TEST(ConvexHull3Test, ConvexityIsReadFromTheVertexesExactly)
+{
+    const std::vector<Vector3> tet = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    std::vector<Vector3> doubled = tet;
+    doubled.insert(doubled.begin() + 2, Vector3(std::nextafter(1.0, 2.0), -1, -1));
+    VelPolyhedron hull;
+    convexHull(doubled.data(), unsigned(doubled.size()), hull);
+    ASSERT_EQ(hull.nVertexes, 5u);
+
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 1, 1, 1);
+    VelPolyhedron raised = withFannedTop(cube, 0), lowered = raised;
+    raised.vertexes[8].z = std::nextafter(1.0, 2.0);
+    lowered.vertexes[8].z = std::nextafter(1.0, 0.0);
+    for (VelPolyhedron* p : {&raised, &lowered}) {
+        for (unsigned f = 5; f < 9; ++f)
+            p->faces[f].calcPlane(p->vertexes);
+        p->initEdges();
+    }
+
+    const struct {
+        const char* name;
+        const VelPolyhedron& p;
+        bool convex;
+    } cases[] = {
+        {"tetrahedron with a corner doubled", hull, true},
+        {"fanned top raised", raised, true},
+        {"fanned top lowered", lowered, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isConvex(c.p), c.convex) << c.name;
+}
+
 }  // namespace
 
 namespace {

@@ -40,8 +40,11 @@ FACETMATH_API VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& 
 // it has in's vertex and face counts), the second from the hull's triangles.
 FACETMATH_API VelPolyhedron& convexHull_Simplified(const VelPolyhedron& in, VelPolyhedron& out);
 FACETMATH_API VelPolyhedron& convexHullTri_Simplified(const VelPolyhedron& in, VelPolyhedron& out);
-// Whether every edge turns outward: for each edge the cross product of its two face
-// normals points along it. True without edges; false for an index out of range.
+// Whether every edge turns outward or lies flat, by the exact orientation of the
+// vertexes: no corner of the face on one side of an edge lies above the plane that the
+// other face's corner beside the edge spans with it (the corner farthest from the
+// edge's line, for a face of more than three). True without edges; false for an index
+// out of range.
 FACETMATH_API bool isConvex(const VelPolyhedron& p);
 
 }  // namespace vel
