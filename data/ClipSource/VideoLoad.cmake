@@ -39,7 +39,8 @@ target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/StereoLayoutTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/LoaderTests.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/ImageSetHostileTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/ImageSetHostileTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/JpegRefusalTests.cpp)
 # The loader's tests read and write image files through the real utilities.
 target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
 # Movie metadata through the selector and the side-file provider.
