@@ -1,22 +1,56 @@
 #include "JpegPicture.h"
 
-#include <FileHeaders/PictureHeader.h>
-
+#include <csetjmp>
 #include <cstdio>
+
+#include <jpeglib.h>
 
 namespace {
 
-// The size and components of the JPEG's first frame header, found by its
-// segments as the JPEG library finds it.
-bool ReadHeader(fileheaders::ByteSource& source, int* width, int* height, int* components)
+// libjpeg's default error exit ends the process, and throwing through its C
+// frames is undefined: the exit jumps back to the header read instead, which
+// turns it into false.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf back;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1); }
+
+void Silent(j_common_ptr) {}
+
+struct HeaderValues {
+    int width;
+    int height;
+    int components;
+};
+
+// libjpeg's own header read, so that whatever its decoder refuses in the
+// headers (a frame with no scan after it, a precision or a component count
+// it does not decode, a lossless frame, damaged tables) is refused here
+// too, before the file is taken for a picture. Nothing with a destructor
+// lives in this frame: the error exit jumps across it.
+bool ReadHeader(FILE* file, const unsigned char* data, size_t size, HeaderValues* values)
 {
-    fileheaders::PictureSize frame;
-    if (fileheaders::ReadJpegFrame(source, &frame) != fileheaders::HeaderRead::Sized || frame.width == 0 ||
-        frame.height == 0 || frame.components == 0)
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorExit;
+    errors.base.output_message = Silent;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
         return false;
-    *width = static_cast<int>(frame.width);
-    *height = static_cast<int>(frame.height);
-    *components = static_cast<int>(frame.components);
+    }
+    jpeg_create_decompress(&info);
+    if (file != nullptr)
+        jpeg_stdio_src(&info, file);
+    else
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    values->width = static_cast<int>(info.image_width);
+    values->height = static_cast<int>(info.image_height);
+    values->components = info.num_components;
+    jpeg_destroy_decompress(&info);
     return true;
 }
 
@@ -31,16 +65,14 @@ bool JpegPicture::Open(const char* path)
     FILE* file = std::fopen(m_path.c_str(), "rb");
     if (file == nullptr)
         return false;
-    // However far the frame header lies: the whole file is this picture's.
-    fileheaders::FileSource source(fileno(file), UINT64_MAX);
-    int width = 0, height = 0, components = 0;
-    const bool read = ReadHeader(source, &width, &height, &components);
+    HeaderValues values{};
+    const bool read = ReadHeader(file, nullptr, 0, &values);
     std::fclose(file);
     if (!read)
         return false;
-    m_width = width;
-    m_height = height;
-    m_components = components;
+    m_width = values.width;
+    m_height = values.height;
+    m_components = values.components;
     m_valid = true;
     return true;
 }
@@ -64,15 +96,14 @@ bool JpegPicture::ProbeMemory(const unsigned char* data, size_t size, int* width
 {
     if (data == nullptr || size == 0)
         return false;
-    fileheaders::MemorySource source(data, size);
-    int w = 0, h = 0, c = 0;
-    if (!ReadHeader(source, &w, &h, &c))
+    HeaderValues values{};
+    if (!ReadHeader(nullptr, data, size, &values))
         return false;
     if (width != nullptr)
-        *width = w;
+        *width = values.width;
     if (height != nullptr)
-        *height = h;
+        *height = values.height;
     if (components != nullptr)
-        *components = c;
+        *components = values.components;
     return true;
 }

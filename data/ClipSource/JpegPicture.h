@@ -1,6 +1,6 @@
-// Reads the frame header of a JPEG file (or of a JPEG stream in memory):
-// width, height and the number of colour components, without decoding the
-// image data.
+// Reads the header of a JPEG file (or of a JPEG stream in memory) through
+// libjpeg: width, height and the number of colour components, without
+// decoding the image data.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,7 @@ public:
     // component count. Null outputs are skipped.
     bool GetInfo(int* width, int* height, int* components, int* channels) const;
 
-    // The header of a stream in memory; false where no frame header of a
-    // picture is found by its segments.
+    // The header of a stream in memory; false for anything libjpeg rejects.
     static bool ProbeMemory(const unsigned char* data, size_t size, int* width, int* height, int* components);
 
 private:

@@ -39,7 +39,8 @@ target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/StereoLayoutTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/LoaderTests.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/ImageSetHostileTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/ImageSetHostileTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/JpegRefusalTests.cpp)
 # The loader's tests read and write image files through the real utilities.
 target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
 # Movie metadata through the selector and the side-file provider.
@@ -48,22 +49,23 @@ add_dependencies(ClipSourceTests JpgSerializer SideDataCodec)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")
 
-# The FLM reader meets bytes from files of any origin: fuzz it for a bounded time.
-set(flm_headers ${CMAKE_SOURCE_DIR}/data/FileHeaders)
-set(flm_fuzz_flags -I${CMAKE_CURRENT_SOURCE_DIR} -I${flm_headers}/include -ljpeg -lfreeimage -lopencv_imgcodecs
-  -lopencv_imgproc -lopencv_core)
+# The FLM reader meets bytes from files of any origin: fuzz it for a bounded
+# time, the header readers it reaches compiled in as well.
+include(${CMAKE_SOURCE_DIR}/data/FileHeaders/FileHeadersSources.cmake)
+set(flm_fuzz_flags -I${CMAKE_CURRENT_SOURCE_DIR} ${FILEHEADERS_FUZZ_FLAGS} -ljpeg -lopencv_imgcodecs -lopencv_imgproc
+  -lopencv_core)
 foreach(dir ${OpenCV_INCLUDE_DIRS})
   list(APPEND flm_fuzz_flags -isystem ${dir})
 endforeach()
 find_program(CLIPSOURCE_FUZZ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(flm_make ${CMAKE_CURRENT_SOURCE_DIR}/tests/make_flm.py)
 qvl_add_fuzzer(FlmReaderFuzz
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp ${flm_headers}/FLMHeader.cpp ${flm_headers}/ByteSource.cpp
-          ${flm_headers}/PictureHeader.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp ${FILEHEADERS_SOURCES}
+          ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.cpp ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.cpp
   FLAGS ${flm_fuzz_flags}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.h ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.h
-          ${flm_headers}/include/FileHeaders/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
+          ${CMAKE_SOURCE_DIR}/data/FileHeaders/include/FileHeaders/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
           ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.h
   SEED "'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '@CORPUS@/a.flm' gray raw 8 4 3 numbers + '@CORPUS@/b.flm' color raw 6 5 2 + '@CORPUS@/c.flm' color jpeg 16 8 2 numbers + '@CORPUS@/d.flm' gray jpeg 8 8 2 && rm -f '@CORPUS@'/*.png"
   OPTIONS -max_len=8192)

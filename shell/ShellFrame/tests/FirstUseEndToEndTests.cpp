@@ -208,9 +208,10 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
     }
 }
 
-// An FLM frame file whose header promises more than its records hold: the
-// frame is refused once, in one box that gives the reason, and the program
-// does not ask for it over and over.
+// An FLM frame file whose header promises more than its records hold, or
+// whose JPEG records libjpeg refuses (a frame header with no scan after it):
+// the frame is refused once, in one box that gives the reason, and the
+// program does not ask for it over and over.
 TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
 {
     auto le32 = [](std::string& bytes, uint32_t value) {
@@ -223,6 +224,7 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
     } cases[] = {
         {"short.flm", "the file ends after 100 of its 75000000 bytes"},
         {"lying.flm", "it holds a picture of 64 x 48 pixels where the file's header says 5000 x 5000"},
+        {"no-scan.flm", "it holds no JPEG picture that can be read"},
     };
     for (const Case& c : cases) {
         Installation install(std::string("damaged-") + c.name);
@@ -234,14 +236,21 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
                 le32(bytes, v);
             bytes.append(100, '\x07');
         } else {
-            // Three JPEG records of 64 x 48 under a header of 5000 x 5000.
+            // Three JPEG records of 64 x 48: under a header of 5000 x 5000, or
+            // under their own size but cut before their scan.
             const fs::path jpeg = install.Root() / "small.jpg";
             const std::string make = "convert -size 64x48 gradient:red-blue '" + jpeg.string() + "'";
             ASSERT_EQ(std::system(make.c_str()), 0) << make;
             std::ifstream in(jpeg, std::ios::binary);
-            const std::string payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             ASSERT_FALSE(payload.empty());
-            for (uint32_t v : {5u, 3u, 5000u, 5000u, 4u, 1u})
+            const bool lying = std::string(c.name) == "lying.flm";
+            if (!lying) {
+                const size_t scan = payload.find("\xFF\xDA");
+                ASSERT_NE(scan, std::string::npos);
+                payload = payload.substr(0, scan) + "\xFF\xD9";
+            }
+            for (uint32_t v : {5u, 3u, lying ? 5000u : 64u, lying ? 5000u : 48u, 4u, 1u})
                 le32(bytes, v);
             for (int i = 0; i < 3; ++i) {
                 le32(bytes, static_cast<uint32_t>(payload.size()));
