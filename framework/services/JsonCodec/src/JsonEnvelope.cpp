@@ -129,9 +129,9 @@ bool ReadNumber(const char* text, size_t length, double* out)
         return true;
     if (read.ec != std::errc::result_out_of_range)
         return false;
-    // Out of range: strtod in the C locale
-    // rounds one too small to zero or a subnormal, and one too large to an
-    // infinity, which no double in a document is.
+    // Out of range: strtod in the C locale rounds a number too small to zero
+    // or a subnormal, and one too large to an infinity, which no double of a
+    // document is.
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     *out = strtod_l(std::string(text, end).c_str(), nullptr, c);
     return !std::isinf(*out);
