@@ -196,9 +196,9 @@ private:
 };
 
 // Walks the document without building it: counts its values and contours,
-// adds up what its frames and contours cost, checks every "serid" and finds
-// the markup under "data". The document is
-// the root object, or the object under the envelope's "Data".
+// adds up what its frames and contours cost, checks every "serid" and the
+// coordinates of every point array, and finds the markup under "data". The
+// document is the root object, or the object under the envelope's "Data".
 class DocumentScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentScan>, public DepthGuard {
 public:
     DocumentScan(const MarkupLimits& limits, bool insideEnvelope)
