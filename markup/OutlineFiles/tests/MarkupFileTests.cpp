@@ -60,6 +60,17 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The text in a compressed envelope whose "Size" says `size`.
+std::string CompressedEnvelope(const std::string& text, size_t size)
+{
+    uLongf length = compressBound(text.size());
+    std::string packed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    packed.resize(length);
+    return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
+           std::to_string(size) + "}";
+}
+
 class MarkupFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -356,16 +367,11 @@ TEST_F(MarkupFileTest, ANumberIsRefusedAsACoordinateOnlyWhereTheReaderReadsOne)
             text.insert(text.find(R"(,"metadata")"), "," + extra);
         return text;
     };
+    // The same document in a compressed envelope.
     auto compressed = [](const std::string& text) {
-        const std::string document =
-            text.substr(text.find(R"("Data":)") + 7, text.size() - 8 - text.find(R"("Data":)"));
-        uLongf length = compressBound(document.size());
-        std::string packed(length, '\0');
-        compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(document.data()),
-                 document.size());
-        packed.resize(length);
-        return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
-               std::to_string(document.size()) + "}";
+        const size_t data = text.find(R"("Data":)") + 7;
+        const std::string document = text.substr(data, text.size() - 1 - data);
+        return CompressedEnvelope(document, document.size());
     };
     const std::string reason =
         "a point of it lies at 1e39, beyond the coordinates that a point holds (up to about "
@@ -582,15 +588,7 @@ TEST(MarkupDocumentCheck, LimitsHoldWhereverTheDocumentIsKept)
                R"("com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[)" +
                values + "]}}],\"userdata\":[" + nested + "]}}";
     };
-    auto compressed = [](const std::string& text, size_t size) {
-        uLongf length = compressBound(text.size());
-        std::string packed(length, '\0');
-        compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
-                 text.size());
-        packed.resize(length);
-        return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
-               std::to_string(size) + "}";
-    };
+    auto compressed = CompressedEnvelope;
     auto plain = [](const std::string& text) { return R"({"FormatVer":"1.0","Data":)" + text + "}"; };
     MarkupLimits limits;
     limits.contours = 3;
