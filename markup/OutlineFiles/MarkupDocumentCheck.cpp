@@ -9,6 +9,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -311,7 +312,7 @@ public:
     }
     bool EndArray(SizeType)
     {
-        const Frame array = m_frames.back();
+        const Frame array = std::move(m_frames.back());
         Close();
         // With an odd count the last value is no coordinate: it is not read.
         if (!array.fault.empty() && !m_frames.empty() && array.faultAt < array.elements - array.elements % 2)
