@@ -2,6 +2,8 @@
 
 #include "OutlineDeserializers.h"
 
+#include <qvl/utils/FloatNarrowing.h>
+
 #include <cfloat>
 #include <cmath>
 
@@ -246,7 +248,10 @@ int C2dPointFArray::Deserialize(IDeserializer* source)
         double x = 0.0, y = 0.0;
         QVL_FORWARD_FAILURE_AT(source->ReadDoubleElement(&x), C2dPointFArray::kCheckSource, __LINE__);
         QVL_FORWARD_FAILURE_AT(source->ReadDoubleElement(&y), C2dPointFArray::kCheckSource, __LINE__);
-        p = PointF{static_cast<float>(x), static_cast<float>(y)};
+        // A coordinate that no float holds would come out infinite, and a
+        // markup holding it could be neither drawn nor saved again.
+        QVL_RETURN_FAIL_IF_AT(!utils::NarrowToFloat(x, &p.x) || !utils::NarrowToFloat(y, &p.y),
+                              C2dPointFArray::kCheckSource, __LINE__);
     }
     QVL_FORWARD_FAILURE_AT(source->EndArray(), C2dPointFArray::kCheckSource, __LINE__);
     return STATUS_OK;

@@ -1,6 +1,7 @@
 #include "MarkupDocumentCheck.h"
 
 #include <netvole/JsonEnvelope.h>
+#include <qvl/utils/FloatNarrowing.h>
 #include <qvl/utils/TextEncoding.h>
 #include <vk/IContour2dData.h>
 
@@ -8,6 +9,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +47,45 @@ bool IsAllowed(const std::string& name)
 }
 
 constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag;
+// The document's numbers come as their text, which is read as the codec's
+// reader reads it: the parser's own reading of a number is not always the
+// nearest double, and a coordinate's nearest float depends on it.
+constexpr unsigned kNumberTextFlags = kFlags | rapidjson::kParseNumbersAsStringsFlag;
+
+// A number's text as a reason quotes it: a text of thousands of digits is
+// cut short.
+std::string Quoted(const char* text, size_t length)
+{
+    constexpr size_t kLongest = 40;
+    return length <= kLongest ? std::string(text, length) : std::string(text, kLongest) + "...";
+}
+
+// A number without an exponent and with fewer than 38 digits before its
+// point lies within 1e38, which both a double and a float hold: the text
+// says so without reading it, as it does for nearly every number of a
+// markup.
+bool WellWithin(const char* text, size_t length)
+{
+    size_t whole = 0;
+    bool fraction = false;
+    for (const char* c = text; c != text + length; ++c) {
+        if (*c == 'e' || *c == 'E')
+            return false;
+        fraction = fraction || *c == '.';
+        whole += !fraction && *c != '-';
+    }
+    return whole < 38;
+}
+
+// The number as the codec's reader reads it; false, with the reason, for one
+// that no double holds, for which the reader refuses the whole text.
+bool ReadNumber(const char* text, size_t length, double* out, std::string* reason)
+{
+    if (netvole::ReadNumber(text, length, out))
+        return true;
+    *reason = "it holds the number " + Quoted(text, length) + ", larger than any number that it may hold";
+    return false;
+}
 
 // Counts the nesting of a scan and stops it past the limit: the parser's own
 // stack grows with every level.
@@ -63,6 +104,8 @@ protected:
 
 public:
     std::string reason;
+    // Whether the codec's reader itself would refuse what was found.
+    bool unreadable = false;
 
 private:
     size_t m_limit;
@@ -154,9 +197,9 @@ private:
 };
 
 // Walks the document without building it: counts its values and contours,
-// adds up what its frames and contours cost, checks every "serid" and finds
-// the markup under "data". The document is
-// the root object, or the object under the envelope's "Data".
+// adds up what its frames and contours cost, checks every "serid" and the
+// coordinates of every point array, and finds the markup under "data". The
+// document is the root object, or the object under the envelope's "Data".
 class DocumentScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentScan>, public DepthGuard {
 public:
     DocumentScan(const MarkupLimits& limits, bool insideEnvelope)
@@ -164,10 +207,33 @@ public:
     {
     }
 
-    bool Default() { return Count() && NoSerid(); }
+    bool Null() { return Count() && NoSerid() && Element("has null for a coordinate, which is no number"); }
+    bool Bool(bool value)
+    {
+        return Count() && NoSerid() &&
+               Element(value ? "has true for a coordinate, which is no number"
+                             : "has false for a coordinate, which is no number");
+    }
+    bool RawNumber(const char* text, SizeType length, bool)
+    {
+        if (!Count() || !NoSerid() || !Element())
+            return false;
+        if (WellWithin(text, length))
+            return true;
+        double value = 0;
+        if (!ReadNumber(text, length, &value, &reason)) {
+            unreadable = true;
+            return false;
+        }
+        float coordinate = 0;
+        if (!qvl::utils::NarrowToFloat(value, &coordinate))
+            Fault("lies at " + Quoted(text, length) +
+                  ", beyond the coordinates that a point holds (up to about 3.40282e+38 either way)");
+        return true;
+    }
     bool String(const char* text, SizeType length, bool)
     {
-        if (!Count())
+        if (!Count() || !Element("has a text for a coordinate, which is no number"))
             return false;
         if (!m_seridPending)
             return true;
@@ -177,6 +243,7 @@ public:
             return Fail("it names the class \"" + std::string(text, length) + "\", which is no markup");
         if (m_frames.back().role == kDataItem)
             markup = name == FormatName(vk::outline::kDataFormat);
+        m_frames.back().pointArray = name == FormatName(vk::outline::kPointArrayFormat);
         const bool contour = name == FormatName(vk::outline::kContourFormat);
         if (contour && ++m_contours > m_limits.contours)
             return Fail("it holds more than " + std::to_string(m_limits.contours) + " contours");
@@ -195,6 +262,8 @@ public:
             return false;
         Frame& frame = m_frames.back();
         frame.key.assign(text, length);
+        frame.pointsAhead = frame.key == "points" && !frame.sawPoints;
+        frame.sawPoints = frame.sawPoints || frame.pointsAhead;
         if (frame.key != "serid")
             return true;
         if (frame.hasSerid)
@@ -205,7 +274,7 @@ public:
     }
     bool StartObject()
     {
-        if (!Count() || !NoSerid() || !Enter())
+        if (!Count() || !NoSerid() || !Element("has an object for a coordinate, which is no number") || !Enter())
             return false;
         Role role = kOther;
         if (m_frames.empty()) {
@@ -219,27 +288,60 @@ public:
             return Fail("it holds more than one document");
         m_sawDocument = m_sawDocument || role == kDocument;
         m_sawDataItem = m_sawDataItem || role == kDataItem;
-        m_frames.push_back(Frame{role, std::string(), false});
+        m_frames.emplace_back();
+        m_frames.back().role = role;
         return true;
     }
-    bool EndObject(SizeType) { return Close(); }
+    bool EndObject(SizeType)
+    {
+        const Frame& frame = m_frames.back();
+        if (frame.pointArray && !frame.fault.empty())
+            return Fail("a point of it " + frame.fault);
+        return Close();
+    }
     bool StartArray()
     {
-        if (!Count() || !NoSerid() || !Enter())
+        if (!Count() || !NoSerid() || !Element("has an array for a coordinate, which is no number") || !Enter())
             return false;
-        m_frames.push_back(Frame{kOther, std::string(), false});
+        // The reader takes the numbers of an object's first "points" array
+        // two by two, as a point array's coordinates.
+        const bool coordinates = !m_frames.empty() && m_frames.back().pointsAhead;
+        m_frames.emplace_back();
+        m_frames.back().coordinates = coordinates;
         return true;
     }
-    bool EndArray(SizeType) { return Close(); }
+    bool EndArray(SizeType)
+    {
+        const Frame array = std::move(m_frames.back());
+        Close();
+        // With an odd count the last value is no coordinate: it is not read.
+        if (!array.fault.empty() && !m_frames.empty() && array.faultAt < array.elements - array.elements % 2)
+            m_frames.back().fault = array.fault;
+        return true;
+    }
 
     bool markup = false;
 
 private:
     enum Role { kOther, kEnvelope, kDocument, kDataItem };
     struct Frame {
-        Role role;
+        Role role = kOther;
         std::string key;
-        bool hasSerid;
+        bool hasSerid = false;
+        // An object: whether it names the point array's class, whether a
+        // member "points" came before, whether the value now ahead is the
+        // first one, and what is wrong with the first coordinate of that
+        // array that no point holds.
+        bool pointArray = false;
+        bool sawPoints = false;
+        bool pointsAhead = false;
+        // An array: whether its elements are a point array's coordinates,
+        // how many came, and what is wrong with the first coordinate that no
+        // point holds, with its place.
+        bool coordinates = false;
+        size_t elements = 0;
+        std::string fault;
+        size_t faultAt = 0;
     };
 
     bool Fail(const std::string& why)
@@ -260,6 +362,30 @@ private:
             return true;
         return Fail("it names a class by something other than a text");
     }
+    // Counts a value of the array (or object) it stands in; in a point
+    // array's coordinates, a value of another kind than a number is what is
+    // wrong with it.
+    bool Element(const char* noNumber = nullptr)
+    {
+        if (m_frames.empty())
+            return true;
+        ++m_frames.back().elements;
+        if (noNumber != nullptr && m_frames.back().coordinates)
+            Fault(noNumber);
+        return true;
+    }
+    // What is wrong with the coordinate just counted, kept when it is the
+    // first of its array.
+    void Fault(const std::string& what)
+    {
+        if (m_frames.empty())
+            return;
+        Frame& frame = m_frames.back();
+        if (frame.coordinates && frame.fault.empty()) {
+            frame.fault = what;
+            frame.faultAt = frame.elements - 1;
+        }
+    }
     bool Close()
     {
         m_frames.pop_back();
@@ -278,20 +404,33 @@ private:
     bool m_sawDataItem = false;
 };
 
-template <class Handler>
+template <unsigned flags = kFlags, class Handler>
 bool Scan(const char* text, size_t length, Handler& handler)
 {
     rapidjson::Reader reader;
     rapidjson::MemoryStream stream(text, length);
-    return !reader.Parse<kFlags>(stream, handler).IsError();
+    const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
+    // The parser itself stops at some numbers too large for a double, the
+    // codec's reader at the same ones: the number is the reason.
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig && handler.reason.empty() && result.Offset() < length) {
+        const char* const start = text + result.Offset();
+        const char* end = start;
+        while (end != text + length && std::strchr("+-.0123456789eE", *end) != nullptr && *end != '\0')
+            ++end;
+        double ignored = 0;
+        if (ReadNumber(start, static_cast<size_t>(end - start), &ignored, &handler.reason))
+            handler.reason.clear();
+        handler.unreadable = true;
+    }
+    return !result.IsError();
 }
 
 bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, bool insideEnvelope, std::string* reason,
                   bool* notReadable)
 {
     DocumentScan scan(limits, insideEnvelope);
-    if (!Scan(text, length, scan)) {
-        *notReadable = scan.reason.empty();
+    if (!Scan<kNumberTextFlags>(text, length, scan)) {
+        *notReadable = scan.reason.empty() || scan.unreadable;
         *reason = scan.reason.empty() ? "it is no JSON document" : scan.reason;
         return false;
     }
@@ -321,7 +460,7 @@ bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::s
     }
     EnvelopeFacts facts(limits.depth);
     if (!Scan(text.data(), text.size(), facts)) {
-        *notReadable = facts.reason.empty();
+        *notReadable = facts.reason.empty() || facts.unreadable;
         *reason = facts.reason.empty() ? "it is no JSON document" : facts.reason;
         return false;
     }

@@ -39,7 +39,9 @@ namespace MarkupDocumentCheck {
 
 // True when the document text (the serializer's envelope, plain or
 // compressed, or the bare document) holds a markup data item under "data",
-// names no other classes and keeps within the limits. Otherwise false with
+// names no other classes, keeps within the limits and has no point that a
+// point array refuses to read (a coordinate that is no number, or one that
+// no float holds). Otherwise false with
 // the reason for the user, and, in notReadable, whether the serializer's
 // reader itself would refuse the text (no JSON, an envelope without its
 // document, an encrypted or a damaged compressed one).

@@ -2,6 +2,8 @@
 
 #include "core/StateSupport.h"
 
+#include <qvl/utils/FloatNarrowing.h>
+
 #include <cmath>
 
 int CDataViewState::QueryInterface(const char* id, void** out)
@@ -24,13 +26,17 @@ int CDataViewState::Load(qvl::IDeserializer* reader)
     QVL_FORWARD_FAILURE(reader->ReadBool("invert_mode", &m_invertMode));
     double scale = 0.0;
     QVL_FORWARD_FAILURE(reader->ReadDouble("scale", &scale));
-    m_scale = static_cast<float>(scale);
+    // A value that no float holds would come out infinite: no view shows
+    // it, and no state that holds it can be written again.
+    QVL_RETURN_FAIL_IF(!qvl::utils::NarrowToFloat(scale, &m_scale));
     double x = 0.0;
     double y = 0.0;
     QVL_FORWARD_FAILURE(reader->ReadDouble("shift_x", &x));
     QVL_FORWARD_FAILURE(reader->ReadDouble("shift_y", &y));
-    m_shift[0] = static_cast<float>(x);
-    m_shift[1] = static_cast<float>(y);
+    float shift[2] = {0.0f, 0.0f};
+    QVL_RETURN_FAIL_IF(!qvl::utils::NarrowToFloat(x, &shift[0]) || !qvl::utils::NarrowToFloat(y, &shift[1]));
+    m_shift[0] = shift[0];
+    m_shift[1] = shift[1];
     return qvl::STATUS_OK;
 }
 

@@ -20,9 +20,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QString>
 #include <QTimer>
@@ -285,6 +287,24 @@ inline void CloseSoon(QWidget* window)
         if (window)
             window->close();
     });
+}
+
+// Answers every message box as it shows, from inside its own event loop:
+// hands its text, line breaks as "|", to `told`, then clicks its OK. The
+// timer that looks for boxes lives as long as `owner`.
+inline void AnswerMessageBoxes(QObject* owner, std::function<void(const std::string&)> told)
+{
+    QTimer* answer = new QTimer(owner);
+    QObject::connect(answer, &QTimer::timeout, [told = std::move(told)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        QString text = box->text();
+        text.replace('\n', '|');
+        told(text.toStdString());
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer->start(100);
 }
 
 // A number as a report line writes it, never "-0".

@@ -8,6 +8,8 @@
 #include "String.h"
 #include "StringVariant.h"
 
+#include <qvl/utils/FloatNarrowing.h>
+
 namespace qvl {
 
 namespace {
@@ -86,7 +88,11 @@ int VariantFactory::Deserialize(IDeserializer* source, IObject** out)
     case VT_FLOAT: {
         double value = 0;
         QVL_FORWARD_FAILURE_AT(source->ReadDouble("value", &value), kFile, 103);
-        variant = factory->CreateFloat(static_cast<float>(value));
+        // A value that no float holds would come out infinite, which no
+        // document can hold again.
+        float narrowed = 0;
+        QVL_RETURN_FAIL_IF_AT(!utils::NarrowToFloat(value, &narrowed), kFile, __LINE__);
+        variant = factory->CreateFloat(narrowed);
         break;
     }
     case VT_DOUBLE: {

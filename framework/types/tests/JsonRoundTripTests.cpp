@@ -16,7 +16,10 @@
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
+#include <cfloat>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -217,6 +220,82 @@ TEST_F(JsonRoundTrip, AnArraySizeBeyondTheDocumentIsRefused)
         int count = 0;
         back->GetCount(&count);
         EXPECT_EQ(count, c.count);
+    }
+}
+
+// Float and double variants at the edges of what they hold come back bit for
+// bit (a zero's sign apart: the reader takes "-0" for the integer 0); a
+// float read from a number that no float holds is refused, where it came
+// out infinite; and a value that JSON has no number for is not written.
+TEST_F(JsonRoundTrip, FloatsAndDoublesAtTheirEdgesComeBackAndNoneIsWrittenThatCannot)
+{
+    const float floats[] = {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 0.1f, -0.0f};
+    for (float value : floats) {
+        std::string text;
+        Ref<IVariant> back = QueryRef<IVariant>(RoundTrip(variants->CreateFloat(value).Get(), &text).Get());
+        ASSERT_TRUE(back) << text;
+        float read = 1;
+        ASSERT_EQ(back->GetFloat(&read), 0) << text;
+        EXPECT_TRUE(value == 0 ? read == 0 : std::memcmp(&read, &value, sizeof read) == 0) << text;
+    }
+    const double doubles[] = {DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 1e-310, 0.1};
+    for (double value : doubles) {
+        std::string text;
+        Ref<IVariant> back = QueryRef<IVariant>(RoundTrip(variants->CreateDouble(value).Get(), &text).Get());
+        ASSERT_TRUE(back) << text;
+        double read = 1;
+        ASSERT_EQ(back->GetDouble(&read), 0) << text;
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof read), 0) << text;
+    }
+
+    const struct {
+        const char* number;
+        bool held;
+        float value;
+    } read[] = {
+        {"3.4028235e38", true, FLT_MAX},
+        {"3.4028235677973362e38", true, FLT_MAX},
+        {"-3.4028235677973362e38", true, -FLT_MAX},
+        {"1e-46", true, 0.0f},
+        {"3.4028235677973366e38", false, 0},
+        {"1e39", false, 0},
+        {"1.7976931348623157e308", false, 0},
+        {"-1.7976931348623157e308", false, 0},
+    };
+    for (const auto& c : read) {
+        const std::string text = std::string(R"({"obj":{"serid":"com.velquor.general.qvl.GenericVariantImplementation)"
+                                             R"(Format/1.1","type":3,"value":)") +
+                                 c.number + "}}";
+        Ref<IString> source;
+        *source.OutParam() = String::Create(text.c_str());
+        Ref<IObject> object;
+        int result = 0;
+        const std::string said = coretest::Captured([&] {
+            result = QVLSerializerUtils::DeserializeFromString(source.Get(), serializers.Get(), object.OutParam());
+        });
+        Ref<IVariant> variant = QueryRef<IVariant>(object.Get());
+        if (!c.held) {
+            EXPECT_LT(result, 0) << c.number;
+            EXPECT_FALSE(variant) << c.number;
+            EXPECT_NE(said.find("QVL_RETURN_FAIL_IF: [Src/VariantFactory:"), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_TRUE(variant) << c.number << said;
+        float value = 1;
+        ASSERT_EQ(variant->GetFloat(&value), 0);
+        EXPECT_EQ(value, c.value) << c.number;
+    }
+
+    for (Ref<IVariant> unwritable : {variants->CreateFloat(std::numeric_limits<float>::infinity()),
+                                     variants->CreateDouble(-std::numeric_limits<double>::infinity()),
+                                     variants->CreateDouble(std::numeric_limits<double>::quiet_NaN())}) {
+        Ref<IString> written;
+        int result = 0;
+        const std::string said = coretest::Captured([&] {
+            result = QVLSerializerUtils::SerializeToString(unwritable.Get(), serializers.Get(), written.OutParam());
+        });
+        EXPECT_LT(result, 0) << (written ? written->GetString() : "");
+        EXPECT_NE(said.find("for which JSON has no number"), std::string::npos) << said;
     }
 }
 

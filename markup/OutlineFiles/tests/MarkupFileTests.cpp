@@ -3,6 +3,7 @@
 #include "BoundedChild.h"
 #include "MarkupWiring.h"
 #include "ScratchFolder.h"
+#include "ServiceTestDoubles.h"
 #include "ShellAndFiles.h"
 
 #include <2DContourLoader.h>
@@ -10,6 +11,7 @@
 #include <MarkupDocumentCheck.h>
 #include <WexalProjectLoader.h>
 
+#include <qvl/utils/FloatNarrowing.h>
 #include <qvl/utils/TextEncoding.h>
 #include <vk/IMetadataContainer.h>
 
@@ -18,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -51,6 +58,17 @@ std::string ReadFile(const std::filesystem::path& path)
 void WriteFile(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The text in a compressed envelope whose "Size" says `size`.
+std::string CompressedEnvelope(const std::string& text, size_t size)
+{
+    uLongf length = compressBound(text.size());
+    std::string packed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    packed.resize(length);
+    return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
+           std::to_string(size) + "}";
 }
 
 class MarkupFileTest : public ::testing::Test {
@@ -215,6 +233,231 @@ TEST_F(MarkupFileTest, FilesThatMustNotLoad)
     EXPECT_EQ(-9, Load(folder / "folder.qvlmkp", &data));
 }
 
+// The text of a double that reads back as exactly that double.
+std::string Text(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A point's coordinate at the edges of what a float holds, read from a file
+// through the real loader: a number whose nearest float is a finite one
+// loads as that float, and a markup saved with it loads again with the same
+// float; one whose nearest float is an infinity is refused, and the log (and
+// so the user's box) says which number it was. Numbers that the codec's
+// reader itself refuses, or takes for no number, are refused with theirs.
+TEST_F(MarkupFileTest, CoordinatesAtTheEdgesOfAFloatLoadAndSaveAgainAndThoseBeyondAreRefusedWithTheirReason)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<C2DContourLoader>("Logger", logger.Get());
+    Import<C2DContourSaver>("Logger", logger.Get());
+    auto file = [](const std::string& number) {
+        return MarkupText(
+            R"(0,0,{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.)"
+            R"(qvl.GenericCollectionImplementationFormat/1.0","Values":[{"serid":"com.velquor.C2dContourFormat/1.0",)"
+            R"("points":{"serid":"com.velquor.C2dPointFArrayFormat/1.0","points":[1,2,)" +
+            number + "," + number + "]}}]}}");
+    };
+    const double overflow = qvl::utils::kFloatOverflow;
+    const struct {
+        std::string number;
+        float loaded;
+    } held[] = {
+        {"3.4028234663852886e+38", FLT_MAX},  // the largest float as the saver writes it
+        {"-3.4028234663852886e+38", -FLT_MAX},
+        {"3.4028235e38", FLT_MAX},                       // its shortest text as a float, past it as a double
+        {Text(std::nextafter(overflow, 0.0)), FLT_MAX},  // the last double nearer to it than to infinity
+        {Text(-std::nextafter(overflow, 0.0)), -FLT_MAX},
+        {"-0", 0.0f},
+        {"1.401298464324817e-45", FLT_TRUE_MIN},  // the smallest subnormal float
+        {"1e-40", 1e-40f},
+        {"1.1754942e-38", 1.1754942e-38f},
+        {"1e-46", 0.0f},  // below half the smallest subnormal: zero
+        {"-1e-46", -0.0f},
+        {"4.9406564584124654e-324", 0.0f},  // the smallest subnormal double
+        {"1e-400", 0.0f},                   // below every double: zero, as the reader rounds it
+        {"123456789012345678901234567890", 1.2345679e29f},
+    };
+    for (const auto& c : held) {
+        SCOPED_TRACE(c.number);
+        WriteFile(folder / "edge.qvlmkp", file(c.number));
+        Ref<vk::IContour2dData> data;
+        ASSERT_EQ(Load(folder / "edge.qvlmkp", &data), 0);
+        Ref<vk::I2dContourContainer> container;
+        data->GetContainer(0, 0, container.OutParam());
+        std::vector<float> points = PointsOf(container->GetContour(0).Get());
+        ASSERT_EQ(points.size(), 4u);
+        EXPECT_EQ(points[2], c.loaded);
+        EXPECT_EQ(points[3], c.loaded);
+        ASSERT_EQ(Save(folder / "again.qvlmkp", data.Get()), 0);
+        Ref<vk::IContour2dData> again;
+        ASSERT_EQ(Load(folder / "again.qvlmkp", &again), 0) << ReadFile(folder / "again.qvlmkp");
+        again->GetContainer(0, 0, container.OutParam());
+        const std::vector<float> back = PointsOf(container->GetContour(0).Get());
+        ASSERT_EQ(back.size(), 4u);
+        // The reader takes "-0" for the integer 0: the sign of a zero does
+        // not come back, every other float does, bit for bit.
+        EXPECT_TRUE(c.loaded == 0 ? back[2] == 0 : SameBits(back[2], points[2])) << back[2];
+    }
+    EXPECT_TRUE(logger->entries.empty());
+
+    const std::string beyond = ", beyond the coordinates that a point holds (up to about 3.40282e+38 either way).";
+    const struct {
+        std::string number;
+        int result;
+        std::string reason;
+    } refused[] = {
+        {"1.7976931348623157e308", -4, "a point of it lies at 1.7976931348623157e308" + beyond},
+        {"-1.7976931348623157e308", -4, "a point of it lies at -1.7976931348623157e308" + beyond},
+        {Text(overflow), -4, "a point of it lies at " + Text(overflow) + beyond},  // the tie rounds away
+        {"340282356779733661637539395458142568448", -4,
+         "a point of it lies at 340282356779733661637539395458142568448" + beyond},
+        {"3.4028236e38", -4, "a point of it lies at 3.4028236e38" + beyond},
+        {"1e39", -4, "a point of it lies at 1e39" + beyond},
+        // No double: the codec's reader refuses the whole text.
+        {"1.7976931348623159e308", -1,
+         "it holds the number 1.7976931348623159e308, larger than any number that it may hold."},
+        {"-1e309", -1, "it holds the number -1e309, larger than any number that it may hold."},
+        {"1" + std::string(400, '0'), -1,
+         "it holds the number " + std::string("1") + std::string(39, '0') +
+             "..., larger than any number that it may hold."},
+        // No numbers in JSON.
+        {"NaN", -1, "it is no JSON document."},
+        {"Infinity", -1, "it is no JSON document."},
+        {"-Infinity", -1, "it is no JSON document."},
+        {"inf", -1, "it is no JSON document."},
+        // What a save of an infinite point used to write.
+        {"null", -4, "a point of it has null for a coordinate, which is no number."},
+        {R"("7")", -4, "a point of it has a text for a coordinate, which is no number."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.number.substr(0, 50));
+        logger->entries.clear();
+        const std::filesystem::path path = folder / "beyond.qvlmkp";
+        WriteFile(path, file(c.number));
+        Ref<vk::IContour2dData> data;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Load(path, &data), c.result);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(data);
+        ASSERT_EQ(logger->entries.size(), 1u);
+        EXPECT_EQ(logger->entries[0].level, qvl::LOG_ERROR);
+        EXPECT_EQ(logger->entries[0].message, "The file \"" + path.string() + "\" is no markup file: " + c.reason);
+    }
+}
+
+// A number is a coordinate where the reader reads one, and only there: in
+// the first "points" array of a point array, whichever member comes first,
+// two by two (an odd last number is not read). The check and the reader
+// agree on each such file, compressed or not.
+TEST_F(MarkupFileTest, ANumberIsRefusedAsACoordinateOnlyWhereTheReaderReadsOne)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<C2DContourLoader>("Logger", logger.Get());
+    const std::string array = R"("serid":"com.velquor.C2dPointFArrayFormat/1.0")";
+    auto file = [](const std::string& pointArray, const std::string& extra = std::string()) {
+        std::string text = MarkupText(
+            R"(0,0,{"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.)"
+            R"(qvl.GenericCollectionImplementationFormat/1.0","Values":[{"serid":"com.velquor.C2dContourFormat/1.0",)"
+            R"("points":{)" +
+            pointArray + "}}]}}");
+        if (!extra.empty())
+            text.insert(text.find(R"(,"metadata")"), "," + extra);
+        return text;
+    };
+    // The same document in a compressed envelope.
+    auto compressed = [](const std::string& text) {
+        const size_t data = text.find(R"("Data":)") + 7;
+        const std::string document = text.substr(data, text.size() - 1 - data);
+        return CompressedEnvelope(document, document.size());
+    };
+    const std::string reason =
+        "a point of it lies at 1e39, beyond the coordinates that a point holds (up to about "
+        "3.40282e+38 either way).";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t points;  // loaded, or refused with the reason when 0
+    } cases[] = {
+        {"its class named after its points", file(R"("points":[1,2,1e39,4],)" + array), 0},
+        {"in the first of two arrays", file(array + R"(,"points":[1e39,1],"points":[1,2])"), 0},
+        {"in the second of two arrays", file(array + R"(,"points":[1,2],"points":[1e39,1])"), 1},
+        {"the odd last number", file(array + R"(,"points":[1,2,1e39])"), 1},
+        {"in an array inside the points", file(array + R"(,"points":[1,2,[1e39],4])"), 0},
+        {"in an object of no class", file(array + R"(,"points":[1,2])", R"("extra":{"points":[1e39,1]})"), 1},
+        {"compressed", compressed(file(array + R"(,"points":[1,2,1e39,4])")), 0},
+        {"compressed, the odd last number", compressed(file(array + R"(,"points":[1,2,3,4,1e39])")), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logger->entries.clear();
+        const std::filesystem::path path = folder / "placed.qvlmkp";
+        WriteFile(path, c.text);
+        Ref<vk::IContour2dData> data;
+        testing::internal::CaptureStdout();
+        const int result = Load(path, &data);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.points == 0) {
+            EXPECT_EQ(result, -4) << printed;
+            ASSERT_EQ(logger->entries.size(), 1u) << printed;
+            if (c.text.find("[1e39]") == std::string::npos)
+                EXPECT_EQ(logger->entries[0].message,
+                          "The file \"" + path.string() + "\" is no markup file: " + reason);
+            else
+                EXPECT_EQ(logger->entries[0].message, "The file \"" + path.string() +
+                                                          "\" is no markup file: a point of it has an array for a "
+                                                          "coordinate, which is no number.");
+            continue;
+        }
+        ASSERT_EQ(result, 0) << printed;
+        EXPECT_TRUE(logger->entries.empty());
+        Ref<vk::I2dContourContainer> container;
+        data->GetContainer(0, 0, container.OutParam());
+        EXPECT_EQ(PointsOf(container->GetContour(0).Get()).size(), 2 * c.points);
+    }
+}
+
+// Points that a computation took past what a float holds, and a value that
+// JSON has no number for anywhere in the markup: the save is refused, the
+// earlier file stays as it was, and the log says which point it was.
+TEST_F(MarkupFileTest, AMarkupThatCannotBeReadBackIsNotSaved)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<C2DContourSaver>("Logger", logger.Get());
+    const std::filesystem::path path = folder / "kept.qvlmkp";
+    ASSERT_EQ(Save(path, NewMarkup().Get()), 0);
+    const std::string before = ReadFile(path);
+
+    Ref<vk::IContour2dData> moved = NewMarkup();
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({1, 2}).Get());
+    container->Add(NewContour({3, 4, FLT_MAX, 5}).Get());
+    moved->SetContainer(2, 1, container.Get());
+    const vk::PointF far{FLT_MAX, 0};
+    QueryRef<vk::I2dContour1>(container->GetContour(1).Get())->Offset(&far);
+    testing::internal::CaptureStdout();
+    EXPECT_LT(Save(path, moved.Get()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFile(path), before);
+    ASSERT_EQ(logger->entries.size(), 1u);
+    EXPECT_EQ(logger->entries[0].message, "Cannot write the markup file \"" + path.string() +
+                                              "\": the point 1 of contour 1 in frame 2, view 1 lies at (inf, 5), "
+                                              "where no file holds a point.");
+
+    Ref<vk::IContour2dData> noted = NewMarkup();
+    Ref<IVariant> nan;
+    VariantFactory::Instance()->CreateDouble(std::numeric_limits<double>::quiet_NaN(), nan.OutParam());
+    QueryRef<IUserDataContainer>(noted.Get())->SetUserData("note", nan.Get());
+    testing::internal::CaptureStdout();
+    EXPECT_LT(Save(path, noted.Get()), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("the member \"value\" holds nan, for which JSON has no number"), std::string::npos)
+        << printed;
+    EXPECT_EQ(ReadFile(path), before);
+}
+
 // Another plug-in's data item with a deserializer of its own: the kind of
 // class that a file could otherwise make the program build.
 class CForeignItems : public IDeserializable, public ObjectImpl {
@@ -345,15 +588,7 @@ TEST(MarkupDocumentCheck, LimitsHoldWhereverTheDocumentIsKept)
                R"("com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[)" +
                values + "]}}],\"userdata\":[" + nested + "]}}";
     };
-    auto compressed = [](const std::string& text, size_t size) {
-        uLongf length = compressBound(text.size());
-        std::string packed(length, '\0');
-        compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
-                 text.size());
-        packed.resize(length);
-        return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
-               std::to_string(size) + "}";
-    };
+    auto compressed = CompressedEnvelope;
     auto plain = [](const std::string& text) { return R"({"FormatVer":"1.0","Data":)" + text + "}"; };
     MarkupLimits limits;
     limits.contours = 3;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 using namespace viewtest;
 
 namespace {
@@ -75,6 +77,47 @@ TEST_F(ViewStateTest, DataViewStateWritesItsDefaultsAndKeepsEarlierFieldsOfAFail
     EXPECT_EQ(scale, 0.5f);
     EXPECT_EQ(now[0], 5.0f);
     EXPECT_EQ(now[1], 6.0f);
+}
+
+// A scale or shift is kept as a float: one that no float holds is refused,
+// where it came out infinite, and one past the largest float but nearer to
+// it than to infinity is that float.
+TEST_F(ViewStateTest, DataViewStateRefusesAScaleOrShiftThatNoFloatHolds)
+{
+    const struct {
+        const char* scale;
+        const char* shiftX;
+        const char* shiftY;
+        bool held;
+        float values[3];
+    } cases[] = {
+        {"3.4028235e38", "-3.4028235677973362e38", "1e-46", true, {FLT_MAX, -FLT_MAX, 0.0f}},
+        {"1e39", "0", "0", false, {}},
+        {"1", "-1e39", "0", false, {}},
+        {"1", "0", "1.7976931348623157e308", false, {}},
+        {"3.4028235677973366e38", "0", "0", false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string members = std::string("\"stereo\":false,\"mono_option\":0,\"invert_mode\":false,\"scale\":") +
+                                    c.scale + ",\"shift_x\":" + c.shiftX + ",\"shift_y\":" + c.shiftY;
+        int result = 0;
+        testing::internal::CaptureStdout();
+        qvl::Ref<vk::IDataViewState1> state =
+            qvl::QueryRef<vk::IDataViewState1>(Read<CDataViewStateFactory>(vk::kDataViewStateSerId, members, &result));
+        testing::internal::GetCapturedStdout();
+        if (!c.held) {
+            EXPECT_LT(result, 0) << members;
+            EXPECT_FALSE(state) << members;
+            continue;
+        }
+        ASSERT_TRUE(state) << members;
+        float scale = 0.0f, shift[2] = {1.0f, 1.0f};
+        state->GetScale(&scale);
+        state->GetCanvasShift(shift);
+        EXPECT_EQ(scale, c.values[0]);
+        EXPECT_EQ(shift[0], c.values[1]);
+        EXPECT_EQ(shift[1], c.values[2]);
+    }
 }
 
 TEST_F(ViewStateTest, CopiesKeepEveryValue)

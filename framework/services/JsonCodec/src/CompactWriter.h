@@ -1,7 +1,8 @@
 // RapidJSON's compact writer with doubles written as C's "%g" writes them,
 // in the C locale, with more digits only where those six would not read back
 // as the same value, and non-finite values (which JSON cannot hold) written
-// as null.
+// as null. The serializer refuses a document given one before it comes
+// here: a null reads back as no number.
 #pragma once
 
 #include <rapidjson/stringbuffer.h>

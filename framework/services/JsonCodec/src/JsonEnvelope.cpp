@@ -5,6 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <system_error>
 
 namespace netvole {
 
@@ -114,6 +119,22 @@ bool InflateExactly(const char* packed, size_t size, uint64_t expected, std::str
     if (!ok)
         std::string().swap(*out);
     return ok;
+}
+
+bool ReadNumber(const char* text, size_t length, double* out)
+{
+    const char* const end = text + length;
+    const std::from_chars_result read = std::from_chars(text, end, *out);
+    if (read.ec == std::errc())
+        return true;
+    if (read.ec != std::errc::result_out_of_range)
+        return false;
+    // Out of range: strtod in the C locale rounds a number too small to zero
+    // or a subnormal, and one too large to an infinity, which no double of a
+    // document is.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    *out = strtod_l(std::string(text, end).c_str(), nullptr, c);
+    return !std::isinf(*out);
 }
 
 }  // namespace netvole

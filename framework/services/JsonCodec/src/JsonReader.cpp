@@ -1,15 +1,12 @@
 #include "JsonReader.h"
 
+#include <netvole/JsonEnvelope.h>
+
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <qvl/utils/StringUtils.h>
-
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <string>
 #include <system_error>
 
 namespace netvole {
@@ -54,18 +51,9 @@ public:
             if (*s != '-' && std::from_chars(s, end, u).ec == std::errc())
                 return m_handler.Uint64(u);
         }
+        // Too large for a double fails as with any JSON reader.
         double d = 0;
-        const std::from_chars_result result = std::from_chars(s, end, d);
-        if (result.ec == std::errc())
-            return m_handler.Double(d);
-        if (result.ec != std::errc::result_out_of_range)
-            return false;
-        // Out of range: too small rounds to zero or a subnormal, too large
-        // has no double and fails as with any JSON reader.
-        d = qvl::utils::ReadDoubleInCLocale(std::string(s, n).c_str());
-        if (std::isinf(d))
-            return false;
-        return m_handler.Double(d);
+        return ReadNumber(s, n, &d) && m_handler.Double(d);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -17,6 +18,16 @@ using namespace qvl;
 namespace {
 const char kSource[] = "Src/RapidJSONSerializer";
 const char kHeader[] = "RapidJSONSerializer";
+
+// JSON has no number for an infinity or a NaN, and the null that a writer
+// could put in its place reads back as no number at all: a document that
+// holds one would not read back. The value is given and has no place, so
+// the document is not written, and the reason says which value it was.
+std::string NoNumber(double value)
+{
+    const char* text = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    return std::string("holds ") + text + ", for which JSON has no number";
+}
 
 }  // namespace
 
@@ -112,6 +123,9 @@ int RapidJSONSerializer::WriteLong(const char* name, int32_t value) { return Wri
 
 int RapidJSONSerializer::WriteDouble(const char* name, double value)
 {
+    if (!std::isfinite(value))
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__,
+                      "the member \"" + std::string(name != nullptr ? name : "") + "\" " + NoNumber(value));
     QVL_FORWARD_FAILURE(BeginNamed(name));
     m_writer.Double(value);
     return STATUS_OK;
@@ -145,6 +159,8 @@ int RapidJSONSerializer::WriteLongElement(int32_t value) { return WriteIntElemen
 
 int RapidJSONSerializer::WriteDoubleElement(double value)
 {
+    if (!std::isfinite(value))
+        return Refuse(STATUS_FAIL, "QVL_RETURN_FAIL_IF", __LINE__, "an element " + NoNumber(value));
     QVL_FORWARD_FAILURE(BeginElement());
     m_writer.Double(value);
     return STATUS_OK;

@@ -39,7 +39,7 @@ TEST_F(Codec, EnvelopeIsCompressedByDefault)
 
 // Doubles are written as "%g" writes them, whatever the locale; a value
 // whose six digits would not read back (123456.789 came back as 123457) gets
-// as many more as it needs. JSON holds no infinities: they become null.
+// as many more as it needs.
 TEST_F(Codec, DoublesAreWrittenAsPercentGUnlessThatLosesDigits)
 {
     const double values[] = {3.14159265, 0.5,    2.0,      0.1,  1.0 / 3, -0.0,   1e-7, 123456.789,   DBL_MAX,
@@ -50,9 +50,6 @@ TEST_F(Codec, DoublesAreWrittenAsPercentGUnlessThatLosesDigits)
     for (double v : values)
         s->WriteDoubleElement(v);
     s->EndArray();
-    s->WriteDouble("nan", std::numeric_limits<double>::quiet_NaN());
-    s->WriteDouble("inf", std::numeric_limits<double>::infinity());
-    s->WriteDouble("minf", -std::numeric_limits<double>::infinity());
     const std::string text = Finish(s);
     // Six digits hold 0.5, 2, 0.1, -0, 1e-07, 1e+21, 100, 100000 and 0.0001
     // exactly: their text is "%g"'s own.
@@ -61,7 +58,6 @@ TEST_F(Codec, DoublesAreWrittenAsPercentGUnlessThatLosesDigits)
                         "6.02214076e+23]"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"("nan":null,"inf":null,"minf":null)"), std::string::npos) << text;
 
     Ref<IDeserializer> d = NewDeserializer();
     ASSERT_EQ(Load(d, text), 0);
@@ -74,10 +70,64 @@ TEST_F(Codec, DoublesAreWrittenAsPercentGUnlessThatLosesDigits)
         EXPECT_EQ(read, v);
     }
     d->EndArray();
-    double nan = 0;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(d->ReadDouble("nan", &nan), -1);
-    testing::internal::GetCapturedStdout();
+}
+
+// JSON has no number for an infinity or a NaN, and a null in its place
+// reads back as no number: a document given one, as a member or as an
+// element, plain or compressed, is not written, and its reason names the
+// value. The writes before it are no help: the text that an earlier Finish
+// made stays the one handed out.
+TEST_F(Codec, ADocumentGivenANumberThatJsonHasNotIsNotWritten)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        bool element;
+        const char* reason;
+    } cases[] = {
+        {nan, false, "the member \"x\" holds nan, for which JSON has no number"},
+        {inf, false, "the member \"x\" holds inf, for which JSON has no number"},
+        {-inf, false, "the member \"x\" holds -inf, for which JSON has no number"},
+        {-nan, true, "an element holds nan, for which JSON has no number"},
+        {inf, true, "an element holds inf, for which JSON has no number"},
+        {-inf, true, "an element holds -inf, for which JSON has no number"},
+    };
+    for (bool compressed : {false, true}) {
+        for (const auto& c : cases) {
+            Ref<ISerializer> s = NewSerializer(compressed);
+            Begin(s);
+            s->WriteDouble("before", 1.5);
+            Finish(s);
+            Begin(s);
+            s->BeginArray("v");
+            s->WriteDoubleElement(FLT_MAX);
+            if (!c.element)
+                s->EndArray();
+            testing::internal::CaptureStdout();
+            const int written = c.element ? s->WriteDoubleElement(c.value) : s->WriteDouble("x", c.value);
+            const std::string line = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(written, -1) << c.reason;
+            EXPECT_EQ(line.rfind("QVL_RETURN_FAIL_IF: [Src/RapidJSONSerializer:", 0), 0u) << line;
+            EXPECT_NE(line.find(std::string("RapidJSONSerializer: ") + c.reason + "\n"), std::string::npos) << line;
+            if (c.element) {
+                s->WriteDoubleElement(2.5);
+                s->EndArray();
+            }
+            s->WriteInt("after", 2);
+            testing::internal::CaptureStdout();
+            const std::string text = Finish(s, -1);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find(std::string("the document is not written: ") + c.reason), std::string::npos)
+                << printed;
+            // The earlier document's text, which read back whole.
+            Ref<IDeserializer> d = NewDeserializer();
+            ASSERT_EQ(Load(d, text), 0) << text;
+            double before = 0;
+            EXPECT_EQ(d->ReadDouble("before", &before), 0);
+            EXPECT_EQ(before, 1.5);
+        }
+    }
 }
 
 namespace {

@@ -1,8 +1,10 @@
 // The serializer's envelope as readers outside the codec meet it: what a
 // document's payload will inflate to, read without building the document,
-// and the inflating itself, which commits memory only as output appears.
-// Plug-ins that take documents from files or peers link this beside the
-// codec, so that a small file cannot ask the codec for gigabytes.
+// and the inflating itself, which commits memory only as output appears;
+// and the number that the codec's reader makes of a number's text. Plug-ins
+// that take documents from files or peers link this beside the codec, so
+// that a small file cannot ask the codec for gigabytes, and so that what
+// they check of a document before the codec reads it is what it reads.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +31,11 @@ inline bool InflatesBeyond(const char* text, size_t length, uint64_t maxBytes)
 // `expected` or outgrows the input consumed by more than kMaxInflateRatio,
 // and when the stream is damaged or ends early.
 bool InflateExactly(const char* packed, size_t size, uint64_t expected, std::string* out);
+
+// The double that the codec's reader makes of the text of a JSON number,
+// correctly rounded whatever the locale: a number too small for a double
+// rounds to zero or a subnormal. False for one too large for any double, for
+// which the reader refuses the whole text.
+bool ReadNumber(const char* text, size_t length, double* out);
 
 }  // namespace netvole
