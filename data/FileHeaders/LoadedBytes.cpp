@@ -83,7 +83,10 @@ uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Ke
     case HeaderRead::Unknown:
         return UnknownBytes(keeping);
     default:
-        return Plus(tab, file.fileBytes);
+        // No size that the loader finds: a picture or video loader refuses
+        // the file, which then holds nothing beyond its tab; a model or a
+        // markup, whose header is not read, takes about its file's size.
+        return kind == LoaderKind::Other ? Plus(tab, file.fileBytes) : tab;
     }
 }
 
