@@ -10,6 +10,7 @@
 #include <qvl/utils/QVLSerializerUtils.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace qvl;
 namespace fs = std::filesystem;
@@ -32,6 +33,7 @@ void CCaseFileLoader::Clear()
     m_projectFolder.clear();
     m_surveying = false;
     m_surveyed = 0;
+    m_surveyedFiles.clear();
 }
 
 int CCaseFileLoader::Read(IString* text, IObject** out)
@@ -73,22 +75,24 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         content.clear();
         content.shrink_to_fit();
         // First the data files are looked at: every one must be there, and
-        // all of them must fit in memory together, before any is loaded.
+        // all of them must fit in memory together, before any is loaded. The
+        // survey stops at the first item past the budget, whatever follows.
         {
+            m_surveyBudget = m_budget ? m_budget() : fileheaders::MemoryShare();
             m_surveying = true;
             Ref<IObject> surveyed;
             const int status = Read(text.Get(), surveyed.OutParam());
             m_surveying = false;
             m_numbers.clear();
             m_files.clear();
+            m_surveyedFiles.clear();
+            if (m_surveyed > m_surveyBudget) {
+                SetFailure("its data would take at least " + fileheaders::SizeText(m_surveyed) +
+                           " once loaded, more than this machine can give it now (about " +
+                           fileheaders::SizeText(m_surveyBudget) + ")");
+                return STATUS_OUT_OF_MEMORY;
+            }
             QVL_FORWARD_FAILURE(status);
-        }
-        const uint64_t budget = m_budget ? m_budget() : fileheaders::MemoryShare();
-        if (m_surveyed > budget) {
-            SetFailure("its data would take about " + fileheaders::SizeText(m_surveyed) +
-                       " once loaded, more than this machine can give it now (about " + fileheaders::SizeText(budget) +
-                       ")");
-            return STATUS_OUT_OF_MEMORY;
         }
         Ref<IObject> object;
         QVL_FORWARD_FAILURE(Read(text.Get(), object.OutParam()));
@@ -111,7 +115,25 @@ int CCaseFileLoader::GetFailure(IString** out)
     return strings->CreateString(m_failure.c_str(), out);
 }
 
-void CCaseFileLoader::AddSurveyed(uint64_t bytes) { m_surveyed = fileheaders::Plus(m_surveyed, bytes); }
+bool CCaseFileLoader::AddSurveyed(uint64_t bytes)
+{
+    m_surveyed = fileheaders::Plus(m_surveyed, bytes);
+    return m_surveyed <= m_surveyBudget;
+}
+
+uint64_t CCaseFileLoader::SurveyFile(int fd, const std::string& extension, fileheaders::LoaderKind kind)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held);
+    const auto key = std::make_tuple(uint64_t(st.st_dev), uint64_t(st.st_ino), extension, int(kind));
+    const auto known = m_surveyedFiles.find(key);
+    if (known != m_surveyedFiles.end())
+        return known->second;
+    const uint64_t bytes = fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held);
+    m_surveyedFiles.emplace(key, bytes);
+    return bytes;
+}
 
 void CCaseFileLoader::NoteFiles(int id, const std::vector<std::string>& files) { m_files[id] = files; }
 

@@ -2,6 +2,7 @@
 // from their files, the links rebuilt by the numbers of the items.
 #pragma once
 
+#include <FileHeaders/FileShape.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/helpers/Logger.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CCaseFileLoader : public vk::ICaseFileLoaderInternal,
@@ -44,9 +46,15 @@ public:
 
     // For the readers of a project's objects, while a project is read.
     // Whether this reading only looks at the data files: each item then
-    // adds what it would take once loaded.
+    // adds what it would take once loaded, and the survey stops at the
+    // first item past the budget (false: the project cannot fit).
     bool Surveying() const { return m_surveying; }
-    void AddSurveyed(uint64_t bytes);
+    bool AddSurveyed(uint64_t bytes);
+    // What the open regular file `fd` (the caller's; -1 for none), named
+    // with the lower-case `extension`, would take once loaded by the loader
+    // of `kind` and held: each file is read once a survey, however many
+    // items name it, by whatever names.
+    uint64_t SurveyFile(int fd, const std::string& extension, fileheaders::LoaderKind kind);
     // The files that the item registered under `id` was read from; an
     // entry of that number names the same item only with the same files.
     void NoteFiles(int id, const std::vector<std::string>& files);
@@ -68,5 +76,8 @@ private:
     std::string m_failure;
     bool m_surveying = false;
     uint64_t m_surveyed = 0;
+    uint64_t m_surveyBudget = 0;
+    // By device, inode, extension and loader kind.
+    std::map<std::tuple<uint64_t, uint64_t, std::string, int>, uint64_t> m_surveyedFiles;
     std::function<uint64_t()> m_budget;
 };

@@ -46,14 +46,15 @@ public:
 };
 
 // What the item of these files would take once loaded and not yet shown.
-uint64_t SurveyedBytes(vk::IIntakeHubInternal* hub, const std::vector<std::string>& files, bool multiple)
+uint64_t SurveyedBytes(CCaseFileLoader* loader, vk::IIntakeHubInternal* hub, const std::vector<std::string>& files,
+                       bool multiple)
 {
     uint64_t bytes = 0;
     for (const std::string& file : files) {
         const std::string extension = fileheaders::ExtensionOf(file);
         const fileheaders::LoaderKind kind = fileheaders::LoaderKindOf(hub, extension, multiple);
         const int fd = FileSystem::OpenRegularFile(file);
-        bytes = fileheaders::Plus(bytes, fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held));
+        bytes = fileheaders::Plus(bytes, loader->SurveyFile(fd, extension, kind));
         if (fd >= 0)
             ::close(fd);
         // Frames of a video are read as it plays: loaded, it holds the first.
@@ -128,7 +129,10 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         Ref<vk::IIntakeHub4> hub = IntakeHub();
         QVL_RETURN_FAIL_IF_NULL(hub);
         if (!item && own != nullptr && own->Surveying()) {
-            own->AddSurveyed(SurveyedBytes(QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(), files, multiple));
+            // Past the budget the project cannot fit: the survey stops here.
+            if (!own->AddSurveyed(
+                    SurveyedBytes(own, QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(), files, multiple)))
+                return STATUS_OUT_OF_MEMORY;
             item = Ref<vk::IData>(static_cast<vk::IData*>(new CSurveyedItem()));
         } else if (!item && multiple) {
             Ref<ICollection2> paths =

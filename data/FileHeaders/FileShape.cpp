@@ -174,16 +174,23 @@ HeaderRead ReadPictureShape(ByteSource& source, const std::string& extension, Lo
     const FREE_IMAGE_FORMAT format = PictureFormat(source, "picture." + extension);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
         return Unsized(source);
-    PictureSize size;
-    if (format == FIF_JPEG)
-        // The JPEG road decodes 8-bit samples whatever the frame holds.
+    if (format == FIF_JPEG) {
+        // The JPEG road decodes 8-bit samples whatever the frame holds; the
+        // loader checks the frame that this reading finds, and refuses the
+        // picture where it finds none.
+        PictureSize size;
         return ReadPictureSize(source, ReadJpegFrame(source, &size), size, false, out);
-    if (format == FIF_PNG) {
-        const HeaderRead read = ReadPngHeader(source, &size);
-        return ReadPictureSize(source, read, size, size.bitsPerSample > 8, out);
     }
-    if (format == FIF_TIFF)
-        return ReadWithTiffLibrary(source, out);
+    // The TIFF library reads the first directory within a bound of its own;
+    // where it gives no size, the loader's own header read may still find
+    // one (a directory of larger arrays), and that read decides.
+    if (format == FIF_TIFF) {
+        const HeaderRead read = ReadWithTiffLibrary(source, out);
+        if (read != HeaderRead::NoSize)
+            return read;
+    }
+    // A PNG's image header is found as the PNG library finds it, which
+    // passes over private chunks before it, and refuses what it refuses.
     return ReadWithImageLibrary(source, format, out);
 }
 
@@ -233,7 +240,10 @@ FileShape ReadFileShape(int fd, const std::string& extension, LoaderKind kind)
     file.fileBytes = pictureSource.Size();
     switch (kind) {
     case LoaderKind::Picture:
-        file.read = ReadPictureShape(pictureSource, extension, &file.shape);
+        // The picture loaders read no file beyond their limit: they refuse
+        // it unread, so its bytes need no reading here either.
+        if (file.fileBytes <= PictureKit::kMaxPictureFileBytes)
+            file.read = ReadPictureShape(pictureSource, extension, &file.shape);
         break;
     case LoaderKind::Video: {
         const int video = VideoSourceOf(extension);

@@ -35,6 +35,16 @@ constexpr uint64_t kFrameCacheBytes = 214748364;
 constexpr uint64_t kReadAheadBlocks = 3;
 constexpr uint64_t kReadAheadSeconds = 3;
 
+// A loaded movie that no view shows holds, beside the frame it stands at,
+// its reader's decoder: the frames of its decoding threads and those its
+// codec refers back to, and a few megabytes of its own. Measured, a project
+// of ten loaded 10-second movies beside the program's 167 MB: 640 x 480
+// H.264 11.1 MiB each (MPEG-4 5.8), 1920 x 1080 H.264 35.9 (HEVC 34.8,
+// MPEG-4 26.3, MJPEG 4.2), 3840 x 2160 H.264 89.2 (MPEG-4 93.9); sixty of
+// the HD MPEG-4 movies 25.5 each, and movies of 2 seconds as much.
+constexpr uint64_t kHeldReaderBytes = 8ull << 20;
+constexpr uint64_t kHeldReaderBytesPerPixel = 11;
+
 uint64_t BytesPerPixel(bool deep, Keeping keeping)
 {
     if (keeping == Keeping::Shown)
@@ -48,10 +58,12 @@ uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping)
 {
     const uint64_t pixels = Times(shape.width, shape.height);
     uint64_t bytes = Times(pixels, BytesPerPixel(shape.deep, keeping));
-    // A video that no view shows holds the frame it stands at, and keeps
-    // no more until it plays.
-    if (!shape.video || keeping == Keeping::Held)
+    if (!shape.video)
         return bytes;
+    // A video that no view shows holds the frame it stands at, a movie its
+    // reader besides, and keeps no more until it plays.
+    if (keeping == Keeping::Held)
+        return shape.readsAhead ? Plus(bytes, Plus(kHeldReaderBytes, Times(pixels, kHeldReaderBytesPerPixel))) : bytes;
     const uint64_t frameBytes = Times(pixels, 4);
     bytes = Plus(bytes, std::min(Times(shape.frames, frameBytes), kFrameCacheBytes));
     if (shape.readsAhead) {
@@ -83,7 +95,10 @@ uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Ke
     case HeaderRead::Unknown:
         return UnknownBytes(keeping);
     default:
-        return Plus(tab, file.fileBytes);
+        // No size that the loader finds: a picture or video loader refuses
+        // the file, which then holds nothing beyond its tab; a model or a
+        // markup, whose header is not read, takes about its file's size.
+        return kind == LoaderKind::Other ? Plus(tab, file.fileBytes) : tab;
     }
 }
 

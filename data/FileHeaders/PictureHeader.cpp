@@ -80,6 +80,30 @@ uint64_t BigEndian(const unsigned char* bytes, int count)
     return value;
 }
 
+// How the JPEG library takes a marker met before any frame header.
+enum class MarkerRole {
+    Alone,    // no length follows: TEM and the restart markers
+    Segment,  // passed over by its length: APPn, COM, DNL
+    Tables,   // read by its contents, which must fill its length: DHT, DAC, DQT, DRI
+    Frame,    // a frame header: SOFn
+    Stop,     // the image ends (EOI) or its first scan begins (SOS) before any
+              // frame, or a marker that the library refuses: a second SOI, JPG,
+              // DHP, EXP, JPGn and every reserved code
+};
+
+MarkerRole RoleOf(unsigned marker)
+{
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        return MarkerRole::Alone;
+    if (marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDD)
+        return MarkerRole::Tables;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC8)
+        return MarkerRole::Frame;
+    if (marker == 0xDC || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)
+        return MarkerRole::Segment;
+    return MarkerRole::Stop;
+}
+
 unsigned DLL_CALLCONV ReadStream(void* buffer, unsigned size, unsigned count, fi_handle handle)
 {
     auto* stream = static_cast<ImageLibraryStream*>(handle);
@@ -125,17 +149,20 @@ HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out)
     for (;;) {
         unsigned byte = 0;
         // As the JPEG library does, bytes before a marker are skipped, and
-        // so are fill bytes.
+        // so are fill bytes; FF 00 is a stuffed zero, no marker, and the
+        // search goes on after it.
         if (!reader.SkipTo(0xFF) || !reader.Byte(&byte))
             return Unsized(source);
         while (byte == 0xFF)
             if (!reader.Byte(&byte))
                 return Unsized(source);
-        const unsigned marker = byte;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;  // markers without a length
-        if (marker == 0xD9 || marker == 0xDA)
-            return HeaderRead::NoSize;  // the image ends, or its first scan begins, before any frame header
+        if (byte == 0x00)
+            continue;
+        const MarkerRole role = RoleOf(byte);
+        if (role == MarkerRole::Alone)
+            continue;
+        if (role == MarkerRole::Stop)
+            return HeaderRead::NoSize;
         unsigned char head[8];
         const uint64_t at = reader.At();
         if (at + 2 > size)
@@ -147,11 +174,16 @@ HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out)
             head[i] = static_cast<unsigned char>(b);
         }
         const uint64_t length = BigEndian(head, 2);
-        if (length < 2 || at + length > size)
+        // A length that does not even cover its own two bytes: the library
+        // passes over nothing more of a segment, and refuses tables and
+        // frames.
+        if (length < 2 && role != MarkerRole::Segment)
             return HeaderRead::NoSize;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (!frame) {
-            reader.Skip(length - 2);
+        if (at + std::max<uint64_t>(length, 2) > size)
+            return HeaderRead::NoSize;
+        if (role != MarkerRole::Frame) {
+            if (length > 2)
+                reader.Skip(length - 2);
             continue;
         }
         if (length < 8)
@@ -168,21 +200,6 @@ HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out)
         out->bitsPerSample = head[2];
         return HeaderRead::Sized;
     }
-}
-
-HeaderRead ReadPngHeader(ByteSource& source, PictureSize* out)
-{
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[8 + 8 + 13];
-    if (source.ReadAt(0, head, sizeof head) != sizeof head)
-        return Unsized(source);
-    if (std::memcmp(head, kSignature, 8) != 0 || BigEndian(head + 8, 4) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return HeaderRead::NoSize;
-    out->width = BigEndian(head + 16, 4);
-    out->height = BigEndian(head + 20, 4);
-    out->bitsPerSample = head[24];
-    out->components = 0;
-    return out->width > 0 && out->height > 0 ? HeaderRead::Sized : HeaderRead::NoSize;
 }
 
 FreeImageIO ImageLibraryCalls() { return FreeImageIO{ReadStream, WriteNothing, SeekStream, TellStream}; }

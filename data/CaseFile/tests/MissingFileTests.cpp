@@ -7,8 +7,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <vk/IPictureData.h>
+#include <vk/IVideoData.h>
 
 using namespace casefiletest;
 
@@ -143,7 +146,8 @@ TEST_F(ProjectFileTest, ARepeatedNumberIsOneItemOnlyForTheSameFile)
 
 namespace {
 
-// The loader registry's answer for pictures: the picture loader takes png.
+// The loader registry's answer for pictures and movies: the picture loader
+// takes png and jpg, the video loader mp4.
 class CPictureLoaders : public vk::IIntakeHubInternal, public ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CPictureLoaders)
@@ -159,10 +163,11 @@ public:
     int GetSaverProxiesForData(IObject*, ICollection**) override { return STATUS_NOT_IMPLEMENTED; }
     int GetLoaderProxyByExtension(const char* extension, const char*, bool, IExportProxy** out) override
     {
-        if (std::string(extension) != "png")
+        const std::string name = extension;
+        if (name != "png" && name != "jpg" && name != "mp4")
             return STATUS_FAIL;
-        *out = static_cast<qvltest::CProxyDouble*>(
-            qvltest::ProxyOf(this, {{"interfaces", vk::IPictureData::IID()}}).Detach());
+        const char* interfaces = name == "mp4" ? vk::IVideoData::IID() : vk::IPictureData::IID();
+        *out = static_cast<qvltest::CProxyDouble*>(qvltest::ProxyOf(this, {{"interfaces", interfaces}}).Detach());
         return STATUS_OK;
     }
 };
@@ -217,10 +222,127 @@ TEST_F(ProjectFileTest, AProjectWhoseDataCannotFitIsRefusedBeforeItLoads)
         }
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(hub->loads.empty());
-        EXPECT_EQ("its data would take about " + fileheaders::SizeText(c.pictures * each) +
+        // The survey stopped at the first picture past the budget.
+        EXPECT_EQ("its data would take at least " + fileheaders::SizeText(62 * each) +
                       " once loaded, more than this machine can give it now (about " +
                       fileheaders::SizeText(61 * each) + ")",
                   FailureOf(Instance<CCaseFileLoader>().Get()));
+    }
+    Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
+}
+
+namespace {
+
+// The bytes this process has read from files so far.
+uint64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A JPEG of 1000 x 1000 pixels with `padding` zeros after its start, which
+// its loader passes over byte by byte, as its header is read.
+void WritePaddedJpeg(const std::string& path, size_t padding)
+{
+    QImage pixels(1000, 1000, QImage::Format_Grayscale8);
+    pixels.fill(128);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(path), "JPEG"));
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, 2) << std::string(padding, '\0') << bytes.substr(2);
+}
+
+}  // namespace
+
+// A project whose items name one file many times, by one name or another,
+// reads the file's header once; one of many files that cannot fit stops
+// reading them at the first item past the budget.
+TEST_F(ProjectFileTest, TheSurveyReadsAFileOnceAndStopsAtTheFirstItemPastTheBudget)
+{
+    Ref<CPictureHub> hub(new CPictureHub());
+    Import<CDataProxyDeserializer>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+    fs::create_directories(work / "p");
+    const std::string picture = (work / "p" / "padded.jpg").string();
+    constexpr size_t kPadding = 16 << 20;
+    WritePaddedJpeg(picture, kPadding);
+    fs::create_hard_link(picture, work / "p" / "linked.jpg");
+    constexpr uint64_t each = 1000ull * 1000 * 4;
+    const auto save = [&](const std::vector<std::string>& files) {
+        Ref<vk::ICaseFile> project = NewProject();
+        for (size_t i = 0; i < files.size(); ++i)
+            DataOf(project.Get())->Add(Item("p" + std::to_string(i), files[i])->Data());
+        const fs::path path = work / "p" / "padded.qvlprj";
+        EXPECT_EQ(0, Save(project.Get(), path));
+        return path;
+    };
+
+    std::vector<std::string> named;
+    for (int i = 0; i < 200; ++i)
+        named.push_back((work / "p" / (i % 2 == 0 ? "padded.jpg" : "linked.jpg")).string());
+    const fs::path once = save(named);
+    Instance<CCaseFileLoader>()->SetMemoryBudget([] { return 200 * each; });
+    uint64_t before = BytesRead();
+    Ref<vk::ICaseFile> loaded;
+    EXPECT_EQ(0, Load(once, &loaded));
+    EXPECT_EQ(200u, hub->loads.size());
+    EXPECT_LT(BytesRead() - before, 2 * kPadding);
+
+    // Ten files of their own, of which three fit.
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) {
+        files.push_back((work / "p" / ("own" + std::to_string(i) + ".jpg")).string());
+        fs::copy_file(picture, files.back());
+    }
+    const fs::path many = save(files);
+    Instance<CCaseFileLoader>()->SetMemoryBudget([] { return 3 * each; });
+    hub->loads.clear();
+    loaded.Reset();
+    before = BytesRead();
+    EXPECT_EQ(-5, Load(many, &loaded));
+    EXPECT_TRUE(hub->loads.empty());
+    EXPECT_LT(BytesRead() - before, 5 * kPadding);
+    EXPECT_EQ("its data would take at least " + fileheaders::SizeText(4 * each) +
+                  " once loaded, more than this machine can give it now (about " + fileheaders::SizeText(3 * each) +
+                  ")",
+              FailureOf(Instance<CCaseFileLoader>().Get()));
+    Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
+}
+
+// A loaded movie that no view shows holds its reader's decoder besides its
+// frame: some 36 MB for an HD movie, measured, where its frame alone is 8 MB.
+// Sixty of them do not fit in 2 GiB, forty do.
+TEST_F(ProjectFileTest, AMovieItemCountsWhatItsReaderHolds)
+{
+    Ref<CPictureHub> hub(new CPictureHub());
+    Import<CDataProxyDeserializer>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+    fs::create_directories(work / "p");
+    const std::string movie = (work / "p" / "hd.mp4").string();
+    ASSERT_EQ(0, std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=2 -c:v mpeg4 "
+                              "-q:v 31 '" +
+                              movie + "'")
+                                 .c_str()));
+    Instance<CCaseFileLoader>()->SetMemoryBudget([] { return uint64_t(2) << 30; });
+    for (const auto& c : {std::pair<int, int>{60, -5}, std::pair<int, int>{40, 0}}) {
+        SCOPED_TRACE(c.first);
+        Ref<vk::ICaseFile> project = NewProject();
+        for (int i = 0; i < c.first; ++i)
+            DataOf(project.Get())->Add(Item("m" + std::to_string(i), movie)->Data());
+        const fs::path path = work / "p" / "movies.qvlprj";
+        ASSERT_EQ(0, Save(project.Get(), path));
+        hub->loads.clear();
+        Ref<vk::ICaseFile> loaded;
+        EXPECT_EQ(c.second, Load(path, &loaded));
+        EXPECT_EQ(c.second == 0 ? size_t(c.first) : 0u, hub->loads.size());
     }
     Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
 }

@@ -245,7 +245,8 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
 }
 
 // What a command-line name would take once open, from the file alone: a
-// tab, and a picture's pixels from its header, else the file's size.
+// tab, and a picture's pixels from its header, a model's file size; a
+// picture whose loader finds no size in it, nothing more than its tab.
 TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
 {
     const fs::path folder = fs::path(::testing::TempDir()) / "intakepanel-estimates";
@@ -270,7 +271,7 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromTheirFiles)
         {"eight.png", LoaderKind::Picture, tab + 1000 * 500 * 20},
         {"sixteen.png", LoaderKind::Picture, tab + 1000 * 500 * 26},
         {"model.stl", LoaderKind::Other, tab + 5000},
-        {"damaged.png", LoaderKind::Picture, tab + 13},
+        {"damaged.png", LoaderKind::Picture, tab},
         {"pipe.png", LoaderKind::Picture, tab},  // never opened, so never waited on
         {"missing.png", LoaderKind::Picture, tab},
         {"eight.png", LoaderKind::None, 0},  // no loader takes it: it is passed over

@@ -10,13 +10,18 @@
 #include "Reports.h"
 #include "ScratchFolder.h"
 
+#include <FileHeaders/LoadedBytes.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -235,7 +240,7 @@ TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
     Make(Script() + " png '" + (scratch / "big.png").string() + "' 3000 3000");
     WriteProject(scratch / "many.qvlprj", "big.png", many);
     const std::string head = "title=Error text=Error loading project from " + (scratch / "many.qvlprj").string() +
-                             ": its data would take about ";
+                             ": its data would take at least ";
     const qvltest::CommandResult refused =
         install.Run(install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='GB).'",
                     "'" + (scratch / "many.qvlprj").string() + "'");
@@ -273,6 +278,141 @@ TEST(StartEndToEnd, AProjectThatCannotFitIsRefusedAndOneThatFitsOpensWhole)
     const std::vector<std::string> read = Reports(opened.output, "project-pixels");
     ASSERT_FALSE(read.empty()) << opened.output;
     EXPECT_EQ(read[0].rfind("read pictures=60 read=60 ", 0), 0u) << read[0];
+}
+
+// The file's bytes with `inserted` put in at `at`.
+void Insert(const fs::path& from, const fs::path& to, size_t at, const std::string& inserted)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_LE(at, bytes.size());
+    std::ofstream(to, std::ios::binary) << bytes.substr(0, at) << inserted << bytes.substr(at);
+}
+
+// Files whose headers pass a reader that is not their loader's: a JPEG with a
+// stuffed zero after its start and a false 1 x 1 frame header in an APP1
+// segment behind it, a PNG with a private chunk before its image header, a
+// 630 MB JPEG of zeros, which no picture loader opens; and a 10-second HD
+// movie, whose reader holds far more than its frame. Named twice on the
+// command line against a bound that holds one of them, the second is told,
+// not opened (or the loader refuses both); named by 60 items of a project,
+// the project is refused. Either way the program takes no more than the
+// bound beside what it holds of its own.
+TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-header-tricks"};
+    StartInstallation install{scratch / "install", SHELL_FIXTURE_DIR, "ShellTestDriver"};
+    const fs::path plain = scratch / "plain.jpg";
+    Make("ffmpeg -v error -y -f lavfi -i testsrc2=size=2000x2000 -frames:v 1 '" + plain.string() + "'");
+    const std::string falseFrame("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x11\x00", 12);
+    Insert(plain, scratch / "stuffed.jpg", 2,
+           std::string("\xFF\x00\x00\x0A\xFF\xE1\x00\x12\x00\x00\x00\x00", 12) + falseFrame);
+    Make(Script() + " png '" + (scratch / "grey.png").string() + "' 2000 2000");
+    Make(
+        "/usr/bin/python3 -c 'import struct, sys, zlib; d = open(sys.argv[1], \"rb\").read(); "
+        "c = b\"prVtprivate\"; open(sys.argv[2], \"wb\").write(d[:8] + struct.pack(\">I\", 7) + c + "
+        "struct.pack(\">I\", zlib.crc32(c)) + d[8:])' '" +
+        (scratch / "grey.png").string() + "' '" + (scratch / "private.png").string() + "'");
+    {
+        // Zeros after the start, and the picture's own segments at the end;
+        // the zeros take no room on the disk.
+        std::ifstream in(plain, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(scratch / "zeros.jpg", std::ios::binary);
+        out << bytes.substr(0, 2);
+        out.seekp(std::streamoff(630) << 20);
+        out << bytes.substr(2);
+    }
+    Make("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 -c:v mpeg4 -q:v 31 '" +
+         (scratch / "hd.mp4").string() + "'");
+    // What the program holds of its own: a run that loads nothing.
+    WriteProject(scratch / "gone.qvlprj", "gone.png", 1);
+    const qvltest::CommandResult nothing = install.Run(
+        install.Root(), "SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='is missing.'",
+        "'" + (scratch / "gone.qvlprj").string() + "'");
+    ASSERT_EQ(nothing.exitCode, 0) << nothing.output;
+    const long ownKiB = std::atol(Report(nothing.output, "peak-kib").c_str());
+    ASSERT_GT(ownKiB, 0) << nothing.output;
+    const auto peakKiB = [](const qvltest::CommandResult& run) {
+        return std::atol(Report(run.output, "peak-kib").c_str());
+    };
+
+    constexpr uint64_t MB = 1000000;
+    // The movie's bound holds one movie as the command line counts it.
+    const int hd = ::open((scratch / "hd.mp4").c_str(), O_RDONLY);
+    ASSERT_GE(hd, 0);
+    const uint64_t movie =
+        fileheaders::EstimateBytes(hd, "mp4", fileheaders::LoaderKind::Video, fileheaders::Keeping::Shown);
+    ::close(hd);
+    const struct {
+        const char* name;
+        uint64_t budget;  // of the command line
+        bool refused;     // by its loader, both names
+    } cases[] = {
+        {"stuffed.jpg", 150 * MB, false},
+        {"private.png", 150 * MB, false},
+        {"zeros.jpg", 150 * MB, true},
+        {"hd.mp4", movie / 2 * 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch / c.name;
+        const std::string extension = file.extension().string();
+        const fs::path first = scratch / (file.stem().string() + "-1" + extension);
+        const fs::path second = scratch / (file.stem().string() + "-2" + extension);
+        fs::create_hard_link(file, first);
+        fs::create_hard_link(file, second);
+        const std::string budget = "FACETDESK_MEMORY_BUDGET=" + std::to_string(c.budget);
+        const std::string left = "1 of the 2 names was left, \"" + second.string() + "\".";
+        const std::string last = c.refused ? "Cannot load file \"" + second.string() + "\"." : left;
+        // The run ends at the last box, or as a second tab opens.
+        const qvltest::CommandResult named = install.Run(
+            install.Root(),
+            budget + " SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_TABS=2 SHELL_TEST_BOX_ENDS='" +
+                last + "'",
+            "'" + first.string() + "' '" + second.string() + "'");
+        ASSERT_EQ(named.exitCode, 0) << named.output;
+        const std::vector<std::string> boxes = Reports(named.output, "errorbox");
+        // (The picture loader may tell its own refusal in a box besides.)
+        const auto told = [&boxes](const std::string& text) {
+            return std::count(boxes.begin(), boxes.end(), "title=Error text=" + text);
+        };
+        if (c.refused) {
+            EXPECT_EQ(Report(named.output, "tabs"), "0") << named.output;
+            EXPECT_EQ(told("Cannot load file \"" + first.string() + "\"."), 1) << named.output;
+            EXPECT_EQ(told(last), 1) << named.output;
+        } else {
+            EXPECT_EQ(Report(named.output, "tabs"), "1") << named.output;
+            EXPECT_EQ(boxes.size(), 1u) << named.output;
+            EXPECT_EQ(BoundTold(boxes.empty() ? std::string() : boxes[0], "only the first name", left), "told")
+                << named.output;
+        }
+        EXPECT_LT(peakKiB(named) - ownKiB, long(c.budget / 1024)) << named.output;
+
+        // 60 items of a project, against a bound that would hold 60 frames
+        // of the movie and not what its reader keeps, nor 60 pictures.
+        constexpr uint64_t kProjectBudget = 500 * MB;
+        WriteProject(scratch / "sixty.qvlprj", c.name, 60);
+        const std::string project = (scratch / "sixty.qvlprj").string();
+        const std::string refusal =
+            c.refused ? "its data file \"" + fs::canonical(file).string() + "\" cannot be loaded." : "MB).";
+        const qvltest::CommandResult held = install.Run(
+            install.Root(),
+            "FACETDESK_MEMORY_BUDGET=" + std::to_string(kProjectBudget) +
+                " SHELL_TEST_SCENARIO=error-box SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='" + refusal + "'",
+            "'" + project + "'");
+        ASSERT_EQ(held.exitCode, 0) << held.output;
+        const std::vector<std::string> refused = Reports(held.output, "errorbox");
+        const std::string head = "title=Error text=Error loading project from " + project + ": ";
+        const auto box = std::find_if(refused.begin(), refused.end(),
+                                      [&head](const std::string& text) { return text.rfind(head, 0) == 0; });
+        const std::string reason = box != refused.end() ? box->substr(head.size()) : "(not refused)";
+        if (c.refused)
+            EXPECT_EQ(reason, refusal) << held.output;
+        else
+            EXPECT_EQ(reason.rfind("its data would take at least ", 0), 0u) << reason;
+        EXPECT_LT(peakKiB(held) - ownKiB, long(kProjectBudget / 1024)) << held.output;
+    }
 }
 
 }  // namespace

@@ -117,6 +117,14 @@ bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBy
     const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
+    // A file already larger is refused unread: reading its first maxBytes
+    // would take that much memory, and the time, for nothing.
+    struct stat status;
+    if (fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) > maxBytes) {
+        close(fd);
+        errno = EFBIG;
+        return false;
+    }
     std::string read;
     char buffer[65536];
     for (;;) {

@@ -195,11 +195,18 @@ int CBasicLogger::Log(const char* channel, int level, const char* source, const 
             m_line.clear();
             AppendLine(m_line, TimeTextLocked(), level, source, function, file, line, platform::GetCurrentThreadId(),
                        message);
-            if (settings.ToStdOut)
+            // An error is in the log at once, as it opens its box: a line
+            // left in a buffer is not in the log that the box points to, and
+            // is lost if the program is ended before the buffer fills.
+            const bool urgent = level > LOG_WARN;
+            if (settings.ToStdOut) {
                 std::cout << m_line;
+                if (urgent)
+                    std::cout.flush();
+            }
             if (settings.ToFile && target->File) {
                 std::fwrite(m_line.data(), 1, m_line.size(), target->File.get());
-                if (++target->LinesSinceFlush >= settings.LogFlushThreshold) {
+                if (urgent || ++target->LinesSinceFlush >= settings.LogFlushThreshold) {
                     std::fflush(target->File.get());
                     target->LinesSinceFlush = 0;
                 }

@@ -9,10 +9,12 @@
 #include <qvl/interfaces/IPlugin.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -287,6 +289,41 @@ TEST(Logger, FlushThresholdCountsEachChannel)
     EXPECT_EQ(ReadFile(file), "");
     logger->Log("A", 3, "s", nullptr, nullptr, 0, "a2");
     EXPECT_EQ(Untimed(ReadFile(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
+}
+
+// An error, which the window shows in a box, is in the log as soon as it is
+// logged, on the console and in its channel's file, whatever the buffers
+// still hold of the lines before it; lines below it wait for the threshold.
+TEST(Logger, ErrorsReachTheLogAtOnce)
+{
+    qvltest::ScratchFolder dir("coretypes");
+    const std::string file = (dir / "t.txt").string();
+    const std::string console = (dir / "console.txt").string();
+    Ref<CBasicLogger> logger =
+        NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", file}, {"Default\\LogFlushThreshold", "200"}});
+    // The channel and its file first, whose registration may say a word of
+    // its own; then the console a file, fully buffered, as it is for a
+    // program started with its output sent to a file.
+    int level = 0;
+    ASSERT_EQ(logger->GetMinLevel("Main", &level), 0);
+    std::cout.flush();
+    std::fflush(stdout);
+    const int kept = ::dup(STDOUT_FILENO);
+    const int to = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(to, 0);
+    ::dup2(to, STDOUT_FILENO);
+    ::close(to);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    logger->Log("Main", LOG_WARN, "s", nullptr, nullptr, 0, "warned");
+    const std::string warned = ReadFile(file) + "|" + ReadFile(console);
+    logger->Log("Main", LOG_ERROR, "s", nullptr, nullptr, 0, "failed");
+    const std::string failed = Untimed(ReadFile(file)) + "|" + Untimed(ReadFile(console));
+    std::fflush(stdout);
+    ::dup2(kept, STDOUT_FILENO);
+    ::close(kept);
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    EXPECT_EQ(warned, "|");
+    EXPECT_EQ(failed, "WARN  [s] warned\nERROR [s] failed\n|WARN  [s] warned\nERROR [s] failed\n");
 }
 
 // A log file that cannot be opened drops its lines without a word; the

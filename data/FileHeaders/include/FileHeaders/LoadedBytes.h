@@ -33,9 +33,10 @@ uint64_t UnknownBytes(Keeping keeping);
 // once the loader of `kind` has loaded it and it is kept so: the data's
 // pixels where its header tells their size (for a video the frames it can
 // keep and read ahead besides), UnknownBytes where the size may lie beyond
-// what is read of it, else the file's own size; a tab of its own besides
-// for what is shown. Nothing for a name that no loader takes. Only the
-// file's header is read.
+// what is read of it, nothing where the picture or video loader finds no
+// size and refuses the file, and a model's or markup's own file size; a tab
+// of its own besides for what is shown. Nothing for a name that no loader
+// takes. Only the file's header is read.
 uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Keeping keeping);
 
 // The lower-case text after the last "." of the path, as the loader

@@ -1,6 +1,6 @@
 // The headers of picture files as this system's loaders read them: the JPEG
-// frame header that gives a JPEG's size, the PNG image header, and the
-// format that the picture loaders take a file's content for.
+// frame header that gives a JPEG's size, and the format that the picture
+// loaders take a file's content for.
 #pragma once
 
 #include <FileHeaders/ByteSource.h>
@@ -23,13 +23,11 @@ struct PictureSize {
 
 // The first frame header of a JPEG, found as the JPEG library finds it: by
 // its segments from the start-of-image marker, skipping bytes before a
-// marker and fill bytes; segments are passed over by their lengths. NoSize
-// when the image ends, or its first scan begins, before any frame header,
-// or a segment runs past the end of the file.
+// marker, fill bytes and stuffed zeros (FF 00, which is no marker);
+// segments are passed over by their lengths. NoSize when the image ends, or
+// its first scan begins, before any frame header, at a marker that the
+// library refuses there, or where a segment runs past the end of the file.
 HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out);
-
-// The size and bit depth of a PNG's image header, its first chunk.
-HeaderRead ReadPngHeader(ByteSource& source, PictureSize* out);
 
 // The format that the picture loaders read the file as: its content decides,
 // its name only where the content tells nothing (camera raw files carry no
