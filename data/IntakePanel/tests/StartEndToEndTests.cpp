@@ -178,7 +178,7 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
     std::string args;
     for (const fs::path& name : names)
         args += " '" + name.string() + "'";
-    const std::string passed = "; 4 were passed over: \"" + names[1].string() + "\" (about 17592186044416.0 GB), \"" +
+    const std::string passed = "; 4 were passed over: \"" + names[1].string() + "\" (about 17179869184.0 GB), \"" +
                                names[2].string() + "\" (about 1.3 GB), \"" + names[3].string() +
                                "\" (about 1.3 GB), \"" + names[4].string() + "\" (about 1.3 GB).";
 
@@ -215,8 +215,8 @@ long IdleCpuMs(const std::string& out)
 // However many names are given, the program opens as many tabs as a user
 // can work with and tells the rest in one box: its window's thread waits
 // for events within 10 s of its own time from the start, beside 19 more
-// copies of the test too, and the program holds little more than it holds
-// with those tabs of one picture each.
+// copies of the test too, and goes on waiting; and the program holds little
+// more than it holds with those tabs alone.
 TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers)
 {
     qvltest::ScratchFolder scratch{"intakepanel-many-names"};
@@ -254,13 +254,19 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
             "title=Error text=The files named on the command line open while they fit the memory this machine can "
             "give them now (about ";
         const std::string told =
-            " and 20 tabs: 20 of the " + std::to_string(count) + " names (about 273 MB) are opened, and " + left;
+            " and 20 tabs: 20 of the " + std::to_string(count) + " names (about 260 MB) are opened, and " + left;
         EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
         EXPECT_TRUE(boxes[0].size() > told.size() &&
                     boxes[0].compare(boxes[0].size() - told.size(), told.size(), told) == 0)
             << boxes[0];
+        // What a user meets, kept in the test's record (--gtest_output).
+        RecordProperty("idle-" + std::to_string(count), Report(out, "idle"));
+        RecordProperty("then-busy-ms-" + std::to_string(count), Report(out, "then-busy"));
+        RecordProperty("peak-kib-" + std::to_string(count), Report(out, "peak-kib"));
         EXPECT_GT(IdleCpuMs(out), 0) << out;
         EXPECT_LT(IdleCpuMs(out), 10000l * TimeScale()) << out;
+        // And it stays so: a few milliseconds of the second after.
+        EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * TimeScale()) << out;
         // The names left cost no more than a few megabytes beside the tabs.
         EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()), alonePeak + 64 * 1024) << out;
     }
