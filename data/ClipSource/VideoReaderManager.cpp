@@ -63,33 +63,19 @@ int VideoReaderManager::Open(const std::string& path, bool halfHeight)
 double VideoReaderManager::FreeMemoryGiB()
 {
     // Available memory as the kernel reckons it (free plus reclaimable cache).
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    long long kib = 0;
-    while (meminfo >> key >> kib) {
-        if (key == "MemAvailable:")
-            return static_cast<double>(kib) * 1024.0 / (1024.0 * 1024.0 * 1024.0);
-        meminfo.ignore(256, '\n');
-    }
-    return 0.0;
+    return static_cast<double>(fileheaders::AvailableBytes()) / (1024.0 * 1024.0 * 1024.0);
 }
 
+// The rule lives with the header readers, so that what a movie named on the
+// command line is charged follows the blocks its reader makes.
 int64_t VideoReaderManager::ComputeReadBlockSize(int fps, uint64_t frames, double freeGiB)
 {
-    const int c = freeGiB <= 2.0 ? 1 : (freeGiB <= 3.0 ? 2 : 3);
-    const int64_t size = std::min<int64_t>(static_cast<int64_t>(frames), static_cast<int64_t>(fps) * c);
-    // A block of no frames would never hold the frame asked for.
-    return std::max<int64_t>(1, size);
+    return fileheaders::ReadBlockFrames(fps, frames, freeGiB);
 }
 
 int64_t VideoReaderManager::FitBlockSize(int64_t size, uint64_t frameBytes, uint64_t bytes)
 {
-    if (bytes == 0 || frameBytes == 0)
-        return size;
-    // Both blocks and a read-ahead in flight hold decoded frames at once,
-    // and the frames of the read-ahead after it are decoded while they do.
-    const int64_t fitting = int64_t(bytes / (4u * frameBytes));
-    return std::max<int64_t>(std::min<int64_t>(size, kMinCappedBlock), std::min(size, fitting));
+    return fileheaders::FitReadBlock(size, frameBytes, bytes);
 }
 
 int64_t VideoReaderManager::CappedBlockSize(int64_t size) const

@@ -11,6 +11,7 @@
 #include "FrameBlockBuffer.h"
 #include "VideoReader.h"
 
+#include <FileHeaders/LoadedBytes.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IObject.h>
 
@@ -82,7 +83,7 @@ public:
     static int64_t FitBlockSize(int64_t size, uint64_t frameBytes, uint64_t bytes);
     uint64_t GetBlockByteLimit() const { return m_blockByteLimit; }
     // Blocks never shrink below this many frames for the limit.
-    static constexpr int64_t kMinCappedBlock = 2;
+    static constexpr int64_t kMinCappedBlock = fileheaders::kMinReadBlock;
     static double FreeMemoryGiB();
 
 private:

@@ -18,12 +18,18 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fileheaders {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool Names(const char* list, const char* id)
 {
@@ -141,6 +147,68 @@ uint64_t ProcBytes(const char* file, const char* key)
             return Times(std::strtoull(line.c_str() + length, nullptr, 10), 1024);
     return 0;
 }
+
+// A whole file's text, empty where it cannot be read; for the kernel's
+// small files, whose sizes it does not tell.
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole number that the text is, but for the line's end.
+bool Whole(const std::string& text, uint64_t* value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (end > begin && end[-1] == '\n')
+        --end;
+    const auto [stop, error] = std::from_chars(begin, end, *value);
+    return begin != end && error == std::errc() && stop == end;
+}
+
+// The value of `key` in a memory.stat text ("KEY VALUE" lines); 0 when it
+// has none.
+uint64_t StatBytes(const std::string& stat, const char* key)
+{
+    std::istringstream lines(stat);
+    std::string name;
+    uint64_t value = 0;
+    while (lines >> name >> value)
+        if (name == key)
+            return value;
+    return 0;
+}
+
+// A mountinfo path, with its octal escapes of spaces, tabs, new lines and
+// backslashes turned back.
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            unsigned code = 0;
+            const auto [stop, error] = std::from_chars(text.data() + i + 1, text.data() + i + 4, code, 8);
+            if (error == std::errc() && stop == text.data() + i + 4 && code < 256) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// A folder's path without "." or ".." and without a closing "/".
+fs::path Normal(const std::string& folder)
+{
+    fs::path path = fs::path(folder).lexically_normal();
+    return !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
+}
+
+// What a limit leaves free.
+uint64_t Room(const MemoryLimit& limit) { return limit.limit > limit.used ? limit.limit - limit.used : 0; }
 
 }  // namespace
 
@@ -275,13 +343,103 @@ uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held)
     return std::min(beside, available / 4 * 3);
 }
 
-uint64_t MemoryShare()
+uint64_t MemoryShare(const MemoryFigures& figures)
 {
-    const uint64_t share =
-        MemoryShare(ProcBytes("/proc/meminfo", "MemTotal:"), ProcBytes("/proc/meminfo", "MemAvailable:"),
-                    ProcBytes("/proc/self/status", "VmRSS:"));
-    return std::min(share, MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET")));
+    uint64_t share = MemoryShare(figures.total, figures.available, figures.held);
+    for (const MemoryLimit& group : figures.groups)
+        share = std::min(share, MemoryShare(group.limit, Room(group), figures.held));
+    // The address space the program has mapped is what it holds under that
+    // limit.
+    const MemoryLimit& space = figures.addressSpace;
+    if (space.limit != UINT64_MAX)
+        share = std::min(share, MemoryShare(space.limit, Room(space), space.used));
+    return std::min(share, figures.bound);
 }
+
+uint64_t MemoryShare() { return MemoryShare(MemoryFiguresNow()); }
+
+MemoryFigures MemoryFiguresNow()
+{
+    MemoryFigures figures;
+    figures.total = ProcBytes("/proc/meminfo", "MemTotal:");
+    figures.available = AvailableBytes();
+    figures.held = ProcBytes("/proc/self/status", "VmRSS:");
+    std::string top;
+    const std::string folder = CgroupFolder(FileText("/proc/self/mountinfo"), FileText("/proc/self/cgroup"), &top);
+    if (!folder.empty())
+        figures.groups = CgroupLimits(top, folder);
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        figures.addressSpace.limit = uint64_t(space.rlim_cur);
+        figures.addressSpace.used = ProcBytes("/proc/self/status", "VmSize:");
+    }
+    figures.bound = MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET"));
+    return figures;
+}
+
+std::string CgroupFolder(const std::string& mountinfo, const std::string& cgroups, std::string* top)
+{
+    // The unified hierarchy's line is "0::PATH".
+    std::string path;
+    std::istringstream groups(cgroups);
+    for (std::string line; path.empty() && std::getline(groups, line);)
+        if (line.compare(0, 3, "0::") == 0)
+            path = line.substr(3);
+    if (path.empty() || path[0] != '/')
+        return std::string();
+    // "ID PARENT DEVICE ROOT MOUNTPOINT OPTIONS [FIELDS...] - TYPE SOURCE ...":
+    // the mount shows the cgroup ROOT at MOUNTPOINT.
+    std::istringstream mounts(mountinfo);
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        const auto dash = std::find(words.begin(), words.end(), "-");
+        if (words.size() < 5 || dash == words.end() || dash + 1 == words.end() || *(dash + 1) != "cgroup2")
+            continue;
+        const std::string root = Unescaped(words[3]);
+        const std::string mountpoint = Unescaped(words[4]);
+        *top = mountpoint;
+        if (root == "/")
+            return path == "/" ? mountpoint : mountpoint + path;
+        if (path == root)
+            return mountpoint;
+        if (path.compare(0, root.size() + 1, root + "/") == 0)
+            return mountpoint + path.substr(root.size());
+        // A cgroup the mount does not show: only the limits the mount shows.
+        return mountpoint;
+    }
+    return std::string();
+}
+
+std::vector<MemoryLimit> CgroupLimits(const std::string& top, const std::string& folder)
+{
+    std::vector<MemoryLimit> limits;
+    const fs::path last = Normal(top);
+    fs::path at = Normal(folder);
+    // From the program's cgroup up; the hierarchy's root sets no limit.
+    for (;;) {
+        const std::string max = FileText((at / "memory.max").string());
+        uint64_t limit = 0;
+        if (Whole(max, &limit)) {
+            MemoryLimit group;
+            group.limit = limit;
+            uint64_t current = 0;
+            Whole(FileText((at / "memory.current").string()), &current);
+            const uint64_t inactive = StatBytes(FileText((at / "memory.stat").string()), "inactive_file");
+            group.used = current > inactive ? current - inactive : 0;
+            limits.push_back(group);
+        }
+        // No further than the hierarchy's top, nor out of it.
+        if (at == last || at.parent_path() == at || at.string().compare(0, last.string().size(), last.string()) != 0)
+            break;
+        at = at.parent_path();
+    }
+    return limits;
+}
+
+uint64_t AvailableBytes() { return ProcBytes("/proc/meminfo", "MemAvailable:"); }
 
 uint64_t MemoryBound(const char* text)
 {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 namespace fileheaders {
 
@@ -26,14 +27,21 @@ constexpr uint64_t kHeldBytesPerDeepPixel = 10;
 // A video's frame on show takes what a picture of its size does; beside it
 // the video keeps the frames it has shown, four bytes a pixel, up to its
 // frame cache's limit (a short movie keeps all its frames, a long one the
-// limit), and a movie's reader decodes ahead of the frame shown while it
-// plays: blocks of up to three seconds of frames, two kept and a third
-// decoded while they are. Measured while playing, beside the program's
-// 167 MB: a 10-second 640 x 480 movie held 525 MB, one of 2 seconds 242 MB,
-// a 10-second 1920 x 1080 movie 1.59 GB, one of 2 seconds 1.10 GB.
+// limit), and a movie's reader keeps frames decoded around the one shown
+// while it plays: two blocks of frames as long as it makes them (a movie no
+// longer than a block fills both with all its frames and reads no more),
+// and for a longer movie the read-ahead it decodes beside them, half a
+// second of frames while it keeps up with the play. What it decodes beyond
+// that when it falls behind or the play jumps passes, and takes from the
+// memory left beside the share that the names may take. An open movie also
+// lets the image pool keep 198 MiB more of the pictures given back to it
+// for reuse. Measured while playing, beside the program's 167 MB: a
+// 10-second 640 x 480 movie held 525 MB, one of 2 seconds 242 MB, a
+// 10-second 1280 x 720 movie at 30 fps 1.08 GB, a 10-second 1920 x 1080
+// movie 1.59 GB, one of 2 seconds 1.10 GB.
 constexpr uint64_t kFrameCacheBytes = 214748364;
-constexpr uint64_t kReadAheadBlocks = 3;
-constexpr uint64_t kReadAheadSeconds = 3;
+constexpr uint64_t kKeptBlocks = 2;
+constexpr uint64_t kPoolRaiseBytes = 207667200;
 
 // A loaded movie that no view shows holds, beside the frame it stands at,
 // its reader's decoder: the frames of its decoding threads and those its
@@ -56,6 +64,13 @@ uint64_t BytesPerPixel(bool deep, Keeping keeping)
 
 uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping)
 {
+    // The memory figure only for what reads ahead.
+    const bool readsAhead = shape.video && shape.readsAhead && keeping == Keeping::Shown;
+    return ShapeBytes(shape, keeping, readsAhead ? AvailableBytes() : 0);
+}
+
+uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping, uint64_t freeBytes)
+{
     const uint64_t pixels = Times(shape.width, shape.height);
     uint64_t bytes = Times(pixels, BytesPerPixel(shape.deep, keeping));
     if (!shape.video)
@@ -67,10 +82,34 @@ uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping)
     const uint64_t frameBytes = Times(pixels, 4);
     bytes = Plus(bytes, std::min(Times(shape.frames, frameBytes), kFrameCacheBytes));
     if (shape.readsAhead) {
-        const uint64_t block = std::min(shape.frames, Times(shape.fps, kReadAheadSeconds));
-        bytes = Plus(bytes, Times(Times(block, kReadAheadBlocks), frameBytes));
+        const int fps = int(std::min<uint64_t>(shape.fps, INT_MAX));
+        const double freeGiB = double(freeBytes) / double(1ull << 30);
+        const uint64_t block =
+            uint64_t(FitReadBlock(ReadBlockFrames(fps, shape.frames, freeGiB), frameBytes, freeBytes / 2));
+        // The read-ahead decoded beside the blocks while the play keeps up.
+        const uint64_t ahead = block < shape.frames ? shape.fps / 2 : 0;
+        bytes = Plus(bytes, Times(Plus(Times(block, kKeptBlocks), ahead), frameBytes));
+        bytes = Plus(bytes, kPoolRaiseBytes);
     }
     return bytes;
+}
+
+int64_t ReadBlockFrames(int fps, uint64_t frames, double freeGiB)
+{
+    const int c = freeGiB <= 2.0 ? 1 : (freeGiB <= 3.0 ? 2 : 3);
+    const int64_t size = std::min<int64_t>(int64_t(std::min<uint64_t>(frames, INT64_MAX)), int64_t(fps) * c);
+    // A block of no frames would never hold the frame asked for.
+    return std::max<int64_t>(1, size);
+}
+
+int64_t FitReadBlock(int64_t size, uint64_t frameBytes, uint64_t bytes)
+{
+    if (bytes == 0 || frameBytes == 0)
+        return size;
+    // Both blocks and a read-ahead in flight hold decoded frames at once,
+    // and the frames of the read-ahead after it are decoded while they do.
+    const int64_t fitting = int64_t(std::min<uint64_t>(bytes / Times(4, frameBytes), INT64_MAX));
+    return std::max<int64_t>(std::min<int64_t>(size, kMinReadBlock), std::min(size, fitting));
 }
 
 uint64_t UnknownBytes(Keeping keeping)

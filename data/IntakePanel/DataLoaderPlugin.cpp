@@ -21,6 +21,8 @@
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 
+#include <cstring>
+
 namespace {
 
 const char* kProjectFilter = "QVL Project Files (*.qvlprj)";
@@ -552,23 +554,22 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
 {
     static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
-    uint64_t taken = 0;
-    const size_t within = CCommandLineBudget::NamesWithin(
-        paths, budget, [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); },
-        &taken);
-    if (within < paths.size()) {
-        const size_t left = paths.size() - within;
-        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
-            << "The files named on the command line would take more memory than this machine can give them now "
-            << "(about " << CCommandLineBudget::Size(budget) << "): "
-            << (within == 1 ? std::string("only the first name") : "the first " + std::to_string(within) + " names")
-            << " (about " << CCommandLineBudget::Size(taken) << (within == 1 ? ") is" : ") are") << " opened, and "
-            << left << " of the " << paths.size() << (left == 1 ? " names was left, \"" : " names were left, from \"")
-            << paths[within] << (left == 1 ? "\"." : "\" on.");
-    }
+    const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(
+        paths, budget, [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); });
+    const std::string told = CCommandLineBudget::Told(paths, choice, budget);
+    if (!told.empty())
+        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << told;
     int opened = 0;
-    for (size_t i = 0; i < within; ++i) {
+    for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
+        const CCommandLineBudget::Name& name = choice.names[i];
+        if (name.fate == CCommandLineBudget::Fate::Unreadable) {
+            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
+                << "Cannot load file \"" << path << "\": " << std::strerror(name.error) << ".";
+            continue;
+        }
+        if (name.fate != CCommandLineBudget::Fate::Opens)
+            continue;
         const std::string extension = CFileDialogText::GetFileExtension(path);
         if (extension == "qvlprj") {
             openProject(path);

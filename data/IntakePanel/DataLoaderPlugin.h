@@ -72,10 +72,12 @@ public:
     // openProject, the rest through the loader named for their extension and
     // then to openData. A name whose extension no loader names is passed
     // over; a load that fails is logged and the next name goes on; a failure
-    // of openData stops the list. Only the names that fit in `budget` from
-    // the first (CCommandLineBudget), by default what this machine can give
-    // them now, are loaded; the others are told in one error. Returns the
-    // number of data items opened, or that failure.
+    // of openData stops the list. Only the names that fit in `budget`, by
+    // default what this machine can give them now, and no more than the
+    // tabs a user can work with are loaded (CCommandLineBudget); the others
+    // are told in one error, and a name whose file cannot be read in an
+    // error of its own that says why. Returns the number of data items
+    // opened, or that failure.
     int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
                   const std::function<int(vk::IData*)>& openData,
                   const std::function<int(const std::string&)>& openProject,

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kTab = CCommandLineBudget::kTabBytes;
-// What a video keeps of its frames, and what a movie reads ahead of them.
+// What a video keeps of its frames, and what more the image pool keeps for
+// an open movie.
 constexpr uint64_t kFrameCache = 214748364;
+constexpr uint64_t kPoolRaise = 207667200;
 using fileheaders::LoaderKind;
 
 void Make(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
@@ -64,9 +67,6 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
     Make(Script() + " pad '" + at("photo.jpg") + "' '" + at("app.jpg") + "' app" + padding);
     Make(Script() + " pad '" + at("photo.png") + "' '" + at("chunks.png") + "' chunks" + padding);
     Make(Script() + " pad '" + at("photo.jpg") + "' '" + at("zeros.jpg") + "' zeros" + padding);
-    Make("ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=10 -c:v mpeg4 -q:v 31 '" +
-         at("clip.mp4") + "'");
-    const uint64_t frame = 640 * 480 * 4;
     const struct {
         const char* name;
         LoaderKind kind;
@@ -85,9 +85,8 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
         {"zeros.jpg", LoaderKind::Picture, kTab + 1000 * 500 * 20},
         // A picture the video loader takes: a video of that one frame.
         {"photo.jpg", LoaderKind::Video, kTab + 1000 * 500 * 24},
-        // The frame shown, the frames kept up to the cache's limit, and three
-        // blocks of three seconds of frames read ahead.
-        {"clip.mp4", LoaderKind::Video, kTab + 640 * 480 * 20 + kFrameCache + 3 * 75 * frame},
+        // A frame file reads no blocks ahead: the frame shown and the frames
+        // kept.
         {"frames.flm", LoaderKind::Video, kTab + 40 * 30 * 20 + 5 * 40 * 30 * 4},
     };
     for (const auto& c : cases)
@@ -98,11 +97,12 @@ TEST_F(FileMenu, CommandLineNamesAreEstimatedFromEachFormatsHeaderAsItsLoaderRea
     fs::remove_all(folder);
 }
 
-// Hostile lists stay within the bound: a header that claims so many pixels
-// that its estimate reaches 2^64 no longer wraps the sum back to a small
-// number that lets every picture after it in; ten thousand names are
-// estimated no further than the bound.
-TEST_F(FileMenu, CommandLineBoundHoldsForHeadersThatWrapAndForThousandsOfNames)
+// Hostile lists stay within the bounds: a header that claims so many pixels
+// that its estimate reaches 2^64 is passed over, and no longer wraps the sum
+// back to a small number that lets every picture after it in; ten thousand
+// names are looked at no further than the tabs a user can work with, nor
+// than as many names that cannot fit.
+TEST_F(FileMenu, CommandLineBoundsHoldForHeadersThatWrapAndForThousandsOfNames)
 {
     const fs::path folder = Folder("intakepanel-hostile");
     const auto at = [&folder](const std::string& name) { return (folder / name).string(); };
@@ -116,26 +116,39 @@ TEST_F(FileMenu, CommandLineBoundHoldsForHeadersThatWrapAndForThousandsOfNames)
     EXPECT_EQ(CCommandLineBudget::EstimateBytes(at("wrap.tif"), LoaderKind::Picture), UINT64_MAX);
     const uint64_t large = CCommandLineBudget::EstimateBytes(at("large.tif"), LoaderKind::Picture);
     const uint64_t small = kTab + 16 * 16 * 20;
+    using Fate = CCommandLineBudget::Fate;
+    constexpr Fate O = Fate::Opens, P = Fate::PassedOver;
     const struct {
         const char* what;
         std::vector<std::string> names;
         uint64_t budget;
-        size_t within;
+        std::vector<Fate> fates;
         uint64_t taken;
     } cases[] = {
-        // The first name always opens; the sum after it stays at 2^64 - 1.
-        {"the claim first", {at("wrap.tif"), at("large.tif"), at("large.tif")}, uint64_t(4) << 30, 1, UINT64_MAX},
-        {"the claim second", {at("first.png"), at("wrap.tif"), at("large.tif")}, uint64_t(4) << 30, 1, small},
+        {"the claim first",
+         {at("wrap.tif"), at("large.tif"), at("large.tif")},
+         uint64_t(4) << 30,
+         {P, O, O},
+         2 * large},
+        {"the claim second",
+         {at("first.png"), at("wrap.tif"), at("large.tif")},
+         uint64_t(4) << 30,
+         {O, P, O},
+         small + large},
+        // A sum that wrapped would let the claim in, and the sum after it.
         {"the claim after two",
          {at("large.tif"), at("first.png"), at("wrap.tif"), at("first.png")},
          UINT64_MAX - 1,
-         2,
-         large + small},
+         {O, O, P, O},
+         large + 2 * small},
     };
     for (const auto& c : cases) {
-        uint64_t taken = 0;
-        EXPECT_EQ(CCommandLineBudget::NamesWithin(c.names, c.budget, pictures, &taken), c.within) << c.what;
-        EXPECT_EQ(taken, c.taken) << c.what;
+        const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(c.names, c.budget, pictures);
+        std::vector<Fate> fates;
+        for (const CCommandLineBudget::Name& name : choice.names)
+            fates.push_back(name.fate);
+        EXPECT_EQ(fates, c.fates) << c.what;
+        EXPECT_EQ(choice.taken, c.taken) << c.what;
     }
 
     std::vector<std::string> many;
@@ -143,9 +156,30 @@ TEST_F(FileMenu, CommandLineBoundHoldsForHeadersThatWrapAndForThousandsOfNames)
         many.push_back(at("p" + std::to_string(i) + ".png"));
         fs::create_hard_link(at("first.png"), many.back());
     }
-    uint64_t taken = 0;
-    EXPECT_EQ(CCommandLineBudget::NamesWithin(many, 100 * small, pictures, &taken), 100u);
-    EXPECT_EQ(taken, 100 * small);
+    constexpr size_t kMost = CCommandLineBudget::kMostNames;
+    const struct {
+        uint64_t budget;
+        size_t opened;
+        size_t passedOver;
+    } bounds[] = {
+        {UINT64_MAX, kMost, 0},
+        {100 * small, kMost, 0},
+        // Five fit; as many names as open at most are passed over, and the
+        // rest are left unread.
+        {5 * small, 5, kMost},
+    };
+    for (const auto& b : bounds) {
+        const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(many, b.budget, pictures);
+        const auto count = [&choice](Fate fate) {
+            return size_t(std::count_if(choice.names.begin(), choice.names.end(),
+                                        [fate](const CCommandLineBudget::Name& name) { return name.fate == fate; }));
+        };
+        EXPECT_EQ(count(Fate::Opens), b.opened) << b.budget;
+        EXPECT_EQ(count(Fate::PassedOver), b.passedOver) << b.budget;
+        EXPECT_EQ(count(Fate::Left), many.size() - b.opened - b.passedOver) << b.budget;
+        EXPECT_EQ(choice.names[b.opened + b.passedOver].fate, Fate::Left) << b.budget;
+        EXPECT_EQ(choice.taken, b.opened * small) << b.budget;
+    }
     fs::remove_all(folder);
 }
 
@@ -173,6 +207,180 @@ TEST(CommandLineBudget, TheBoundIsAShareOfTheMachinesMemory)
     EXPECT_GT(share, 0u);
     EXPECT_LE(share, total / 4 * 3);
     EXPECT_LE(share, available);
+}
+
+// A limit on the program's memory counts as a machine of its size, with what
+// it leaves free: the limit of every cgroup over the program, with what the
+// group's processes use beside the file cache the kernel can drop, and the
+// address-space limit with the address space mapped.
+TEST(CommandLineBudget, CgroupAndAddressSpaceLimitsBoundTheShare)
+{
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    using fileheaders::MemoryLimit;
+    const auto figures = [](std::vector<MemoryLimit> groups, MemoryLimit space, uint64_t bound) {
+        fileheaders::MemoryFigures machine;
+        machine.total = 64 * GiB;
+        machine.available = 60 * GiB;
+        machine.held = GiB / 2;
+        machine.groups = groups;
+        machine.addressSpace = space;
+        machine.bound = bound;
+        return machine;
+    };
+    const MemoryLimit none;
+    const struct {
+        const char* what;
+        fileheaders::MemoryFigures figures;
+        uint64_t share;
+    } cases[] = {
+        {"the machine alone", figures({}, none, UINT64_MAX), 45 * GiB},
+        {"a cgroup of 8 GiB using 2", figures({{8 * GiB, 2 * GiB}}, none, UINT64_MAX), 4 * GiB + GiB / 2},
+        {"a cgroup full of others", figures({{8 * GiB, 7 * GiB}}, none, UINT64_MAX), 3 * GiB / 4},
+        {"a parent's tighter", figures({{16 * GiB, 2 * GiB}, {4 * GiB, 3 * GiB + GiB / 2}}, none, UINT64_MAX),
+         3 * GiB / 8},
+        {"a cgroup past its limit", figures({{4 * GiB, 5 * GiB}}, none, UINT64_MAX), 0},
+        {"a cgroup the program alone fills", figures({{GiB / 2, 0}}, none, UINT64_MAX), 0},
+        {"an address space of 16 GiB, 4 mapped", figures({}, {16 * GiB, 4 * GiB}, UINT64_MAX), 8 * GiB},
+        {"an address space mapped whole", figures({}, {16 * GiB, 16 * GiB}, UINT64_MAX), 0},
+        {"the environment's", figures({{8 * GiB, 2 * GiB}}, {16 * GiB, 4 * GiB}, GiB), GiB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileheaders::MemoryShare(c.figures), c.share) << c.what;
+}
+
+// The program's cgroup is found where the unified hierarchy is mounted, as
+// the mount shows it; no cgroup2 mount, no cgroup.
+TEST(CommandLineBudget, TheProgramsCgroupIsFoundFromItsMount)
+{
+    const std::string v1 = "25 23 0:22 / /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n";
+    const struct {
+        const char* what;
+        std::string mountinfo;
+        std::string cgroups;
+        std::string folder;
+        std::string top;
+    } cases[] = {
+        {"a desktop's",
+         "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n30 23 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 "
+         "rw,nsdelegate\n",
+         "0::/user.slice/user-1000.slice/session-2.scope\n",
+         "/sys/fs/cgroup/user.slice/user-1000.slice/session-2.scope", "/sys/fs/cgroup"},
+        {"beside the first hierarchy's",
+         v1 + "31 23 0:27 / /sys/fs/cgroup/unified rw,relatime shared:5 - cgroup2 cgroup2 rw\n",
+         "4:memory:/user.slice\n1:name=systemd:/user.slice\n0::/user.slice\n", "/sys/fs/cgroup/unified/user.slice",
+         "/sys/fs/cgroup/unified"},
+        {"a container's own", "40 35 0:30 / /sys/fs/cgroup ro master:1 - cgroup2 cgroup rw\n", "0::/\n",
+         "/sys/fs/cgroup", "/sys/fs/cgroup"},
+        {"a container's, mounted from its group",
+         "40 35 0:30 /docker/abc /sys/fs/cgroup ro master:1 - cgroup2 cgroup rw\n", "0::/docker/abc/job\n",
+         "/sys/fs/cgroup/job", "/sys/fs/cgroup"},
+        {"the mount's own group", "40 35 0:30 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup rw\n", "0::/docker/abc\n",
+         "/sys/fs/cgroup", "/sys/fs/cgroup"},
+        {"a group the mount does not show", "40 35 0:30 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup rw\n",
+         "0::/docker/abcd\n", "/sys/fs/cgroup", "/sys/fs/cgroup"},
+        {"a mount point with a space", "40 35 0:30 / /mnt/cg\\040root rw - cgroup2 none rw\n", "0::/a\n",
+         "/mnt/cg root/a", "/mnt/cg root"},
+        {"the first hierarchy alone", v1, "4:memory:/user.slice\n", "", ""},
+        {"no group of the unified hierarchy", v1 + "31 23 0:27 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n",
+         "4:memory:/user.slice\n", "", ""},
+        {"nothing readable", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string top;
+        EXPECT_EQ(fileheaders::CgroupFolder(c.mountinfo, c.cgroups, &top), c.folder) << c.what;
+        if (!c.folder.empty())
+            EXPECT_EQ(top, c.top) << c.what;
+    }
+}
+
+// Every cgroup from the program's up to the hierarchy's top that sets
+// memory.max bounds it, with what its processes use less the inactive file
+// cache; "max", a damaged limit and the top, which has none, bound nothing.
+TEST(CommandLineBudget, EveryCgroupAboveTheProgramBoundsIt)
+{
+    const fs::path top = Folder("intakepanel-cgroups");
+    const fs::path program = top / "a" / "b" / "c" / "d";
+    fs::create_directories(program);
+    const auto write = [](const fs::path& file, const std::string& text) { std::ofstream(file) << text; };
+    write(top / "memory.current", "999\n");
+    write(top / "a" / "memory.max", "8589934592\n");
+    write(top / "a" / "memory.current", "6442450944\n");
+    write(top / "a" / "b" / "memory.max", "max\n");
+    write(top / "a" / "b" / "c" / "memory.max", "4294967296\n");
+    write(top / "a" / "b" / "c" / "memory.current", "3221225472\n");
+    write(top / "a" / "b" / "c" / "memory.stat", "anon 2147483648\nfile 1073741824\ninactive_file 1073741824\n");
+    write(program / "memory.max", "12x\n");
+    const std::vector<fileheaders::MemoryLimit> limits =
+        fileheaders::CgroupLimits(top.string() + "/", program.string());
+    ASSERT_EQ(limits.size(), 2u);
+    EXPECT_EQ(limits[0].limit, uint64_t(4) << 30);
+    EXPECT_EQ(limits[0].used, uint64_t(2) << 30);
+    EXPECT_EQ(limits[1].limit, uint64_t(8) << 30);
+    EXPECT_EQ(limits[1].used, uint64_t(6) << 30);
+    // No further than the top, whose own parent sets a limit too.
+    write(top.parent_path() / "memory.max", "1\n");
+    EXPECT_EQ(fileheaders::CgroupLimits(top.string(), program.string()).size(), 2u);
+    fs::remove(top.parent_path() / "memory.max");
+    fs::remove_all(top);
+}
+
+// A movie shown is charged what its reader keeps: the frame shown, the
+// frames kept up to the cache's limit, and two blocks of frames as long as
+// its reader makes them (a movie no longer than a block fills both with all
+// its frames and reads no further), with, for a longer movie, the half
+// second of frames it decodes beside them while it plays, and what more the
+// image pool may keep for it; the blocks of big frames are as short as the
+// reader makes them where less memory is free.
+// So two 4K movies, one for each eye, open together on a machine of 16 GB
+// or of 24 GB.
+TEST(CommandLineBudget, AMovieIsChargedWhatItsReaderKeeps)
+{
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    const auto movie = [](uint64_t width, uint64_t height, uint64_t frames, uint64_t fps) {
+        fileheaders::LoadedShape shape;
+        shape.width = width;
+        shape.height = height;
+        shape.video = true;
+        shape.frames = frames;
+        shape.fps = fps;
+        shape.readsAhead = true;
+        return shape;
+    };
+    const struct {
+        const char* what;
+        fileheaders::LoadedShape shape;
+        uint64_t free;
+        uint64_t kept;  // frames of the blocks and the read-ahead
+    } cases[] = {
+        {"10 s of 1080p at 25 fps", movie(1920, 1080, 250, 25), 16 * GiB, 2 * 75 + 12},
+        {"10 s of 1080p at 30 fps", movie(1920, 1080, 300, 30), 16 * GiB, 2 * 90 + 15},
+        {"2 s of 1080p, no longer than a block", movie(1920, 1080, 50, 25), 16 * GiB, 2 * 50},
+        {"10 s of 640 x 480", movie(640, 480, 250, 25), 16 * GiB, 2 * 75 + 12},
+        // Two seconds a block, and shorter for what half the memory holds.
+        {"1080p with 3 GiB free", movie(1920, 1080, 250, 25), 3 * GiB, 2 * 48 + 12},
+        {"1080p with 2 GiB free", movie(1920, 1080, 250, 25), 2 * GiB, 2 * 25 + 12},
+        {"4K with 13 GiB free", movie(3840, 2160, 300, 30), 13 * GiB, 2 * 52 + 15},
+        {"4K with 20 GiB free", movie(3840, 2160, 300, 30), 20 * GiB, 2 * 80 + 15},
+        {"8K with 1 GiB free, two frames a block", movie(7680, 4320, 300, 30), GiB, 2 * 2 + 15},
+    };
+    for (const auto& c : cases) {
+        const uint64_t pixels = c.shape.width * c.shape.height;
+        const uint64_t cached = std::min(c.shape.frames * pixels * 4, kFrameCache);
+        EXPECT_EQ(fileheaders::ShapeBytes(c.shape, fileheaders::Keeping::Shown, c.free),
+                  pixels * 20 + cached + c.kept * pixels * 4 + kPoolRaise)
+            << c.what;
+    }
+
+    // A fresh desktop's memory, with the program's own beside it.
+    const struct {
+        uint64_t total;
+        uint64_t free;
+    } machines[] = {{16 * GiB, 13 * GiB}, {24 * GiB, 20 * GiB}, {16 * GiB, 11 * GiB}};
+    for (const auto& m : machines) {
+        const uint64_t eye =
+            kTab + fileheaders::ShapeBytes(movie(3840, 2160, 300, 30), fileheaders::Keeping::Shown, m.free);
+        EXPECT_LE(2 * eye, fileheaders::MemoryShare(m.total, m.free, GiB / 5)) << m.total / GiB << " GiB";
+    }
 }
 
 // FACETDESK_MEMORY_BUDGET lowers the bound to its bytes, and no text that is

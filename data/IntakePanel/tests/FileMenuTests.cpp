@@ -1,14 +1,17 @@
 #include "FileMenuFixture.h"
 
 #include <CommaLocale.h>
+#include <ScratchFolder.h>
 
 #include <QImage>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +29,30 @@ struct RecordedLog {
 
     Ref<CDataLoaderPlugin> instance;
     Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
+};
+
+// Files of the names given in a folder of their own, empty but where a size
+// is given: the command line looks at a name's file before its loader does.
+struct NamedFiles {
+    NamedFiles(const std::string& folder, const std::vector<std::string>& names,
+               const std::map<std::string, size_t>& sizes = {})
+        : scratch(folder)
+    {
+        for (const std::string& name : names) {
+            const auto size = sizes.find(name);
+            std::ofstream(scratch / name) << std::string(size != sizes.end() ? size->second : 0, 'x');
+        }
+    }
+    std::string Path(const std::string& name) const { return (scratch / name).string(); }
+    std::vector<std::string> Paths(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(Path(name));
+        return paths;
+    }
+
+    qvltest::ScratchFolder scratch;
 };
 
 TEST_F(FileMenu, ItemsHeadTheFileMenuInOrderWithShortcuts)
@@ -177,24 +204,27 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
         projects.push_back(path);
         return 0;
     };
-    const int count = m_plugin->LoadPaths({"/d/a.png", "/d/broken.png", "/d/P.QVLPRJ", "/d/first.mov", "/d/second.mov",
-                                           "/d/unknown.xyz", "/d/c.odd", "/d/b.PNG"},
-                                          hub.Get(), options.Get(), open, project);
+    const NamedFiles d{
+        "intakepanel-one-by-one",
+        {"a.png", "broken.png", "P.QVLPRJ", "first.mov", "second.mov", "unknown.xyz", "c.odd", "b.PNG", "b.png"}};
+    const int count = m_plugin->LoadPaths(
+        d.Paths({"a.png", "broken.png", "P.QVLPRJ", "first.mov", "second.mov", "unknown.xyz", "c.odd", "b.PNG"}),
+        hub.Get(), options.Get(), open, project);
     EXPECT_EQ(count, 4);
-    EXPECT_EQ(opened, (std::vector<std::string>{"/d/a.png", "/d/first.mov", "/d/second.mov", "/d/b.PNG"}));
-    EXPECT_EQ(projects, std::vector<std::string>{"/d/P.QVLPRJ"});
+    EXPECT_EQ(opened, d.Paths({"a.png", "first.mov", "second.mov", "b.PNG"}));
+    EXPECT_EQ(projects, d.Paths({"P.QVLPRJ"}));
     // Two movies stay two items, each loaded with the command-line options.
     ASSERT_EQ(movies->calls.size(), 2u);
     EXPECT_EQ(movies->calls[0].second, options.Get());
     EXPECT_EQ(movies->calls[1].second, options.Get());
     ASSERT_EQ(images->calls.size(), 3u);
-    EXPECT_EQ(images->calls[1].first, "/d/broken.png");
+    EXPECT_EQ(images->calls[1].first, d.Path("broken.png"));
     EXPECT_EQ(images->calls[0].second, nullptr);
 
     // A failure to open loaded data stops the list.
     opened.clear();
     auto refuse = [&](vk::IData*) { return -1; };
-    EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/b.png"}, hub.Get(), nullptr, refuse, project), -1);
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"a.png", "b.png"}), hub.Get(), nullptr, refuse, project), -1);
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
@@ -223,25 +253,57 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
     };
     auto project = [](const std::string&) { return 0; };
 
-    EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project), 1);
+    // As many names as open at once; the test loader fails every name
+    // with "broken" in it.
+    std::vector<std::string> files = {"a.png"};
+    constexpr int kNames = int(CCommandLineBudget::kMostNames);
+    for (int i = 0; i < kNames; ++i)
+        files.push_back(std::string(i % 2 == 0 ? "broken" : "p") + std::to_string(i) + ".png");
+    const NamedFiles d{"intakepanel-failing", files};
+    EXPECT_EQ(m_plugin->LoadPaths({d.Path("a.png"), d.Path("unknown.xyz")}, hub.Get(), nullptr, open, project), 1);
     EXPECT_TRUE(logger->entries.empty());
 
-    // The test loader fails every name with "broken" in it.
-    std::vector<std::string> names;
-    for (int i = 0; i < 100; ++i)
-        names.push_back("/d/" + std::string(i % 2 == 0 ? "broken" : "p") + std::to_string(i) + ".png");
     opened = 0;
     images->calls.clear();
-    EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project, UINT64_MAX), 50);
-    EXPECT_EQ(opened, 50);
-    EXPECT_EQ(images->calls.size(), 100u);
-    ASSERT_EQ(logger->entries.size(), 50u);
-    for (int i = 0; i < 50; ++i) {
+    const std::vector<std::string> names(files.begin() + 1, files.end());
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths(names), hub.Get(), nullptr, open, project, UINT64_MAX), kNames / 2);
+    EXPECT_EQ(opened, kNames / 2);
+    EXPECT_EQ(images->calls.size(), size_t(kNames));
+    ASSERT_EQ(logger->entries.size(), size_t(kNames / 2));
+    for (int i = 0; i < kNames / 2; ++i) {
         const svctest::LogEntry& entry = logger->entries[i];
         EXPECT_EQ(entry.level, qvl::LOG_ERROR);
         EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
-        EXPECT_EQ(entry.message, "Cannot load file \"/d/broken" + std::to_string(2 * i) + ".png\".");
+        EXPECT_EQ(entry.message, "Cannot load file \"" + d.Path("broken" + std::to_string(2 * i) + ".png") + "\".");
     }
+}
+
+// A name whose file cannot be read is told with the reason, in one error of
+// its own, and never reaches its loader, which would tell it again in words
+// of its own; the next name goes on.
+TEST_F(FileMenu, CommandLineNamesThatCannotBeReadAreToldWithTheReason)
+{
+    CommandLineRoad road;
+    const NamedFiles d{"intakepanel-unreadable", {"a.png", "locked.png"}};
+    ASSERT_EQ(::chmod(d.Path("locked.png").c_str(), 0), 0);
+    auto open = [](vk::IData*) { return 0; };
+    auto project = [](const std::string&) { return 0; };
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"gone.png", "a.png", "locked.png"}), road.hub.Get(), nullptr, open, project,
+                                  UINT64_MAX),
+              ::geteuid() == 0 ? 2 : 1);
+    ASSERT_GE(road.images->calls.size(), 1u);
+    EXPECT_EQ(road.images->calls[0].first, d.Path("a.png"));
+    std::vector<std::string> told;
+    for (const svctest::LogEntry& entry : road.logger->entries) {
+        EXPECT_EQ(entry.level, qvl::LOG_ERROR);
+        EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
+        told.push_back(entry.message);
+    }
+    std::vector<std::string> expected = {"Cannot load file \"" + d.Path("gone.png") + "\": No such file or directory."};
+    // The superuser reads whatever it likes.
+    if (::geteuid() != 0)
+        expected.push_back("Cannot load file \"" + d.Path("locked.png") + "\": Permission denied.");
+    EXPECT_EQ(told, expected);
 }
 
 // What a command-line name would take once open, from the file alone: a
@@ -291,10 +353,11 @@ TEST_F(FileMenu, CommandLineSizesAreToldWithADecimalPoint)
     EXPECT_EQ(CCommandLineBudget::Size(uint64_t(39) << 20), "39 MB");
 }
 
-// Only the names that fit the memory bound together, from the first, are
-// loaded, the first whatever it takes; the rest are told in one error before
-// the list opens, and a later name that would fit is not loaded either.
-TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
+// The names that fit the memory bound are loaded, and no more than the tabs
+// a user can work with: a name that does not fit in what the names before
+// it leave is passed over and the next names go on; the rest are told in
+// one error before the list opens.
+TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsBoundsAndTellsTheRestOnce)
 {
     CommandLineRoad road;
     Ref<svctest::CRecordingLogger>& logger = road.logger;
@@ -302,39 +365,65 @@ TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsMemoryAndTellsTheRestOnce)
     Ref<CTestLoader>& images = road.images;
     auto open = [](vk::IData*) { return 0; };
     auto project = [](const std::string&) { return 0; };
-    // Names of no file take a tab each.
+    // A name takes a tab and its file's bytes.
     constexpr uint64_t tab = CCommandLineBudget::kTabBytes;
-    const std::vector<std::string> names = {"/d/a.png", "/d/b.png", "/d/c.png", "/d/d.png", "/d/e.png"};
+    constexpr size_t kMost = CCommandLineBudget::kMostNames;
+    std::vector<std::string> many;
+    for (size_t i = 0; i < kMost + 5; ++i)
+        many.push_back("p" + std::to_string(100 + i) + ".png");
+    std::vector<std::string> files = many;
+    files.insert(files.end(), {"a.png", "b.png", "c.png", "d.png", "e.png", "big.png"});
+    const NamedFiles d{"intakepanel-bounds", files, {{"big.png", 20u << 20}}};
+    const std::string head =
+        "The files named on the command line open while they fit the memory this machine can "
+        "give them now (about ";
     const struct {
+        std::vector<std::string> names;
         uint64_t budget;
-        size_t loaded;
-        const char* told;
+        std::vector<std::string> loaded;
+        std::string told;  // after the head
     } cases[] = {
-        {5 * tab, 5, nullptr},
-        {3 * tab, 3,
-         "The files named on the command line would take more memory than this machine can give them now (about "
-         "39 MB): the first 3 names (about 39 MB) are opened, and 2 of the 5 names were left, from \"/d/d.png\" on."},
-        {4 * tab + tab / 4, 4,
-         "The files named on the command line would take more memory than this machine can give them now (about "
-         "55 MB): the first 4 names (about 52 MB) are opened, and 1 of the 5 names was left, \"/d/e.png\"."},
-        {1, 1,
-         "The files named on the command line would take more memory than this machine can give them now (about "
-         "0 MB): only the first name (about 13 MB) is opened, and 4 of the 5 names were left, from \"/d/b.png\" on."},
+        {{"a.png", "b.png", "c.png", "d.png", "e.png"}, 5 * tab, {"a.png", "b.png", "c.png", "d.png", "e.png"}, ""},
+        {{"a.png", "b.png", "c.png", "d.png", "e.png"},
+         3 * tab,
+         {"a.png", "b.png", "c.png"},
+         "39 MB) and 20 tabs: 3 of the 5 names (about 39 MB) are opened; 2 were passed over: \"" + d.Path("d.png") +
+             "\" (about 13 MB), \"" + d.Path("e.png") + "\" (about 13 MB)."},
+        // The first name too, and so every name.
+        {{"a.png", "b.png"},
+         1,
+         {},
+         "0 MB) and 20 tabs: none of the 2 names is opened; 2 were passed over: \"" + d.Path("a.png") +
+             "\" (about 13 MB), \"" + d.Path("b.png") + "\" (about 13 MB)."},
+        // A name too big for what is left, and those after it that fit.
+        {{"a.png", "big.png", "b.png", "c.png"},
+         3 * tab,
+         {"a.png", "b.png", "c.png"},
+         "39 MB) and 20 tabs: 3 of the 4 names (about 39 MB) are opened; \"" + d.Path("big.png") +
+             "\" (about 33 MB) was passed over."},
+        // No more than the tabs a user can work with, whatever the memory.
+        {many, UINT64_MAX, std::vector<std::string>(many.begin(), many.begin() + kMost),
+         CCommandLineBudget::Size(UINT64_MAX) + ") and 20 tabs: 20 of the 25 names (about " +
+             CCommandLineBudget::Size(kMost * tab) + ") are opened, and 5 were left, from \"" + d.Path(many[kMost]) +
+             "\" on."},
     };
     for (const auto& c : cases) {
         images->calls.clear();
         logger->entries.clear();
-        EXPECT_EQ(m_plugin->LoadPaths(names, hub.Get(), nullptr, open, project, c.budget), static_cast<int>(c.loaded));
-        ASSERT_EQ(images->calls.size(), c.loaded) << c.budget;
-        EXPECT_EQ(images->calls.back().first, names[c.loaded - 1]);
-        if (c.told == nullptr) {
+        EXPECT_EQ(m_plugin->LoadPaths(d.Paths(c.names), hub.Get(), nullptr, open, project, c.budget),
+                  static_cast<int>(c.loaded.size()));
+        std::vector<std::string> loaded;
+        for (const auto& call : images->calls)
+            loaded.push_back(call.first);
+        EXPECT_EQ(loaded, d.Paths(c.loaded)) << c.budget;
+        if (c.told.empty()) {
             EXPECT_TRUE(logger->entries.empty());
             continue;
         }
         ASSERT_EQ(logger->entries.size(), 1u) << c.budget;
         EXPECT_EQ(logger->entries[0].level, qvl::LOG_ERROR);
         EXPECT_EQ(logger->entries[0].function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
-        EXPECT_EQ(logger->entries[0].message, c.told);
+        EXPECT_EQ(logger->entries[0].message, head + c.told);
     }
 }
 

@@ -4,7 +4,10 @@
 // for), and "Open..." then lists it, filters it and takes a name typed into
 // it while the window goes on answering; and named pictures whose headers claim
 // more pixels than the command line's memory bound lets it open are told,
-// not opened; two movies, or a movie with a picture, open together; and a
+// not opened; thousands of names open as many tabs as a user can work with,
+// and the window answers; a name that cannot fit is passed over and the
+// names after it open; a missing name is told once, with why; two movies,
+// or a movie with a picture, open together, two 4K movies too; and a
 // project that cannot fit in memory is refused with the reason.
 #include "Installation.h"
 #include "Reports.h"
@@ -120,21 +123,6 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
     }
 }
 
-// The box's text: "The files named on the command line would take more
-// memory than this machine can give them now (about <what it can give>):
-// <what opens> (about <what it takes>) is opened, and <what is left>".
-std::string BoundTold(const std::string& box, const std::string& opened, const std::string& left)
-{
-    const std::string head =
-        "title=Error text=The files named on the command line would take more memory than "
-        "this machine can give them now (about ";
-    const size_t given = box.find("): " + opened + " (about ");
-    if (box.rfind(head, 0) != 0 || given == std::string::npos || box.size() < left.size() ||
-        box.compare(box.size() - left.size(), left.size(), left) != 0)
-        return "unexpected: " + box;
-    return "told";
-}
-
 // What a stereo user names every day opens whole, each name in a tab of its
 // own: two movies of either eye, also in HD, or a movie with a picture.
 TEST(StartEndToEnd, TwoMoviesOrAMovieAndAPictureOpenEachInATabOfItsOwn)
@@ -161,8 +149,13 @@ TEST(StartEndToEnd, TwoMoviesOrAMovieAndAPictureOpenEachInATabOfItsOwn)
         std::string args;
         for (const fs::path& name : c.names)
             args += " '" + name.string() + "'";
-        const qvltest::CommandResult run = install.Run(
-            install.Root(), "SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_TABS=2", args);
+        // What the two HD movies take, some 3.6 GB, whatever this machine
+        // has free.
+        const qvltest::CommandResult run =
+            install.Run(install.Root(),
+                        "FACETDESK_MEMORY_BUDGET=3800000000 SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 "
+                        "SHELL_TEST_TABS=2",
+                        args);
         const std::string& out = run.output;
         ASSERT_EQ(run.exitCode, 0) << c.what << "\n" << out;
         EXPECT_EQ(Report(out, "tabs"), "2") << c.what << "\n" << out;
@@ -170,10 +163,10 @@ TEST(StartEndToEnd, TwoMoviesOrAMovieAndAPictureOpenEachInATabOfItsOwn)
     }
 }
 
-// A header that claims more pixels than 2^64 bytes can hold stops the
-// command line where it stands, and the 8192 x 8192 TIFFs of a few
-// kilobytes after it are told, not opened: the sum of the estimates never
-// wraps back to a small number that would let them in.
+// A header that claims more pixels than 2^64 bytes can hold is passed over,
+// and so are the 8192 x 8192 TIFFs of a few kilobytes after it that do not
+// fit in what is left: the sum of the estimates never wraps back to a small
+// number that would let them in.
 TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
 {
     qvltest::ScratchFolder scratch{"intakepanel-bound"};
@@ -190,17 +183,161 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
     std::string args;
     for (const fs::path& name : names)
         args += " '" + name.string() + "'";
-    const std::string left = "4 of the 5 names were left, from \"" + names[1].string() + "\" on.";
+    const std::string passed = "; 4 were passed over: \"" + names[1].string() + "\" (about 17179869184.0 GB), \"" +
+                               names[2].string() + "\" (about 1.3 GB), \"" + names[3].string() +
+                               "\" (about 1.3 GB), \"" + names[4].string() + "\" (about 1.3 GB).";
 
     const qvltest::CommandResult run =
         install.Run(install.Root(),
-                    "SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_BOX_ENDS='" + left + "'", args);
+                    "FACETDESK_MEMORY_BUDGET=1000000000 SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 "
+                    "SHELL_TEST_BOX_ENDS='" +
+                        names[4].string() + "\" (about 1.3 GB).'",
+                    args);
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(Report(out, "tabs"), "1") << out;
+    EXPECT_EQ(Reports(out, "errorbox"),
+              std::vector<std::string>{"title=Error text=The files named on the command line open while they fit the "
+                                       "memory this machine can give them now (about 954 MB) and 20 tabs: 1 of the 5 "
+                                       "names (about 13 MB) is opened" +
+                                       passed})
+        << out;
+}
+
+int TimeScale()
+{
+    const char* factor = std::getenv("FACETDESK_TEST_TIME_SCALE");
+    return factor != nullptr && std::atoi(factor) > 1 ? std::atoi(factor) : 1;
+}
+
+// "cpu=MS clock=MS" of the report "idle": the window's thread's own time.
+long IdleCpuMs(const std::string& out)
+{
+    const std::string idle = Report(out, "idle");
+    return idle.rfind("cpu=", 0) == 0 ? std::atol(idle.c_str() + 4) : -1;
+}
+
+// However many names are given, the program opens as many tabs as a user
+// can work with and tells the rest in one box: its window's thread waits
+// for events within 10 s of its own time from the start, beside 19 more
+// copies of the test too, and goes on waiting; and the program holds little
+// more than it holds with those tabs alone.
+TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-many-names"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    const fs::path picture = scratch / "picture.png";
+    Make(Script() + " png '" + picture.string() + "' 16 8");
+    const auto folderOf = [&scratch, &picture](int count) {
+        const fs::path folder = scratch / ("names-" + std::to_string(count));
+        fs::create_directories(folder);
+        for (int i = 1; i <= count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%05d.png", i);
+            fs::create_hard_link(picture, folder / name);
+        }
+        return folder;
+    };
+    constexpr int kTabs = 20;
+    // The tabs alone, without a box.
+    const qvltest::CommandResult alone = install.Run(folderOf(kTabs), "CMDLINE_TABS=" + std::to_string(kTabs), "*.png");
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_EQ(Report(alone.output, "errorboxes"), "0") << alone.output;
+    const long alonePeak = std::atol(Report(alone.output, "peak-kib").c_str());
+    ASSERT_GT(alonePeak, 0) << alone.output;
+
+    for (const int count : {200, 1000, 10000}) {
+        const std::string left = std::to_string(count - kTabs) + " were left, from \"p00021.png\" on.";
+        const qvltest::CommandResult run = install.Run(
+            folderOf(count), "CMDLINE_TABS=" + std::to_string(kTabs) + " CMDLINE_TOLD='" + left + "'", "*.png");
+        const std::string& out = run.output;
+        ASSERT_EQ(run.exitCode, 0) << count << "\n" << out;
+        EXPECT_EQ(Report(out, "tabs"), std::to_string(kTabs)) << out;
+        const std::vector<std::string> boxes = Reports(out, "errorbox");
+        ASSERT_EQ(boxes.size(), 1u) << out;
+        const std::string head =
+            "title=Error text=The files named on the command line open while they fit the memory this machine can "
+            "give them now (about ";
+        const std::string told =
+            " and 20 tabs: 20 of the " + std::to_string(count) + " names (about 260 MB) are opened, and " + left;
+        EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
+        EXPECT_TRUE(boxes[0].size() > told.size() &&
+                    boxes[0].compare(boxes[0].size() - told.size(), told.size(), told) == 0)
+            << boxes[0];
+        // What a user meets, kept in the test's record (--gtest_output).
+        RecordProperty("idle-" + std::to_string(count), Report(out, "idle"));
+        RecordProperty("then-busy-ms-" + std::to_string(count), Report(out, "then-busy"));
+        RecordProperty("peak-kib-" + std::to_string(count), Report(out, "peak-kib"));
+        EXPECT_GT(IdleCpuMs(out), 0) << out;
+        EXPECT_LT(IdleCpuMs(out), 10000l * TimeScale()) << out;
+        // And it stays so: a few milliseconds of the second after.
+        EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * TimeScale()) << out;
+        // The names left cost no more than a few megabytes beside the tabs.
+        EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()), alonePeak + 64 * 1024) << out;
+    }
+}
+
+// A name that cannot fit is passed over and named, and the names after it
+// open: a TIFF of some 150 bytes claiming 200000 x 200000 pixels, first in
+// the order of the names' bytes, among six small pictures.
+TEST(StartEndToEnd, ANameThatCannotFitIsPassedOverAndTheNamesAfterItOpen)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-passed-over"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    Make(Script() + " claim '" + (scratch / "a-claim.tif").string() + "' 200000 200000");
+    ASSERT_LT(fs::file_size(scratch / "a-claim.tif"), 200u);
+    for (int i = 1; i <= 6; ++i)
+        Make(Script() + " png '" + (scratch / ("b" + std::to_string(i) + ".png")).string() + "' 16 16");
+    const qvltest::CommandResult run =
+        install.Run(scratch.Path(), "CMDLINE_TABS=6 CMDLINE_TOLD=' was passed over.'", "*.tif *.png");
+    const std::string& out = run.output;
+    ASSERT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "tabs"), "6") << out;
     const std::vector<std::string> boxes = Reports(out, "errorbox");
     ASSERT_EQ(boxes.size(), 1u) << out;
-    EXPECT_EQ(BoundTold(boxes[0], "only the first name", left), "told") << out;
+    EXPECT_NE(boxes[0].find(" and 20 tabs: 6 of the 7 names (about 78 MB) are opened; \"a-claim.tif\" (about "),
+              std::string::npos)
+        << boxes[0];
+}
+
+// Two 4K movies, one for each eye, open together against a budget that
+// holds what their reader keeps of them (two blocks of their 25 frames
+// each), where the read-ahead of three blocks once charged would not fit.
+TEST(StartEndToEnd, Two4KMoviesOpenAgainstABudgetThatHoldsWhatTheirReaderKeeps)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-4k-pair"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    for (const char* eye : {"left", "right"})
+        Make(std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=1 -c:v mpeg4 "
+                         "-q:v 31 '") +
+             (scratch / (std::string(eye) + ".mp4")).string() + "'");
+    const qvltest::CommandResult run =
+        install.Run(scratch.Path(), "FACETDESK_MEMORY_BUDGET=4700000000 CMDLINE_TABS=2", "left.mp4 right.mp4");
+    const std::string& out = run.output;
+    ASSERT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "tabs"), "2") << out;
+    EXPECT_EQ(Report(out, "errorboxes"), "0") << out;
+}
+
+// A missing file named on the command line is told in one box that names it
+// and says why, not also in the words of the picture or video loader that
+// would have failed on it; the names beside it open.
+TEST(StartEndToEnd, AMissingNameIsToldInOneBoxThatSaysWhy)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-missing-name"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    Make(Script() + " png '" + (scratch / "here.png").string() + "' 16 16");
+    const qvltest::CommandResult run =
+        install.Run(scratch.Path(), "CMDLINE_TABS=1 CMDLINE_BOXES=2", "gone.png here.png gone.mp4");
+    const std::string& out = run.output;
+    ASSERT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "tabs"), "1") << out;
+    std::vector<std::string> boxes = Reports(out, "errorbox");
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"title=Error text=Cannot load file \"gone.mp4\": No such file or directory.",
+                                        "title=Error text=Cannot load file \"gone.png\": No such file or directory."}))
+        << out;
 }
 
 // A project file that names the same picture under a new number, as often

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -116,6 +117,18 @@ inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
         std::fflush(stdout);
         std::_Exit(3);
     }).detach();
+}
+
+// The most memory the process has held so far (VmHWM), in KiB; -1 where
+// the kernel does not tell.
+inline long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 // Ends the program at once with status 0 once a scenario has reported all

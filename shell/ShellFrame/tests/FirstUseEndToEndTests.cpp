@@ -25,7 +25,7 @@ constexpr int kManyTabsSeconds = 420;
 
 // A TIFF of some 150 bytes whose header claims about 4.3e8 x 2.1e9 pixels:
 // more than any machine's memory would take, so the command line's bound
-// stops at it whatever the machine.
+// passes it over whatever the machine.
 void MakeClaimingTiff(const fs::path& path)
 {
     const std::string make = "python3 '" + std::string(std::getenv("QVL_SOURCE_DIR")) +
@@ -62,8 +62,9 @@ std::vector<std::string> BoxTexts(const std::string& output)
 }
 
 // Names of a type that a loader reads but that fail to load are told, each
-// in a box of its own; a name whose type no loader reads (a folder, a name
-// without extension, an unknown type) is passed over.
+// in a box of its own, a missing one with why; a name whose type no loader
+// reads (a folder, a name without extension, an unknown type) is passed
+// over.
 TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 {
     Installation install("unopenable");
@@ -77,9 +78,14 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
     struct Case {
         const char* name;
         bool told;
+        const char* why = "";
     } cases[] = {
-        {"frames", false},    {"clip.mkv", false},   {"README", false},
-        {"stone.xyz", false}, {"missing.mp4", true}, {"damaged.mp4", true},
+        {"frames", false},
+        {"clip.mkv", false},
+        {"README", false},
+        {"stone.xyz", false},
+        {"missing.mp4", true, ": No such file or directory"},
+        {"damaged.mp4", true},
     };
     std::vector<std::string> names;
     for (const Case& c : cases)
@@ -89,7 +95,7 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> boxes = BoxTexts(r.output);
     for (const Case& c : cases) {
-        const std::string told = "Cannot load file \"" + (root / c.name).string() + "\".";
+        const std::string told = "Cannot load file \"" + (root / c.name).string() + "\"" + c.why + ".";
         EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), c.told ? 1 : 0) << c.name << "\n" << r.output;
         for (const std::string& box : boxes)
             if (!c.told)
@@ -98,12 +104,12 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 }
 
 // Many damaged files named at once: the command line opens no more of them
-// than its memory bound lets it (a picture whose header claims more than
-// any machine holds stands among them), and says so in one error; each name
-// tried fails with an error of its own; of the burst, no more boxes are open
-// at once than the window's bound, and the log names every name tried. A
-// damaged frame file is told by the File menu alone; a damaged picture also
-// by the picture reader first.
+// than the tabs a user can work with, passes over a picture among them whose
+// header claims more than any machine holds, and says so in one error; each
+// name tried fails with an error of its own; of the burst, no more boxes are
+// open at once than the window's bound, and the log names every name tried.
+// A damaged frame file is told by the File menu alone; a damaged picture
+// also by the picture reader first.
 TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
 {
     for (const char* extension : {"flm", "jpg"}) {
@@ -116,8 +122,8 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
             std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
             std::ofstream(folder / name) << "damaged " << i << "\n";
         }
-        // Named after the first 150, before "clip150.".
-        const fs::path claim = folder / "clip150-claim.tif";
+        // Named after the first 10, before "clip010.".
+        const fs::path claim = folder / "clip010-claim.tif";
         MakeClaimingTiff(claim);
         CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOXES=10",
                                       "'" + folder.string() + "'/*", kLoadedMachineSeconds);
@@ -125,15 +131,19 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
         EXPECT_EQ(Report(r.output, "errorboxes"), "10") << extension << "\n" << r.output;
         const std::vector<std::string> boxes = BoxTexts(r.output);
         const auto bound = std::find_if(boxes.begin(), boxes.end(), [](const std::string& box) {
-            return box.rfind("The files named on the command line would take more memory than ", 0) == 0;
+            return box.rfind("The files named on the command line open while they fit the memory ", 0) == 0;
         });
         ASSERT_NE(bound, boxes.end()) << r.output;
-        // "... the first 150 names (about ...) are opened, and 151 of the 301
-        // names were left, from "<the claiming picture>" on."
-        EXPECT_NE(bound->find("the first 150 names (about "), std::string::npos) << *bound;
-        EXPECT_NE(bound->find("151 of the 301 names were left, from \"" + claim.string() + "\" on."), std::string::npos)
+        // "... and 20 tabs: 20 of the 301 names (about ...) are opened;
+        // "<the claiming picture>" (about ...) was passed over; and 280 were
+        // left, from "<the 21st damaged file>" on."
+        EXPECT_NE(bound->find(" and 20 tabs: 20 of the 301 names (about "), std::string::npos) << *bound;
+        EXPECT_NE(bound->find("; \"" + claim.string() + "\" (about "), std::string::npos) << *bound;
+        EXPECT_NE(bound->find(") was passed over; and 280 were left, from \"" +
+                              (folder / (std::string("clip020.") + extension)).string() + "\" on."),
+                  std::string::npos)
             << *bound;
-        const int tried = 150;
+        const int tried = 20;
         for (int i = 0; i < 300; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "clip%03d.%s", i, extension);
@@ -164,9 +174,9 @@ TEST(FirstUse, AProjectReadsThePixelsOfEveryPictureItNames)
 
 // A list of pictures opens every one of them, each in a tab of its own, as
 // long as what they would take fits the command line's memory bound; a
-// damaged picture named last is told in a box. A list with a picture that
-// claims more than this machine holds opens the names that fit, from the
-// first, and one error tells how many were left.
+// damaged picture named last is told in a box. A longer list opens the tabs
+// a user can work with, passing over a picture that claims more than this
+// machine holds, and one error tells it and how many were left.
 TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
 {
     struct Case {
@@ -185,7 +195,7 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
         if (c.damagedLast)
             std::ofstream(folder / "zzz.jpg") << "damaged\n";
         else
-            MakeClaimingTiff(folder / "p030-claim.tif");
+            MakeClaimingTiff(folder / "p010-claim.tif");
         const std::string last =
             c.damagedLast ? "Cannot load file \"" + (folder / "zzz.jpg").string() + "\"." : std::string(" on.");
         CommandResult r = install.Run("open-many", "SHELL_TEST_WATCHDOG=400 SHELL_TEST_BOX_ENDS='" + last + "'",
@@ -199,11 +209,13 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u) << r.output;
-        ASSERT_EQ(tabs, 30) << r.output;
-        EXPECT_NE(boxes[0].find("the first 30 names (about "), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(", and 31 of the 61 names were left, from \"" + (folder / "p030-claim.tif").string() +
-                                "\" on."),
-                  std::string::npos)
+        ASSERT_EQ(tabs, 20) << r.output;
+        EXPECT_NE(boxes[0].find(" and 20 tabs: 20 of the 61 names (about "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("; \"" + (folder / "p010-claim.tif").string() + "\" (about "), std::string::npos)
+            << boxes[0];
+        EXPECT_NE(
+            boxes[0].find(") was passed over; and 40 were left, from \"" + (folder / "p020.jpg").string() + "\" on."),
+            std::string::npos)
             << boxes[0];
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vk {
 struct IIntakeHubInternal;
@@ -75,8 +76,10 @@ inline uint64_t Plus(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT6
 
 // The memory that what the user names may still take on this machine: a
 // share of the physical memory beside what the program holds already, and
-// no more than a share of what is free now, nor than the bound in bytes that
-// the environment's FACETDESK_MEMORY_BUDGET sets (a test's, or a user's who
+// no more than a share of what is free now, nor than the same shares of
+// every cgroup memory limit (memory.max) over the program and of its
+// address-space limit (RLIMIT_AS), nor than the bound in bytes that the
+// environment's FACETDESK_MEMORY_BUDGET sets (a test's, or a user's who
 // wants FacetDesk to take less).
 uint64_t MemoryShare();
 // The bound that the text of FACETDESK_MEMORY_BUDGET sets: its bytes, or no
@@ -84,6 +87,43 @@ uint64_t MemoryShare();
 uint64_t MemoryBound(const char* text);
 // The same from the numbers it is made of, in bytes.
 uint64_t MemoryShare(uint64_t total, uint64_t available, uint64_t held);
+
+// A limit on memory and what is in use under it, in bytes.
+struct MemoryLimit {
+    uint64_t limit = UINT64_MAX;
+    uint64_t used = 0;
+};
+
+// Everything MemoryShare() is made of.
+struct MemoryFigures {
+    uint64_t total = 0;      // the machine's physical memory
+    uint64_t available = 0;  // what its kernel counts free now, caches it can drop included
+    uint64_t held = 0;       // what the program holds (its resident set)
+    // The memory.max of the program's cgroup and of each cgroup above it
+    // that sets one, each with what its processes use and the kernel cannot
+    // drop (memory.current less the inactive file cache).
+    std::vector<MemoryLimit> groups;
+    // RLIMIT_AS, with the address space the program has mapped.
+    MemoryLimit addressSpace;
+    uint64_t bound = UINT64_MAX;  // FACETDESK_MEMORY_BUDGET's
+};
+// A limit counts as a machine of its own size: the same shares of it, of
+// what it leaves free and beside what the program holds under it.
+uint64_t MemoryShare(const MemoryFigures& figures);
+// This program's, now.
+MemoryFigures MemoryFiguresNow();
+
+// The cgroup folder of this program in the cgroup2 hierarchy, from the texts
+// of /proc/self/mountinfo and /proc/self/cgroup; `top` gets the folder the
+// hierarchy is mounted at. Empty where no cgroup2 hierarchy is mounted.
+std::string CgroupFolder(const std::string& mountinfo, const std::string& cgroups, std::string* top);
+// The memory limits set on the cgroup `folder` and on each parent up to
+// `top`, from their memory.max, memory.current and memory.stat files.
+std::vector<MemoryLimit> CgroupLimits(const std::string& top, const std::string& folder);
+
+// What this machine's kernel counts free now (MemAvailable), caches it can
+// drop included: the memory a movie's reader sizes its blocks by.
+uint64_t AvailableBytes();
 
 }  // namespace fileheaders
 FILEHEADERS_END

@@ -21,8 +21,22 @@ enum class Keeping {
 // 11.5 MB a tab).
 constexpr uint64_t kTabBytes = 13ull << 20;
 
-// What the loaded data takes kept so, from its shape.
+// What the loaded data takes kept so, from its shape; a movie shown on this
+// machine as its memory stands now.
 uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping);
+// The same on a machine with `freeBytes` free, as a movie's reader reckons
+// it (AvailableBytes) when it sizes its blocks of frames.
+uint64_t ShapeBytes(const LoadedShape& shape, Keeping keeping, uint64_t freeBytes);
+
+// A movie's reader decodes its frames in blocks, its own rule: a block holds
+// up to three seconds of frames (`fps` a second), two with 3 GiB free or
+// less, one with 2 GiB or less, and never more than the movie's `frames`.
+int64_t ReadBlockFrames(int fps, uint64_t frames, double freeGiB);
+// It shortens a block of `size` frames of `frameBytes` each to what four
+// blocks hold in `bytes` (half the memory free), but to no fewer than
+// kMinReadBlock frames.
+int64_t FitReadBlock(int64_t size, uint64_t frameBytes, uint64_t bytes);
+constexpr int64_t kMinReadBlock = 2;
 
 // What a picture takes kept so whose size its header hides beyond the bytes
 // read of it: the most that the picture loader opens.
