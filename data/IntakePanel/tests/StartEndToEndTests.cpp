@@ -500,8 +500,9 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         fs::create_hard_link(file, first);
         fs::create_hard_link(file, second);
         const std::string budget = "FACETDESK_MEMORY_BUDGET=" + std::to_string(c.budget);
-        const std::string left = "1 of the 2 names was left, \"" + second.string() + "\".";
-        const std::string last = c.refused ? "Cannot load file \"" + second.string() + "\"." : left;
+        // The second name does not fit beside the first and is passed over.
+        const std::string passed = "\"" + second.string() + "\" (about ";
+        const std::string last = c.refused ? "Cannot load file \"" + second.string() + "\"." : ") was passed over.";
         // The run ends at the last box, or as a second tab opens.
         const qvltest::CommandResult named = install.Run(
             install.Root(),
@@ -521,8 +522,15 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         } else {
             EXPECT_EQ(Report(named.output, "tabs"), "1") << named.output;
             EXPECT_EQ(boxes.size(), 1u) << named.output;
-            EXPECT_EQ(BoundTold(boxes.empty() ? std::string() : boxes[0], "only the first name", left), "told")
+            const std::string box = boxes.empty() ? std::string() : boxes[0];
+            EXPECT_EQ(box.rfind("title=Error text=The files named on the command line open while they fit the memory "
+                                "this machine can give them now (about ",
+                                0),
+                      0u)
                 << named.output;
+            EXPECT_NE(box.find(" and 20 tabs: 1 of the 2 names (about "), std::string::npos) << named.output;
+            EXPECT_NE(box.find(") is opened; " + passed), std::string::npos) << named.output;
+            EXPECT_EQ(box.size() >= last.size() ? box.substr(box.size() - last.size()) : box, last) << named.output;
         }
         EXPECT_LT(peakKiB(named) - ownKiB, long(c.budget / 1024)) << named.output;
 
