@@ -532,7 +532,13 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
             EXPECT_NE(box.find(") is opened; " + passed), std::string::npos) << named.output;
             EXPECT_EQ(box.size() >= last.size() ? box.substr(box.size() - last.size()) : box, last) << named.output;
         }
+#if !defined(__SANITIZE_ADDRESS__)
+        // (Under AddressSanitizer the picture that opens takes an eighth more
+        // for its shadow, and the blocks freed while it is read stay in the
+        // sanitizer's quarantine: the tabs and the bound line above tell
+        // there that the second name took nothing.)
         EXPECT_LT(peakKiB(named) - ownKiB, long(c.budget / 1024)) << named.output;
+#endif
 
         // 60 items of a project, against a bound that would hold 60 frames
         // of the movie and not what its reader keeps, nor 60 pictures.
