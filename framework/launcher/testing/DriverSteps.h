@@ -38,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qvldriver {
 
@@ -300,6 +301,16 @@ inline void CloseSoon(QWidget* window)
         if (window)
             window->close();
     });
+}
+
+// The message boxes on show, in the order of the top-level widgets.
+inline std::vector<QMessageBox*> VisibleMessageBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
 }
 
 // Answers every message box as it shows, from inside its own event loop:
