@@ -19,7 +19,8 @@ public:
 private:
     void TakeText();
     // The files the name field names, with their folders: one name, or
-    // several each in quotes ("a.png" "b.png"), relative to the folder shown.
+    // several each in quotes ("a.png" "b.png"), relative to the folder shown,
+    // each with the default suffix where Qt's dialog adds it.
     QStringList TypedFiles() const;
 
     QLineEdit* m_nameField = nullptr;

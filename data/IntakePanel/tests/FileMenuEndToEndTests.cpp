@@ -94,6 +94,8 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
                            movie.string() + "'")
                               .c_str()),
               0);
+    // The name typed is that of a folder beside it too.
+    fs::create_directories(install.Projects() / "stone");
 
     const qvltest::CommandResult run = install.Run(movie);
     const std::string& out = run.output;
@@ -102,17 +104,17 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
 
     // Before any folder was used the dialog starts where Qt puts it, the
     // folder the program runs in; the name typed without an extension is
-    // saved with it.
+    // saved with it, beside the folder of that name, which it does not enter.
     EXPECT_EQ(Report(out, "project"), "save-enabled=1") << out;
     EXPECT_EQ(Report(out, "save"), "title=Select file to save project folder=" + install.Root().string()) << out;
     EXPECT_TRUE(fs::exists(install.Projects() / "stone.qvlprj")) << out;
-    EXPECT_FALSE(fs::exists(install.Projects() / "stone")) << out;
+    EXPECT_TRUE(fs::is_empty(install.Projects() / "stone")) << out;
     // The next ones open where the project went, and list it.
     EXPECT_EQ(Report(out, "save-as"), "title=Select file to save project folder=" + install.Projects().string()) << out;
     const std::vector<std::string> opened = qvltest::Reports(out, "open-project");
     ASSERT_EQ(opened.size(), 2u) << out;
     EXPECT_EQ(opened[0], "title=Select project file to open folder=" + install.Projects().string()) << out;
-    EXPECT_EQ(opened[1], "listed=stone.qvlprj") << out;
+    EXPECT_EQ(opened[1], "listed=stone,stone.qvlprj") << out;
     EXPECT_EQ(out.find("Error loading project"), std::string::npos) << out;
     // A file named with its folder leaves the dialog's folder the last used.
     EXPECT_EQ(Report(out, "open-after"), "title=Select project file to open folder=" + install.Root().string()) << out;
