@@ -50,6 +50,23 @@ void CFileMenuDialog::TakeText()
         FileDialogListing::Choose(this, TypedFiles());
 }
 
+CFileMenuDialog::Kept CFileMenuDialog::Keep() const
+{
+    return {selectedNameFilter(), m_nameField != nullptr ? m_nameField->text() : QString(), size(), saveState()};
+}
+
+void CFileMenuDialog::Restore(const Kept& kept)
+{
+    if (!kept.layout.isEmpty())
+        restoreState(kept.layout);
+    if (kept.size.isValid())
+        resize(kept.size);
+    if (nameFilters().contains(kept.type))
+        selectNameFilter(kept.type);
+    if (m_nameField != nullptr && !kept.names.isEmpty())
+        m_nameField->setText(kept.names);
+}
+
 QStringList CFileMenuDialog::TypedFiles() const
 {
     if (m_nameField == nullptr)

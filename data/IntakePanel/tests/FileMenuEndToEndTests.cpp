@@ -200,6 +200,26 @@ TEST(FileMenuEndToEnd, TheSampleMarkupOpensIntoTheMoviesViewAfterTheMovie)
     EXPECT_EQ(qvltest::Reports(apart.output, "box"), std::vector<std::string>{}) << apart.output;
 }
 
+// "Open..." keeps what was chosen in it for the next time it is asked for,
+// the type and the files; accepted as it stands, it opens them again.
+TEST(FileMenuEndToEnd, OpenKeepsTheTypeAndTheFilesLastChosen)
+{
+    qvltest::ScratchFolder scratch{"filemenu-kept"};
+    FileMenuInstallation install{scratch / "install"};
+    MakeFrames(scratch / "shot", "shot", 3);
+
+    const qvltest::CommandResult run =
+        install.Road("kept", {}, 0,
+                     "FILEMENU_FOLDER='" + (scratch / "shot").string() +
+                         "' FILEMENU_TYPE=Movies FILEMENU_OPEN='\"shot_0001.png\" \"shot_0003.png\"'");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(qvltest::Report(out, "kept"), "type=Movies names=\"shot_0001.png\" \"shot_0003.png\"") << out;
+    EXPECT_EQ(qvltest::Reports(out, "kept tab0"), std::vector<std::string>{"shot_0001.png (2 images) frames=2"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "kept tab1"), std::vector<std::string>{"shot_0001.png (2 images) frames=2"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "box"), std::vector<std::string>{}) << out;
+}
+
 // File > "Recent Files" lists what the loader registry loaded: a picture
 // opened with "Open...", not the one named on the command line.
 TEST(FileMenuEndToEnd, RecentFilesListWhatOpenLoadedAndNotTheCommandLine)
