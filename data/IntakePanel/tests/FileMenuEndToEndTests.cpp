@@ -295,12 +295,16 @@ TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
 namespace {
 
 // Every dialog of the File menu in a folder that keeps filling while it
-// shows, under the C locale and under a user's locale with a decimal comma:
-// each of its types chosen with the keys, names typed in quotes with one
-// that is not there among them, which the dialog names in its box and stays
-// open for, and then the dialog used for what it is for.
+// shows, a file every half millisecond, under the C locale and under a
+// user's locale with a decimal comma: each of its types chosen with the
+// keys, names typed in quotes with one that is not there among them, which
+// the dialog names in its box and stays open for, then again and again with
+// the type changed before each time, and then the dialog used for what it
+// is for. A name filter that changed its list while the file model was
+// still telling its views of a new order crashed here.
 TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
 {
+    constexpr int kRounds = 20;
     qvltest::ScratchFolder scratch{"filemenu-dialogs"};
     const fs::path locales = scratch / "locales";
     ASSERT_TRUE(qvltest::MakeCommaLocale(locales));
@@ -315,7 +319,8 @@ TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
                          "LANG=" + locale + " LC_ALL=" + locale + " LOCPATH='" + locales.string() +
                              "' FILEMENU_FOLDER='" + folder.string() +
                              "' FILEMENU_OPEN='\"frame_0001.png\" \"frame_0002.png\"' FILEMENU_LAYER=colour.jpg "
-                             "FILEMENU_MISSING=gone.png");
+                             "FILEMENU_MISSING=gone.png FILEMENU_ROUNDS=" +
+                             std::to_string(kRounds));
         const std::string& out = run.output;
         EXPECT_EQ(run.exitCode, 0) << out;
         EXPECT_EQ(qvltest::Report(out, "done"), "") << out;
@@ -337,8 +342,9 @@ TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
             << out;
         for (const char* step : {"open", "open-to-layer"}) {
             const std::vector<std::string> reports = qvltest::Reports(out, step);
-            EXPECT_NE(std::find(reports.begin(), reports.end(), "accept-enabled=1"), reports.end()) << step << out;
-            EXPECT_NE(std::find(reports.begin(), reports.end(), "kept=1"), reports.end()) << step << out;
+            for (const std::string& report : {std::string("accept-enabled=1"), std::string("kept=1"),
+                                              "stayed=" + std::to_string(kRounds) + "/" + std::to_string(kRounds)})
+                EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end()) << step << report << out;
         }
         // Then each did its work: the frames opened together, the picture
         // into their view, the picture saved, the project saved and listed.
