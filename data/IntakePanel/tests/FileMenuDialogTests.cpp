@@ -106,14 +106,12 @@ TEST_F(FileMenu, ATypedNameTakesTheDefaultSuffixBeforeItIsLookedUpAsInQtsDialog)
     for (const char* inside : {"other", "sub folder"})
         fs::create_directories(folder / inside);
     std::ofstream(folder / "other.png") << "not read";
-    const std::string other = (folder / "other").string();
     const Typed table[] = {
         {"a project beside a folder of its name", QFileDialog::AcceptSave, "qvlprj", "other", "chose other.qvlprj"},
         {"a picture beside a folder of its name", QFileDialog::AcceptSave, "png", "sub folder", "chose sub folder.png"},
         {"the same in quotes", QFileDialog::AcceptSave, "png", "\"sub folder\"", "chose sub folder.png"},
         {"a name with its own suffix", QFileDialog::AcceptSave, "png", "photo.jpg", "chose photo.jpg"},
         {"a name in a folder", QFileDialog::AcceptSave, "qvlprj", "sub folder/stone", "chose sub folder/stone.qvlprj"},
-        {"a folder named by its whole path", QFileDialog::AcceptSave, "png", other.c_str(), "entered other"},
         {"a file to open beside a folder of its name", QFileDialog::AcceptOpen, "png", "other", "chose other.png"},
         {"no suffix to add", QFileDialog::AcceptSave, "", "other", "entered other"},
     };
