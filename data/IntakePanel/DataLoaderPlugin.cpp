@@ -422,6 +422,13 @@ int CDataLoaderPlugin::LoadSeveralFiles(const std::vector<std::string>& paths, c
         else if (multi2)
             result = hosts ? hosts->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam())
                            : hub->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam());
+        else {
+            // The caller's message points to the log for why.
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load \"" << paths.front() << "\" and " << paths.size() - 1
+                << (paths.size() == 2 ? " other file" : " other files") << " together: the loader of the type \""
+                << Utf8(filter) << "\" reads one file at a time.";
+        }
     } else {
         result =
             hosts ? hosts->LoadMultiData(list.Get(), data.OutParam()) : hub->LoadMultiData(list.Get(), data.OutParam());

@@ -200,6 +200,71 @@ TEST(FileMenuEndToEnd, TheSampleMarkupOpensIntoTheMoviesViewAfterTheMovie)
     EXPECT_EQ(qvltest::Reports(apart.output, "box"), std::vector<std::string>{}) << apart.output;
 }
 
+// Files chosen together in "Open..." that do not open as one item: the log
+// that the message "Cannot load data files! See log for details." points to
+// tells before it which files and why, as the box of its own that each
+// logged error brings tells the user.
+TEST(FileMenuEndToEnd, FilesThatDoNotOpenTogetherAreToldWithTheirReason)
+{
+    qvltest::ScratchFolder scratch{"filemenu-together"};
+    FileMenuInstallation install{scratch / "install"};
+    for (const char* movie : {"left.mp4", "right.mp4"})
+        ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=160x90:rate=10:duration=1 -c:v mpeg4 '" +
+                        (scratch / movie).string() + "'"),
+                  0);
+    MakePicture(scratch / "left.tif", "rgb24");
+    MakePicture(scratch / "right.tif", "rgb24");
+    MakePicture(scratch / "large.png", "rgb24");
+    ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=32x24 -frames:v 1 '" +
+                    (scratch / "small.png").string() + "'"),
+              0);
+    for (const char* model : {"left.stl", "right.stl"})
+        std::ofstream(scratch / model) << "solid facet\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                          "vertex 0 1 0\nendloop\nendfacet\nendsolid facet\n";
+    const auto both = [&scratch](const char* first, const char* second) {
+        return "\"" + (scratch / first).string() + "\" \"" + (scratch / second).string() + "\"";
+    };
+    const auto together = [&scratch](const char* first) {
+        return "Cannot load \"" + (scratch / first).string() + "\" and 1 other file together";
+    };
+    const struct {
+        const char* what;
+        std::string chosen;
+        const char* type;
+        std::string reason;
+    } cases[] = {
+        {"two movies", both("left.mp4", "right.mp4"), "",
+         together("left.mp4") + " as one image set: only jpg, bmp, png, jps and pns pictures make one; a file of the "
+                                "extension \"mp4\" opens on its own."},
+        {"two pictures no loader reads as one", both("left.tif", "right.tif"), "",
+         together("left.tif") + ": no data loader reads several files of the extension \"tif\" as one item."},
+        {"two pictures of different sizes", both("large.png", "small.png"), "",
+         "Image 'small.png' has different resolution in contrast to files before it."},
+        {"two models for their own loader", both("left.stl", "right.stl"), "3D models",
+         together("left.stl") + ": the loader of the type \"3D models (*.osgb *.osgt *.obj *.stl)\" reads one file at "
+                                "a time."},
+    };
+    const std::string told = "Cannot load data files! See log for details.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qvltest::CommandResult run = install.Road(
+            "open", {}, 0, "FILEMENU_OPEN='" + c.chosen + "' FILEMENU_TYPE='" + c.type + "' FILEMENU_BOXES=2");
+        const std::string& out = run.output;
+        EXPECT_EQ(run.exitCode, 0) << out;
+        std::vector<std::string> boxes = qvltest::Reports(out, "box");
+        std::sort(boxes.begin(), boxes.end());
+        std::vector<std::string> expected = {c.reason, told};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(boxes, expected) << out;
+        // In the log the reason comes first.
+        const size_t reason = out.find("] " + c.reason);
+        EXPECT_NE(reason, std::string::npos) << out;
+        if (reason != std::string::npos)
+            EXPECT_LT(reason, out.find("] " + told)) << out;
+        EXPECT_EQ(qvltest::Reports(out, "open tab0"), std::vector<std::string>{}) << out;
+    }
+}
+
 // "Open..." keeps what was chosen in it for the next time it is asked for,
 // the type and the files; accepted as it stands, it opens them again.
 TEST(FileMenuEndToEnd, OpenKeepsTheTypeAndTheFilesLastChosen)
