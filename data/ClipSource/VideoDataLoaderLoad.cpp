@@ -214,9 +214,18 @@ int CVideoDataLoader::LoadMultiData(qvl::ICollection* paths, IData** out)
         QVL_RETURN_FAIL_IF_NULL(text.Get());
         list.push_back(text->GetString() != nullptr ? text->GetString() : "");
     }
-    const int code = clipsource::SourceFormatOfExtension(clipsource::LowerExtension(list[0]));
-    if (code < VIDEO_SOURCE_JPG)
+    const std::string extension = clipsource::LowerExtension(list[0]);
+    const int code = clipsource::SourceFormatOfExtension(extension);
+    if (code < VIDEO_SOURCE_JPG) {
+        // Told here, where the reason is known: the caller only says the
+        // files did not load.
+        const size_t others = list.size() - 1;
+        CLIPSOURCE_LOG(qvl::LOG_ERROR, "CVideoDataLoader::LoadMultiData")
+            << "Cannot load \"" << list[0] << "\" and " << others << (others == 1 ? " other file" : " other files")
+            << " together as one image set: only jpg, bmp, png, jps and pns pictures make one; a file of the "
+            << "extension \"" << extension << "\" opens on its own.";
         return qvl::STATUS_FAIL;
+    }
     qvl::Ref<clipsource::CVideoDataImage> images;
     QVL_FORWARD_FAILURE(clipsource::MakeImagesMovie(list, code, &images));
     qvl::Ref<qvl::IObject> video = qvl::QueryRef<qvl::IObject>(static_cast<IVideoData7*>(images.Get()));

@@ -340,6 +340,15 @@ int CIntakeHub::LoadMultiByExtension(ICollection* paths, const char* interfaceId
     const std::string extension = intake::PathExtension(text != nullptr ? text : "");
     Ref<IExportProxy> proxy;
     GetLoaderProxyByExtension(extension.c_str(), interfaceId, true, proxy.OutParam());
+    // The caller tells only that the files did not load, and points to the
+    // log for why.
+    if (!proxy) {
+        const int others = paths->GetCount() - 1;
+        QVL_LOG_ERROR(CIntakeHub) << "Cannot load \"" << text << "\" and " << others
+                                  << (others == 1 ? " other file" : " other files")
+                                  << " together: no data loader reads several files of the extension \"" << extension
+                                  << "\" as one item.";
+    }
     QVL_RETURN_FAIL_IF_NULL(proxy.Get());
     Ref<IObject> object;
     QVL_FORWARD_FAILURE(proxy->GetObject(object.OutParam()));

@@ -164,36 +164,38 @@ int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
     return qvl::STATUS_OK;
 }
 
-// Each dialog is made when it is first needed, not at start: a dialog lists
-// its folder as it is made, and the program may start in a folder of any
-// size. Made once, it is kept, with the filter and file last chosen.
-QFileDialog* CDataLoaderPlugin::NewDataDialog(const char* caption)
+// A dialog lists its folder as it is made and watches it while it lives,
+// and the program may start in a folder of any size that keeps changing:
+// each data dialog is made when a request needs it, not at start, and goes
+// with the request, so that a closed dialog costs nothing. What the user
+// chose in it, the type and the files, is kept for the next one, as a dialog
+// kept for every request would keep it.
+std::unique_ptr<CFileMenuDialog> CDataLoaderPlugin::NewDataDialog(const char* caption)
 {
     if (!Application())
         return nullptr;
-    return new CFileMenuDialog(MainWindow(), caption);
+    return std::make_unique<CFileMenuDialog>(MainWindow(), caption);
 }
 
-QFileDialog* CDataLoaderPlugin::OpenDialog()
+std::unique_ptr<CFileMenuDialog> CDataLoaderPlugin::OpenDialog()
 {
-    if (m_openDialog)
-        return m_openDialog;
-    m_openDialog = NewDataDialog("Select data file to open");
-    if (m_openDialog) {
-        m_openDialog->setNameFilters(m_openFilters);
-        m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+    std::unique_ptr<CFileMenuDialog> dialog = NewDataDialog("Select data file to open");
+    if (dialog) {
+        dialog->setNameFilters(m_openFilters);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->Restore(m_openKept);
     }
-    return m_openDialog;
+    return dialog;
 }
 
-QFileDialog* CDataLoaderPlugin::SaveDialog()
+std::unique_ptr<CFileMenuDialog> CDataLoaderPlugin::SaveDialog()
 {
-    if (m_saveDialog)
-        return m_saveDialog;
-    m_saveDialog = NewDataDialog("Select file to save data");
-    if (m_saveDialog)
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    return m_saveDialog;
+    std::unique_ptr<CFileMenuDialog> dialog = NewDataDialog("Select file to save data");
+    if (dialog) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->Restore(m_saveKept);
+    }
+    return dialog;
 }
 
 QStringList CDataLoaderPlugin::BuildFilterList(qvl::ICollection* loaderProxies)
@@ -324,16 +326,19 @@ void CDataLoaderPlugin::OnLoadDataToLayerClicked() { OnLoadDataInternal(true); }
 
 void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
 {
-    QVL_ASSERT_AND_RETURN_IF_NULL(OpenDialog());
-    RestoreLastFolder(m_openDialog);
-    if (m_openDialog->exec() != QDialog::Accepted)
+    std::unique_ptr<CFileMenuDialog> dialog = OpenDialog();
+    QVL_ASSERT_AND_RETURN_IF_NULL(dialog.get());
+    RestoreLastFolder(dialog.get());
+    const int shown = dialog->exec();
+    m_openKept = dialog->Keep();
+    if (shown != QDialog::Accepted)
         return;
     std::vector<std::string> paths;
-    for (const QString& file : m_openDialog->selectedFiles())
+    for (const QString& file : dialog->selectedFiles())
         paths.push_back(Utf8(file));
     if (paths.empty())
         return;
-    const QString filter = m_openDialog->selectedNameFilter();
+    const QString filter = dialog->selectedNameFilter();
     if (paths.size() == 1) {
         if (LoadOneFile(paths.front(), filter, toLayer) < 0)
             QVL_LOG_ERROR(CDataLoaderPlugin)
@@ -346,7 +351,7 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
         if (LoadSeveralFiles(paths, filter, toLayer) < 0)
             QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
     }
-    StoreLastFolder(m_openDialog);
+    StoreLastFolder(dialog.get());
 }
 
 int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
@@ -419,6 +424,13 @@ int CDataLoaderPlugin::LoadSeveralFiles(const std::vector<std::string>& paths, c
         else if (multi2)
             result = hosts ? hosts->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam())
                            : hub->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam());
+        else {
+            // The caller's message points to the log for why.
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load \"" << paths.front() << "\" and " << paths.size() - 1
+                << (paths.size() == 2 ? " other file" : " other files") << " together: the loader of the type \""
+                << Utf8(filter) << "\" reads one file at a time.";
+        }
     } else {
         result =
             hosts ? hosts->LoadMultiData(list.Get(), data.OutParam()) : hub->LoadMultiData(list.Get(), data.OutParam());
@@ -664,22 +676,25 @@ void CDataLoaderPlugin::OnSaveDataClicked()
 
 void CDataLoaderPlugin::OnSaveAsDataClicked()
 {
-    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || m_savers.empty() || !SaveDialog());
+    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || m_savers.empty());
+    std::unique_ptr<CFileMenuDialog> dialog = SaveDialog();
+    QVL_ASSERT_AND_RETURN_IF_NULL(dialog.get());
     const char* formats = m_savers.front()->GetMetadataValue("formats");
-    m_saveDialog->setNameFilter(QString::fromUtf8(formats ? formats : ""));
+    dialog->setNameFilter(QString::fromUtf8(formats ? formats : ""));
     qvl::Ref<qvl::IString> name;
     if (m_selectedData->GetName(name.OutParam()) >= 0 && name) {
-        QString filter = m_saveDialog->selectedNameFilter();
-        if (filter.isEmpty() && !m_saveDialog->nameFilters().isEmpty())
-            filter = m_saveDialog->nameFilters().first();
-        m_saveDialog->selectFile(
-            QString::fromStdString(CFileDialogText::SuggestSaveName(Text(name.Get()), Utf8(filter))));
+        QString filter = dialog->selectedNameFilter();
+        if (filter.isEmpty() && !dialog->nameFilters().isEmpty())
+            filter = dialog->nameFilters().first();
+        dialog->selectFile(QString::fromStdString(CFileDialogText::SuggestSaveName(Text(name.Get()), Utf8(filter))));
     }
-    RestoreLastFolder(m_saveDialog);
-    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+    RestoreLastFolder(dialog.get());
+    const int shown = dialog->exec();
+    m_saveKept = dialog->Keep();
+    if (shown != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    SaveData(Utf8(m_saveDialog->selectedFiles().first()));
-    StoreLastFolder(m_saveDialog);
+    SaveData(Utf8(dialog->selectedFiles().first()));
+    StoreLastFolder(dialog.get());
 }
 
 void CDataLoaderPlugin::SaveData(const std::string& path)

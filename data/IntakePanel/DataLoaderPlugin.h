@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CommandLineBudget.h"
+#include "FileMenuDialog.h"
 
 #include <QAction>
 #include <QObject>
@@ -125,10 +126,11 @@ private:
 
     QMainWindow* MainWindow();
     int InitGui();
-    // The two data dialogs, made on first use; none without the application.
-    QFileDialog* NewDataDialog(const char* caption);
-    QFileDialog* OpenDialog();
-    QFileDialog* SaveDialog();
+    // The two data dialogs, made for each request with what the last one
+    // kept; none without the application.
+    std::unique_ptr<CFileMenuDialog> NewDataDialog(const char* caption);
+    std::unique_ptr<CFileMenuDialog> OpenDialog();
+    std::unique_ptr<CFileMenuDialog> SaveDialog();
     void OnLoadDataInternal(bool toLayer);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
@@ -150,8 +152,9 @@ private:
     qvl::Ref<vk::IData> m_selectedData;
     std::vector<qvl::Ref<qvl::IExportProxy>> m_savers;
     qvl::Ref<vk::ICaseFile> m_selectedProject;
-    QPointer<QFileDialog> m_openDialog;
-    QPointer<QFileDialog> m_saveDialog;
+    // What the open and the save dialog left for the next request.
+    CFileMenuDialog::Kept m_openKept;
+    CFileMenuDialog::Kept m_saveKept;
     QPointer<QAction> m_saveAction;
     QPointer<QAction> m_saveAsAction;
     QPointer<QAction> m_saveProjectAction;

@@ -50,6 +50,23 @@ void CFileMenuDialog::TakeText()
         FileDialogListing::Choose(this, TypedFiles());
 }
 
+CFileMenuDialog::Kept CFileMenuDialog::Keep() const
+{
+    return {selectedNameFilter(), m_nameField != nullptr ? m_nameField->text() : QString(), size(), saveState()};
+}
+
+void CFileMenuDialog::Restore(const Kept& kept)
+{
+    if (!kept.layout.isEmpty())
+        restoreState(kept.layout);
+    if (kept.size.isValid())
+        resize(kept.size);
+    if (nameFilters().contains(kept.type))
+        selectNameFilter(kept.type);
+    if (m_nameField != nullptr && !kept.names.isEmpty())
+        m_nameField->setText(kept.names);
+}
+
 QStringList CFileMenuDialog::TypedFiles() const
 {
     if (m_nameField == nullptr)
@@ -64,12 +81,20 @@ QStringList CFileMenuDialog::TypedFiles() const
             names << pieces.at(i);
     }
     const QDir folder = directory();
+    const QString suffix = defaultSuffix();
     QStringList paths;
     for (QString name : names) {
         if (name.trimmed().isEmpty())
             continue;
         if (name == "~" || name.startsWith("~/"))
             name = QDir::homePath() + name.mid(1);
+        // Qt's dialog adds its default suffix to a name without one before
+        // it looks the name up, so that "other" beside a folder "other"
+        // names the file "other.qvlprj"; a name that is a folder as the
+        // dialog takes it (a whole path, or one from the program's own
+        // folder) is left as it is, and opens the folder.
+        if (!suffix.isEmpty() && !name.contains('.') && !QFileInfo(name).isDir())
+            name += '.' + suffix;
         paths << QDir::cleanPath(folder.absoluteFilePath(name));
     }
     return paths;

@@ -2,13 +2,31 @@
 // any size, where names the user types into the name field are the choice.
 #pragma once
 
+#include <QByteArray>
 #include <QFileDialog>
+#include <QSize>
+#include <QString>
 
 class QLineEdit;
 
 class CFileMenuDialog final : public QFileDialog {
 public:
+    // What a dialog leaves to the next one made for the same item: the type
+    // chosen, the names in its field (those of the files chosen in its
+    // list, or typed), and how the user laid it out (its size, its view,
+    // the folders beside its list).
+    struct Kept {
+        QString type;
+        QString names;
+        QSize size;
+        QByteArray layout;
+    };
+
     CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter = QString());
+
+    Kept Keep() const;
+    // Takes up what an earlier dialog kept, once its types are set.
+    void Restore(const Kept& kept);
 
     // Names the user typed are what an open dialog opens, in the order
     // typed, also those that its list does not show yet; one that is not
@@ -19,7 +37,8 @@ public:
 private:
     void TakeText();
     // The files the name field names, with their folders: one name, or
-    // several each in quotes ("a.png" "b.png"), relative to the folder shown.
+    // several each in quotes ("a.png" "b.png"), relative to the folder shown,
+    // each with the default suffix where Qt's dialog adds it.
     QStringList TypedFiles() const;
 
     QLineEdit* m_nameField = nullptr;

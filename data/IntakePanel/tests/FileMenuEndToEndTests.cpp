@@ -94,6 +94,8 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
                            movie.string() + "'")
                               .c_str()),
               0);
+    // The name typed is that of a folder beside it too.
+    fs::create_directories(install.Projects() / "stone");
 
     const qvltest::CommandResult run = install.Run(movie);
     const std::string& out = run.output;
@@ -102,17 +104,17 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
 
     // Before any folder was used the dialog starts where Qt puts it, the
     // folder the program runs in; the name typed without an extension is
-    // saved with it.
+    // saved with it, beside the folder of that name, which it does not enter.
     EXPECT_EQ(Report(out, "project"), "save-enabled=1") << out;
     EXPECT_EQ(Report(out, "save"), "title=Select file to save project folder=" + install.Root().string()) << out;
     EXPECT_TRUE(fs::exists(install.Projects() / "stone.qvlprj")) << out;
-    EXPECT_FALSE(fs::exists(install.Projects() / "stone")) << out;
+    EXPECT_TRUE(fs::is_empty(install.Projects() / "stone")) << out;
     // The next ones open where the project went, and list it.
     EXPECT_EQ(Report(out, "save-as"), "title=Select file to save project folder=" + install.Projects().string()) << out;
     const std::vector<std::string> opened = qvltest::Reports(out, "open-project");
     ASSERT_EQ(opened.size(), 2u) << out;
     EXPECT_EQ(opened[0], "title=Select project file to open folder=" + install.Projects().string()) << out;
-    EXPECT_EQ(opened[1], "listed=stone.qvlprj") << out;
+    EXPECT_EQ(opened[1], "listed=stone,stone.qvlprj") << out;
     EXPECT_EQ(out.find("Error loading project"), std::string::npos) << out;
     // A file named with its folder leaves the dialog's folder the last used.
     EXPECT_EQ(Report(out, "open-after"), "title=Select project file to open folder=" + install.Root().string()) << out;
@@ -198,6 +200,91 @@ TEST(FileMenuEndToEnd, TheSampleMarkupOpensIntoTheMoviesViewAfterTheMovie)
     EXPECT_EQ(qvltest::Reports(apart.output, "box"), std::vector<std::string>{}) << apart.output;
 }
 
+// Files chosen together in "Open..." that do not open as one item: the log
+// that the message "Cannot load data files! See log for details." points to
+// tells before it which files and why, as the box of its own that each
+// logged error brings tells the user.
+TEST(FileMenuEndToEnd, FilesThatDoNotOpenTogetherAreToldWithTheirReason)
+{
+    qvltest::ScratchFolder scratch{"filemenu-together"};
+    FileMenuInstallation install{scratch / "install"};
+    for (const char* movie : {"left.mp4", "right.mp4"})
+        ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=160x90:rate=10:duration=1 -c:v mpeg4 '" +
+                        (scratch / movie).string() + "'"),
+                  0);
+    MakePicture(scratch / "left.tif", "rgb24");
+    MakePicture(scratch / "right.tif", "rgb24");
+    MakePicture(scratch / "large.png", "rgb24");
+    ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=32x24 -frames:v 1 '" +
+                    (scratch / "small.png").string() + "'"),
+              0);
+    for (const char* model : {"left.stl", "right.stl"})
+        std::ofstream(scratch / model) << "solid facet\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                          "vertex 0 1 0\nendloop\nendfacet\nendsolid facet\n";
+    const auto both = [&scratch](const char* first, const char* second) {
+        return "\"" + (scratch / first).string() + "\" \"" + (scratch / second).string() + "\"";
+    };
+    const auto together = [&scratch](const char* first) {
+        return "Cannot load \"" + (scratch / first).string() + "\" and 1 other file together";
+    };
+    const struct {
+        const char* what;
+        std::string chosen;
+        const char* type;
+        std::string reason;
+    } cases[] = {
+        {"two movies", both("left.mp4", "right.mp4"), "",
+         together("left.mp4") + " as one image set: only jpg, bmp, png, jps and pns pictures make one; a file of the "
+                                "extension \"mp4\" opens on its own."},
+        {"two pictures no loader reads as one", both("left.tif", "right.tif"), "",
+         together("left.tif") + ": no data loader reads several files of the extension \"tif\" as one item."},
+        {"two pictures of different sizes", both("large.png", "small.png"), "",
+         "Image 'small.png' has different resolution in contrast to files before it."},
+        {"two models for their own loader", both("left.stl", "right.stl"), "3D models",
+         together("left.stl") + ": the loader of the type \"3D models (*.osgb *.osgt *.obj *.stl)\" reads one file at "
+                                "a time."},
+    };
+    const std::string told = "Cannot load data files! See log for details.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qvltest::CommandResult run = install.Road(
+            "open", {}, 0, "FILEMENU_OPEN='" + c.chosen + "' FILEMENU_TYPE='" + c.type + "' FILEMENU_BOXES=2");
+        const std::string& out = run.output;
+        EXPECT_EQ(run.exitCode, 0) << out;
+        std::vector<std::string> boxes = qvltest::Reports(out, "box");
+        std::sort(boxes.begin(), boxes.end());
+        std::vector<std::string> expected = {c.reason, told};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(boxes, expected) << out;
+        // In the log the reason comes first.
+        const size_t reason = out.find("] " + c.reason);
+        EXPECT_NE(reason, std::string::npos) << out;
+        if (reason != std::string::npos)
+            EXPECT_LT(reason, out.find("] " + told)) << out;
+        EXPECT_EQ(qvltest::Reports(out, "open tab0"), std::vector<std::string>{}) << out;
+    }
+}
+
+// "Open..." keeps what was chosen in it for the next time it is asked for,
+// the type and the files; accepted as it stands, it opens them again.
+TEST(FileMenuEndToEnd, OpenKeepsTheTypeAndTheFilesLastChosen)
+{
+    qvltest::ScratchFolder scratch{"filemenu-kept"};
+    FileMenuInstallation install{scratch / "install"};
+    MakeFrames(scratch / "shot", "shot", 3);
+
+    const qvltest::CommandResult run =
+        install.Road("kept", {}, 0,
+                     "FILEMENU_FOLDER='" + (scratch / "shot").string() +
+                         "' FILEMENU_TYPE=Movies FILEMENU_OPEN='\"shot_0001.png\" \"shot_0003.png\"'");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(qvltest::Report(out, "kept"), "type=Movies names=\"shot_0001.png\" \"shot_0003.png\"") << out;
+    EXPECT_EQ(qvltest::Reports(out, "kept tab0"), std::vector<std::string>{"shot_0001.png (2 images) frames=2"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "kept tab1"), std::vector<std::string>{"shot_0001.png (2 images) frames=2"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "box"), std::vector<std::string>{}) << out;
+}
+
 // File > "Recent Files" lists what the loader registry loaded: a picture
 // opened with "Open...", not the one named on the command line.
 TEST(FileMenuEndToEnd, RecentFilesListWhatOpenLoadedAndNotTheCommandLine)
@@ -273,12 +360,16 @@ TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
 namespace {
 
 // Every dialog of the File menu in a folder that keeps filling while it
-// shows, under the C locale and under a user's locale with a decimal comma:
-// each of its types chosen with the keys, names typed in quotes with one
-// that is not there among them, which the dialog names in its box and stays
-// open for, and then the dialog used for what it is for.
+// shows, a file every half millisecond, under the C locale and under a
+// user's locale with a decimal comma: each of its types chosen with the
+// keys, names typed in quotes with one that is not there among them, which
+// the dialog names in its box and stays open for, then again and again with
+// the type changed before each time, and then the dialog used for what it
+// is for. A name filter that changed its list while the file model was
+// still telling its views of a new order crashed here.
 TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
 {
+    constexpr int kRounds = 20;
     qvltest::ScratchFolder scratch{"filemenu-dialogs"};
     const fs::path locales = scratch / "locales";
     ASSERT_TRUE(qvltest::MakeCommaLocale(locales));
@@ -293,7 +384,8 @@ TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
                          "LANG=" + locale + " LC_ALL=" + locale + " LOCPATH='" + locales.string() +
                              "' FILEMENU_FOLDER='" + folder.string() +
                              "' FILEMENU_OPEN='\"frame_0001.png\" \"frame_0002.png\"' FILEMENU_LAYER=colour.jpg "
-                             "FILEMENU_MISSING=gone.png");
+                             "FILEMENU_MISSING=gone.png FILEMENU_ROUNDS=" +
+                             std::to_string(kRounds));
         const std::string& out = run.output;
         EXPECT_EQ(run.exitCode, 0) << out;
         EXPECT_EQ(qvltest::Report(out, "done"), "") << out;
@@ -315,8 +407,9 @@ TEST(FileMenuEndToEnd, EveryDialogTakesItsTypesAndTypedNamesWhileItsFolderFills)
             << out;
         for (const char* step : {"open", "open-to-layer"}) {
             const std::vector<std::string> reports = qvltest::Reports(out, step);
-            EXPECT_NE(std::find(reports.begin(), reports.end(), "accept-enabled=1"), reports.end()) << step << out;
-            EXPECT_NE(std::find(reports.begin(), reports.end(), "kept=1"), reports.end()) << step << out;
+            for (const std::string& report : {std::string("accept-enabled=1"), std::string("kept=1"),
+                                              "stayed=" + std::to_string(kRounds) + "/" + std::to_string(kRounds)})
+                EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end()) << step << report << out;
         }
         // Then each did its work: the frames opened together, the picture
         // into their view, the picture saved, the project saved and listed.

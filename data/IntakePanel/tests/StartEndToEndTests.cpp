@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -76,12 +77,9 @@ constexpr int kFrames = 100000;
 // the other programs of a loaded machine take no share.
 constexpr int kLongestBusyMs = 10000;
 
-TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
+// A folder of kFrames frames, the first one a picture, a folder and a note.
+void MakeFrames(const fs::path& frames)
 {
-    qvltest::ScratchFolder scratch{"intakepanel-big-folder"};
-    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "BigFolderDriver"};
-    // A folder of frames, the first one a picture, a folder and a note.
-    const fs::path frames = scratch / "frames";
     fs::create_directories(frames / "sub");
     Make(Script() + " png '" + (frames / "f000001.png").string() + "' 16 16");
     for (int i = 2; i <= kFrames; ++i) {
@@ -90,6 +88,14 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
         std::ofstream(frames / name);
     }
     std::ofstream(frames / "notes.txt") << "not a frame\n";
+}
+
+TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-big-folder"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "BigFolderDriver"};
+    const fs::path frames = scratch / "frames";
+    MakeFrames(frames);
     const std::string listed = std::to_string(kFrames + 1);
     const std::string env = "BIGFOLDER_LISTED=" + listed +
                             " BIGFOLDER_SHOWN=f000001.png BIGFOLDER_HIDDEN=notes.txt "
@@ -121,6 +127,39 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
         }
         EXPECT_EQ(Report(out, "done"), "") << out;
     }
+}
+
+// What "Open..." costs the window's thread in that folder, as a share of its
+// time: it goes quiet once the folder is listed, and once the dialog is
+// closed with Escape nothing is left of it that works, even while files come
+// and go in the folder by thousands a second. Open on that folder it costs
+// about what Qt's own dialog costs there; that is measured and shown, not
+// held to a number that a loaded machine would make or break.
+TEST(StartEndToEnd, InAFolderOfManyFramesOpenGoesQuietAndCostsNothingOnceClosed)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-dialog-cost"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "BigFolderDriver"};
+    const fs::path frames = scratch / "frames";
+    MakeFrames(frames);
+    const qvltest::CommandResult run =
+        install.Run(frames, "BIGFOLDER_COST=1 BIGFOLDER_LISTED=" + std::to_string(kFrames + 1), "");
+    const std::string& out = run.output;
+    ASSERT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "listed"), "<missing>") << out;
+    EXPECT_EQ(Report(out, "quiet").rfind("after ", 0), 0u) << out;
+    EXPECT_EQ(Report(out, "dialogs left"), "0") << out;
+    // A few thousandths are the thread's clock ticking now and then.
+    for (const char* closed : {"changing closed", "still closed"}) {
+        const std::string permille = Report(out, closed);
+        ASSERT_NE(permille, "<missing>") << out;
+        EXPECT_LE(std::atoi(permille.c_str()), 20) << closed << "\n" << out;
+    }
+    // What each step cost, in thousandths of the window's thread.
+    std::printf("quiet %s; changing: open %s, closed %s, Qt's dialog open %s; still: closed %s\n",
+                Report(out, "quiet").c_str(), Report(out, "changing open").c_str(),
+                Report(out, "changing closed").c_str(), Report(out, "changing plain").c_str(),
+                Report(out, "still closed").c_str());
+    EXPECT_EQ(Report(out, "done"), "") << out;
 }
 
 // What a stereo user names every day opens whole, each name in a tab of its
