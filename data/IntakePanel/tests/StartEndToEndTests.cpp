@@ -54,9 +54,7 @@ public:
     qvltest::CommandResult Run(const fs::path& folder, const std::string& env, const std::string& args) const
     {
         const std::string root = Root().string();
-        int seconds = 300;
-        if (const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE"); scale != nullptr && std::atoi(scale) > 1)
-            seconds *= std::atoi(scale);
+        const int seconds = 300 * qvltest::TimeScale();
         return qvltest::RunProgram("cd '" + folder.string() + "' && env " + FoldersBelow(root) + " TMPDIR='" + root +
                                    "/tmp' HOME='" + root + "/home' " + env + " timeout -k 5 " +
                                    std::to_string(seconds) + " '" + Program().string() + "' " + args + " 2>&1");
@@ -100,9 +98,7 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
     const std::string env = "BIGFOLDER_LISTED=" + listed +
                             " BIGFOLDER_SHOWN=f000001.png BIGFOLDER_HIDDEN=notes.txt "
                             "BIGFOLDER_FILTER='Stereo images' BIGFOLDER_FILTERED=1 BIGFOLDER_TYPED=f09999";
-    int scale = 1;
-    if (const char* factor = std::getenv("FACETDESK_TEST_TIME_SCALE"); factor != nullptr && std::atoi(factor) > 1)
-        scale = std::atoi(factor);
+    const int scale = qvltest::TimeScale();
 
     for (const std::string args : {"", "f000001.png"}) {
         const qvltest::CommandResult run =
@@ -243,12 +239,6 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
         << out;
 }
 
-int TimeScale()
-{
-    const char* factor = std::getenv("FACETDESK_TEST_TIME_SCALE");
-    return factor != nullptr && std::atoi(factor) > 1 ? std::atoi(factor) : 1;
-}
-
 // "cpu=MS clock=MS" of the report "idle": the window's thread's own time.
 long IdleCpuMs(const std::string& out)
 {
@@ -308,9 +298,9 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
         RecordProperty("then-busy-ms-" + std::to_string(count), Report(out, "then-busy"));
         RecordProperty("peak-kib-" + std::to_string(count), Report(out, "peak-kib"));
         EXPECT_GT(IdleCpuMs(out), 0) << out;
-        EXPECT_LT(IdleCpuMs(out), 10000l * TimeScale()) << out;
+        EXPECT_LT(IdleCpuMs(out), 10000l * qvltest::TimeScale()) << out;
         // And it stays so: a few milliseconds of the second after.
-        EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * TimeScale()) << out;
+        EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * qvltest::TimeScale()) << out;
         // The names left cost no more than a few megabytes beside the tabs.
         EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()), alonePeak + 64 * 1024) << out;
     }

@@ -5,6 +5,10 @@
 // screenshots where the test asks.
 #pragma once
 
+// The peak of the memory held, as the tests' own bounded children read it
+// (qvltest::PeakResidentKiB), and the run's time scale.
+#include <BoundedChild.h>
+#include <TimeScale.h>
 #include <qvl/helpers/Ref.h>
 #include <vk/IViewTab.h>
 #include <vk/IViewTabsArea.h>
@@ -33,7 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -103,14 +107,22 @@ inline void WhenReady(std::function<bool()> ready, int rounds, std::function<voi
 // The line a watchdog prints when a scenario runs past its time.
 constexpr const char* kWatchdogReport = "REPORT watchdog";
 
+// The time that the thread of `clock` has run, in ms: by default the calling
+// thread's; another thread's clock (pthread_getcpuclockid) reads that one
+// from beside it.
+inline long long ThreadCpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return (long long)(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Ends the process with code 3 after `seconds` (times FACETDESK_TEST_TIME_SCALE,
 // which a sanitized build's test run sets), printing `line` first: a scenario
 // that hangs costs its own time, not the whole test run's.
 inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
 {
-    const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE");
-    if (scale != nullptr && std::atoi(scale) > 1)
-        seconds *= std::atoi(scale);
+    seconds *= qvltest::TimeScale();
     const std::string text = line;
     std::thread([seconds, text] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -118,18 +130,6 @@ inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
         std::fflush(stdout);
         std::_Exit(3);
     }).detach();
-}
-
-// The most memory the process has held so far (VmHWM), in KiB; -1 where
-// the kernel does not tell.
-inline long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
 }
 
 // Ends the program at once with status 0 once a scenario has reported all

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ShellAndFiles.h"
+#include "TimeScale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,9 +155,7 @@ public:
     // `expected` is the status the test expects it to end with.
     CommandResult RunInside(const std::string& env, const std::string& args, int seconds, int expected = 0) const
     {
-        const char* scale = std::getenv("FACETDESK_TEST_TIME_SCALE");
-        if (scale != nullptr && std::atoi(scale) > 1)
-            seconds *= std::atoi(scale);
+        seconds *= TimeScale();
         std::filesystem::create_directories(m_root / "config");
         std::filesystem::create_directories(m_root / "tmp");
         const std::string root = m_root.string();
