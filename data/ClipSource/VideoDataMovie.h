@@ -32,7 +32,7 @@ public:
 
     // What an open movie adds to the image pool's limit, and the limit the
     // first one sets.
-    static constexpr uint32_t kPoolRaise = 207667200u;
+    static constexpr uint32_t kPoolRaise = uint32_t(fileheaders::kPoolRaiseBytes);
     static constexpr uint32_t kPoolFirstLimit = 422415564u;
     static constexpr uint32_t kPoolLowLimit = 214748364u;
 

@@ -35,13 +35,12 @@ constexpr uint64_t kHeldBytesPerDeepPixel = 10;
 // that when it falls behind or the play jumps passes, and takes from the
 // memory left beside the share that the names may take. An open movie also
 // lets the image pool keep 198 MiB more of the pictures given back to it
-// for reuse. Measured while playing, beside the program's 167 MB: a
-// 10-second 640 x 480 movie held 525 MB, one of 2 seconds 242 MB, a
-// 10-second 1280 x 720 movie at 30 fps 1.08 GB, a 10-second 1920 x 1080
+// for reuse (kPoolRaiseBytes). Measured while playing, beside the program's
+// 167 MB: a 10-second 640 x 480 movie held 525 MB, one of 2 seconds 242 MB,
+// a 10-second 1280 x 720 movie at 30 fps 1.08 GB, a 10-second 1920 x 1080
 // movie 1.59 GB, one of 2 seconds 1.10 GB.
 constexpr uint64_t kFrameCacheBytes = 214748364;
 constexpr uint64_t kKeptBlocks = 2;
-constexpr uint64_t kPoolRaiseBytes = 207667200;
 
 // A loaded movie that no view shows holds, beside the frame it stands at,
 // its reader's decoder: the frames of its decoding threads and those its

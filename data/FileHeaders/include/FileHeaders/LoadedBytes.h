@@ -37,6 +37,9 @@ int64_t ReadBlockFrames(int fps, uint64_t frames, double freeGiB);
 // kMinReadBlock frames.
 int64_t FitReadBlock(int64_t size, uint64_t frameBytes, uint64_t bytes);
 constexpr int64_t kMinReadBlock = 2;
+// What an open movie adds to the image pool's limit, for the pictures given
+// back to the pool for reuse: a movie keeps them as it plays.
+constexpr uint64_t kPoolRaiseBytes = 207667200;
 
 // What a picture takes kept so whose size its header hides beyond the bytes
 // read of it: the most that the picture loader opens.
