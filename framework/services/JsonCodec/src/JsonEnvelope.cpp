@@ -1,5 +1,7 @@
 #include <netvole/JsonEnvelope.h>
 
+#include <qvl/utils/StringUtils.h>
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <zlib.h>
@@ -8,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <system_error>
 
 namespace netvole {
@@ -132,8 +133,7 @@ bool ReadNumber(const char* text, size_t length, double* out)
     // Out of range: strtod in the C locale rounds a number too small to zero
     // or a subnormal, and one too large to an infinity, which no double of a
     // document is.
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    *out = strtod_l(std::string(text, end).c_str(), nullptr, c);
+    *out = strtod_l(std::string(text, end).c_str(), nullptr, qvl::utils::CLocale());
     return !std::isinf(*out);
 }
 
