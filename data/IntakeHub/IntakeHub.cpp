@@ -336,15 +336,15 @@ int CIntakeHub::LoadMultiByExtension(ICollection* paths, const char* interfaceId
     QVL_CHECK_PRECOND(paths != nullptr && paths->GetCount() > 0 && interfaceId != nullptr && out != nullptr);
     Ref<qvl::IString> first = paths->GetItemRef<qvl::IString>(0);
     QVL_RETURN_FAIL_IF_NULL(first.Get());
-    const char* text = first->GetString();
-    const std::string extension = intake::PathExtension(text != nullptr ? text : "");
+    const std::string name = first->GetString() != nullptr ? first->GetString() : "";
+    const std::string extension = intake::PathExtension(name);
     Ref<IExportProxy> proxy;
     GetLoaderProxyByExtension(extension.c_str(), interfaceId, true, proxy.OutParam());
     // The caller tells only that the files did not load, and points to the
     // log for why.
     if (!proxy) {
         const int others = paths->GetCount() - 1;
-        QVL_LOG_ERROR(CIntakeHub) << "Cannot load \"" << text << "\" and " << others
+        QVL_LOG_ERROR(CIntakeHub) << "Cannot load \"" << name << "\" and " << others
                                   << (others == 1 ? " other file" : " other files")
                                   << " together: no data loader reads several files of the extension \"" << extension
                                   << "\" as one item.";
