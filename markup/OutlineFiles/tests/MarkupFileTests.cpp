@@ -433,7 +433,7 @@ TEST_F(MarkupFileTest, AMarkupThatCannotBeReadBackIsNotSaved)
     Ref<vk::IContour2dData> moved = NewMarkup();
     Ref<vk::I2dContourContainer> container = NewContainer();
     container->Add(NewContour({1, 2}).Get());
-    container->Add(NewContour({3, 4, FLT_MAX, 5}).Get());
+    container->Add(NewContour({3, 4, FLT_MAX, 5.5f}).Get());
     moved->SetContainer(2, 1, container.Get());
     const vk::PointF far{FLT_MAX, 0};
     QueryRef<vk::I2dContour1>(container->GetContour(1).Get())->Offset(&far);
@@ -442,8 +442,9 @@ TEST_F(MarkupFileTest, AMarkupThatCannotBeReadBackIsNotSaved)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadFile(path), before);
     ASSERT_EQ(logger->entries.size(), 1u);
+    // The point's numbers as the C locale writes them, whatever the user's.
     EXPECT_EQ(logger->entries[0].message, "Cannot write the markup file \"" + path.string() +
-                                              "\": the point 1 of contour 1 in frame 2, view 1 lies at (inf, 5), "
+                                              "\": the point 1 of contour 1 in frame 2, view 1 lies at (inf, 5.5), "
                                               "where no file holds a point.");
 
     Ref<vk::IContour2dData> noted = NewMarkup();
