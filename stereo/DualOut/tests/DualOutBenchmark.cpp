@@ -1,6 +1,7 @@
 // Frames per second of a stereo pair of two 1920 x 1080 pictures through the
 // stereo output in each mode, beside a bare fixed-function program that
-// uploads and draws the same two textures. Each frame ends with glFinish and
+// uploads and draws the same two textures, and of a picture as long as the
+// GL's texture limit and one past it. Each frame ends with glFinish and
 // the swap, as a view's repaint does. Run under a real X server, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./DualOutBenchmark
 #include "BareQuads.h"
@@ -66,6 +67,36 @@ void StereoOut(benchmark::State& state, int viewMode, int listKind)
     state.SetLabel("items/s = frames/s");
 }
 
+// One picture 1000 pixels wide and state.range(0) high drawn whole in the
+// window, mono: within the GL's texture limit it is one texture, past it
+// tiles, each uploaded from the picture's own rows.
+void LongPicture(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.window.Ok() || !scene.rig.Ok()) {
+        state.SkipWithError("no GL window or no plug-ins");
+        return;
+    }
+    scene.window.MakeCurrent();
+    const int height = static_cast<int>(state.range(0));
+    qvl::Ref<stereotest::CTestImage> picture = stereotest::RandomImage(1000, height, 3, 8, 8);
+    qvl::Ref<IStereoOut2> out = scene.rig.Create();
+    out->SetScale(static_cast<float>(kWindowHeight) / height);
+    const stereoout::RectF rect{-500.0f, -height / 2.0f, 1000.0f, static_cast<float>(height)};
+    const qvl::Ref<qvl::ICollection> list = stereotest::StereoOutRig::List({{scene.rig.Record(picture.Get(), rect)}});
+    for (auto _ : state) {
+        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
+        if (out->Render(list.Get(), LIST_MONO_LEFT) < 0) {
+            state.SkipWithError("frame failed");
+            break;
+        }
+        glFinish();
+        scene.window.Swap();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = frames/s");
+}
+
 // The same two uploads and two textured quads, side by side, without the
 // stereo output.
 void BareOpenGL(benchmark::State& state)
@@ -82,6 +113,7 @@ void BareOpenGL(benchmark::State& state)
 }
 
 BENCHMARK(BareOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LongPicture)->Arg(16384)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(StereoOut, Mono_BothPictures, VIEW_MODE_MONO, LIST_MONO_BOTH)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
