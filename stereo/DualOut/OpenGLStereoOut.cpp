@@ -497,6 +497,7 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     // of the picture is copied; the caller's unpack state comes back after.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     qvl::ScopeGuard popClient([] { glPopClientAttrib(); });
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
     STEREO_CHECK_GL(kRenderLayerScope);
     for (const C2TexturesContainer::Tile& tile : tiles) {

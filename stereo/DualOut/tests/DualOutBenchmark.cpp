@@ -36,6 +36,22 @@ Scene& TheScene()
     return *scene;
 }
 
+// Whole frames of the list, each ended as a view's repaint ends it.
+void Frames(benchmark::State& state, IStereoOut2* out, qvl::ICollection* list, int listKind)
+{
+    for (auto _ : state) {
+        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
+        if (out->Render(list, listKind) < 0) {
+            state.SkipWithError("frame failed");
+            break;
+        }
+        glFinish();
+        TheScene().window.Swap();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = frames/s");
+}
+
 void StereoOut(benchmark::State& state, int viewMode, int listKind)
 {
     Scene& scene = TheScene();
@@ -54,17 +70,7 @@ void StereoOut(benchmark::State& state, int viewMode, int listKind)
     const stereoout::RectF rect{-kPictureWidth / 2.0f, -kPictureHeight / 2.0f, kPictureWidth, kPictureHeight};
     const qvl::Ref<qvl::ICollection> list = stereotest::StereoOutRig::List(
         {{scene.rig.Record(scene.left.Get(), rect), scene.rig.Record(scene.right.Get(), rect)}});
-    for (auto _ : state) {
-        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
-        if (out->Render(list.Get(), listKind) < 0) {
-            state.SkipWithError("frame failed");
-            break;
-        }
-        glFinish();
-        scene.window.Swap();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items/s = frames/s");
+    Frames(state, out.Get(), list.Get(), listKind);
 }
 
 // One picture 1000 pixels wide and state.range(0) high drawn whole in the
@@ -84,17 +90,7 @@ void LongPicture(benchmark::State& state)
     out->SetScale(static_cast<float>(kWindowHeight) / height);
     const stereoout::RectF rect{-500.0f, -height / 2.0f, 1000.0f, static_cast<float>(height)};
     const qvl::Ref<qvl::ICollection> list = stereotest::StereoOutRig::List({{scene.rig.Record(picture.Get(), rect)}});
-    for (auto _ : state) {
-        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
-        if (out->Render(list.Get(), LIST_MONO_LEFT) < 0) {
-            state.SkipWithError("frame failed");
-            break;
-        }
-        glFinish();
-        scene.window.Swap();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items/s = frames/s");
+    Frames(state, out.Get(), list.Get(), LIST_MONO_LEFT);
 }
 
 // The same two uploads and two textured quads, side by side, without the
