@@ -20,6 +20,7 @@ const char* const kSetViewPortScope = "stereoout::COpenGLStereoOut::SetViewPort"
 const char* const kProjectionScope = "stereoout::COpenGLStereoOut::SetProjectionMatrix";
 const char* const kAddImageListScope = "stereoout::COpenGLStereoOut::AddImageList";
 const char* const kRenderLayerScope = "stereoout::COpenGLStereoOut::RenderLayer";
+const char* const kReconcileScope = "stereoout::COpenGLStereoOut::ReconcileTextures";
 
 // Setter mode of each view mode.
 int SetterModeOf(int viewMode)
@@ -434,9 +435,12 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     QVL_RETURN_EPOINTER_IF_NULL_AT(image, kFile, __LINE__);
     QVL_CHECK_PRECOND_AT(layer < m_texturePairs.size(), kFile, __LINE__);
     const C2TexturesContainer& pair = *m_texturePairs[layer];
-    const std::vector<GLuint> names = pair.GetTextures();
-    const GLuint name = texture < names.size() ? names[texture] : 0;
-    QVL_RETURN_FAIL_IF_AT(name == 0, kFile, __LINE__);
+    // A picture the GL could not hold was named when its pair was made; it
+    // leaves its place empty, frame after frame, without a word more.
+    if (!pair.GetRefusal(texture).empty())
+        return qvl::STATUS_OK;
+    const std::vector<C2TexturesContainer::Tile>& tiles = pair.GetTiles(texture);
+    QVL_RETURN_FAIL_IF_AT(tiles.empty() || tiles.front().name == 0, kFile, __LINE__);
     const int width = pair.GetWidth(texture);
     const int height = pair.GetHeight(texture);
     QVL_CHECK_PRECOND_AT(image->GetWidth() == width && image->GetHeight() == height, kFile, __LINE__);
@@ -468,7 +472,7 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
     STEREO_CHECK_GL(kRenderLayerScope);
     glEnable(GL_TEXTURE_2D);
     STEREO_CHECK_GL(kRenderLayerScope);
-    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, tiles.front().name);
     STEREO_CHECK_GL(kRenderLayerScope);
     glDisable(GL_LIGHTING);
     STEREO_CHECK_GL(kRenderLayerScope);
@@ -480,26 +484,62 @@ int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase*
             locked->Unlock();
     });
     QVL_RETURN_EPOINTER_IF_NULL_AT(pixels, kFile, __LINE__);
-    // Rows of 4-byte pixels need no unpack alignment of their own; the pair
-    // set it to 1 when it was made.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
-    STEREO_CHECK_GL(kRenderLayerScope);
-
     glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(opacity) / 255.0f);
-    const float su = static_cast<float>(width) / static_cast<float>(pair.GetTextureWidth(texture));
-    const float sv = static_cast<float>(height) / static_cast<float>(pair.GetTextureHeight(texture));
-    const bool topDown = image->GetOrientation() == qvl::IO_TOPLEFT;
+    if (tiles.size() == 1) {
+        // Rows of 4-byte pixels need no unpack alignment of their own; the
+        // pair set it to 1 when it was made.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
+        STEREO_CHECK_GL(kRenderLayerScope);
+        DrawTile(tiles.front().part, width, height, image->GetOrientation() == qvl::IO_TOPLEFT, rect);
+        return qvl::STATUS_OK;
+    }
+    // Each tile reads its part straight from the picture's rows, so nothing
+    // of the picture is copied; the caller's unpack state comes back after.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    qvl::ScopeGuard popClient([] { glPopClientAttrib(); });
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    STEREO_CHECK_GL(kRenderLayerScope);
+    for (const C2TexturesContainer::Tile& tile : tiles) {
+        glBindTexture(GL_TEXTURE_2D, tile.name);
+        STEREO_CHECK_GL(kRenderLayerScope);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, tile.part.heldX);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, tile.part.heldY);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tile.part.heldWidth, tile.part.heldHeight, pair.GetFormat(),
+                        GL_UNSIGNED_BYTE, pixels);
+        STEREO_CHECK_GL(kRenderLayerScope);
+        DrawTile(tile.part, width, height, image->GetOrientation() == qvl::IO_TOPLEFT, rect);
+    }
+    return qvl::STATUS_OK;
+}
+
+void COpenGLStereoOut::DrawTile(const TextureTile& tile, int width, int height, bool topDown, const RectF& rect)
+{
+    // The tile's share of the rectangle, and where its drawn part lies in
+    // its texture; a picture's first row in memory is its top row when it is
+    // kept top-down.
+    const double x0 = static_cast<double>(tile.x) / width;
+    const double x1 = static_cast<double>(tile.x + tile.width) / width;
+    const double y0 = static_cast<double>(tile.y) / height;
+    const double y1 = static_cast<double>(tile.y + tile.height) / height;
+    const double s0 = static_cast<double>(tile.x - tile.heldX) / tile.heldWidth;
+    const double s1 = static_cast<double>(tile.x + tile.width - tile.heldX) / tile.heldWidth;
+    const double t0 = static_cast<double>(tile.y - tile.heldY) / tile.heldHeight;
+    const double t1 = static_cast<double>(tile.y + tile.height - tile.heldY) / tile.heldHeight;
     static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     glBegin(GL_QUADS);
     for (const auto& corner : corners) {
         const float u = corner[0];
         const float v = corner[1];
-        const float t = topDown ? 1.0f - v : v;
-        glTexCoord2f(u * su, t * sv);
-        glVertex2f(rect.x + u * rect.width, rect.y + v * rect.height);
+        // v runs up the rectangle; the memory row at height v of the tile.
+        const bool first = topDown ? v == 1 : v == 0;
+        const double row = first ? y0 : y1;
+        const double up = topDown ? 1.0 - row : row;
+        const double across = u == 0 ? x0 : x1;
+        glTexCoord2d(u == 0 ? s0 : s1, first ? t0 : t1);
+        glVertex2d(rect.x + across * rect.width, rect.y + up * rect.height);
     }
     glEnd();
-    return qvl::STATUS_OK;
 }
 
 int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
@@ -535,14 +575,29 @@ int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
     }
 
     m_texturePairs.clear();
+    if (layers > 0 && m_nTextureLimit == 0)
+        m_nTextureLimit = C2TexturesContainer::TextureLimit();
     for (int i = 0; i < layers; ++i) {
         Sizes s{};
         QVL_FORWARD_FAILURE_AT(sizesOf(i, &s), kFile, __LINE__);
         qvl::Ref<C2TexturesContainer> pair(new C2TexturesContainer());
-        QVL_FORWARD_FAILURE_AT(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1), kFile, __LINE__);
+        QVL_FORWARD_FAILURE_AT(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1, m_nTextureLimit), kFile, __LINE__);
+        TellRefusals(*pair);
         m_texturePairs.push_back(pair);
     }
     return qvl::STATUS_OK;
+}
+
+void COpenGLStereoOut::TellRefusals(const C2TexturesContainer& pair)
+{
+    for (size_t k = 0; k < 2; ++k) {
+        const std::string& refusal = pair.GetRefusal(k);
+        if (refusal.empty() || !m_toldRefusals.insert(refusal).second)
+            continue;
+        qvl::internal::LogStream<COpenGLStereoOutClass>("Main", qvl::LOG_ERROR, kReconcileScope, kFile, __LINE__)
+                .Stream()
+            << refusal;
+    }
 }
 
 // Immediate 2D drawing.

@@ -1,5 +1,6 @@
 // The stereo output of one widget: per repaint it uploads each layer's
-// pictures into the layer's texture pair, draws them once per eye pass into
+// pictures into the layer's texture pair (in tiles where a picture is past
+// the context's texture limit), draws them once per eye pass into
 // the part of the window the stereo mode gives that eye, has the mode setter
 // keep the eyes apart, and lets the registered external renderers draw their
 // overlays through the immediate 2D drawing interface. It owns no GL context:
@@ -15,6 +16,8 @@
 #include <vk/stereo/IStereoOut.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace stereoout {
@@ -85,6 +88,11 @@ private:
     int DrawOverlays(const std::vector<EyePass>& passes);
     int RenderLayer(size_t layer, size_t texture, qvl::IImageBase* image, const RectF& rect, uint8_t opacity,
                     float rotation);
+    // One textured quad: the part of a picture of width by height pixels
+    // that `tile` draws, over its share of `rect`, from the bound texture.
+    static void DrawTile(const TextureTile& tile, int width, int height, bool topDown, const RectF& rect);
+    // Logs each picture that its new pair cannot draw, once per output.
+    void TellRefusals(const C2TexturesContainer& pair);
 
     float m_fViewportX = 0, m_fViewportY = 0, m_fViewportWidth = 0, m_fViewportHeight = 0;
     bool m_bFrameOpen = false;
@@ -97,6 +105,10 @@ private:
     std::vector<qvl::Ref<C2TexturesContainer>> m_texturePairs;
     std::multimap<int, qvl::Ref<IExternalRenderer>> m_externalRenderers;
     float m_fHorizontalShift = 0.0f;
+    // The texture limit of the widget's context, read with its first pairs.
+    int m_nTextureLimit = 0;
+    // The refusals already logged: a rebuild of the pairs says no more.
+    std::set<std::string> m_toldRefusals;
 };
 
 }  // namespace stereoout

@@ -1,6 +1,7 @@
 // Frames per second of a stereo pair of two 1920 x 1080 pictures through the
 // stereo output in each mode, beside a bare fixed-function program that
-// uploads and draws the same two textures. Each frame ends with glFinish and
+// uploads and draws the same two textures, and of a picture as long as the
+// GL's texture limit and one past it. Each frame ends with glFinish and
 // the swap, as a view's repaint does. Run under a real X server, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./DualOutBenchmark
 #include "BareQuads.h"
@@ -35,6 +36,22 @@ Scene& TheScene()
     return *scene;
 }
 
+// Whole frames of the list, each ended as a view's repaint ends it.
+void Frames(benchmark::State& state, IStereoOut2* out, qvl::ICollection* list, int listKind)
+{
+    for (auto _ : state) {
+        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
+        if (out->Render(list, listKind) < 0) {
+            state.SkipWithError("frame failed");
+            break;
+        }
+        glFinish();
+        TheScene().window.Swap();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = frames/s");
+}
+
 void StereoOut(benchmark::State& state, int viewMode, int listKind)
 {
     Scene& scene = TheScene();
@@ -53,17 +70,27 @@ void StereoOut(benchmark::State& state, int viewMode, int listKind)
     const stereoout::RectF rect{-kPictureWidth / 2.0f, -kPictureHeight / 2.0f, kPictureWidth, kPictureHeight};
     const qvl::Ref<qvl::ICollection> list = stereotest::StereoOutRig::List(
         {{scene.rig.Record(scene.left.Get(), rect), scene.rig.Record(scene.right.Get(), rect)}});
-    for (auto _ : state) {
-        out->SetViewPort(0, 0, kWindowWidth, kWindowHeight);
-        if (out->Render(list.Get(), listKind) < 0) {
-            state.SkipWithError("frame failed");
-            break;
-        }
-        glFinish();
-        scene.window.Swap();
+    Frames(state, out.Get(), list.Get(), listKind);
+}
+
+// One picture 1000 pixels wide and state.range(0) high drawn whole in the
+// window, mono: within the GL's texture limit it is one texture, past it
+// tiles, each uploaded from the picture's own rows.
+void LongPicture(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.window.Ok() || !scene.rig.Ok()) {
+        state.SkipWithError("no GL window or no plug-ins");
+        return;
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items/s = frames/s");
+    scene.window.MakeCurrent();
+    const int height = static_cast<int>(state.range(0));
+    qvl::Ref<stereotest::CTestImage> picture = stereotest::RandomImage(1000, height, 3, 8, 8);
+    qvl::Ref<IStereoOut2> out = scene.rig.Create();
+    out->SetScale(static_cast<float>(kWindowHeight) / height);
+    const stereoout::RectF rect{-500.0f, -height / 2.0f, 1000.0f, static_cast<float>(height)};
+    const qvl::Ref<qvl::ICollection> list = stereotest::StereoOutRig::List({{scene.rig.Record(picture.Get(), rect)}});
+    Frames(state, out.Get(), list.Get(), LIST_MONO_LEFT);
 }
 
 // The same two uploads and two textured quads, side by side, without the
@@ -82,6 +109,7 @@ void BareOpenGL(benchmark::State& state)
 }
 
 BENCHMARK(BareOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LongPicture)->Arg(16384)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(StereoOut, Mono_BothPictures, VIEW_MODE_MONO, LIST_MONO_BOTH)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

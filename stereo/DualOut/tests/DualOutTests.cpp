@@ -3,8 +3,10 @@
 // the frame read back from the back buffer before the swap and compared with
 // the pictures themselves.
 #include "StereoOutRig.h"
+#include "TextureTiles.h"
 #ifdef QVL_STEREO_FIXTURE_DIR
 #include "Installation.h"
+#include "Reports.h"
 #include "ScratchFolder.h"
 #endif
 
@@ -12,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 using namespace stereoout;
 using stereotest::CTestImage;
@@ -678,6 +685,282 @@ TEST_F(StereoOutTest, TexturePairsFollowTheListShape)
     EXPECT_TRUE(SameFrame(expected, single));
 }
 
+// A picture of one colour.
+qvl::Ref<CTestImage> PlainImage(int width, int height, const std::vector<int>& rgb)
+{
+    qvl::Ref<CTestImage> image(new CTestImage(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image->At(x, y);
+            p[0] = static_cast<uint8_t>(rgb[0]);
+            p[1] = static_cast<uint8_t>(rgb[1]);
+            p[2] = static_cast<uint8_t>(rgb[2]);
+            p[3] = 255;
+        }
+    return image;
+}
+
+// Colours of a picture marked along its longer side: its first sixteenth,
+// the rest, and its last sixteenth.
+struct Marks {
+    std::vector<int> start, middle, end;
+};
+
+qvl::Ref<CTestImage> MarkedImage(int width, int height, const Marks& marks)
+{
+    const bool wide = width >= height;
+    const int length = wide ? width : height;
+    qvl::Ref<CTestImage> image = PlainImage(width, height, marks.middle);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int along = wide ? x : y;
+            const std::vector<int>* mark = along < length / 16             ? &marks.start
+                                           : along >= length - length / 16 ? &marks.end
+                                                                           : nullptr;
+            if (mark != nullptr)
+                std::copy(mark->begin(), mark->end(), image->At(x, y));
+        }
+    return image;
+}
+
+// The longest side of a texture here, and a side past it.
+int TextureLimit()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    return limit;
+}
+int PastTheLimit() { return std::max(20000, TextureLimit() + TextureLimit() / 4); }
+
+TEST(TextureTiles, PicturesPastTheLimitAreCutIntoTheFewestTilesWithinIt)
+{
+    struct Case {
+        int width, height, limit;
+        std::vector<TextureTile> tiles;
+    };
+    const Case cases[] = {
+        {640, 480, 16384, {{0, 0, 640, 480, 0, 0, 640, 480}}},
+        {16384, 100, 16384, {{0, 0, 16384, 100, 0, 0, 16384, 100}}},
+        // The empty right texture of a pair whose right picture has no size.
+        {0, 0, 16384, {{0, 0, 0, 0, 0, 0, 0, 0}}},
+        {16385, 100, 16384, {{0, 0, 8193, 100, 0, 0, 8194, 100}, {8193, 0, 8192, 100, 8192, 0, 8193, 100}}},
+        {20000, 100, 16384, {{0, 0, 10000, 100, 0, 0, 10001, 100}, {10000, 0, 10000, 100, 9999, 0, 10001, 100}}},
+        {1000, 20000, 16384, {{0, 0, 1000, 10000, 0, 0, 1000, 10001}, {0, 10000, 1000, 10000, 0, 9999, 1000, 10001}}},
+        // Two rows of 20000 would be past the limit with their neighbours' rows.
+        {100,
+         40000,
+         16384,
+         {{0, 0, 100, 13334, 0, 0, 100, 13335},
+          {0, 13334, 100, 13333, 0, 13333, 100, 13335},
+          {0, 26667, 100, 13333, 0, 26666, 100, 13334}}},
+        {20000,
+         20000,
+         16384,
+         {{0, 0, 10000, 10000, 0, 0, 10001, 10001},
+          {10000, 0, 10000, 10000, 9999, 0, 10001, 10001},
+          {0, 10000, 10000, 10000, 0, 9999, 10001, 10001},
+          {10000, 10000, 10000, 10000, 9999, 9999, 10001, 10001}}},
+        // Inner tiles hold the limit exactly.
+        {10,
+         1,
+         4,
+         {{0, 0, 2, 1, 0, 0, 3, 1},
+          {2, 0, 2, 1, 1, 0, 4, 1},
+          {4, 0, 2, 1, 3, 0, 4, 1},
+          {6, 0, 2, 1, 5, 0, 4, 1},
+          {8, 0, 2, 1, 7, 0, 3, 1}}},
+        // No room for a pixel between two neighbours' pixels.
+        {10, 1, 2, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.tiles, TilesOf(c.width, c.height, c.limit)) << c.width << " x " << c.height << " in " << c.limit;
+
+    // Around each multiple of the room a tile has, the drawn parts cover the
+    // side once, in order, and every held part is its drawn part with the
+    // neighbours' pixels, within the limit.
+    const int limit = 16;
+    for (int side = 1; side <= 4 * limit; ++side) {
+        const std::vector<TextureTile> tiles = TilesOf(side, 1, limit);
+        int next = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const TextureTile& t = tiles[i];
+            EXPECT_EQ(next, t.x) << side;
+            const int before = i > 0 ? 1 : 0;
+            const int after = i + 1 < tiles.size() ? 1 : 0;
+            EXPECT_EQ(t.x - before, t.heldX) << side;
+            EXPECT_EQ(t.width + before + after, t.heldWidth) << side;
+            EXPECT_LE(t.heldWidth, limit) << side;
+            EXPECT_LE(std::abs(t.width - tiles.front().width), 1) << side;
+            next += t.width;
+        }
+        EXPECT_EQ(side, next);
+        EXPECT_EQ(side <= limit ? 1u : static_cast<size_t>((side + limit - 3) / (limit - 2)), tiles.size()) << side;
+    }
+}
+
+// A picture longer than the GL's textures, wide or tall, in tiles: shown
+// whole with the marks at both of its ends, in one eye or in both, and at
+// full resolution pixel for pixel at its ends and over each seam; and a
+// picture of one colour, at a scale between texels, keeps its colour over
+// the seams, where the border of a tile's own texture would blend in.
+TEST_F(StereoOutTest, PicturesPastTheTextureLimitShowWholeAndAtFullResolution)
+{
+    const int length = PastTheLimit();
+    const Marks left{{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
+    const Marks right{{255, 255, 0}, {160, 0, 160}, {0, 255, 255}};
+    const std::vector<int> plainColour{200, 100, 50};
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "tall");
+        const int width = wide ? length : kWidth;
+        const int height = wide ? kHeight : length;
+        const std::vector<TextureTile> seams = TilesOf(wide ? length : 1, wide ? 1 : length, TextureLimit());
+        ASSERT_GE(seams.size(), 2u);
+
+        // Whole: each picture squeezed over the window, or over its half of
+        // it side by side. A pixel shows the colour of where it lies along
+        // the picture, more than a pixel and a half away from a mark's edge.
+        qvl::Ref<CTestImage> leftImage = MarkedImage(width, height, left);
+        qvl::Ref<CTestImage> rightImage = MarkedImage(width, height, right);
+        const RectF window{-kWidth / 2.0f, -kHeight / 2.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        auto whole = [&](int x, int y, uint8_t* p, int x0, int span, const Marks& marks) {
+            const float along = wide ? (x - x0 + 0.5f) / span : (kHeight - 0.5f - y) / kHeight;
+            const float pixels = wide ? static_cast<float>(span) : static_cast<float>(kHeight);
+            const float margin = 1.5f / pixels;
+            const std::vector<int>* colour = nullptr;
+            if (along < 1.0f / 16 - margin)
+                colour = &marks.start;
+            else if (along > 15.0f / 16 + margin)
+                colour = &marks.end;
+            else if (along > 1.0f / 16 + margin && along < 15.0f / 16 - margin)
+                colour = &marks.middle;
+            if (colour != nullptr)
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<uint8_t>((*colour)[k]);
+        };
+        auto masked = [](const Frame& expected, const Frame& actual) {
+            // Pixels the expectation leaves at zero are not looked at.
+            Frame kept = actual;
+            for (size_t i = 0; i < kept.size(); i += 4)
+                if (expected[i] == 0 && expected[i + 1] == 0 && expected[i + 2] == 0)
+                    kept[i] = kept[i + 1] = kept[i + 2] = 0;
+            return kept;
+        };
+        const Frame mono = Expect([&](int x, int y, uint8_t* p) { whole(x, y, p, 0, kWidth, left); });
+        EXPECT_TRUE(SameFrame(
+            mono, masked(mono, Draw(0, StereoOutRig::List({{s_rig->Record(leftImage.Get(), window)}}).Get(), 1))))
+            << "mono";
+        const Frame sideBySide = Expect([&](int x, int y, uint8_t* p) {
+            if (x < kWidth / 2)
+                whole(x, y, p, 0, kWidth / 2, left);
+            else
+                whole(x, y, p, kWidth / 2, kWidth / 2, right);
+        });
+        const qvl::Ref<qvl::ICollection> pair =
+            StereoOutRig::List({{s_rig->Record(leftImage.Get(), window), s_rig->Record(rightImage.Get(), window)}});
+        EXPECT_TRUE(SameFrame(sideBySide, masked(sideBySide, Draw(VIEW_MODE_SIDE_BY_SIDE, pair.Get(), LIST_STEREO))))
+            << "side by side";
+        leftImage.Reset();
+        rightImage.Reset();
+
+        // Full resolution: the window over the first pixels, each seam and
+        // the last pixels; the canvas shift puts pixel `first` of the long
+        // side at the window's left or top edge.
+        qvl::Ref<CTestImage> noise = stereotest::RandomImage(width, height, 5);
+        const qvl::Ref<qvl::ICollection> noiseList = StereoOutRig::List({{s_rig->Centred(noise.Get())}});
+        const int across = wide ? kWidth : kHeight;
+        std::vector<int> firsts{0, length - across};
+        for (size_t i = 1; i < seams.size(); ++i)
+            firsts.push_back((wide ? seams[i].x : seams[i].y) - across / 2);
+        for (const int first : firsts) {
+            SCOPED_TRACE(testing::Message() << "from pixel " << first);
+            if (wide)
+                ASSERT_EQ(0, m_out->SetCanvasShift(length / 2.0f - kWidth / 2 - first, 0));
+            else
+                ASSERT_EQ(0, m_out->SetCanvasShift(0, kHeight / 2 - length / 2.0f + first));
+            const Frame expected = Expect([&](int x, int y, uint8_t* p) {
+                Copy(wide ? noise->At(first + x, kHeight - 1 - y) : noise->At(x, first + kHeight - 1 - y), p);
+            });
+            EXPECT_TRUE(SameFrame(expected, Draw(0, noiseList.Get(), 1)));
+        }
+        noise.Reset();
+
+        qvl::Ref<CTestImage> plain = PlainImage(width, height, plainColour);
+        ASSERT_EQ(0, m_out->SetScale(1.37f));
+        for (size_t i = 1; i < seams.size(); ++i) {
+            const float seam = (wide ? seams[i].x : seams[i].y) - length / 2.0f;
+            ASSERT_EQ(0, m_out->SetCanvasShift(wide ? -seam : 0, wide ? 0 : seam));
+            const Frame frame = Draw(0, StereoOutRig::List({{s_rig->Centred(plain.Get())}}).Get(), 1);
+            EXPECT_TRUE(SameFrame(Expect([&](int, int, uint8_t* p) { Copy(plain->At(0, 0), p); }), frame))
+                << "over seam " << i;
+        }
+        ASSERT_EQ(0, m_out->SetScale(1));
+        ASSERT_EQ(0, m_out->SetCanvasShift(0, 0));
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space the process holds now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// Where the GL has no memory for a picture's textures, the picture is named
+// once, with the reason, and leaves its place empty; the layers beside it
+// still draw, and no frame after logs a word of it. (A sanitizer's own
+// allocator ends the process on an allocation that fails, so those builds
+// leave this out.)
+TEST_F(StereoOutTest, APictureTheGLHasNoMemoryForIsNamedOnceAndTheOthersStillDraw)
+{
+    qvl::Ref<CTestImage> big = PlainImage(1000, PastTheLimit(), {255, 255, 255});
+    const qvl::Ref<qvl::ICollection> list =
+        StereoOutRig::List({{s_rig->Centred(m_left.Get())}, {s_rig->Centred(big.Get())}});
+    // One frame first, so that the GL's threads hold what they draw with.
+    Draw(0, StereoOutRig::List({{s_rig->Centred(m_left.Get())}}).Get(), 1);
+
+    // Room for far less than one tile of the big picture.
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_AS, &saved));
+    rlimit held = saved;
+    held.rlim_cur = AddressSpaceInUse() + (16u << 20);
+    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &held));
+    const int result = m_out->Render(list.Get(), 1);
+    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &saved));
+    EXPECT_EQ(0, result);
+    const Frame first = s_window->ReadBack();
+    s_window->Swap();
+    const Frame picture = Expect([&](int x, int y, uint8_t* p) { Copy(PictureAt(m_left.Get(), x, y), p); });
+    EXPECT_TRUE(SameFrame(picture, first)) << "the other layer is drawn";
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_TRUE(SameFrame(picture, Draw(0, list.Get(), 1))) << "frame " << frame;
+
+    std::vector<std::string> errors;
+    int warnings = 0;
+    for (const auto& entry : s_rig->logger->entries) {
+        if (entry.level == qvl::LOG_ERROR)
+            errors.push_back(entry.message);
+        warnings += entry.level == qvl::LOG_WARN;
+    }
+    const std::string reason = "A picture of 1000 x " + std::to_string(PastTheLimit()) +
+                               " pixels cannot be drawn: OpenGL has no memory for a texture of 1000 x " +
+                               std::to_string(TilesOf(1000, PastTheLimit(), TextureLimit()).front().heldHeight) +
+                               " pixels";
+    EXPECT_EQ(std::vector<std::string>{reason}, errors);
+    EXPECT_EQ(0, warnings);
+    ASSERT_FALSE(s_rig->logger->entries.empty());
+    EXPECT_EQ(kStereoOutClassId, s_rig->logger->entries.front().source);
+    EXPECT_EQ("Main", s_rig->logger->entries.front().channel);
+
+    // With the memory back, a new pair of another list shape draws it.
+    const Frame white = Expect([&](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = 255; });
+    EXPECT_TRUE(SameFrame(white, Draw(0, StereoOutRig::List({{s_rig->Centred(big.Get())}}).Get(), 1)));
+}
+#endif
+
 TEST_F(StereoOutTest, FailuresOfTheFrame)
 {
     const qvl::Ref<qvl::ICollection> list = StereoPair();
@@ -932,6 +1215,84 @@ TEST(StereoOutUnderFacetDesk, ImportsAreWiredAndTheFrameDraws)
     EXPECT_NE(std::string::npos,
               out.find("WARN  [com.velquor.vk.COpenGLStereoOutClass/1.1] OpenGL Error: invalid enumerant"))
         << out;
+}
+
+// "r,g,b" as three numbers; -1s where the text is none.
+std::vector<int> ColourOf(const std::string& text)
+{
+    std::vector<int> rgb{-1, -1, -1};
+    std::sscanf(text.c_str(), "%d,%d,%d", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+// The value of `key=` in a report of words.
+std::string Field(const std::string& report, const std::string& key)
+{
+    std::istringstream words(report);
+    for (std::string word; words >> word;)
+        if (word.rfind(key + "=", 0) == 0)
+            return word.substr(key.size() + 1);
+    return "<missing>";
+}
+
+// A tall and a wide picture longer than the GL's textures, opened from the
+// command line in the whole program: fitted to their views they show their
+// marks at both ends and grey between, and at scale 1 each end shows its
+// stripes of one pixel, pixel for pixel; no GL error is logged.
+TEST(StereoOutUnderFacetDesk, PicturesPastTheTextureLimitShowBothEndsWholeAndAtFullResolution)
+{
+    const qvltest::ScratchFolder scratch("tiled-pictures");
+    qvltest::Installation install(scratch / "install");
+    install.AddAllLibraries();
+    install.AddAllPlugins();
+    install.AddLibrary("FacetDesk.qvlconfig.xml");
+    install.AddFixture(QVL_STEREO_FIXTURE_DIR, "TiledPictureDriver");
+    const std::string names[] = {"1000x20000", "20000x100"};
+    std::string files;
+    for (const std::string& name : names) {
+        const std::string path = (scratch / (name + ".png")).string();
+        const std::string make = "/usr/bin/python3 '" + std::string(std::getenv("QVL_TEST_DATA")) +
+                                 "/make_marked_picture.py' '" + path + "' " + name.substr(0, name.find('x')) + " " +
+                                 name.substr(name.find('x') + 1);
+        ASSERT_EQ(0, std::system(make.c_str())) << make;
+        files += " '" + path + "'";
+    }
+    const qvltest::CommandResult run = install.RunInside("", files, 150);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("OpenGL Error")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("cannot be drawn")) << run.output;
+
+    // Shown whole, a mark's stripes blend to one shade of its colour.
+    auto shadeOf = [](const std::vector<int>& rgb, int channel) {
+        for (int k = 0; k < 3; ++k)
+            if (k == channel ? rgb[k] < 150 || rgb[k] > 255 : rgb[k] != 0)
+                return false;
+        return true;
+    };
+    // At full resolution the stripes alternate, one a pixel.
+    auto stripes = [](const std::string& run, const std::string& bright, const std::string& dark) {
+        std::vector<std::string> pixels;
+        std::istringstream items(run);
+        for (std::string item; std::getline(items, item, ';');)
+            pixels.push_back(item);
+        if (pixels.size() != 8 || (pixels[0] != bright && pixels[0] != dark))
+            return false;
+        const std::string other = pixels[0] == bright ? dark : bright;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] != (i % 2 == 0 ? pixels[0] : other))
+                return false;
+        return true;
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string whole = qvltest::Report(run.output, "whole-" + name);
+        EXPECT_TRUE(shadeOf(ColourOf(Field(whole, "start")), 0)) << whole;
+        EXPECT_EQ(std::vector<int>({128, 128, 128}), ColourOf(Field(whole, "middle"))) << whole;
+        EXPECT_TRUE(shadeOf(ColourOf(Field(whole, "end")), 2)) << whole;
+        const std::string full = qvltest::Report(run.output, "full-" + name);
+        EXPECT_TRUE(stripes(Field(full, "start"), "255,0,0", "150,0,0")) << full;
+        EXPECT_TRUE(stripes(Field(full, "end"), "0,0,255", "0,0,150")) << full;
+    }
 }
 
 }  // namespace

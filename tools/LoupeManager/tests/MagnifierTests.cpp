@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -399,6 +400,48 @@ TEST_F(MagnifiedDrawing, FollowsTheViewsStereoModeAndSwitchesItsOverlayListOn)
         out->GetStereoMode(&mode);
         return mode == 1;
     }));
+}
+
+// A picture longer than the GL's textures: the magnifier shows the mark at
+// each end of it, magnified, as the view shows it whole.
+TEST_F(MagnifiedDrawing, ShowsBothEndsOfAPictureLongerThanTheTextureLimit)
+{
+    GLint limit = 0;
+    magnifier->Widget()->makeCurrent();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const int length = std::max(20000, limit + limit / 4);
+    // Red over its first hundred columns, blue over its last hundred, grey
+    // between, on the canvas one unit a pixel.
+    qvl::Ref<viewtest::CTestLayer> longLayer =
+        viewtest::MakeLayer("long", vk::RectF{-length / 2.0f, -4, float(length), 8}, {128, 128, 128, 255});
+    longLayer->leftPicture->LockForWrite();
+    auto* pixels = static_cast<uint8_t*>(longLayer->leftPicture->GetData());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* start = pixels + (static_cast<size_t>(y) * length + x) * 4;
+            uint8_t* end = pixels + (static_cast<size_t>(y) * length + length - 1 - x) * 4;
+            start[0] = 255, start[1] = start[2] = 0;
+            end[2] = 255, end[0] = end[1] = 0;
+        }
+    longLayer->leftPicture->Unlock();
+    view->RemoveLayer(layer.Get());
+    view->AddLayer(longLayer.Get());
+    const float noShift[2] = {0.0f, 0.0f};
+    view->SetCanvasShift(noShift);
+    view->SetScale(1.0f);
+    struct Case {
+        float x;
+        QRgb colour;
+    };
+    for (const Case& c : {Case{-length / 2.0f + 50, qRgb(255, 0, 0)}, Case{0, qRgb(128, 128, 128)},
+                          Case{length / 2.0f - 50, qRgb(0, 0, 255)}}) {
+        const float centre[2] = {c.x, 0.0f};
+        magnifier->SetMagnifierShift(centre);
+        CMagnifierViewWidget* widget = magnifier->Widget();
+        widget->updateGL();
+        const QImage shot = widget->grabFrameBuffer();
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF, c.colour & 0xFFFFFF) << c.x;
+    }
 }
 
 TEST(MagnifierWidget, WithoutAViewItHasNoParentAndDrawsNothing)
