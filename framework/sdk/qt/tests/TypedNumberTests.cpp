@@ -45,11 +45,12 @@ TEST(TypedNumbers, FieldsReadThePointAndTheUsersDecimalCommaAndNeverAGroupSepara
     const struct {
         Reading text;
         Held decimals, integer;
-    } comma[] = {
-        {{true, 0.002}, {0.002, "0.00200"}, {0, "0"}},   {{true, 0.002}, {0.002, "0.00200"}, {0, "0"}},
-        {{true, 2.417}, {2.417, "2.41700"}, {2, "2"}},   {{true, 1.517}, {1.517, "1.51700"}, {1, "1"}},
-        {{true, 1.54}, {1.54, "1.54000"}, {1, "1"}},     {{true, 12}, {12, "12.00000"}, {12, "12"}},
-    },
+    } comma[] =
+        {
+            {{true, 0.002}, {0.002, "0.00200"}, {0, "0"}}, {{true, 0.002}, {0.002, "0.00200"}, {0, "0"}},
+            {{true, 2.417}, {2.417, "2.41700"}, {2, "2"}}, {{true, 1.517}, {1.517, "1.51700"}, {1, "1"}},
+            {{true, 1.54}, {1.54, "1.54000"}, {1, "1"}},   {{true, 12}, {12, "12.00000"}, {12, "12"}},
+        },
       point[] = {
           {{true, 0.002}, {0.002, "0.00200"}, {0, "0"}}, {{false, 0}, {0, "0.00000"}, {0, "0"}},
           {{false, 0}, {2, "2.00000"}, {2, "2"}},        {{true, 1.517}, {1.517, "1.51700"}, {1, "1"}},
@@ -66,8 +67,8 @@ TEST(TypedNumbers, FieldsReadThePointAndTheUsersDecimalCommaAndNeverAGroupSepara
         decimals->setDecimals(5);
         auto* integer = new QtUtils::TypedSpinBox(&window);
         integer->setRange(0, 9999);
-        for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(decimals),
-                               static_cast<QWidget*>(integer)})
+        for (QWidget* field :
+             {static_cast<QWidget*>(line), static_cast<QWidget*>(decimals), static_cast<QWidget*>(integer)})
             column->addWidget(field);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
