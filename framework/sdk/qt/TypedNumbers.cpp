@@ -39,18 +39,6 @@ Core CoreOf(const QString& text, const QString& prefix, const QString& suffix)
     return core;
 }
 
-// Checks the number in a spin box's text with its prefix and suffix, taking
-// the number as CheckTypedNumber writes it.
-QValidator::State CheckSpinBoxText(QString& text, const QString& prefix, const QString& suffix, int decimals,
-                                   double minimum, double maximum, double* value)
-{
-    const Core core = CoreOf(text, prefix, suffix);
-    QString number = text.mid(core.start, core.length);
-    const QValidator::State state = CheckTypedNumber(number, decimals, minimum, maximum, value);
-    text.replace(core.start, core.length, number);
-    return state;
-}
-
 }  // namespace
 
 QString WithDecimalPoint(QString text)
@@ -115,42 +103,15 @@ QValidator::State CheckTypedNumber(QString& text, int decimals, double minimum, 
     return QValidator::Intermediate;
 }
 
-QValidator::State TypedSpinBox::validate(QString& text, int&) const
+QValidator::State CheckTypedSpinBoxText(QString& text, const QString& prefix, const QString& suffix, int decimals,
+                                        double minimum, double maximum, double* value)
 {
-    return CheckSpinBoxText(text, prefix(), suffix(), 0, minimum(), maximum(), nullptr);
+    const Core core = CoreOf(text, prefix, suffix);
+    QString number = text.mid(core.start, core.length);
+    const QValidator::State state = CheckTypedNumber(number, decimals, minimum, maximum, value);
+    text.replace(core.start, core.length, number);
+    return state;
 }
-
-// The toolkit's fixup drops the group separators, which would make another
-// number of the text: text that is no number stays none, and the box keeps
-// the number it held.
-void TypedSpinBox::fixup(QString&) const {}
-
-int TypedSpinBox::valueFromText(const QString& text) const
-{
-    QString copy = text;
-    double number = value();
-    CheckSpinBoxText(copy, prefix(), suffix(), 0, minimum(), maximum(), &number);
-    return static_cast<int>(number);
-}
-
-QString TypedSpinBox::textFromValue(int value) const { return QString::number(value); }
-
-QValidator::State TypedDoubleSpinBox::validate(QString& text, int&) const
-{
-    return CheckSpinBoxText(text, prefix(), suffix(), decimals(), minimum(), maximum(), nullptr);
-}
-
-void TypedDoubleSpinBox::fixup(QString&) const {}
-
-double TypedDoubleSpinBox::valueFromText(const QString& text) const
-{
-    QString copy = text;
-    double number = value();
-    CheckSpinBoxText(copy, prefix(), suffix(), decimals(), minimum(), maximum(), &number);
-    return number;
-}
-
-QString TypedDoubleSpinBox::textFromValue(double value) const { return QString::number(value, 'f', decimals()); }
 
 TypedIntegerValidator::TypedIntegerValidator(QValidator* own) : QValidator(own), m_own(own) {}
 

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QValidator>
 
+#include <type_traits>
+#include <utility>
+
 namespace QtUtils {
 
 // `text` with the user's decimal separator written as a point.
@@ -32,31 +35,57 @@ double ReadTypedNumber(const QString& text, bool* ok = nullptr);
 QValidator::State CheckTypedNumber(QString& text, int decimals, double minimum, double maximum,
                                    double* value = nullptr);
 
-// An integer spin box that reads and shows its numbers by that rule.
-class TypedSpinBox : public QSpinBox {
-    Q_OBJECT
+// The same for the text of a spin box with its prefix and suffix, which are
+// left as they are.
+QValidator::State CheckTypedSpinBoxText(QString& text, const QString& prefix, const QString& suffix, int decimals,
+                                        double minimum, double maximum, double* value = nullptr);
+
+// A spin box of the toolkit, of integers (QSpinBox) or of decimals
+// (QDoubleSpinBox), that reads and shows its numbers by that rule. The
+// toolkit's fixup is left out: it drops the group separators, which would
+// make another number of the text, where text that is no number stays none
+// and the box keeps the number it held.
+template <class Box>
+class TypedBox : public Box {
 public:
-    using QSpinBox::QSpinBox;
+    using Box::Box;
+    using Number = std::remove_cv_t<std::remove_reference_t<decltype(std::declval<const Box&>().value())>>;
 
 protected:
-    QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString& text) const override;
-    int valueFromText(const QString& text) const override;
-    QString textFromValue(int value) const override;
+    QValidator::State validate(QString& text, int&) const override
+    {
+        return CheckTypedSpinBoxText(text, this->prefix(), this->suffix(), Decimals(), this->minimum(),
+                                     this->maximum());
+    }
+    void fixup(QString&) const override {}
+    Number valueFromText(const QString& text) const override
+    {
+        QString copy = text;
+        double number = this->value();
+        CheckTypedSpinBoxText(copy, this->prefix(), this->suffix(), Decimals(), this->minimum(), this->maximum(),
+                              &number);
+        return static_cast<Number>(number);
+    }
+    QString textFromValue(Number value) const override
+    {
+        if constexpr (std::is_integral_v<Number>)
+            return QString::number(value);
+        else
+            return QString::number(value, 'f', this->decimals());
+    }
+
+private:
+    int Decimals() const
+    {
+        if constexpr (std::is_integral_v<Number>)
+            return 0;
+        else
+            return this->decimals();
+    }
 };
 
-// A spin box of decimals that reads and shows its numbers by that rule.
-class TypedDoubleSpinBox : public QDoubleSpinBox {
-    Q_OBJECT
-public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-
-protected:
-    QValidator::State validate(QString& text, int& pos) const override;
-    void fixup(QString& text) const override;
-    double valueFromText(const QString& text) const override;
-    QString textFromValue(double value) const override;
-};
+using TypedSpinBox = TypedBox<QSpinBox>;
+using TypedDoubleSpinBox = TypedBox<QDoubleSpinBox>;
 
 // The rule in front of the validator of an integer spin box of Qt Quick
 // Controls, which reads the user's group separator into its numbers: a text
