@@ -3,11 +3,13 @@
 // it link Qt5::Test and Qt5::Widgets.
 #pragma once
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QString>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace qvltest {
 
@@ -47,13 +49,24 @@ inline void TypeNumber(QWidget* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-// The same into the item that has the keyboard in a Qt Quick window.
-inline void TypeNumber(QWindow* window, const QString& text)
+// The same into an object that takes its key events itself, such as the
+// text input of a Qt Quick spin box, as the window hands them to it; one
+// event after the other, without running the event loop in between, in
+// which a display that other programs share could take the window's focus
+// and the input's with it.
+inline void TypeNumberInto(QObject* input, const QString& text)
 {
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    const auto key = [input](Qt::Key code, Qt::KeyboardModifiers modifiers, const QString& typed) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, code, modifiers, typed);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QCoreApplication::sendEvent(input, &event);
+        }
+    };
+    key(Qt::Key_A, Qt::ControlModifier, QString());
     for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
+        key(QTest::asciiToKey(c.toLatin1()), Qt::NoModifier, QString(c));
+    key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
 }
 
 }  // namespace qvltest

@@ -289,16 +289,18 @@ TEST_F(MergeDialog, TypedCountsTakeTheDigitsBeforeAnySeparator)
         ASSERT_TRUE(
             ProcessUntil([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
         dialog.Item("rbFrameShift")->setProperty("checked", true);
-        QQuickWindow* window = dialog.RootObject()->window();
         for (const auto& b : boxes) {
             QQuickItem* box = dialog.Item(b.box);
             ASSERT_NE(box, nullptr) << b.box;
+            // The box's text input, which the window hands the keys to.
+            QQuickItem* input = nullptr;
+            for (QQuickItem* item : box->findChildren<QQuickItem*>())
+                input = item->metaObject()->indexOfProperty("validator") >= 0 ? item : input;
+            ASSERT_NE(input, nullptr) << b.box;
             for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
                 SCOPED_TRACE(std::string(b.box) + " " + qvltest::kTypedNumbers[k]);
                 box->setProperty("value", b.before);
-                box->forceActiveFocus();
-                ASSERT_TRUE(box->hasActiveFocus());
-                qvltest::TypeNumber(window, qvltest::kTypedNumbers[k]);
+                qvltest::TypeNumberInto(input, qvltest::kTypedNumbers[k]);
                 EXPECT_EQ(box->property("value").toInt(), b.taken[k]);
                 EXPECT_EQ(box->property("__text").toString(), QString::number(b.taken[k]));
             }
