@@ -114,12 +114,12 @@ TEST_F(SettingsTest, TheFieldSetsTheIndexUnlessTheSceneCannotKeepIt)
         ExpectTyped(c.text, c.accepted, c.value);
 }
 
-// A number written with the user's decimal comma is read after the C locale's
-// reading: under a locale that writes one (the program's comma-locale run),
-// "1,54" is 1.54, elsewhere it is no number and gives 0. A point stays the C
-// locale's decimal point, a group separator makes no number, and text that is a
-// number in neither still gives 0.
-TEST_F(SettingsTest, TheUsersDecimalCommaIsReadAfterTheCLocales)
+// The user's decimal comma is a decimal separator beside the point: under a
+// locale that writes one (the program's comma-locale run), "1,54" is 1.54,
+// elsewhere it is no number and gives 0. A comma before three digits is no
+// group separator ("2,417", diamond, is never 2417), a point stays the decimal
+// point, and text that is a number in neither way still gives 0.
+TEST_F(SettingsTest, TheUsersDecimalCommaIsADecimalSeparatorBesideThePoint)
 {
     const bool comma = QLocale().decimalPoint() == QLatin1Char(',');
     struct SRead {
@@ -135,6 +135,8 @@ TEST_F(SettingsTest, TheUsersDecimalCommaIsReadAfterTheCLocales)
         {"1,5e1", {true, 15.0}, {true, 0.0}},  {"1.540", {true, 1.54}, {true, 1.54}},
         {"1.540,5", {true, 0.0}, {true, 0.0}}, {"2,4x", {true, 0.0}, {true, 0.0}},
         {"1,0e39", {false, 0}, {true, 0.0}},   {"1,0e400", {false, 0}, {true, 0.0}},
+        {"2,417", {true, 2.417}, {true, 0.0}}, {"1,517", {true, 1.517}, {true, 0.0}},
+        {"1,333", {true, 1.333}, {true, 0.0}}, {"1,540", {true, 1.54}, {true, 0.0}},
     };
     for (const auto& c : cases) {
         const SRead& expected = comma ? c.withComma : c.without;
