@@ -245,10 +245,10 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // A point's coordinate at the edges of what a float holds, read from a file
 // through the real loader: a number whose nearest float is a finite one
 // loads as that float (a zero as 0, whatever its exponent), and a markup
-// saved with it loads again with the same
-// float; one whose nearest float is an infinity is refused, and the log (and
-// so the user's box) says which number it was. Numbers that the codec's
-// reader itself refuses, or takes for no number, are refused with theirs.
+// saved with it loads again with the same float; one whose nearest float is
+// an infinity is refused, and the log (and so the user's box) says which
+// number it was. Numbers that the codec's reader itself refuses, or takes for
+// no number, are refused with theirs.
 TEST_F(MarkupFileTest, CoordinatesAtTheEdgesOfAFloatLoadAndSaveAgainAndThoseBeyondAreRefusedWithTheirReason)
 {
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
