@@ -404,12 +404,19 @@ private:
     bool m_sawDataItem = false;
 };
 
+// False, with *cleared empty, when the text does not parse; *cleared is the
+// text to check in its place when the parse stopped at a zero that the parser
+// took for a number too large, which the codec's reader reads as 0.
 template <unsigned flags = kFlags, class Handler>
-bool Scan(const char* text, size_t length, Handler& handler)
+bool Scan(const char* text, size_t length, Handler& handler, std::string* cleared)
 {
     rapidjson::Reader reader;
     rapidjson::MemoryStream stream(text, length);
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig && handler.reason.empty() &&
+        netvole::ClearZeroExponents(text, length, result.Offset(), cleared))
+        return false;
+    cleared->clear();
     // The parser itself stops at some numbers too large for a double, the
     // codec's reader at the same ones: the number is the reason.
     if (result.Code() == rapidjson::kParseErrorNumberTooBig && handler.reason.empty() && result.Offset() < length) {
@@ -429,7 +436,10 @@ bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, b
                   bool* notReadable)
 {
     DocumentScan scan(limits, insideEnvelope);
-    if (!Scan<kNumberTextFlags>(text, length, scan)) {
+    std::string cleared;
+    if (!Scan<kNumberTextFlags>(text, length, scan, &cleared)) {
+        if (!cleared.empty())
+            return ScanDocument(cleared.data(), cleared.size(), limits, insideEnvelope, reason, notReadable);
         *notReadable = scan.reason.empty() || scan.unreadable;
         *reason = scan.reason.empty() ? "it is no JSON document" : scan.reason;
         return false;
@@ -459,7 +469,10 @@ bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::s
         return false;
     }
     EnvelopeFacts facts(limits.depth);
-    if (!Scan(text.data(), text.size(), facts)) {
+    std::string cleared;
+    if (!Scan(text.data(), text.size(), facts, &cleared)) {
+        if (!cleared.empty())
+            return NamesOnlyMarkup(cleared, limits, reason, notReadable);
         *notReadable = facts.reason.empty() || facts.unreadable;
         *reason = facts.reason.empty() ? "it is no JSON document" : facts.reason;
         return false;

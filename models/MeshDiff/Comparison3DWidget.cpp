@@ -1,8 +1,9 @@
 #include "Comparison3DWidget.h"
 
+#include <qvl/utils/TypedNumbers.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,7 +112,8 @@ Comparison3DWidget::Comparison3DWidget(QWidget* parent) : QWidget(parent)
     QHBoxLayout* equalizerLayout = BoxLayout(equalizer, "horizontalLayout_5");
     auto* zero = new QLabel(Tr("Zero sensitivity"), equalizer);
     zero->setObjectName("labZeroSensitivity");
-    m_zeroSensitivity = new QDoubleSpinBox(equalizer);
+    // Typed as every number of the program is typed: "0.002" is never 2 mm.
+    m_zeroSensitivity = new QtUtils::TypedDoubleSpinBox(equalizer);
     m_zeroSensitivity->setObjectName("dbsZeroSensitivity");
     m_zeroSensitivity->setDecimals(5);
     m_zeroSensitivity->setSingleStep(0.0005);

@@ -4,15 +4,14 @@
 
 #include <qvl/Delivery.h>
 #include <qvl/ScopeGuard.h>
+#include <qvl/utils/TypedNumbers.h>
 
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
 
 namespace {
 
@@ -43,7 +42,7 @@ COptixRendererSettings::COptixRendererSettings(vk::IOptixRenderer3* renderer, QW
     layout->addRow(label2, m_buttonChangeColor);
     auto* label3 = new QLabel(Translated("Reflection count"), this);
     label3->setObjectName("labReflectionCount");
-    m_spinReflectionCount = new QSpinBox(this);
+    m_spinReflectionCount = new QtUtils::TypedSpinBox(this);
     m_spinReflectionCount->setObjectName("spinReflectionCount");
     layout->addRow(label3, m_spinReflectionCount);
 
@@ -67,18 +66,11 @@ void COptixRendererSettings::SetLayersLocked(bool locked)
 
 bool COptixRendererSettings::ParseRefractiveIndex(const QString& text, double* value)
 {
-    // The C locale's number first, then the user's, so that "1,54" typed under a
-    // locale that writes a decimal comma is the index meant; a refractive index has
-    // no thousands, so the user's group separator makes no number. Text that is no
-    // number in either reads as 0, and a number too large for a double as infinite.
-    const QString trimmed = text.trimmed();
-    bool number = false;
-    double parsed = QLocale::c().toDouble(trimmed, &number);
-    if (!number && parsed == 0.0) {
-        QLocale user;
-        user.setNumberOptions(user.numberOptions() | QLocale::RejectGroupSeparator);
-        parsed = user.toDouble(trimmed);
-    }
+    // The point and the user's decimal comma are the decimal separator, so that
+    // "1,54" typed under a locale that writes one is the index meant, and no group
+    // separator is taken: "2,417" is never 2417. Text that is no number reads as 0,
+    // and a number too large for a double as infinite.
+    const double parsed = QtUtils::ReadTypedNumber(text);
     if (!tracerpanel::KeepsInSinglePrecision(parsed))
         return false;
     *value = parsed;

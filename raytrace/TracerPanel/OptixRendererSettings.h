@@ -24,8 +24,8 @@ public:
 
     void SetLayersLocked(bool locked);
 
-    // The refractive index typed in the field, written as the C locale or the
-    // user's locale writes numbers, 0 for text that is a number in neither: false
+    // The refractive index typed in the field, its decimal separator the point or
+    // the user's decimal comma, 0 for text that is no number so written: false
     // for a number the tracer's scene cannot keep.
     static bool ParseRefractiveIndex(const QString& text, double* value);
 

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IVariant.h>
+#include <qvl/utils/TypedNumbers.h>
 #include <vk/IMetadataContainer.h>
 #include <vk/IPictureData.h>
 #include <vk/IStereoImage.h>
@@ -403,7 +403,7 @@ void CVerticalDisparityPlugin::CreateCheckControls()
 
     auto* iterationRow = new QHBoxLayout;
     iterationRow->addWidget(new QLabel("Iteration number: ", m_checkFrame));
-    auto* iterations = new QSpinBox(m_checkFrame);
+    auto* iterations = new QtUtils::TypedSpinBox(m_checkFrame);
     iterations->setRange(1, 10);
     iterations->setValue(1);
     iterationRow->addWidget(iterations);

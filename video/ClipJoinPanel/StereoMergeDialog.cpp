@@ -1,6 +1,7 @@
 #include "StereoMergeDialog.h"
 
 #include <qvl/utils/QtUtils.h>
+#include <qvl/utils/TypedNumbers.h>
 
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -26,6 +27,10 @@ QmlDialog::QmlDialog(const QString& sceneUrl, QWidget* parent) : QDialog(parent)
     rootContext = quickView->rootContext();
     quickView->setSource(QUrl(sceneUrl));
     rootObject = quickView->rootObject();
+    // The spin boxes of Qt Quick read the user's group separator into their
+    // numbers ("1.000" under de_DE is 1000): they read numbers as every field
+    // of the program does.
+    QtUtils::TakeTypedIntegers(rootObject);
     viewContainer = QWidget::createWindowContainer(quickView, this);
     if (rootObject) {
         const QSize minimum(rootObject->property("width").toInt(), rootObject->property("height").toInt());

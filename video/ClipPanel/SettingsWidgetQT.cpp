@@ -4,6 +4,7 @@
 #include "VideoPlugin.h"
 
 #include <QSliderEx.h>
+#include <qvl/utils/TypedNumbers.h>
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,7 +144,7 @@ void SettingsWidgetQT::buildForm()
     playColumn->addWidget(chkInfo);
     auto* rateRow = new QWidget(play);
     QHBoxLayout* rate = Row(rateRow);
-    txtFPS = new QSpinBox(rateRow);
+    txtFPS = new QtUtils::TypedSpinBox(rateRow);
     txtFPS->setObjectName("txtFPS");
     auto* fps = ValueLabel(tr("fps"), rateRow);
     fps->setObjectName("labeltxtFPS");

@@ -244,10 +244,11 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A point's coordinate at the edges of what a float holds, read from a file
 // through the real loader: a number whose nearest float is a finite one
-// loads as that float, and a markup saved with it loads again with the same
-// float; one whose nearest float is an infinity is refused, and the log (and
-// so the user's box) says which number it was. Numbers that the codec's
-// reader itself refuses, or takes for no number, are refused with theirs.
+// loads as that float (a zero as 0, whatever its exponent), and a markup
+// saved with it loads again with the same float; one whose nearest float is
+// an infinity is refused, and the log (and so the user's box) says which
+// number it was. Numbers that the codec's reader itself refuses, or takes for
+// no number, are refused with theirs.
 TEST_F(MarkupFileTest, CoordinatesAtTheEdgesOfAFloatLoadAndSaveAgainAndThoseBeyondAreRefusedWithTheirReason)
 {
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
@@ -278,6 +279,8 @@ TEST_F(MarkupFileTest, CoordinatesAtTheEdgesOfAFloatLoadAndSaveAgainAndThoseBeyo
         {"-1e-46", -0.0f},
         {"4.9406564584124654e-324", 0.0f},  // the smallest subnormal double
         {"1e-400", 0.0f},                   // below every double: zero, as the reader rounds it
+        {"0e400", 0.0f},                    // a zero whatever its exponent
+        {"-0.0E+999", -0.0f},
         {"123456789012345678901234567890", 1.2345679e29f},
     };
     for (const auto& c : held) {
@@ -320,6 +323,7 @@ TEST_F(MarkupFileTest, CoordinatesAtTheEdgesOfAFloatLoadAndSaveAgainAndThoseBeyo
         {"1.7976931348623159e308", -1,
          "it holds the number 1.7976931348623159e308, larger than any number that it may hold."},
         {"-1e309", -1, "it holds the number -1e309, larger than any number that it may hold."},
+        {"0e400,1e400", -1, "it holds the number 1e400, larger than any number that it may hold."},
         {"1" + std::string(400, '0'), -1,
          "it holds the number " + std::string("1") + std::string(39, '0') +
              "..., larger than any number that it may hold."},
@@ -389,6 +393,7 @@ TEST_F(MarkupFileTest, ANumberIsRefusedAsACoordinateOnlyWhereTheReaderReadsOne)
         {"in an object of no class", file(array + R"(,"points":[1,2])", R"("extra":{"points":[1e39,1]})"), 1},
         {"compressed", compressed(file(array + R"(,"points":[1,2,1e39,4])")), 0},
         {"compressed, the odd last number", compressed(file(array + R"(,"points":[1,2,3,4,1e39])")), 2},
+        {"compressed, zeros past the range", compressed(file(array + R"(,"points":[1,2,0e400,-0E999])")), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

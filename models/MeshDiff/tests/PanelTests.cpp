@@ -7,6 +7,7 @@
 #include "WindowProcessorFactory.h"
 
 #include <ProxyDouble.h>
+#include <TypedKeys.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QComboBox>
@@ -140,6 +141,48 @@ TEST(ComparisonPanel, ActionsBecomeSignalsWithTheTableTypeAndTheSensitivity)
     panel.SetCompareEnabled(false);
     Child<QPushButton>(panel, "pbCompare")->click();
     EXPECT_EQ(1, starts);
+}
+
+// The sensitivity typed with the keys under a locale that writes a decimal
+// comma and under one that writes a point: the comparison takes it with
+// either decimal separator that the user writes and never a group separator
+// ("0.002" is 0.002 mm, never 2), and the box shows it with a point. Text
+// that is no number is not taken: the box keeps what it took before the
+// separator.
+TEST(ComparisonPanel, ATypedSensitivityIsTheNumberTheUserWrote)
+{
+    TestApplication();
+    const struct {
+        double taken[2];  // under a decimal comma, under a decimal point
+        const char* shown[2];
+    } cases[] = {
+        {{0.002, 0.002}, {"0.00200", "0.00200"}}, {{0.002, 0}, {"0.00200", "0.00000"}},
+        {{2.417, 2}, {"2.41700", "2.00000"}},     {{1.517, 1.517}, {"1.51700", "1.51700"}},
+        {{1.54, 1}, {"1.54000", "1.00000"}},      {{12, 12}, {"12.00000", "12.00000"}},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == qvltest::kTypedNumberCount);
+    for (const char* locale : {"de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        const qvltest::QtUserLocale user(locale);
+        const int column = qvltest::QtUserLocale::Comma() ? 0 : 1;
+        Comparison3DWidget panel;
+        std::vector<double> sensitivities;
+        QObject::connect(&panel, &Comparison3DWidget::ChangedSensitivity,
+                         [&](double s) { sensitivities.push_back(s); });
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QDoubleSpinBox* sensitivity = Child<QDoubleSpinBox>(panel, "dbsZeroSensitivity");
+        ASSERT_NE(nullptr, sensitivity);
+        for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
+            SCOPED_TRACE(qvltest::kTypedNumbers[k]);
+            sensitivity->setValue(0.001);
+            sensitivities.clear();
+            qvltest::TypeNumber(sensitivity, qvltest::kTypedNumbers[k]);
+            ASSERT_FALSE(sensitivities.empty());
+            EXPECT_DOUBLE_EQ(cases[k].taken[column], sensitivities.back());
+            EXPECT_EQ(cases[k].shown[column], sensitivity->text());
+        }
+    }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "ContextTranslator.h"
 
+#include <TypedKeys.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -112,12 +114,12 @@ TEST_F(SettingsTest, TheFieldSetsTheIndexUnlessTheSceneCannotKeepIt)
         ExpectTyped(c.text, c.accepted, c.value);
 }
 
-// A number written with the user's decimal comma is read after the C locale's
-// reading: under a locale that writes one (the program's comma-locale run),
-// "1,54" is 1.54, elsewhere it is no number and gives 0. A point stays the C
-// locale's decimal point, a group separator makes no number, and text that is a
-// number in neither still gives 0.
-TEST_F(SettingsTest, TheUsersDecimalCommaIsReadAfterTheCLocales)
+// The user's decimal comma is a decimal separator beside the point: under a
+// locale that writes one (the program's comma-locale run), "1,54" is 1.54,
+// elsewhere it is no number and gives 0. A comma before three digits is no
+// group separator ("2,417", diamond, is never 2417), a point stays the decimal
+// point, and text that is a number in neither way still gives 0.
+TEST_F(SettingsTest, TheUsersDecimalCommaIsADecimalSeparatorBesideThePoint)
 {
     const bool comma = QLocale().decimalPoint() == QLatin1Char(',');
     struct SRead {
@@ -133,10 +135,55 @@ TEST_F(SettingsTest, TheUsersDecimalCommaIsReadAfterTheCLocales)
         {"1,5e1", {true, 15.0}, {true, 0.0}},  {"1.540", {true, 1.54}, {true, 1.54}},
         {"1.540,5", {true, 0.0}, {true, 0.0}}, {"2,4x", {true, 0.0}, {true, 0.0}},
         {"1,0e39", {false, 0}, {true, 0.0}},   {"1,0e400", {false, 0}, {true, 0.0}},
+        {"2,417", {true, 2.417}, {true, 0.0}}, {"1,517", {true, 1.517}, {true, 0.0}},
+        {"1,333", {true, 1.333}, {true, 0.0}}, {"1,540", {true, 1.54}, {true, 0.0}},
     };
     for (const auto& c : cases) {
         const SRead& expected = comma ? c.withComma : c.without;
         ExpectTyped(c.text, expected.accepted, expected.value);
+    }
+}
+
+// Numbers typed into the form with the keys under a locale that writes a
+// decimal comma and under one that writes a point: the stone takes the index
+// with either decimal separator that the user writes, never a group
+// separator ("2,417", diamond, is not 2417), and text that is no number as 0;
+// the reflection count takes no separator at all, only the digits before it.
+// Both fields show their numbers with a point.
+TEST_F(SettingsTest, TypedNumbersReachTheStoneAsTheUserWritesThem)
+{
+    const struct {
+        double index[2];  // under a decimal comma, under a decimal point
+        const char* shown[2];
+        int reflections;
+    } cases[] = {
+        {{0.002, 0.002}, {"0.002", "0.002"}, 0}, {{0.002, 0}, {"0.002", "0"}, 0}, {{2.417, 0}, {"2.417", "0"}, 2},
+        {{1.517, 1.517}, {"1.517", "1.517"}, 1}, {{1.54, 0}, {"1.54", "0"}, 1},   {{12, 12}, {"12", "12"}, 12},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == qvltest::kTypedNumberCount);
+    for (const char* locale : {"de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        const qvltest::QtUserLocale user(locale);
+        const int column = qvltest::QtUserLocale::Comma() ? 0 : 1;
+        COptixRendererSettings typed(renderer.Get());
+        typed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed));
+        auto* index = typed.findChild<QLineEdit*>("editRI");
+        auto* reflections = typed.findChild<QSpinBox*>("spinReflectionCount");
+        ASSERT_TRUE(index && reflections);
+        for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
+            SCOPED_TRACE(qvltest::kTypedNumbers[k]);
+            scene->SetRefractiveIndex(0, 1.25, 0.0);
+            renderer->SetReflectionCount(7);
+            renderertest::Pump([&] { return index->text() == "1.25" && reflections->value() == 7; });
+            qvltest::TypeNumber(index, qvltest::kTypedNumbers[k]);
+            EXPECT_NEAR(cases[k].index[column], Index(), 1e-6);
+            renderertest::Pump([&] { return index->text() == cases[k].shown[column]; });
+            EXPECT_EQ(cases[k].shown[column], index->text());
+            qvltest::TypeNumber(reflections, qvltest::kTypedNumbers[k]);
+            EXPECT_EQ(cases[k].reflections, renderer->GetReflectionCount());
+            EXPECT_EQ(QString::number(cases[k].reflections), reflections->text());
+        }
     }
 }
 

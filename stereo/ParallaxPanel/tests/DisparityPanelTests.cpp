@@ -21,6 +21,7 @@
 #include <ServiceTestDoubles.h>
 #include <SettingsDouble.h>
 #include <String.h>
+#include <TypedKeys.h>
 #include <VariantFactory.h>
 #include <vk/stereo/IStereoOut.h>
 
@@ -295,6 +296,30 @@ TEST_F(DisparityPanel, TheTimersLastUntilTheEndAndANewStartReplacesThem)
     EXPECT_EQ(1, running) << "the status timer";
     ASSERT_EQ(0, plugin->Initialize());
     EXPECT_EQ(2, timers().size());
+}
+
+// The iteration number typed with the keys, under a locale that writes a
+// decimal comma and under one that writes a point, takes no separator: only
+// the digits before it, and none below the box's least, 1 (a group
+// separator would make 2417 of "2,417", which the box refuses, and 2 of
+// "0.002"). A number past its most, 10, is refused key by key.
+TEST_F(DisparityPanel, ATypedIterationNumberTakesTheDigitsBeforeAnySeparator)
+{
+    const int taken[] = {5, 5, 2, 1, 1, 1};
+    static_assert(sizeof(taken) / sizeof(taken[0]) == qvltest::kTypedNumberCount);
+    QSpinBox* iterations = Iterations();
+    ASSERT_NE(iterations, nullptr);
+    for (const char* locale : {"de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        const qvltest::QtUserLocale user(locale);
+        for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
+            SCOPED_TRACE(qvltest::kTypedNumbers[k]);
+            iterations->setValue(5);
+            qvltest::TypeNumber(iterations, qvltest::kTypedNumbers[k]);
+            EXPECT_EQ(taken[k], iterations->value());
+            EXPECT_EQ(QString::number(taken[k]), iterations->text());
+        }
+    }
 }
 
 // The iterations run on the GUI thread, the measurer in batch mode, each

@@ -13,6 +13,7 @@
 #include <HostDouble.h>
 #include <ScratchFolder.h>
 #include <TestApplication.h>
+#include <TypedKeys.h>
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -264,6 +265,47 @@ TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
                          Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7}, Key{"Repeat", 1},
                          Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
         EXPECT_EQ(settings.value(k.key).toInt(), k.value) << k.key;
+}
+
+// The frame shift and the rows typed with the keys, under a locale that
+// writes a decimal comma and under one that writes a point, take no
+// separator: the value that the panel hands to its controller is the digits
+// before it, which a box of Qt Quick brings up to its least (a group
+// separator would make 2 of "0.002" or "0,002"). The box shows it again once
+// Return is pressed.
+TEST_F(MergeDialog, TypedCountsTakeTheDigitsBeforeAnySeparator)
+{
+    const struct {
+        const char* box;
+        int before;
+        int taken[qvltest::kTypedNumberCount];
+    } boxes[] = {{"txtShift", 10, {0, 0, 2, 1, 1, 12}}, {"txtRowCount", 3, {1, 1, 2, 1, 1, 12}}};
+    for (const char* locale : {"de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        const qvltest::QtUserLocale user(locale);
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        dialog.show();
+        ASSERT_TRUE(
+            ProcessUntil([&] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); }));
+        dialog.Item("rbFrameShift")->setProperty("checked", true);
+        for (const auto& b : boxes) {
+            QQuickItem* box = dialog.Item(b.box);
+            ASSERT_NE(box, nullptr) << b.box;
+            // The box's text input, which the window hands the keys to.
+            QQuickItem* input = nullptr;
+            for (QQuickItem* item : box->findChildren<QQuickItem*>())
+                input = item->metaObject()->indexOfProperty("validator") >= 0 ? item : input;
+            ASSERT_NE(input, nullptr) << b.box;
+            for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
+                SCOPED_TRACE(std::string(b.box) + " " + qvltest::kTypedNumbers[k]);
+                box->setProperty("value", b.before);
+                qvltest::TypeNumberInto(input, qvltest::kTypedNumbers[k]);
+                EXPECT_EQ(box->property("value").toInt(), b.taken[k]);
+                EXPECT_EQ(box->property("__text").toString(), QString::number(b.taken[k]));
+            }
+        }
+    }
 }
 
 // A saved place is whatever the settings file holds: one larger than any

@@ -9,6 +9,7 @@
 #include "VideoDoubles.h"
 
 #include <QSliderEx.h>
+#include <TypedKeys.h>
 
 #include <qvl/platform/Platform.h>
 
@@ -125,6 +126,28 @@ TEST_F(SourcePanel, ControlsWriteTheStateAndShowWhatItKept)
 
     panel->txtFPS->setValue(33);
     EXPECT_EQ(State()->GetFps(), 33);
+}
+
+// The rate typed with the keys, under a locale that writes a decimal comma
+// and under one that writes a point, takes no separator: the state gets the
+// digits before it, and keeps its rate where those are below the box's
+// least, 1 ("0.002" would be 2 with the separator dropped).
+TEST_F(SourcePanel, ATypedRateTakesTheDigitsBeforeAnySeparator)
+{
+    const int taken[] = {25, 25, 2, 1, 1, 12};
+    static_assert(sizeof(taken) / sizeof(taken[0]) == qvltest::kTypedNumberCount);
+    for (const char* locale : {"de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        const qvltest::QtUserLocale user(locale);
+        Open(21);
+        for (int k = 0; k < qvltest::kTypedNumberCount; ++k) {
+            SCOPED_TRACE(qvltest::kTypedNumbers[k]);
+            panel->txtFPS->setValue(25);
+            qvltest::TypeNumber(panel->txtFPS, qvltest::kTypedNumbers[k]);
+            EXPECT_EQ(State()->GetFps(), taken[k]);
+            EXPECT_EQ(panel->txtFPS->text(), QString::number(taken[k]));
+        }
+    }
 }
 
 TEST_F(SourcePanel, HalfTimeAndRoundExcludeEachOther)

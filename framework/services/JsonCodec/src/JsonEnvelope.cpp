@@ -76,6 +76,38 @@ private:
     std::string m_key;
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsNumberCharacter(char c) { return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// A zero written with an exponent (-?0(.0+)?[eE][+-]?[0-9]+) at `at`: the end
+// of its exponent's digits, with where they start; null for any other text.
+const char* ZeroExponent(const char* at, const char* end, const char** digits)
+{
+    const char* p = at;
+    if (p != end && *p == '-')
+        ++p;
+    if (p == end || *p != '0')
+        return nullptr;
+    ++p;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && *p == '0')
+            ++p;
+        if (p == fraction)
+            return nullptr;
+    }
+    if (p == end || (*p != 'e' && *p != 'E'))
+        return nullptr;
+    ++p;
+    if (p != end && (*p == '+' || *p == '-'))
+        ++p;
+    *digits = p;
+    while (p != end && IsDigit(*p))
+        ++p;
+    return p != *digits ? p : nullptr;
+}
+
 }  // namespace
 
 uint64_t InflatedSize(const char* text, size_t length)
@@ -83,7 +115,13 @@ uint64_t InflatedSize(const char* text, size_t length)
     EnvelopeScan scan;
     rapidjson::Reader reader;
     rapidjson::MemoryStream stream(text, length);
-    reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
+    // The codec reads a zero that the parser stopped at, and all after it.
+    std::string cleared;
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig &&
+        ClearZeroExponents(text, length, result.Offset(), &cleared))
+        return InflatedSize(cleared.data(), cleared.size());
     return !scan.plainData && scan.compressed ? scan.size : 0;
 }
 
@@ -135,6 +173,36 @@ bool ReadNumber(const char* text, size_t length, double* out)
     // document is.
     *out = strtod_l(std::string(text, end).c_str(), nullptr, qvl::utils::CLocale());
     return !std::isinf(*out);
+}
+
+bool ClearZeroExponents(const char* text, size_t length, size_t stoppedAt, std::string* out)
+{
+    const char* const end = text + length;
+    const char* digits = nullptr;
+    if (stoppedAt >= length || ZeroExponent(text + stoppedAt, end, &digits) == nullptr)
+        return false;
+    out->assign(text, length);
+    // From the number where the parse stopped, outside the strings, each
+    // number's text as a whole, so that none is taken up inside another.
+    size_t at = stoppedAt;
+    while (at < length) {
+        const char c = text[at];
+        if (c == '"') {
+            for (++at; at < length && text[at] != '"'; ++at) {
+                if (text[at] == '\\')
+                    ++at;  // the character escaped, a quote among them
+            }
+            ++at;
+        } else if (c == '-' || IsDigit(c)) {
+            if (const char* last = ZeroExponent(text + at, end, &digits))
+                std::fill(out->begin() + (digits - text), out->begin() + (last - text), '0');
+            while (at < length && IsNumberCharacter(text[at]))
+                ++at;
+        } else {
+            ++at;
+        }
+    }
+    return true;
 }
 
 }  // namespace netvole

@@ -7,6 +7,7 @@
 #include <rapidjson/reader.h>
 
 #include <charconv>
+#include <string>
 #include <system_error>
 
 namespace netvole {
@@ -72,11 +73,13 @@ public:
         NumberConverter<Handler> converter(handler);
         rapidjson::Reader reader;
         constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-        parsed = !reader.Parse<kFlags>(input, converter).IsError();
+        result = reader.Parse<kFlags>(input, converter);
+        parsed = !result.IsError();
         return parsed;
     }
 
     bool parsed = false;
+    rapidjson::ParseResult result;
 
 private:
     const char* m_text;
@@ -89,6 +92,15 @@ bool ParseJson(rapidjson::Document& document, const char* text, size_t length)
 {
     Generator generator(text, length);
     document.Populate(generator);
+    // A zero that the parser took for a number too large is 0: the text is
+    // read again with such zeros' exponents cleared, into a document whose
+    // memory holds nothing of the first reading.
+    std::string cleared;
+    if (!generator.parsed && generator.result.Code() == rapidjson::kParseErrorNumberTooBig &&
+        ClearZeroExponents(text, length, generator.result.Offset(), &cleared)) {
+        rapidjson::Document().Swap(document);
+        return ParseJson(document, cleared.data(), cleared.size());
+    }
     if (!generator.parsed)
         document.SetNull();
     return generator.parsed;

@@ -5,6 +5,7 @@
 #include "PlantedFiles.h"
 #include "ScratchFolder.h"
 
+#include <netvole/JsonEnvelope.h>
 #include <qvl/utils/QVLCloneUtils.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
 #include <qvl/utils/QVLSerializerUtils.h>
@@ -12,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -334,6 +336,55 @@ TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)
     EXPECT_EQ(Load(d, R"({"x":1e999})"), -1);
     EXPECT_EQ(Load(d, R"({"x":-1e400})"), -1);
     EXPECT_EQ(Load(d, R"({"x":01})"), -1);
+}
+
+// The JSON parser stops at a zero written with an exponent past a double's
+// range as at a number too large; such a zero reads as 0, as "1e-999" does,
+// and the zeros after it too, while texts (which may hold the same letters)
+// keep theirs and every other text reads as before: a number past the range
+// after the zero, and every fault around one, still refuse the document.
+TEST_F(Codec, AZeroWithAnExponentPastTheRangeIsZeroAndAllElseReadsAsBefore)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    const struct {
+        const char* text;
+        bool negative;
+    } zeros[] = {
+        {R"({"x":0e400})", false},
+        {R"({"x":-0.000E+99999999999999999999})", true},
+        {R"({"a":[0e309,0.0e999],"x":0e+400,"s":"\"0e999\\","y":0E309})", false},
+    };
+    for (const auto& c : zeros) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Load(d, c.text), 0);
+        double value = -1;
+        EXPECT_EQ(d->ReadDouble("x", &value), 0);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(std::signbit(value), c.negative);
+    }
+    Ref<IString> text;
+    ASSERT_EQ(d->ReadString("s", text.OutParam()), 0);
+    EXPECT_STREQ(text->GetString(), "\"0e999\\");
+    double value = -1;
+    EXPECT_EQ(d->ReadDouble("y", &value), 0);
+    EXPECT_EQ(value, 0.0);
+    const char* refused[] = {
+        R"({"x":0e400,"y":1e400})", R"({"x":1e400,"y":0e400})", R"({"x":0e400)",
+        R"({"x":0e400,})",          R"({"x":00e400})",          R"({"x":0e})",
+        R"({"x":0.e400})",          R"({"x":0e400.5})",         R"({"x":-0e+-400})",
+        R"({"x":0e400 "y":1})",     R"({"x":0.0001e400})",      R"({"x":"0e400)",
+    };
+    for (const char* bad : refused)
+        EXPECT_EQ(Load(d, bad), -1) << bad;
+    // What the payload of an envelope would inflate to is read past such a
+    // zero as well, where the codec now reads it.
+    const std::string envelope = CompressedEnvelope(R"({"x":1})", "7");
+    const std::string zeroFirst = R"({"Junk":0e400,)" + envelope.substr(1);
+    EXPECT_EQ(netvole::InflatedSize(zeroFirst.data(), zeroFirst.size()), 7u);
+    ASSERT_EQ(Load(d, zeroFirst), 0);
+    int32_t x = 0;
+    EXPECT_EQ(d->ReadInt("x", &x), 0);
+    EXPECT_EQ(x, 1);
 }
 
 TEST_F(Codec, NestedObjectsAreBoundedInDepth)

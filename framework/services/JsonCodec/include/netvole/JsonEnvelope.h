@@ -1,7 +1,8 @@
 // The serializer's envelope as readers outside the codec meet it: what a
 // document's payload will inflate to, read without building the document,
 // and the inflating itself, which commits memory only as output appears;
-// and the number that the codec's reader makes of a number's text. Plug-ins
+// and the number that the codec's reader makes of a number's text, with the
+// zeros that the parser would take for numbers too large. Plug-ins
 // that take documents from files or peers link this beside the codec, so
 // that a small file cannot ask the codec for gigabytes, and so that what
 // they check of a document before the codec reads it is what it reads.
@@ -37,5 +38,14 @@ bool InflateExactly(const char* packed, size_t size, uint64_t expected, std::str
 // rounds to zero or a subnormal. False for one too large for any double, for
 // which the reader refuses the whole text.
 bool ReadNumber(const char* text, size_t length, double* out);
+
+// RapidJSON's parser stops at a zero written with an exponent past the
+// double's range ("0e400", "-0.0E+999") as at a number too large, where the
+// number is 0, as "1e-999" is. Given where a parse stopped at a number too
+// large, true when the number there is such a zero: *out is then the text
+// with the exponent of every zero from there on written with zeros ("0e000"),
+// of the same length and values, which the parser reads to the end or to the
+// first fault that the text really holds, at the same offset.
+bool ClearZeroExponents(const char* text, size_t length, size_t stoppedAt, std::string* out);
 
 }  // namespace netvole
