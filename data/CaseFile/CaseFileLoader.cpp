@@ -69,14 +69,22 @@ int CCaseFileLoader::LoadProjectWatched(const char* path, vk::ICaseFileLoadWatch
 int CCaseFileLoader::Load(const char* path, vk::ICaseFileLoadWatch* watch, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(path != nullptr);
+    // A watched load goes on with the events of its thread, and what one of
+    // them starts cannot load a project inside it.
+    QVL_CHECK_PRECOND(!m_loading);
     Clear();
     m_failure.clear();
+    m_loading = true;
     m_watch = watch;
     if (watch != nullptr)
         m_thread = std::make_unique<CLoadThread>();
     struct Cleanup {
         CCaseFileLoader* self;
-        ~Cleanup() { self->Clear(); }
+        ~Cleanup()
+        {
+            self->Clear();
+            self->m_loading = false;
+        }
     } cleanup{this};
     try {
         m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();

@@ -106,6 +106,7 @@ private:
     uint64_t m_heldBefore = 0;
     bool m_grownPast = false;
     qvl::Ref<vk::ICaseFileLoadWatch> m_watch;
+    bool m_loading = false;
     bool m_stopped = false;
     std::unique_ptr<CLoadThread> m_thread;
     // By device, inode, extension and loader kind.

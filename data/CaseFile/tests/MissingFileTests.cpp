@@ -545,6 +545,21 @@ TEST_F(ProjectFileTest, AWatchHearsOfEveryItemAndStopsTheLoadWhereItSays)
             EXPECT_FALSE(loaded);
         }
     }
+    // What the watch's thread does meanwhile cannot load a project inside
+    // the load, which goes on.
+    Ref<CTestWatch> watch(new CTestWatch());
+    int inside = 0;
+    watch->goOn = [&](const std::string& step) {
+        Ref<vk::ICaseFile> other;
+        if (step == "loaded 1 of 3")
+            inside = Load(path, &other);
+        return true;
+    };
+    Ref<vk::ICaseFile> loaded;
+    EXPECT_EQ(0,
+              Instance<CCaseFileLoader>()->LoadProjectWatched(path.string().c_str(), watch.Get(), loaded.OutParam()));
+    EXPECT_EQ(-7, inside);
+    EXPECT_TRUE(loaded);
 }
 
 // A file that changes after the survey, as a sync tool may change it, is
