@@ -17,8 +17,9 @@ small enough, with nothing but the standard library.
                                               (zeros there) or "chunks" (private chunks
                                               after a PNG's image header)
   start_files.py project PATH NAME ENTRIES     a project file of ENTRIES items, each of the
-                                              data file NAME beside it, as the program
-                                              writes one
+                                              data file NAME beside it (with a %-number
+                                              in NAME, item i's file is NAME % i), as the
+                                              program writes one
 """
 import json
 import struct
@@ -141,7 +142,7 @@ def pad(source, path, kind, size):
 def project(path, name, entries):
     collection = {"serid": "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0", "Values": []}
     items = [{"serid": "com.velquor.vk.CDataProxyFormat/1.0", "name": "p%d" % i, "id": i, "multipleFiles": False,
-              "path": name} for i in range(entries)]
+              "path": name % i if "%" in name else name} for i in range(entries)]
     document = {"FormatVer": "1.0", "Data": {"data": {"serid": "com.velquor.vk.CCaseFileFormat/1.0", "name": "Items",
                                                        "data": items, "folders": collection, "links": collection}}}
     with open(path, "w") as out:
