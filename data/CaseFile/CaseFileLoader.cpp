@@ -20,7 +20,8 @@ int CCaseFileLoader::QueryInterface(const char* id, void** out)
     return QueryFromTable(id, out,
                           {QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoaderInternal::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoader::IID(), this),
-                           QueryPart<vk::ICaseFileLoader2>(vk::ICaseFileLoader2::IID(), this),
+                           QueryPart<vk::ICaseFileLoader3>(vk::ICaseFileLoader2::IID(), this),
+                           QueryPart<vk::ICaseFileLoader3>(vk::ICaseFileLoader3::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObject::IID(), this),
                            QueryPart<vk::ICaseFileLoaderInternal>(IObjectBase::IID(), this),
                            QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
@@ -34,6 +35,13 @@ void CCaseFileLoader::Clear()
     m_surveying = false;
     m_surveyed = 0;
     m_surveyedFiles.clear();
+    m_items = 0;
+    m_loaded = 0;
+    m_heldBefore = 0;
+    m_grownPast = false;
+    m_watch.Reset();
+    m_stopped = false;
+    m_thread.reset();
 }
 
 int CCaseFileLoader::Read(IString* text, IObject** out)
@@ -51,14 +59,32 @@ int CCaseFileLoader::Read(IString* text, IObject** out)
     return status;
 }
 
-int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out)
+int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out) { return Load(path, nullptr, out); }
+
+int CCaseFileLoader::LoadProjectWatched(const char* path, vk::ICaseFileLoadWatch* watch, vk::ICaseFile** out)
+{
+    return Load(path, watch, out);
+}
+
+int CCaseFileLoader::Load(const char* path, vk::ICaseFileLoadWatch* watch, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(path != nullptr);
+    // A watched load goes on with the events of its thread, and what one of
+    // them starts cannot load a project inside it.
+    QVL_CHECK_PRECOND(!m_loading);
     Clear();
     m_failure.clear();
+    m_loading = true;
+    m_watch = watch;
+    if (watch != nullptr)
+        m_thread = std::make_unique<CLoadThread>();
     struct Cleanup {
         CCaseFileLoader* self;
-        ~Cleanup() { self->Clear(); }
+        ~Cleanup()
+        {
+            self->Clear();
+            self->m_loading = false;
+        }
     } cleanup{this};
     try {
         m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();
@@ -86,16 +112,29 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
             m_numbers.clear();
             m_files.clear();
             m_surveyedFiles.clear();
+            if (m_stopped) {
+                m_failure.clear();
+                return STATUS_FAIL;
+            }
             if (m_surveyed > m_surveyBudget) {
-                SetFailure("its data would take at least " + fileheaders::SizeText(m_surveyed) +
-                           " once loaded, more than this machine can give it now (about " +
-                           fileheaders::SizeText(m_surveyBudget) + ")");
+                SetFailure(Refusal(m_surveyed));
                 return STATUS_OUT_OF_MEMORY;
             }
             QVL_FORWARD_FAILURE(status);
         }
+        // A file may have changed since it was looked at, and an estimate
+        // may miss: what the items really take is what the program grows by
+        // as they load.
+        m_heldBefore = fileheaders::MemoryFiguresNow().held;
         Ref<IObject> object;
-        QVL_FORWARD_FAILURE(Read(text.Get(), object.OutParam()));
+        const int read = Tell(true, 0) ? Read(text.Get(), object.OutParam()) : STATUS_FAIL;
+        if (m_stopped) {
+            m_failure.clear();
+            return STATUS_FAIL;
+        }
+        if (m_grownPast)
+            return STATUS_OUT_OF_MEMORY;
+        QVL_FORWARD_FAILURE(read);
         Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(object.Get());
         QVL_RETURN_NOINTERFACE_IF_NULL(project);
         QVL_FORWARD_FAILURE(project->SetFileName(path));
@@ -118,7 +157,43 @@ int CCaseFileLoader::GetFailure(IString** out)
 bool CCaseFileLoader::AddSurveyed(uint64_t bytes)
 {
     m_surveyed = fileheaders::Plus(m_surveyed, bytes);
-    return m_surveyed <= m_surveyBudget;
+    ++m_items;
+    return m_surveyed <= m_surveyBudget && Tell(false, m_items);
+}
+
+bool CCaseFileLoader::AddLoaded()
+{
+    ++m_loaded;
+    const uint64_t held = fileheaders::MemoryFiguresNow().held;
+    const uint64_t grown = held > m_heldBefore ? held - m_heldBefore : 0;
+    if (grown > m_surveyBudget) {
+        m_grownPast = true;
+        SetFailure(Refusal(grown));
+        return false;
+    }
+    return Tell(true, m_loaded);
+}
+
+void CCaseFileLoader::OffThread(const std::function<void()>& part)
+{
+    if (m_thread)
+        m_thread->Run(part);
+    else
+        part();
+}
+
+bool CCaseFileLoader::Tell(bool loading, int done)
+{
+    if (m_watch && !m_stopped && !m_watch->Reached(loading, done, loading ? m_items : 0))
+        m_stopped = true;
+    return !m_stopped;
+}
+
+std::string CCaseFileLoader::Refusal(uint64_t bytes) const
+{
+    const auto sizes = fileheaders::SizeTexts(bytes, m_surveyBudget);
+    return "its data would take at least " + sizes.first +
+           " once loaded, more than this machine can give it now (about " + sizes.second + ")";
 }
 
 uint64_t CCaseFileLoader::SurveyFile(int fd, const std::string& extension, fileheaders::LoaderKind kind)
@@ -130,7 +205,8 @@ uint64_t CCaseFileLoader::SurveyFile(int fd, const std::string& extension, fileh
     const auto known = m_surveyedFiles.find(key);
     if (known != m_surveyedFiles.end())
         return known->second;
-    const uint64_t bytes = fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held);
+    uint64_t bytes = 0;
+    OffThread([&] { bytes = fileheaders::EstimateBytes(fd, extension, kind, fileheaders::Keeping::Held); });
     m_surveyedFiles.emplace(key, bytes);
     return bytes;
 }

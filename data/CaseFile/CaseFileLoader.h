@@ -2,6 +2,8 @@
 // from their files, the links rebuilt by the numbers of the items.
 #pragma once
 
+#include "LoadThread.h"
+
 #include <FileHeaders/FileShape.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Singleton.h>
@@ -13,12 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 class CCaseFileLoader : public vk::ICaseFileLoaderInternal,
-                        public vk::ICaseFileLoader2,
+                        public vk::ICaseFileLoader3,
                         public qvl::IImportsContainer,
                         public qvl::Singleton<CCaseFileLoader, vk::ICaseFileLoaderInternal>,
                         public qvl::ImportsContainerImpl<CCaseFileLoader>,
@@ -37,9 +40,15 @@ public:
     // and so does a project whose data would take more memory than this
     // machine can give it (-5): the project is read once with its data
     // files looked at and not loaded, and loaded only when they are all
-    // there and fit.
+    // there and fit; and as they load, the load stops at the item past that
+    // memory, by what the program has grown by since the load began, which
+    // no file that changed since it was looked at can hide.
     int LoadProject(const char* path, qvl::IObject* unused, vk::ICaseFile** out) override;
     int GetFailure(qvl::IString** out) override;
+    // The same, telling the watch after each item looked at or loaded. The
+    // headers read and the pictures decoded meanwhile are read off the
+    // calling thread, which goes on with its events (CLoadThread).
+    int LoadProjectWatched(const char* path, vk::ICaseFileLoadWatch* watch, vk::ICaseFile** out) override;
     int RegisterData(int id, vk::IData* data) override;
     int GetDataById(int id, vk::IData** out) override;
     int GetProjectFolder(qvl::IString** out) override;
@@ -49,7 +58,15 @@ public:
     // adds what it would take once loaded, and the survey stops at the
     // first item past the budget (false: the project cannot fit).
     bool Surveying() const { return m_surveying; }
+    // An item looked at that takes `bytes`; false where the project cannot
+    // fit or the watch stops the load.
     bool AddSurveyed(uint64_t bytes);
+    // An item loaded; false where the program has grown past the budget
+    // since the load began, or the watch stops the load.
+    bool AddLoaded();
+    // Runs a part of the load that needs no window: off the calling thread
+    // in a watched load.
+    void OffThread(const std::function<void()>& part);
     // What the open regular file `fd` (the caller's; -1 for none), named
     // with the lower-case `extension`, would take once loaded by the loader
     // of `kind` and held: each file is read once a survey, however many
@@ -68,7 +85,12 @@ public:
 
 private:
     void Clear();
+    int Load(const char* path, vk::ICaseFileLoadWatch* watch, vk::ICaseFile** out);
     int Read(qvl::IString* text, qvl::IObject** out);
+    // Tells the watch; false, and the load stopped, where it says so.
+    bool Tell(bool loading, int done);
+    // Why a project that would take `bytes` does not fit the budget.
+    std::string Refusal(uint64_t bytes) const;
 
     std::vector<std::pair<int, qvl::Ref<vk::IData>>> m_numbers;
     std::map<int, std::vector<std::string>> m_files;
@@ -77,6 +99,16 @@ private:
     bool m_surveying = false;
     uint64_t m_surveyed = 0;
     uint64_t m_surveyBudget = 0;
+    // The items looked at, and loaded so far; what the program held as the
+    // load began, and whether it grew past the budget.
+    int m_items = 0;
+    int m_loaded = 0;
+    uint64_t m_heldBefore = 0;
+    bool m_grownPast = false;
+    qvl::Ref<vk::ICaseFileLoadWatch> m_watch;
+    bool m_loading = false;
+    bool m_stopped = false;
+    std::unique_ptr<CLoadThread> m_thread;
     // By device, inode, extension and loader kind.
     std::map<std::tuple<uint64_t, uint64_t, std::string, int>, uint64_t> m_surveyedFiles;
     std::function<uint64_t()> m_budget;

@@ -6,9 +6,14 @@
 #include "ProjectPaths.h"
 
 #include <FileHeaders/LoadedBytes.h>
+#include <PictureKit/PictureLimits.h>
+#include <qvl/platform/Platform.h>
 #include <qvl/utils/FileSystem.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvl;
@@ -45,23 +50,37 @@ public:
     }
 };
 
-// What the item of these files would take once loaded and not yet shown.
-uint64_t SurveyedBytes(CCaseFileLoader* loader, vk::IIntakeHubInternal* hub, const std::vector<std::string>& files,
-                       bool multiple)
+// The memory that the item of these files would take once loaded and not
+// yet shown, added to the survey's: -5 where the project cannot fit, -9 where
+// a file cannot be read or is larger than its loader reads, which the loader
+// is told.
+int Survey(CCaseFileLoader* loader, vk::IIntakeHubInternal* hub, const std::vector<std::string>& files, bool multiple)
 {
     uint64_t bytes = 0;
     for (const std::string& file : files) {
         const std::string extension = fileheaders::ExtensionOf(file);
         const fileheaders::LoaderKind kind = fileheaders::LoaderKindOf(hub, extension, multiple);
         const int fd = FileSystem::OpenRegularFile(file);
-        bytes = fileheaders::Plus(bytes, loader->SurveyFile(fd, extension, kind));
-        if (fd >= 0)
+        if (fd < 0) {
+            loader->SetFailure("its data file \"" + file + "\" cannot be read: " + std::strerror(errno));
+            return STATUS_FILE_ERROR;
+        }
+        struct stat status;
+        if (kind == fileheaders::LoaderKind::Picture && ::fstat(fd, &status) == 0 &&
+            uint64_t(status.st_size) > PictureKit::kMaxPictureFileBytes) {
             ::close(fd);
+            const auto sizes = fileheaders::SizeTexts(uint64_t(status.st_size), PictureKit::kMaxPictureFileBytes);
+            loader->SetFailure("its data file \"" + file + "\" takes " + sizes.first +
+                               ", more than a picture file that can be read (" + sizes.second + ")");
+            return STATUS_FILE_ERROR;
+        }
+        bytes = fileheaders::Plus(bytes, loader->SurveyFile(fd, extension, kind));
+        ::close(fd);
         // Frames of a video are read as it plays: loaded, it holds the first.
         if (kind == fileheaders::LoaderKind::Video)
             break;
     }
-    return bytes;
+    return loader->AddSurveyed(bytes) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 }  // namespace
@@ -88,20 +107,26 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         int32_t id = -1;
         QVL_FORWARD_FAILURE(reader->ReadInt("id", &id));
 
-        // A data file that does not exist fails the proxy, and with it the
-        // project; the loader tells which.
+        // A data file that does not exist, or is no regular file, fails the
+        // proxy, and with it the project; the loader tells which, and why.
         std::vector<std::string> files;
         const auto resolve = [&](IString* stored) {
             std::string resolved;
-            if (!CProjectPaths::Resolve(folder, Text(stored), &resolved)) {
-                if (own != nullptr)
-                    own->SetFailure("its data file \"" +
-                                    (folder / CProjectPaths::FromStored(Text(stored))).lexically_normal().string() +
-                                    "\" is missing");
-                return false;
+            const CProjectPaths::Found found = CProjectPaths::Resolve(folder, Text(stored), &resolved);
+            if (found == CProjectPaths::Found::File) {
+                files.push_back(resolved);
+                return true;
             }
-            files.push_back(resolved);
-            return true;
+            if (own != nullptr) {
+                const std::string named =
+                    (folder / CProjectPaths::FromStored(Text(stored))).lexically_normal().string();
+                const std::string kind = found == CProjectPaths::Found::Other ? CProjectPaths::KindOf(resolved) : "";
+                own->SetFailure("its data file \"" + named + "\" " +
+                                (found == CProjectPaths::Found::Missing ? std::string("is missing")
+                                 : kind.empty()                         ? std::string("is not a regular file")
+                                                                        : "is " + kind + ", not a regular file"));
+            }
+            return false;
         };
         if (multiple) {
             int count = 0;
@@ -128,11 +153,10 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             loader->GetDataById(id, item.OutParam());
         Ref<vk::IIntakeHub4> hub = IntakeHub();
         QVL_RETURN_FAIL_IF_NULL(hub);
+        const bool loads = !item;
         if (!item && own != nullptr && own->Surveying()) {
             // Past the budget the project cannot fit: the survey stops here.
-            if (!own->AddSurveyed(
-                    SurveyedBytes(own, QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(), files, multiple)))
-                return STATUS_OUT_OF_MEMORY;
+            QVL_FORWARD_FAILURE(Survey(own, QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(), files, multiple));
             item = Ref<vk::IData>(static_cast<vk::IData*>(new CSurveyedItem()));
         } else if (!item && multiple) {
             Ref<ICollection2> paths =
@@ -148,13 +172,32 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
                 own->SetFailure("its data files from \"" + files.front() + "\" on cannot be loaded");
             QVL_FORWARD_FAILURE(loaded);
         } else if (!item) {
-            const int loaded = hub->LoadData(files.front().c_str(), item.OutParam());
+            // A picture is decoded off the window's thread: its loader makes
+            // plain objects of it, which the window's thread then owns. What
+            // the other loaders make, Qt or their plug-ins tie to the thread
+            // that makes it.
+            const bool picture =
+                own != nullptr &&
+                fileheaders::LoaderKindOf(QueryRef<vk::IIntakeHubInternal>(hub.Get()).Get(),
+                                          fileheaders::ExtensionOf(files.front())) == fileheaders::LoaderKind::Picture;
+            int loaded = STATUS_FAIL;
+            if (picture) {
+                own->OffThread([&] { loaded = hub->LoadData(files.front().c_str(), item.OutParam()); });
+                if (item)
+                    item->SetOwnerThreadId(platform::GetCurrentThreadId());
+            } else {
+                loaded = hub->LoadData(files.front().c_str(), item.OutParam());
+            }
             if (loaded < 0 && own != nullptr)
                 own->SetFailure("its data file \"" + files.front() + "\" cannot be loaded");
             QVL_FORWARD_FAILURE(loaded);
         }
         // A loader from outside may succeed and give nothing.
         QVL_RETURN_EPOINTER_IF_NULL(item);
+        // Past the budget, the load stops at this item, and so it does when
+        // the watch asks it to.
+        if (loads && own != nullptr && !own->Surveying() && !own->AddLoaded())
+            return STATUS_OUT_OF_MEMORY;
         item->SetName(Text(name.Get()).c_str());
         loader->RegisterData(id, item.Get());
         if (own != nullptr)

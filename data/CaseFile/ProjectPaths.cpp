@@ -30,31 +30,51 @@ std::string CProjectPaths::Relative(const fs::path& folder, const fs::path& file
 
 namespace {
 
-bool ResolvePath(const fs::path& folder, fs::path path, std::string* out)
+CProjectPaths::Found ResolvePath(const fs::path& folder, fs::path path, std::string* out)
 {
     if (path.empty())
-        return false;
+        return CProjectPaths::Found::Missing;
     if (path.is_relative())
         path = folder / path;
     std::error_code error;
     const fs::path canonical = fs::canonical(path, error);
-    if (error || !fs::is_regular_file(canonical, error))
-        return false;
+    if (error)
+        return CProjectPaths::Found::Missing;
     *out = canonical.string();
-    return true;
+    const fs::file_status status = fs::status(canonical, error);
+    if (error || !fs::exists(status))
+        return CProjectPaths::Found::Missing;
+    return fs::is_regular_file(status) ? CProjectPaths::Found::File : CProjectPaths::Found::Other;
 }
 
 }  // namespace
 
-bool CProjectPaths::Resolve(const fs::path& folder, const std::string& stored, std::string* out)
+CProjectPaths::Found CProjectPaths::Resolve(const fs::path& folder, const std::string& stored, std::string* out)
 {
-    if (ResolvePath(folder, FromStored(stored), out))
-        return true;
-    if (stored.find('\\') == std::string::npos)
-        return false;
+    const Found found = ResolvePath(folder, FromStored(stored), out);
+    if (found != Found::Missing || stored.find('\\') == std::string::npos)
+        return found;
     std::string windows = stored;
     std::replace(windows.begin(), windows.end(), '\\', '/');
     return ResolvePath(folder, fs::path(windows), out);
+}
+
+std::string CProjectPaths::KindOf(const std::string& path)
+{
+    std::error_code error;
+    switch (fs::status(path, error).type()) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device";
+    default:
+        return std::string();
+    }
 }
 
 std::string CProjectPaths::PlainFileName(const std::string& name)

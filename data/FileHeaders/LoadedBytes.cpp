@@ -149,13 +149,33 @@ std::string ExtensionOf(const std::string& path)
     return extension;
 }
 
-std::string SizeText(uint64_t bytes)
+namespace {
+
+// Bytes in megabytes below a gigabyte, else in gigabytes, with `more`
+// digits after those that SizeText gives.
+std::string SizeText(uint64_t bytes, int more)
 {
     // The size goes into logs and messages: its numbers are C's.
     const double mb = double(bytes) / double(1 << 20);
-    if (mb < 1024)
-        return qvl::utils::FormatInCLocale("%.0f MB", mb);
-    return qvl::utils::FormatInCLocale("%.1f GB", mb / 1024);
+    const std::string format =
+        mb < 1024 ? "%." + std::to_string(more) + "f MB" : "%." + std::to_string(1 + more) + "f GB";
+    return qvl::utils::FormatInCLocale(format.c_str(), mb < 1024 ? mb : mb / 1024);
+}
+
+}  // namespace
+
+std::string SizeText(uint64_t bytes) { return SizeText(bytes, 0); }
+
+std::pair<std::string, std::string> SizeTexts(uint64_t first, uint64_t second)
+{
+    // Up to a thousandth of a megabyte, some kilobyte; closer sizes are told
+    // in bytes.
+    for (int more = 0; more <= 3; ++more) {
+        std::pair<std::string, std::string> texts{SizeText(first, more), SizeText(second, more)};
+        if (texts.first != texts.second || first == second)
+            return texts;
+    }
+    return {std::to_string(first) + " bytes", std::to_string(second) + " bytes"};
 }
 
 }  // namespace fileheaders

@@ -3,6 +3,7 @@
 #include "CommandLineBudget.h"
 #include "FileDialogText.h"
 #include "FileMenuDialog.h"
+#include "ProjectLoadProgress.h"
 #include "ViewUtils.h"
 
 #include <QAction>
@@ -490,9 +491,26 @@ int CDataLoaderPlugin::LoadProject(const std::string& path)
 {
     qvl::Ref<vk::ICaseFileLoader> loader = CaseFileLoader();
     qvl::Ref<vk::ICaseFile> project;
-    if (!loader || loader->LoadProject(path.c_str(), nullptr, project.OutParam()) < 0 || !project) {
-        // The loader that can tell why names the missing file, or the memory
-        // that the project's data would take.
+    int loaded = qvl::STATUS_FAIL;
+    // A loader that tells how its load goes loads behind a progress dialog
+    // while the window answers, and stops when the user cancels: the
+    // project then opens nothing, as one that fails, and no error is told.
+    if (qvl::Ref<vk::ICaseFileLoader3> watched = qvl::QueryRef<vk::ICaseFileLoader3>(loader.Get())) {
+        qvl::Ref<CProjectLoadProgress> progress(new CProjectLoadProgress(path));
+        loaded = watched->LoadProjectWatched(path.c_str(), progress.Get(), project.OutParam());
+        progress->Close();
+        if (progress->Cancelled()) {
+            project.Reset();
+            QVL_LOG_INFO(CDataLoaderPlugin) << "Loading project from " << path << " was cancelled.";
+            return qvl::STATUS_FAIL;
+        }
+    } else if (loader) {
+        loaded = loader->LoadProject(path.c_str(), nullptr, project.OutParam());
+    }
+    if (loaded < 0 || !project) {
+        // The loader that can tell why names the file that is missing or
+        // cannot be read, and why, or the memory that the project's data
+        // would take.
         qvl::Ref<qvl::IString> why;
         if (qvl::Ref<vk::ICaseFileLoader2> telling = qvl::QueryRef<vk::ICaseFileLoader2>(loader.Get()))
             telling->GetFailure(why.OutParam());

@@ -284,8 +284,16 @@ QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
     }
     QImage picture(static_cast<const uchar*>(image->GetData()), image->GetWidth(), image->GetHeight(),
                    image->GetStride(), format);
-    if (picture.height() != height)
+    if (picture.height() != height) {
+        // A picture many times the icon's height is first brought to eight
+        // times it by taking every so many of its pixels: smooth scaling reads
+        // them all, some 30 ms for a picture of 3000 x 3000 on the window's
+        // thread, and a project of 60 of them opened with the window still for
+        // seconds while their rows were made.
+        if (picture.height() > 8 * height)
+            picture = picture.scaledToHeight(8 * height, Qt::FastTransformation);
         picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
+    }
     if (image->GetFormat() == 3)
         picture = picture.rgbSwapped();
     picture = picture.mirrored(false, true);

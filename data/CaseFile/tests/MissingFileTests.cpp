@@ -1,5 +1,6 @@
-// Projects whose data files are not all there: the project does not load,
-// and its file stays as it was for when the files are back.
+// Projects whose data files are not all there, or are no regular files, or
+// take more than this machine can give them: the project does not load, the
+// refusal says why, and its file stays as it was for when the files are back.
 #include "ProjectFileFixture.h"
 
 #include <FileHeaders/LoadedBytes.h>
@@ -8,8 +9,15 @@
 #include <rapidjson/writer.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vk/IPictureData.h>
 #include <vk/IVideoData.h>
 
@@ -360,4 +368,248 @@ TEST(ProjectRefusal, TellsSizesWithAPoint)
                  {uint64_t(33.5 * (1 << 30)), "33.5 GB"}};
     for (const auto& c : cases)
         EXPECT_EQ(c.text, fileheaders::SizeText(c.bytes)) << c.bytes;
+}
+
+// Two sizes told together never read alike where they differ: they take as
+// many more digits as tell them apart.
+TEST(ProjectRefusal, TellsTwoSizesThatDifferApart)
+{
+    constexpr uint64_t MiB = 1 << 20, GiB = uint64_t(1) << 30;
+    const struct {
+        uint64_t first, second;
+        const char* texts;
+    } cases[] = {{600 * MiB, 512 * MiB, "600 MB, 512 MB"},
+                 {1023 * MiB, 1025 * MiB, "1023 MB, 1.0 GB"},
+                 {uint64_t(1.44 * GiB), uint64_t(1.41 * GiB), "1.44 GB, 1.41 GB"},
+                 {uint64_t(1.4 * GiB) + MiB, uint64_t(1.4 * GiB), "1.401 GB, 1.400 GB"},
+                 {512 * MiB + 100 * 1024, 512 * MiB, "512.1 MB, 512.0 MB"},
+                 {2 * GiB, 2 * GiB, "2.0 GB, 2.0 GB"},
+                 {GiB + 1, GiB, "1073741825 bytes, 1073741824 bytes"}};
+    for (const auto& c : cases) {
+        const auto texts = fileheaders::SizeTexts(c.first, c.second);
+        EXPECT_EQ(c.texts, texts.first + ", " + texts.second) << c.first << " " << c.second;
+    }
+}
+
+// What stands where a project names a data file and is no regular file is
+// named for what it is, and nothing is loaded, nor waited on.
+TEST_F(ProjectFileTest, ADataFileThatIsNoRegularFileIsNamedForWhatItIs)
+{
+    File("p/a.dat");
+    const fs::path p = work / "p";
+    fs::create_directory(p / "folder.dat");
+    ASSERT_EQ(0, mkfifo((p / "fifo.dat").c_str(), 0600));
+    fs::create_symlink(p / "fifo.dat", p / "to-fifo.dat");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (p / "socket.dat").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(0, ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const struct {
+        std::string stored;
+        std::string named;
+        const char* why;
+    } cases[] = {
+        {"folder.dat", (p / "folder.dat").string(), "is a folder, not a regular file"},
+        {"fifo.dat", (p / "fifo.dat").string(), "is a FIFO, not a regular file"},
+        {"to-fifo.dat", (p / "to-fifo.dat").string(), "is a FIFO, not a regular file"},
+        {"socket.dat", socketPath, "is a socket, not a regular file"},
+        {"/dev/zero", "/dev/zero", "is a device, not a regular file"},
+        {"gone.dat", (p / "gone.dat").string(), "is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteProject(p / "special.qvlprj", {"a.dat", c.stored});
+        wiring.hub->loads.clear();
+        Ref<vk::ICaseFile> loaded;
+        EXPECT_EQ(-4, Load(p / "special.qvlprj", &loaded));
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(wiring.hub->loads.empty());
+        EXPECT_EQ("its data file \"" + c.named + "\" " + c.why, FailureOf(Instance<CCaseFileLoader>().Get()));
+    }
+    ::close(listening);
+}
+
+// A picture file larger than a picture file can be is refused for its size
+// before anything is loaded, and without reading it.
+TEST_F(ProjectFileTest, APictureFileLargerThanThePictureLoaderReadsIsNamedWithItsSize)
+{
+    Ref<CPictureHub> hub(new CPictureHub());
+    Import<CDataProxyDeserializer>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+    fs::create_directories(work / "p");
+    const std::string picture = (work / "p" / "large.png").string();
+    QImage(64, 64, QImage::Format_Grayscale8).save(QString::fromStdString(picture), "PNG");
+    const struct {
+        uint64_t bytes;
+        const char* sizes;
+    } cases[] = {
+        {uint64_t(600) << 20, "600 MB, more than a picture file that can be read (512 MB)"},
+        {(uint64_t(512) << 20) + 100 * 1024, "512.1 MB, more than a picture file that can be read (512.0 MB)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        fs::resize_file(picture, c.bytes);
+        WriteProject(work / "p" / "large.qvlprj", {"large.png"});
+        hub->loads.clear();
+        const uint64_t before = BytesRead();
+        Ref<vk::ICaseFile> loaded;
+        EXPECT_EQ(-4, Load(work / "p" / "large.qvlprj", &loaded));
+        EXPECT_LT(BytesRead() - before, uint64_t(1) << 20);
+        EXPECT_TRUE(hub->loads.empty());
+        EXPECT_EQ("its data file \"" + picture + "\" takes " + c.sizes, FailureOf(Instance<CCaseFileLoader>().Get()));
+    }
+}
+
+namespace {
+
+// A watch that tells what it is told, and stops the load where `goOn` says.
+class CTestWatch : public vk::ICaseFileLoadWatch, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CTestWatch)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<vk::ICaseFileLoadWatch>(vk::ICaseFileLoadWatch::IID(), this),
+                               QueryPart<vk::ICaseFileLoadWatch>(IObject::IID(), this),
+                               QueryPart<vk::ICaseFileLoadWatch>(IObjectBase::IID(), this)});
+    }
+    bool Reached(bool loading, int done, int items) override
+    {
+        const std::string step = loading ? "loaded " + std::to_string(done) + " of " + std::to_string(items)
+                                         : "looked " + std::to_string(done);
+        told += (told.empty() ? "" : ", ") + step;
+        return !goOn || goOn(step);
+    }
+    std::string told;
+    std::function<bool(const std::string&)> goOn;
+};
+
+// The picture loaders of CPictureHub, which decode what they load and keep
+// the pixels as a loaded picture holds them.
+class CDecodingHub : public CPictureHub {
+public:
+    int LoadData(const char* path, vk::IData** out) override
+    {
+        QImage picture(QString::fromUtf8(path));
+        if (picture.isNull())
+            return -1;
+        pixels.push_back(picture.convertToFormat(QImage::Format_RGB32));
+        return CPictureHub::LoadData(path, out);
+    }
+    std::vector<QImage> pixels;
+};
+
+}  // namespace
+
+// A watch hears of every item looked at and loaded; where it says stop, the
+// load stops there, loads no more, gives nothing and tells no failure.
+TEST_F(ProjectFileTest, AWatchHearsOfEveryItemAndStopsTheLoadWhereItSays)
+{
+    std::vector<std::string> stored;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+        File(std::string("p/") + name);
+        stored.push_back(name);
+    }
+    const fs::path path = work / "p" / "three.qvlprj";
+    WriteProject(path, stored);
+    const struct {
+        const char* stop;  // the step at which the watch says stop
+        size_t loads;
+        const char* told;
+    } cases[] = {
+        {"", 3, "looked 1, looked 2, looked 3, loaded 0 of 3, loaded 1 of 3, loaded 2 of 3, loaded 3 of 3"},
+        {"looked 2", 0, "looked 1, looked 2"},
+        {"loaded 0 of 3", 0, "looked 1, looked 2, looked 3, loaded 0 of 3"},
+        {"loaded 2 of 3", 2, "looked 1, looked 2, looked 3, loaded 0 of 3, loaded 1 of 3, loaded 2 of 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        Ref<CTestWatch> watch(new CTestWatch());
+        const std::string stop = c.stop;
+        watch->goOn = [stop](const std::string& step) { return step != stop; };
+        wiring.hub->loads.clear();
+        Ref<vk::ICaseFile> loaded;
+        const int result =
+            Instance<CCaseFileLoader>()->LoadProjectWatched(path.string().c_str(), watch.Get(), loaded.OutParam());
+        EXPECT_EQ(c.told, watch->told);
+        EXPECT_EQ(c.loads, wiring.hub->loads.size());
+        EXPECT_EQ("", FailureOf(Instance<CCaseFileLoader>().Get()));
+        if (stop.empty()) {
+            EXPECT_EQ(0, result);
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(3, DataOf(loaded.Get())->GetCount());
+        } else {
+            EXPECT_LT(result, 0);
+            EXPECT_FALSE(loaded);
+        }
+    }
+    // What the watch's thread does meanwhile cannot load a project inside
+    // the load, which goes on.
+    Ref<CTestWatch> watch(new CTestWatch());
+    int inside = 0;
+    watch->goOn = [&](const std::string& step) {
+        Ref<vk::ICaseFile> other;
+        if (step == "loaded 1 of 3")
+            inside = Load(path, &other);
+        return true;
+    };
+    Ref<vk::ICaseFile> loaded;
+    EXPECT_EQ(0,
+              Instance<CCaseFileLoader>()->LoadProjectWatched(path.string().c_str(), watch.Get(), loaded.OutParam()));
+    EXPECT_EQ(-7, inside);
+    EXPECT_TRUE(loaded);
+}
+
+// A file that changes after the survey, as a sync tool may change it, is
+// loaded as it is now; what the items really hold stops the load at the
+// item past the budget, with the refusal of a project that cannot fit.
+TEST_F(ProjectFileTest, TheLoadStopsAtTheItemPastTheBudgetByWhatItsItemsHold)
+{
+    Ref<CDecodingHub> hub(new CDecodingHub());
+    Import<CDataProxyDeserializer>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+    const fs::path p = work / "p";
+    fs::create_directories(p);
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    ASSERT_TRUE(small.save(QString::fromStdString((p / "picture.png").string()), "PNG"));
+    QImage big(1000, 1000, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    ASSERT_TRUE(big.save(QString::fromStdString((p / "big.png").string()), "PNG"));
+    constexpr uint64_t kEach = 1000 * 1000 * 4;
+    constexpr uint64_t kBudget = 10 * kEach;
+    Instance<CCaseFileLoader>()->SetMemoryBudget([] { return kBudget; });
+    const fs::path path = p / "fifty.qvlprj";
+    WriteProject(path, std::vector<std::string>(50, "picture.png"));
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        Ref<CTestWatch> watch(new CTestWatch());
+        // Once the survey has looked at the small picture, it grows.
+        watch->goOn = [&](const std::string& step) {
+            if (changed && step == "loaded 0 of 50")
+                fs::copy_file(p / "big.png", p / "picture.png", fs::copy_options::overwrite_existing);
+            return true;
+        };
+        hub->loads.clear();
+        hub->pixels.clear();
+        Ref<vk::ICaseFile> loaded;
+        const int result =
+            Instance<CCaseFileLoader>()->LoadProjectWatched(path.string().c_str(), watch.Get(), loaded.OutParam());
+        if (!changed) {
+            EXPECT_EQ(0, result);
+            EXPECT_EQ(50u, hub->loads.size());
+            continue;
+        }
+        EXPECT_EQ(-5, result);
+        EXPECT_FALSE(loaded);
+        // No more than the item past the budget was loaded beyond it.
+        EXPECT_GE(hub->loads.size(), 2u);
+        EXPECT_LE(hub->loads.size() * kEach, kBudget + kEach);
+        const std::string why = FailureOf(Instance<CCaseFileLoader>().Get());
+        EXPECT_TRUE(std::regex_match(why, std::regex("its data would take at least [0-9.]+ MB once loaded, more than "
+                                                     "this machine can give it now \\(about 38(\\.[0-9]+)? MB\\)")))
+            << why;
+    }
+    Instance<CCaseFileLoader>()->SetMemoryBudget(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace casefiletest {
 
@@ -33,6 +34,22 @@ protected:
     int Load(const fs::path& path, Ref<vk::ICaseFile>* out)
     {
         return Instance<CCaseFileLoader>()->LoadProject(path.string().c_str(), nullptr, out->OutParam());
+    }
+
+    // A project of one item for each stored path, in order, as the saver
+    // writes one.
+    static void WriteProject(const fs::path& path, const std::vector<std::string>& stored)
+    {
+        const std::string collection =
+            "{\"serid\":\"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\",\"Values\":[]}";
+        std::string proxies;
+        for (size_t i = 0; i < stored.size(); ++i)
+            proxies += std::string(i > 0 ? "," : "") +
+                       "{\"serid\":\"com.velquor.vk.CDataProxyFormat/1.0\",\"name\":\"p" + std::to_string(i) +
+                       "\",\"id\":" + std::to_string(i) + ",\"multipleFiles\":false,\"path\":\"" + stored[i] + "\"}";
+        std::ofstream(path) << "{\"FormatVer\":\"1.0\",\"Data\":{\"data\":{\"serid\":\"com.velquor.vk.CCaseFileFormat/"
+                               "1.0\",\"name\":\"Items\",\"data\":["
+                            << proxies << "],\"folders\":" << collection << ",\"links\":" << collection << "}}}";
     }
 
     static std::string Read(const fs::path& path)

@@ -574,8 +574,12 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         constexpr uint64_t kProjectBudget = 500 * MB;
         WriteProject(scratch / "sixty.qvlprj", c.name, 60);
         const std::string project = (scratch / "sixty.qvlprj").string();
-        const std::string refusal =
-            c.refused ? "its data file \"" + fs::canonical(file).string() + "\" cannot be loaded." : "MB).";
+        // A file larger than a picture file can be is refused for its size.
+        const auto sizes = fileheaders::SizeTexts(fs::file_size(file), uint64_t(512) << 20);
+        const std::string refusal = c.refused ? "its data file \"" + fs::canonical(file).string() + "\" takes " +
+                                                    sizes.first + ", more than a picture file that can be read (" +
+                                                    sizes.second + ")."
+                                              : "MB).";
         const qvltest::CommandResult held = install.Run(
             install.Root(),
             "FACETDESK_MEMORY_BUDGET=" + std::to_string(kProjectBudget) +

@@ -16,7 +16,12 @@ small enough, with nothing but the standard library.
                                               (APP segments after a JPEG's start), "zeros"
                                               (zeros there) or "chunks" (private chunks
                                               after a PNG's image header)
+  start_files.py project PATH NAME ENTRIES     a project file of ENTRIES items, each of the
+                                              data file NAME beside it (with a %-number
+                                              in NAME, item i's file is NAME % i), as the
+                                              program writes one
 """
+import json
 import struct
 import sys
 import zlib
@@ -134,10 +139,23 @@ def pad(source, path, kind, size):
         out.write(data)
 
 
+def project(path, name, entries):
+    collection = {"serid": "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0", "Values": []}
+    items = [{"serid": "com.velquor.vk.CDataProxyFormat/1.0", "name": "p%d" % i, "id": i, "multipleFiles": False,
+              "path": name % i if "%" in name else name} for i in range(entries)]
+    document = {"FormatVer": "1.0", "Data": {"data": {"serid": "com.velquor.vk.CCaseFileFormat/1.0", "name": "Items",
+                                                       "data": items, "folders": collection, "links": collection}}}
+    with open(path, "w") as out:
+        json.dump(document, out)
+
+
 def main():
     kind = sys.argv[1]
     if kind == "pad":
         pad(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]))
+        return
+    if kind == "project":
+        project(sys.argv[2], sys.argv[3], int(sys.argv[4]))
         return
     path, numbers = sys.argv[2], [int(a) for a in sys.argv[3:]]
     {"tiff": uniform_tiff, "dng": dng, "png": png, "flm": flm, "claim": claim}[kind](path, *numbers)

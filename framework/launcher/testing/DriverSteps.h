@@ -313,6 +313,19 @@ inline std::vector<QMessageBox*> VisibleMessageBoxes()
     return boxes;
 }
 
+// "errorboxes N", then "errorbox title=T text=X" for each message box on
+// show, its line breaks as "|".
+inline void ReportMessageBoxes()
+{
+    const std::vector<QMessageBox*> boxes = VisibleMessageBoxes();
+    Report("errorboxes " + std::to_string(boxes.size()));
+    for (QMessageBox* box : boxes) {
+        QString text = box->text();
+        text.replace('\n', '|');
+        Report("errorbox title=" + box->windowTitle().toStdString() + " text=" + text.toStdString());
+    }
+}
+
 // Answers every message box as it shows, from inside its own event loop:
 // hands its text, line breaks as "|", to `told`, then clicks its OK. The
 // timer that looks for boxes lives as long as `owner`.

@@ -420,4 +420,26 @@ TEST_F(ProjectListTest, ThumbnailsShowThePicturesImage)
     EXPECT_EQ(plugin->ThumbnailsMade(), before + 2);
 }
 
+// The thumbnail of a picture many times its height shows the picture: here
+// a black left half beside a white right one.
+TEST_F(ProjectListTest, ALargePicturesThumbnailShowsItsHalves)
+{
+    Ref<IImage> image;
+    Instance<ImageFactory>()->CreateImage(2000, 1000, 1, 0, 0, image.OutParam());
+    Ref<IConstImage> constImage;
+    ASSERT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
+    auto* pixels = static_cast<unsigned char*>(const_cast<void*>(constImage->GetData()));
+    for (int row = 0; row < 1000; ++row) {
+        std::memset(pixels + size_t(row) * constImage->GetStride(), 0, 1000 * 3);
+        std::memset(pixels + size_t(row) * constImage->GetStride() + 1000 * 3, 255, 1000 * 3);
+    }
+    Ref<layertest::CPicture> picture(new layertest::CPicture(constImage.Get(), "large.png"));
+    AddData(AsFolder(project.Get()).Get(), picture->Data());
+    rostertest::Rebuild(plugin.Get());
+    EXPECT_EQ(tree->iconSize(), QSize(22, 11));
+    const QImage icon = tree->FindItemByObject(picture->Data())->icon(0).pixmap(44, 22).toImage();
+    EXPECT_EQ(icon.pixelColor(5, 11), QColor(0, 0, 0));
+    EXPECT_EQ(icon.pixelColor(38, 11), QColor(255, 255, 255));
+}
+
 }  // namespace

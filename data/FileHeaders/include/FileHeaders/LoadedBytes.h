@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 FILEHEADERS_BEGIN
 namespace fileheaders {
@@ -62,6 +63,10 @@ std::string ExtensionOf(const std::string& path);
 
 // Bytes as a message tells them: "512 MB", "2.6 GB".
 std::string SizeText(uint64_t bytes);
+// Two sizes that a message tells together, as SizeText tells them; where
+// they differ and would read alike, with as many more digits as tell them
+// apart: "1.44 GB" and "1.41 GB", "512.4 MB" and "512.0 MB".
+std::pair<std::string, std::string> SizeTexts(uint64_t first, uint64_t second);
 
 }  // namespace fileheaders
 FILEHEADERS_END

@@ -74,12 +74,38 @@ protected:
 struct ICaseFileLoader2 : ICaseFileLoader {
     QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoader/1.1")
     // Why the last LoadProject failed, in words for the user (the data file
-    // that is missing, or the memory its data would take), as a new string;
-    // empty after a load that succeeded or whose failure it cannot tell.
+    // that is missing or cannot be read, and why, or the memory its data
+    // would take), as a new string; empty after a load that succeeded or
+    // whose failure it cannot tell.
     virtual int GetFailure(qvl::IString** out) = 0;
 
 protected:
     ~ICaseFileLoader2() = default;
+};
+
+// Told how a project's load goes, on the thread that loads it. A load that
+// has one keeps that thread's events going while a data file is read off
+// it, so that a window there answers and repaints meanwhile.
+struct ICaseFileLoadWatch : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoadWatch/1.0")
+    // `done` of the project's items are looked at (`loading` false; their
+    // number `items` is not known yet and is 0) or loaded (`loading` true,
+    // of `items`). Returns false to stop the load.
+    virtual bool Reached(bool loading, int done, int items) = 0;
+
+protected:
+    ~ICaseFileLoadWatch() = default;
+};
+
+// The loader that tells how its load goes and can be stopped.
+struct ICaseFileLoader3 : ICaseFileLoader2 {
+    QVL_INTERFACE_ID("com.velquor.vk.ICaseFileLoader/1.2")
+    // LoadProject, telling `watch` as it goes. A load that the watch stops
+    // fails, has loaded nothing and tells no failure.
+    virtual int LoadProjectWatched(const char* path, ICaseFileLoadWatch* watch, ICaseFile** out) = 0;
+
+protected:
+    ~ICaseFileLoader3() = default;
 };
 
 // For the readers of the objects inside a project file.
