@@ -81,20 +81,29 @@ void CheckSize(const std::string& path, uint64_t width, uint64_t height, uint64_
                                       std::to_string(kMaxPictureRoadBytes >> 20) + " MiB"));
 }
 
-// The memory that the image library's raw reader takes for the embedded
-// preview that it reads beside the picture, for its metadata: LibRaw's copy
-// of its bytes and the one it hands out, and for a preview in a file of its
-// own, what the library's header read of that file allocates. A header read
-// of a JPEG starts its decompressor, which allocates for the whole frame;
-// one of a PNG or a BMP reads its header alone. The library reads the other
-// formats in full, or with their thumbnails: the file is refused.
-void CheckRawPreview(const std::string& path, const fileheaders::RawShape& raw)
+// A camera raw file's picture as LibRaw decodes it, 16-bit colour, against
+// the limits, and beside it the embedded preview that the image library's
+// raw reader reads for its metadata: LibRaw's copy of its bytes and the one
+// it hands out, and for a preview in a file of its own, what the library's
+// header read of that file allocates. A header read of a JPEG starts its
+// decompressor, which allocates for the whole frame; one of a PNG or a BMP
+// reads its header alone. The library reads the other formats in full, or
+// with their thumbnails: the file is refused. The preview is unpacked here
+// only where its bytes fit. The decoded picture's pixels.
+uint64_t CheckRaw(const std::string& path, fileheaders::ByteSource& source)
 {
-    const uint64_t picture = PictureRoadBytes(raw.width, raw.height, 48, 2);
+    fileheaders::RawShape raw;
+    if (fileheaders::ReadRawShape(source, &raw) != fileheaders::HeaderRead::Sized)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    CheckSize(path, raw.width, raw.height, 48, 2);
+    const uint64_t left = kMaxPictureRoadBytes - PictureRoadBytes(raw.width, raw.height, 48, 2);
     uint64_t preview = 2 * raw.previewBytes;
     uint64_t width = raw.previewWidth, height = raw.previewHeight;
-    if (!raw.previewIsBitmap && !raw.preview.empty()) {
-        fileheaders::MemorySource bytes(raw.preview);
+    fileheaders::RawShape unpacked;
+    if (raw.previewBytes > 0 && preview <= left &&
+        fileheaders::ReadRawShape(source, &unpacked, fileheaders::RawPreview::Read) == fileheaders::HeaderRead::Sized &&
+        !unpacked.previewIsBitmap && !unpacked.preview.empty()) {
+        fileheaders::MemorySource bytes(unpacked.preview);
         FreeImageIO io = fileheaders::ImageLibraryCalls();
         fileheaders::ImageLibraryStream stream{&bytes};
         const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
@@ -110,13 +119,14 @@ void CheckRawPreview(const std::string& path, const fileheaders::RawShape& raw)
                                 "beside it"));
         }
     }
-    if (preview > kMaxPictureRoadBytes - std::min(picture, kMaxPictureRoadBytes))
+    if (preview > left)
         PK_RAISE(PK_UNREADABLE_IMAGE,
                  Unreadable(path, "its embedded preview of " + std::to_string(width) + " x " + std::to_string(height) +
                                       " pixels would take " + std::to_string(preview >> 20) +
                                       " MiB to read beside it, more than its picture of " + std::to_string(raw.width) +
                                       " x " + std::to_string(raw.height) + " pixels leaves of the limit of " +
                                       std::to_string(kMaxPictureRoadBytes >> 20) + " MiB"));
+    return raw.width * raw.height;
 }
 
 }  // namespace
@@ -199,17 +209,12 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         CheckSize(path, frame.width, frame.height, frame.components * 8, 1);
     }
     if (format == FIF_RAW) {
-        // The raw reader decodes 16-bit colour of the picture that LibRaw
-        // gives, stretched and turned as the header says: read from LibRaw
-        // itself, as the library's own header read would unpack the
-        // embedded preview and read it as well.
-        fileheaders::RawShape raw;
-        if (fileheaders::ReadRawShape(source, &raw, fileheaders::RawPreview::Read) != fileheaders::HeaderRead::Sized)
-            PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-        CheckSize(path, raw.width, raw.height, 48, 2);
-        CheckRawPreview(path, raw);
+        // The picture that LibRaw gives, stretched and turned as the header
+        // says, read from LibRaw itself: the library's own header read would
+        // unpack the embedded preview and read it as well.
+        const uint64_t decoded = CheckRaw(path, source);
         if (pixels != nullptr)
-            *pixels = raw.width * raw.height;
+            *pixels = decoded;
         return format;
     }
     Bitmap header;
