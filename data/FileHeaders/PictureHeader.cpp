@@ -228,19 +228,19 @@ TiffWithoutThumbnails::TiffWithoutThumbnails(ByteSource& source) : m_source(sour
     unsigned char head[16];
     if (source.ReadAt(0, head, sizeof head) < 8 || head[0] != head[1] || (head[0] != 'I' && head[0] != 'M'))
         return;
-    const bool big = head[0] == 'M';
-    const uint64_t version = Unsigned(head + 2, 2, big);
-    const bool wide = version == 43;
-    if (version != 42 && !wide)
+    const bool bigEndian = head[0] == 'M';
+    const uint64_t version = Unsigned(head + 2, 2, bigEndian);
+    const bool bigTiff = version == 43;
+    if (version != 42 && !bigTiff)
         return;
-    const uint64_t directory = wide ? Unsigned(head + 8, 8, big) : Unsigned(head + 4, 4, big);
-    const unsigned countBytes = wide ? 8 : 2, entryBytes = wide ? 20 : 12, valueBytes = wide ? 8 : 4;
+    const uint64_t directory = bigTiff ? Unsigned(head + 8, 8, bigEndian) : Unsigned(head + 4, 4, bigEndian);
+    const unsigned countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, valueBytes = bigTiff ? 8 : 4;
     unsigned char countField[8];
     if (source.ReadAt(directory, countField, countBytes) != countBytes)
         return;
     // No directory of the TIFF library holds more entries; it refuses one
     // that claims more.
-    const uint64_t entries = Unsigned(countField, countBytes, big);
+    const uint64_t entries = Unsigned(countField, countBytes, bigEndian);
     if (entries == 0 || entries > 65535)
         return;
     std::string table(size_t(entries * entryBytes + valueBytes), '\0');
@@ -248,7 +248,7 @@ TiffWithoutThumbnails::TiffWithoutThumbnails(ByteSource& source) : m_source(sour
     if (source.ReadAt(tableAt, table.data(), table.size()) != table.size())
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(table.data());
-    const auto tagOf = [&](uint64_t i) { return unsigned(Unsigned(bytes + i * entryBytes, 2, big)); };
+    const auto tagOf = [&](uint64_t i) { return unsigned(Unsigned(bytes + i * entryBytes, 2, bigEndian)); };
     std::vector<unsigned> tags(static_cast<size_t>(entries));
     for (uint64_t i = 0; i < entries; ++i)
         tags[size_t(i)] = tagOf(i);
@@ -264,15 +264,13 @@ TiffWithoutThumbnails::TiffWithoutThumbnails(ByteSource& source) : m_source(sour
         // keeps its tag and holds no values.
         const uint64_t entryAt = tableAt + i * entryBytes;
         if (!holds(tag + 1) && (i + 1 == entries || tags[size_t(i + 1)] > tag + 1))
-            m_patches.push_back({entryAt, Bytes(tag + 1, 2, big)});
+            m_patches.push_back({entryAt, Bytes(tag + 1, 2, bigEndian)});
         else
             m_patches.push_back({entryAt + 4, std::string(valueBytes, '\0')});
-        ++m_hidden;
     }
-    const uint64_t next = Unsigned(bytes + entries * entryBytes, valueBytes, big);
+    const uint64_t next = Unsigned(bytes + entries * entryBytes, valueBytes, bigEndian);
     if (holds(kExifDirectory) && next != 0) {
         m_patches.push_back({tableAt + entries * entryBytes, std::string(valueBytes, '\0')});
-        ++m_hidden;
     }
 }
 

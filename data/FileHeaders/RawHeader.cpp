@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace fileheaders {
@@ -134,8 +135,13 @@ void Quiet(void*, const char*, const int) {}
 
 HeaderRead ReadRawShape(ByteSource& source, RawShape* out, RawPreview preview)
 {
-    // Too large for a stack.
-    auto raw = std::make_unique<LibRaw>();
+    // The stream outlives the reader, which refers to it until it goes; the
+    // reader is too large for a stack. Without the memory for it nothing is
+    // known of the file.
+    SourceStream stream(source);
+    std::unique_ptr<LibRaw> raw(new (std::nothrow) LibRaw);
+    if (!raw)
+        return HeaderRead::Unknown;
     raw->set_dataerror_handler(Quiet, nullptr);
     // The settings that the image library's raw reader opens a file with.
     libraw_output_params_t& params = raw->imgdata.params;
@@ -143,7 +149,6 @@ HeaderRead ReadRawShape(ByteSource& source, RawShape* out, RawPreview preview)
     params.use_camera_wb = 1;
     params.use_camera_matrix = 1;
     params.half_size = 0;
-    SourceStream stream(source);
     if (raw->open_datastream(&stream) != LIBRAW_SUCCESS)
         return Unsized(source);
     const libraw_thumbnail_t& thumbnail = raw->imgdata.thumbnail;

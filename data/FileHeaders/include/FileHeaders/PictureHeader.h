@@ -50,8 +50,6 @@ public:
     uint64_t Size() const override { return m_source.Size(); }
     uint64_t ReadAt(uint64_t at, void* to, uint64_t bytes) override;
     bool Exhausted() const override { return m_source.Exhausted(); }
-    // The thumbnails hidden: 0 where the file names none.
-    int Hidden() const { return m_hidden; }
 
 private:
     struct Patch {
@@ -60,7 +58,6 @@ private:
     };
     ByteSource& m_source;
     std::vector<Patch> m_patches;
-    int m_hidden = 0;
 };
 
 // The image library's calls on a byte source, for its own readers.
