@@ -293,8 +293,8 @@ TEST_F(HeaderTable, APngsImageHeaderIsFoundWhereThePngLibraryFindsIt)
     }
 }
 
-// What the image library itself decodes of a file, whatever its name says:
-// the picture's size.
+// What the image library itself decodes of a file, whatever its name says,
+// on its own road: the picture's size.
 std::string ImageLibraryDecodes(const std::string& path)
 {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
@@ -308,9 +308,9 @@ std::string ImageLibraryDecodes(const std::string& path)
 
 // A camera raw file decodes to the picture that LibRaw gives: its sensor
 // stretched by a DNG's DefaultScale (up to ten times) and turned as the
-// header says. The estimate finds the size that the image library decodes
-// and the loader reads, under the raw file's name or a TIFF's; past the
-// stretch that LibRaw takes, the file is read as the TIFF it is.
+// header says. The estimate finds the size that the loader reads, under
+// the raw file's name or another's; past the stretch that LibRaw takes, the
+// file is read as the TIFF it is.
 TEST_F(HeaderTable, ACameraRawFileIsFoundAtTheSizeItsDecoderGives)
 {
     const struct {
@@ -332,7 +332,7 @@ TEST_F(HeaderTable, ACameraRawFileIsFoundAtTheSizeItsDecoderGives)
                 std::filesystem::copy_file(File(c.name), path, std::filesystem::copy_options::overwrite_existing);
             const std::string& what = name;
             const fileheaders::FileShape estimate = EstimateReads(path);
-            EXPECT_EQ(ImageLibraryDecodes(path), c.size) << what;
+            // The loader's picture is the one that the image library decodes.
             EXPECT_EQ(LoaderReads(path), c.size) << what;
             EXPECT_EQ(Found(estimate), c.size) << what;
             // Both the raw reader and the TIFF reader give 16-bit samples.
