@@ -3,6 +3,7 @@
 #include <FileHeaders/FLMHeader.h>
 #include <FileHeaders/MovieHeader.h>
 #include <FileHeaders/PictureHeader.h>
+#include <FileHeaders/RawHeader.h>
 
 #include <PictureKit/PictureLimits.h>
 #include <qvl/helpers/Ref.h>
@@ -249,13 +250,29 @@ HeaderRead ReadPictureShape(ByteSource& source, const std::string& extension, Lo
         PictureSize size;
         return ReadPictureSize(source, ReadJpegFrame(source, &size), size, false, out);
     }
+    if (format == FIF_RAW) {
+        // The raw reader decodes 16-bit samples, of the picture that LibRaw
+        // gives: stretched and turned as the header says, which the header's
+        // own size does not tell.
+        RawShape raw;
+        const HeaderRead read = ReadRawShape(source, &raw);
+        if (read == HeaderRead::Sized) {
+            out->width = raw.width;
+            out->height = raw.height;
+            out->deep = true;
+        }
+        return read;
+    }
     // The TIFF library reads the first directory within a bound of its own;
     // where it gives no size, the loader's own header read may still find
-    // one (a directory of larger arrays), and that read decides.
+    // one (a directory of larger arrays), and that read decides. The loader
+    // reads no thumbnail, and neither does its header read here.
     if (format == FIF_TIFF) {
         const HeaderRead read = ReadWithTiffLibrary(source, out);
         if (read != HeaderRead::NoSize)
             return read;
+        TiffWithoutThumbnails hidden(source);
+        return ReadWithImageLibrary(hidden, format, out);
     }
     // A PNG's image header is found as the PNG library finds it, which
     // passes over private chunks before it, and refuses what it refuses.

@@ -118,12 +118,14 @@ HeaderRead ReadMovie(ByteSource& source, const std::string& extension, MovieShap
         return Unsized(source);
     const AVRational tb = stream->time_base;
     const AVRational rate = stream->r_frame_rate;
-    // The reader opens no movie whose timing gives no frame period.
+    // The reader opens no movie whose timing gives no frame period, nor one
+    // of no size; where the read stopped at what it may read, the timing or
+    // the size may lie further on.
     if (!MovieTimingIsUsable(tb.num, tb.den, rate.num, rate.den, stream->duration))
-        return HeaderRead::NoSize;
+        return Unsized(source);
     const double claimed = ClaimedMovieFrames(tb.num, tb.den, rate.num, rate.den, stream->duration);
     if (!(claimed >= 1.0) || stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
-        return HeaderRead::NoSize;
+        return Unsized(source);
     out->width = uint64_t(stream->codecpar->width);
     out->height = uint64_t(stream->codecpar->height);
     // Every frame is a packet of a byte at least.

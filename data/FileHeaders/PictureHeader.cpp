@@ -130,6 +130,27 @@ int DLL_CALLCONV SeekStream(fi_handle handle, long offset, int origin)
 
 long DLL_CALLCONV TellStream(fi_handle handle) { return long(static_cast<ImageLibraryStream*>(handle)->at); }
 
+uint64_t Unsigned(const unsigned char* bytes, unsigned count, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < count; ++i)
+        value = value << 8 | bytes[bigEndian ? i : count - 1 - i];
+    return value;
+}
+
+std::string Bytes(uint64_t value, unsigned count, bool bigEndian)
+{
+    std::string bytes(count, '\0');
+    for (unsigned i = 0; i < count; ++i)
+        bytes[bigEndian ? count - 1 - i : i] = char(value >> (8 * i));
+    return bytes;
+}
+
+// The tags of the first directory that name thumbnails.
+constexpr unsigned kSubDirectories = 330;
+constexpr unsigned kPhotoshop = 34377;
+constexpr unsigned kExifDirectory = 34665;
+
 bool Advertised(FREE_IMAGE_FORMAT format)
 {
     return format == FIF_JPEG || format == FIF_TIFF || format == FIF_PNG || format == FIF_BMP || format == FIF_RAW;
@@ -200,6 +221,70 @@ HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out)
         out->bitsPerSample = head[2];
         return HeaderRead::Sized;
     }
+}
+
+TiffWithoutThumbnails::TiffWithoutThumbnails(ByteSource& source) : m_source(source)
+{
+    unsigned char head[16];
+    if (source.ReadAt(0, head, sizeof head) < 8 || head[0] != head[1] || (head[0] != 'I' && head[0] != 'M'))
+        return;
+    const bool bigEndian = head[0] == 'M';
+    const uint64_t version = Unsigned(head + 2, 2, bigEndian);
+    const bool bigTiff = version == 43;
+    if (version != 42 && !bigTiff)
+        return;
+    const uint64_t directory = bigTiff ? Unsigned(head + 8, 8, bigEndian) : Unsigned(head + 4, 4, bigEndian);
+    const unsigned countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, valueBytes = bigTiff ? 8 : 4;
+    unsigned char countField[8];
+    if (source.ReadAt(directory, countField, countBytes) != countBytes)
+        return;
+    // No directory of the TIFF library holds more entries; it refuses one
+    // that claims more.
+    const uint64_t entries = Unsigned(countField, countBytes, bigEndian);
+    if (entries == 0 || entries > 65535)
+        return;
+    std::string table(size_t(entries * entryBytes + valueBytes), '\0');
+    const uint64_t tableAt = directory + countBytes;
+    if (source.ReadAt(tableAt, table.data(), table.size()) != table.size())
+        return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(table.data());
+    const auto tagOf = [&](uint64_t i) { return unsigned(Unsigned(bytes + i * entryBytes, 2, bigEndian)); };
+    std::vector<unsigned> tags(static_cast<size_t>(entries));
+    for (uint64_t i = 0; i < entries; ++i)
+        tags[size_t(i)] = tagOf(i);
+    std::vector<unsigned> sorted = tags;
+    std::sort(sorted.begin(), sorted.end());
+    const auto holds = [&sorted](unsigned tag) { return std::binary_search(sorted.begin(), sorted.end(), tag); };
+    for (uint64_t i = 0; i < entries; ++i) {
+        const unsigned tag = tags[size_t(i)];
+        if (tag != kSubDirectories && tag != kPhotoshop)
+            continue;
+        // One up is a tag that neither library knows, in the order of the
+        // tags, unless the directory holds that one too: then the entry
+        // keeps its tag and holds no values.
+        const uint64_t entryAt = tableAt + i * entryBytes;
+        if (!holds(tag + 1) && (i + 1 == entries || tags[size_t(i + 1)] > tag + 1))
+            m_patches.push_back({entryAt, Bytes(tag + 1, 2, bigEndian)});
+        else
+            m_patches.push_back({entryAt + 4, std::string(valueBytes, '\0')});
+    }
+    const uint64_t next = Unsigned(bytes + entries * entryBytes, valueBytes, bigEndian);
+    if (holds(kExifDirectory) && next != 0) {
+        m_patches.push_back({tableAt + entries * entryBytes, std::string(valueBytes, '\0')});
+    }
+}
+
+uint64_t TiffWithoutThumbnails::ReadAt(uint64_t at, void* to, uint64_t bytes)
+{
+    const uint64_t got = m_source.ReadAt(at, to, bytes);
+    for (const Patch& patch : m_patches) {
+        const uint64_t from = std::max(at, patch.at);
+        const uint64_t end = std::min(at + got, patch.at + patch.bytes.size());
+        if (from < end)
+            std::memcpy(static_cast<char*>(to) + (from - at), patch.bytes.data() + (from - patch.at),
+                        size_t(end - from));
+    }
+    return got;
 }
 
 FreeImageIO ImageLibraryCalls() { return FreeImageIO{ReadStream, WriteNothing, SeekStream, TellStream}; }

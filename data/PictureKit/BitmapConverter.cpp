@@ -4,11 +4,14 @@
 #include "TiffLayout.h"
 
 #include <FileHeaders/PictureHeader.h>
+#include <FileHeaders/RawHeader.h>
 #include <PictureKit/IPictureKit.h>
 #include <PictureKit/PictureLimits.h>
 #include <qvl/utils/FileSystem.h>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace PictureKit {
@@ -16,26 +19,115 @@ namespace PictureKit {
 namespace {
 
 std::string Unreadable(const std::string& path) { return "Cannot read image from \"" + path + "\"."; }
+std::string Unreadable(const std::string& path, const std::string& reason)
+{
+    return "Cannot read image from \"" + path + "\": " + reason + ".";
+}
+
+// Why a name is no file that a picture is read from, told from what the
+// read's errno and the name's status say.
+std::string WhyUnread(const std::string& path, int error)
+{
+    struct stat status;
+    const bool known = ::stat(path.c_str(), &status) == 0;
+    if (error == EFBIG) {
+        const uint64_t mib = known ? (uint64_t(status.st_size) + (1u << 20) - 1) >> 20 : 0;
+        return (known ? "its " + std::to_string(mib) + " MiB are" : "it is") + " more than a picture file may hold (" +
+               std::to_string(kMaxPictureFileBytes >> 20) + " MiB)";
+    }
+    if (error == EINVAL && known && !S_ISREG(status.st_mode)) {
+        const char* kind = S_ISDIR(status.st_mode)                              ? "a folder"
+                           : S_ISFIFO(status.st_mode)                           ? "a FIFO"
+                           : S_ISSOCK(status.st_mode)                           ? "a socket"
+                           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                                                                                : "no file";
+        return std::string("it is not a regular file but ") + kind;
+    }
+    if (error == ENOENT || error == ENOTDIR)
+        return "it does not exist";
+    if (error == EACCES || error == EPERM)
+        return "it may not be read";
+    return std::string("it cannot be read (") + std::strerror(error) + ")";
+}
 
 int LoadFlags(FREE_IMAGE_FORMAT format) { return format == FIF_JPEG ? JPEG_FAST : 0; }
 
-// A read-only FreeImage stream over bytes held by the caller.
-class MemoryStream {
-public:
-    explicit MemoryStream(const std::string& bytes)
-        : m_memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size())))
-    {
-        if (m_memory == nullptr)
-            throw std::bad_alloc();
-    }
-    ~MemoryStream() { FreeImage_CloseMemory(m_memory); }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    FIMEMORY* Get() const { return m_memory; }
+// A bitmap read by the image library from the bytes, as its reader for the
+// format reads them; a TIFF with its thumbnails hidden, which that reader
+// would decode beside the picture.
+FIBITMAP* LoadBitmap(const std::string& bytes, FREE_IMAGE_FORMAT format, int flags)
+{
+    fileheaders::MemorySource memory(bytes);
+    fileheaders::TiffWithoutThumbnails hidden(memory);
+    FreeImageIO io = fileheaders::ImageLibraryCalls();
+    fileheaders::ImageLibraryStream stream{format == FIF_TIFF ? static_cast<fileheaders::ByteSource*>(&hidden)
+                                                              : static_cast<fileheaders::ByteSource*>(&memory)};
+    return FreeImage_LoadFromHandle(format, &io, &stream, flags);
+}
 
-private:
-    FIMEMORY* m_memory;
-};
+// A picture's size against the limits, with the reason when it is refused.
+void CheckSize(const std::string& path, uint64_t width, uint64_t height, uint64_t bits, uint64_t sampleBytes)
+{
+    if (width * height > kMaxPicturePixels)
+        PK_RAISE(PK_UNREADABLE_IMAGE,
+                 Unreadable(path, "its " + std::to_string(width) + " x " + std::to_string(height) +
+                                      " pixels are more than the limit of " + std::to_string(kMaxPicturePixels)));
+    const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
+    if (road > kMaxPictureRoadBytes)
+        PK_RAISE(PK_UNREADABLE_IMAGE,
+                 Unreadable(path, "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels of " +
+                                      std::to_string(bits) + " bits would take " + std::to_string(road >> 20) +
+                                      " MiB to read and show, more than the limit of " +
+                                      std::to_string(kMaxPictureRoadBytes >> 20) + " MiB"));
+}
+
+// A camera raw file's picture as LibRaw decodes it, 16-bit colour, against
+// the limits, and beside it the embedded preview that the image library's
+// raw reader reads for its metadata: LibRaw's copy of its bytes and the one
+// it hands out, and for a preview in a file of its own, what the library's
+// header read of that file allocates. A header read of a JPEG starts its
+// decompressor, which allocates for the whole frame; one of a PNG or a BMP
+// reads its header alone. The library reads the other formats in full, or
+// with their thumbnails: the file is refused. The preview is unpacked here
+// only where its bytes fit. The decoded picture's pixels.
+uint64_t CheckRaw(const std::string& path, fileheaders::ByteSource& source)
+{
+    fileheaders::RawShape raw;
+    if (fileheaders::ReadRawShape(source, &raw) != fileheaders::HeaderRead::Sized)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    CheckSize(path, raw.width, raw.height, 48, 2);
+    const uint64_t left = kMaxPictureRoadBytes - PictureRoadBytes(raw.width, raw.height, 48, 2);
+    uint64_t preview = 2 * raw.previewBytes;
+    uint64_t width = raw.previewWidth, height = raw.previewHeight;
+    fileheaders::RawShape unpacked;
+    if (raw.previewBytes > 0 && preview <= left &&
+        fileheaders::ReadRawShape(source, &unpacked, fileheaders::RawPreview::Read) == fileheaders::HeaderRead::Sized &&
+        !unpacked.previewIsBitmap && !unpacked.preview.empty()) {
+        fileheaders::MemorySource bytes(unpacked.preview);
+        FreeImageIO io = fileheaders::ImageLibraryCalls();
+        fileheaders::ImageLibraryStream stream{&bytes};
+        const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
+        fileheaders::PictureSize frame;
+        if (format == FIF_JPEG && fileheaders::ReadJpegFrame(bytes, &frame) == fileheaders::HeaderRead::Sized) {
+            width = frame.width;
+            height = frame.height;
+            preview += PictureRoadBytes(frame.width, frame.height, frame.components * 8, 1);
+        } else if (format != FIF_UNKNOWN && format != FIF_JPEG && format != FIF_PNG && format != FIF_BMP) {
+            PK_RAISE(PK_UNREADABLE_IMAGE,
+                     Unreadable(path,
+                                "its embedded preview is a picture file of a kind that would be read in full "
+                                "beside it"));
+        }
+    }
+    if (preview > left)
+        PK_RAISE(PK_UNREADABLE_IMAGE,
+                 Unreadable(path, "its embedded preview of " + std::to_string(width) + " x " + std::to_string(height) +
+                                      " pixels would take " + std::to_string(preview >> 20) +
+                                      " MiB to read beside it, more than its picture of " + std::to_string(raw.width) +
+                                      " x " + std::to_string(raw.height) + " pixels leaves of the limit of " +
+                                      std::to_string(kMaxPictureRoadBytes >> 20) + " MiB"));
+    return raw.width * raw.height;
+}
 
 }  // namespace
 
@@ -90,34 +182,22 @@ std::string CBitmapConverter::ReadFile(const std::string& path)
 {
     std::string bytes;
     if (!FileSystem::ReadRegularFile(path, bytes, size_t(kMaxPictureFileBytes)))
-        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path, WhyUnread(path, errno)));
     return bytes;
 }
 
 FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::string& path, uint64_t* pixels)
 {
-    if (bytes.empty() || bytes.size() > kMaxPictureFileBytes)
-        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    if (bytes.empty())
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path, "it is empty"));
+    if (bytes.size() > kMaxPictureFileBytes)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path, WhyUnread(path, EFBIG)));
     fileheaders::MemorySource source(bytes);
     const FREE_IMAGE_FORMAT format = fileheaders::PictureFormat(source, path);
     if (format == FIF_UNKNOWN)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     if (!FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    // A picture's size against the limits, with the reason when it is refused.
-    const auto checkSize = [&path](uint64_t width, uint64_t height, uint64_t bits, uint64_t sampleBytes) {
-        if (width * height > kMaxPicturePixels)
-            PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) +
-                                              " x " + std::to_string(height) + " pixels are more than the limit of " +
-                                              std::to_string(kMaxPicturePixels) + ".");
-        const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
-        if (road > kMaxPictureRoadBytes)
-            PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) +
-                                              " x " + std::to_string(height) + " pixels of " + std::to_string(bits) +
-                                              " bits would take " + std::to_string(road >> 20) +
-                                              " MiB to read and show, more than the limit of " +
-                                              std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
-    };
     if (format == FIF_JPEG) {
         // Checked from the frame header, read from the bytes before the JPEG
         // library sees them: even a header-only load starts its
@@ -126,11 +206,19 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         fileheaders::PictureSize frame;
         if (fileheaders::ReadJpegFrame(source, &frame) != fileheaders::HeaderRead::Sized)
             PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-        checkSize(frame.width, frame.height, frame.components * 8, 1);
+        CheckSize(path, frame.width, frame.height, frame.components * 8, 1);
     }
-    MemoryStream memory(bytes);
+    if (format == FIF_RAW) {
+        // The picture that LibRaw gives, stretched and turned as the header
+        // says, read from LibRaw itself: the library's own header read would
+        // unpack the embedded preview and read it as well.
+        const uint64_t decoded = CheckRaw(path, source);
+        if (pixels != nullptr)
+            *pixels = decoded;
+        return format;
+    }
     Bitmap header;
-    header.handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format) | FIF_LOAD_NOPIXELS);
+    header.handle = LoadBitmap(bytes, format, LoadFlags(format) | FIF_LOAD_NOPIXELS);
     if (header.handle == nullptr)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     const uint64_t width = FreeImage_GetWidth(header.handle);
@@ -139,7 +227,7 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     const uint64_t bits = FreeImage_GetBPP(header.handle);
     const uint64_t sampleBytes = SampleBytes(FreeImage_GetImageType(header.handle));
-    checkSize(width, height, bits, sampleBytes);
+    CheckSize(path, width, height, bits, sampleBytes);
     if (format == FIF_TIFF) {
         // The TIFF reader allocates a whole tile or strip of the size that
         // the directory declares before it reads one, whatever the picture's
@@ -152,18 +240,18 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         // is the one libtiff reads for it, ignored fields taking defaults.
         unsigned sampleBits = 0, samples = 0;
         if (ReadTiffSampleLayout(bytes, &sampleBits, &samples) && sampleBits == 1 && samples > 1)
-            PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path +
-                                              "\": a picture of one bit per sample has no " + std::to_string(samples) +
-                                              " samples per pixel.");
+            PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path, "a picture of one bit per sample has no " +
+                                                               std::to_string(samples) + " samples per pixel"));
         const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
         if (block.bytes > kMaxPictureRoadBytes - road)
             PK_RAISE(PK_UNREADABLE_IMAGE,
-                     "Cannot read image from \"" + path + "\": " + (block.tiled ? "a tile" : "a strip") + " of " +
-                         std::to_string(block.width) + " x " + std::to_string(block.height) + " pixels of " +
-                         std::to_string(block.bitsPerPixel) + " bits would take " + std::to_string(block.bytes >> 20) +
-                         " MiB to read, more than its picture of " + std::to_string(width) + " x " +
-                         std::to_string(height) + " pixels leaves of the limit of " +
-                         std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
+                     Unreadable(path, std::string(block.tiled ? "a tile" : "a strip") + " of " +
+                                          std::to_string(block.width) + " x " + std::to_string(block.height) +
+                                          " pixels of " + std::to_string(block.bitsPerPixel) + " bits would take " +
+                                          std::to_string(block.bytes >> 20) +
+                                          " MiB to read, more than its picture of " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels leaves of the limit of " +
+                                          std::to_string(kMaxPictureRoadBytes >> 20) + " MiB"));
     }
     if (pixels != nullptr)
         *pixels = width * height;
@@ -180,14 +268,14 @@ void CBitmapConverter::Decode(const std::string& bytes, FREE_IMAGE_FORMAT format
                               const std::string& path, Bitmap* out) const
 {
     const std::string unreadable = Unreadable(path);
-    {
-        MemoryStream memory(bytes);
-        out->handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format));
-    }
+    out->handle = LoadBitmap(bytes, format, LoadFlags(format));
     if (out->handle == nullptr)
         PK_RAISE(PK_UNREADABLE_IMAGE, unreadable);
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(out->handle);
     const unsigned bits = FreeImage_GetBPP(out->handle);
+    // The picture decoded against the limits, whatever its header said: a
+    // decoder may give a picture of another size than its header's.
+    CheckSize(path, FreeImage_GetWidth(out->handle), FreeImage_GetHeight(out->handle), bits, SampleBytes(type));
     auto found = m_table.find(Key(type, bits, requestedFormat));
     if (found == m_table.end())
         PK_RAISE(PK_UNREADABLE_IMAGE, unreadable);

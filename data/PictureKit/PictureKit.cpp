@@ -149,12 +149,18 @@ int CPictureKit::OnShutdown()
 int CPictureKit::RunInternalFunction(const std::function<void()>& work)
 {
     std::string error;
+    // A file refused for what it holds is told by its reason, which a user
+    // reads in the log and its box; the status and the place that raised it
+    // are for the console.
+    std::string logged;
     int code = 0;
     try {
         work();
     } catch (const CQvlException& e) {
         error = e.what();
         code = e.Status();
+        if (code == PK_UNREADABLE_IMAGE)
+            logged = e.Detail();
     } catch (const std::bad_alloc& e) {
         error = e.what();
         code = qvl::STATUS_OUT_OF_MEMORY;
@@ -166,7 +172,7 @@ int CPictureKit::RunInternalFunction(const std::function<void()>& work)
         return 0;
     std::cerr << error << std::endl;
     if (code < 0)
-        QVL_LOG_AS(CPictureKit, qvl::LOG_ERROR, "RunInternalFunction") << error;
+        QVL_LOG_AS(CPictureKit, qvl::LOG_ERROR, "RunInternalFunction") << (logged.empty() ? error : logged);
     return code;
 }
 

@@ -12,10 +12,13 @@ public:
     CQvlException(int status, const char* file, int line, const std::string& detail);
     const char* what() const noexcept override { return m_message.c_str(); }
     int Status() const { return m_status; }
+    // The detail alone, without the status and the place.
+    const std::string& Detail() const { return m_detail; }
 
 private:
     int m_status;
     std::string m_message;
+    std::string m_detail;
 };
 
 }  // namespace PictureKit

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <numeric>
 #include <cstring>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 using videoserializer::VideoReader;
@@ -322,6 +324,41 @@ TEST(VideoReaderTiming, AStreamWithoutFramePeriodsIsRefused)
     for (const Case& c : cases)
         EXPECT_EQ(c.usable, fileheaders::MovieTimingIsUsable(c.tbNum, c.tbDen, c.rateNum, c.rateDen, c.duration))
             << c.tbNum << "/" << c.tbDen << " at " << c.rateNum << "/" << c.rateDen;
+}
+
+// A movie whose video comes after seconds of sound: its size lies beyond the
+// first bytes. Where the header read stops at what it may read, the size may
+// still come and the movie's charge is not known; where the file itself ends
+// there, the reader finds no size and refuses the movie.
+TEST(VideoReaderTiming, AMovieWhoseSizeLiesBeyondWhatIsReadIsNotKnownToHaveNone)
+{
+    const std::string late = cliptest::WorkDir() + "/late.ts";
+    const std::string cut = cliptest::WorkDir() + "/cut.ts";
+    constexpr uint64_t kRead = 200000;
+    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -f lavfi -i sine=r=48000:d=6 -itsoffset 5 -f lavfi -i "
+                               "testsrc=size=64x48:rate=25:d=1 -map 0 -map 1 -c:a mp2 -b:a 384k -c:v mpeg4 '" +
+                               late + "' && head -c " + std::to_string(kRead) + " '" + late + "' > '" + cut + "'"));
+    const struct {
+        const std::string& path;
+        uint64_t maxRead;
+        fileheaders::HeaderRead read;
+    } cases[] = {
+        {late, fileheaders::FileSource::kMaxHeaderBytes, fileheaders::HeaderRead::Sized},
+        {late, kRead, fileheaders::HeaderRead::Unknown},
+        {cut, fileheaders::FileSource::kMaxHeaderBytes, fileheaders::HeaderRead::NoSize},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << c.path;
+        fileheaders::FileSource source(fd, c.maxRead);
+        fileheaders::MovieShape shape;
+        EXPECT_EQ(c.read, fileheaders::ReadMovie(source, "mp4", &shape)) << c.path << " read to " << c.maxRead;
+        if (c.read == fileheaders::HeaderRead::Sized) {
+            EXPECT_EQ(64u, shape.width);
+            EXPECT_EQ(48u, shape.height);
+        }
+        ::close(fd);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // damaged in the ways they refuse. Wherever the loader reads a picture, the
 // estimate finds that picture's size; wherever the estimate finds no size,
 // the loader and the library refuse the file, so that it holds nothing.
+#include "BitmapConverter.h"
 #include "PictureKitSuite.h"
 
 #include <FileHeaders/FileShape.h>
@@ -20,8 +21,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using qvl::Ref;
@@ -119,6 +122,9 @@ protected:
     static void SetUpTestSuite()
     {
         MakeFolder("picturekit-headers");
+        // The camera raw files and the TIFFs with thumbnails.
+        const std::string script = qvltest::Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
+        ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "' --header-files").c_str()));
         WireKit();
     }
     static std::string Write(const std::string& name, const std::string& bytes)
@@ -285,6 +291,182 @@ TEST_F(HeaderTable, APngsImageHeaderIsFoundWhereThePngLibraryFindsIt)
             EXPECT_EQ(estimate.shape.deep, c.deep) << c.name;
         ExpectTheEstimateHolds(c.name, loader, estimate);
     }
+}
+
+// What the image library itself decodes of a file, whatever its name says,
+// on its own road: the picture's size.
+std::string ImageLibraryDecodes(const std::string& path)
+{
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    FIBITMAP* bitmap = format != FIF_UNKNOWN ? FreeImage_Load(format, path.c_str(), 0) : nullptr;
+    if (bitmap == nullptr)
+        return kRefused;
+    const std::string size = SizeText(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap));
+    FreeImage_Unload(bitmap);
+    return size;
+}
+
+// A camera raw file decodes to the picture that LibRaw gives: its sensor
+// stretched by a DNG's DefaultScale (up to ten times) and turned as the
+// header says. The estimate finds the size that the loader reads, under
+// the raw file's name or another's; past the stretch that LibRaw takes, the
+// file is read as the TIFF it is.
+TEST_F(HeaderTable, ACameraRawFileIsFoundAtTheSizeItsDecoderGives)
+{
+    const struct {
+        const char* name;
+        std::string size;
+    } cases[] = {
+        {"square.dng", SizeText(64, 32)},      {"tall.dng", SizeText(64, 320)},
+        {"wide.dng", SizeText(640, 32)},       {"seven-to-ten.dng", SizeText(64, 46)},
+        {"tall-turned.dng", SizeText(96, 64)}, {"past-ten.dng", SizeText(64, 32)},
+    };
+    for (const auto& c : cases) {
+        // The content decides, not the name.
+        std::vector<std::string> names = {c.name};
+        if (std::string(c.name) == "tall.dng")
+            names.insert(names.end(), {"tall.tif", "tall.nef"});
+        for (const std::string& name : names) {
+            const std::string path = File(name);
+            if (name != c.name)
+                std::filesystem::copy_file(File(c.name), path, std::filesystem::copy_options::overwrite_existing);
+            const std::string& what = name;
+            const fileheaders::FileShape estimate = EstimateReads(path);
+            // The loader's picture is the one that the image library decodes.
+            EXPECT_EQ(LoaderReads(path), c.size) << what;
+            EXPECT_EQ(Found(estimate), c.size) << what;
+            // Both the raw reader and the TIFF reader give 16-bit samples.
+            EXPECT_TRUE(estimate.shape.deep) << what;
+        }
+    }
+}
+
+// TIFFs with thumbnails, which the TIFF reader decodes beside the picture,
+// healthy and damaged: the loader reads every picture that the image
+// library's own road reads, and refuses every other, without its
+// thumbnail; the estimate holds to it.
+TEST_F(HeaderTable, ATiffIsReadAsTheImageLibraryReadsItButForItsThumbnail)
+{
+    PictureKit::CBitmapConverter converter;
+    converter.Build();
+    const std::string size = SizeText(16, 16);
+    const struct {
+        const char* name;
+        std::string size;
+    } cases[] = {
+        {"sub", size},
+        {"sub-outside", size},
+        {"sub-at-zero", size},
+        {"sub-twice", size},
+        {"sub-beside-331", size},
+        {"sub-of-two", size},
+        {"sub-damaged", size},
+        {"sub-bigtiff", size},
+        {"exif-next", size},
+        {"exif-next-outside", size},
+        {"exif-next-to-itself", size},
+        {"exif-next-bigtiff", size},
+        {"next-without-exif", size},
+        {"photoshop-garbage", size},
+        {"damaged-picture", kRefused},
+    };
+    for (const auto& c : cases) {
+        const std::string path = File(std::string(c.name) + ".tif");
+        const std::string loader = LoaderReads(path);
+        EXPECT_EQ(ImageLibraryDecodes(path), c.size) << c.name;
+        EXPECT_EQ(loader, c.size) << c.name;
+        ExpectTheEstimateHolds(c.name, loader, EstimateReads(path));
+        if (loader == kRefused)
+            continue;
+        const std::string bytes = PictureKit::CBitmapConverter::ReadFile(path);
+        PictureKit::CBitmapConverter::Bitmap bitmap;
+        converter.Decode(bytes, PictureKit::CBitmapConverter::Probe(bytes, path), qvl::IF_RGB, path, &bitmap);
+        EXPECT_EQ(nullptr, FreeImage_GetThumbnail(bitmap.handle)) << c.name;
+    }
+}
+
+// Bytes in memory that tell whether a reader reached into a range of them.
+class WatchedSource : public fileheaders::MemorySource {
+public:
+    WatchedSource(const std::string& bytes, uint64_t from, uint64_t to)
+        : fileheaders::MemorySource(bytes), m_from(from), m_to(to)
+    {
+    }
+    uint64_t ReadAt(uint64_t at, void* to, uint64_t bytes) override
+    {
+        const uint64_t got = fileheaders::MemorySource::ReadAt(at, to, bytes);
+        m_reached = m_reached || (at < m_to && at + got > m_from);
+        return got;
+    }
+    bool Reached() const { return m_reached; }
+
+private:
+    uint64_t m_from, m_to;
+    bool m_reached = false;
+};
+
+std::string Little(uint64_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += char(value >> (8 * i));
+    return text;
+}
+
+// A little-endian TIFF directory entry of one value or of values elsewhere.
+std::string Entry(unsigned tag, unsigned type, uint64_t count, uint64_t value)
+{
+    return Little(tag, 2) + Little(type, 2) + Little(count, 4) + Little(value, 4);
+}
+
+// A picture's size that the TIFF library, within the bound of a header's
+// read, does not give (a directory of more than two million strips, whose
+// tables take more than that bound) is read from the image library's header
+// read, which decodes no thumbnail: here one of 16384 x 16384 pixels in the
+// first sub-directory, whose bytes are never read.
+TEST_F(HeaderTable, ATiffsSizeIsReadWithoutItsThumbnail)
+{
+    constexpr uint64_t kStrips = 2200000, kSide = 16384, kRows = 64;
+    const std::string rows(kSide * kRows, '\0');
+    std::string strip(compressBound(uLong(rows.size())), '\0');
+    uLongf stripBytes = uLongf(strip.size());
+    ASSERT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(strip.data()), &stripBytes,
+                              reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 9));
+    strip.resize(stripBytes);
+    // The picture's one byte, which every strip holds, the tables of strips,
+    // the two directories, the thumbnail's strip and bytes of nothing, which
+    // the image library's search for a format's signature at a file's end
+    // reads.
+    constexpr uint64_t kThumbnailStrips = kSide / kRows;
+    const uint64_t offsetsAt = 10, countsAt = offsetsAt + 2 * kStrips;
+    const uint64_t thumbnailOffsetsAt = countsAt + 2 * kStrips;
+    const uint64_t thumbnailCountsAt = thumbnailOffsetsAt + 4 * kThumbnailStrips;
+    const uint64_t firstAt = thumbnailCountsAt + 4 * kThumbnailStrips;
+    const uint64_t secondAt = firstAt + 2 + 10 * 12 + 4;
+    const uint64_t stripAt = secondAt + 2 + 10 * 12 + 4;
+    std::string tiff = "II*" + std::string(1, '\0') + Little(firstAt, 4) + std::string(2, '\0');
+    for (uint64_t i = 0; i < kStrips; ++i)
+        tiff += Little(8, 2);
+    for (uint64_t i = 0; i < kStrips; ++i)
+        tiff += Little(1, 2);
+    for (uint64_t i = 0; i < kThumbnailStrips; ++i)
+        tiff += Little(stripAt, 4);
+    for (uint64_t i = 0; i < kThumbnailStrips; ++i)
+        tiff += Little(strip.size(), 4);
+    tiff += Little(10, 2) + Entry(256, 4, 1, 1) + Entry(257, 4, 1, kStrips) + Entry(258, 3, 1, 8) +
+            Entry(259, 3, 1, 1) + Entry(262, 3, 1, 1) + Entry(273, 3, kStrips, offsetsAt) + Entry(277, 3, 1, 1) +
+            Entry(278, 4, 1, 1) + Entry(279, 3, kStrips, countsAt) + Entry(330, 13, 1, secondAt) + Little(0, 4);
+    tiff += Little(10, 2) + Entry(254, 4, 1, 1) + Entry(256, 4, 1, kSide) + Entry(257, 4, 1, kSide) +
+            Entry(258, 3, 1, 8) + Entry(259, 3, 1, 8) + Entry(262, 3, 1, 1) +
+            Entry(273, 4, kThumbnailStrips, thumbnailOffsetsAt) + Entry(277, 3, 1, 1) + Entry(278, 4, 1, kRows) +
+            Entry(279, 4, kThumbnailStrips, thumbnailCountsAt) + Little(0, 4);
+    ASSERT_EQ(stripAt, tiff.size());
+    tiff += strip + std::string(4096, '\0');
+    WatchedSource source(tiff, stripAt, stripAt + strip.size());
+    fileheaders::LoadedShape shape;
+    ASSERT_EQ(fileheaders::HeaderRead::Sized, fileheaders::ReadPictureShape(source, "tif", &shape));
+    EXPECT_EQ(SizeText(1, kStrips), SizeText(shape.width, shape.height));
+    EXPECT_FALSE(source.Reached());
 }
 
 // A file whose header holds no size that its loader finds is refused by the

@@ -14,15 +14,20 @@
 #include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 
+#include <FileHeaders/FileShape.h>
 #include <PictureKit/PictureLimits.h>
 #include <gtest/gtest.h>
+#include <qvl/utils/FileSystem.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -256,6 +261,10 @@ TEST_F(HostileFiles, XmpPacketsPastTheLimitsAreLeftOutAndToldInTheLog)
     s_kit->SetImport("Logger", nullptr);
 }
 
+// Pipes, folders and devices named like pictures, and names that are no
+// picture file at all: each is refused, a pipe without waiting for a
+// writer, and the log line, which a user reads in its box, says why in
+// plain words.
 TEST_F(HostileFiles, PipesAndFoldersNamedLikePicturesAreRefusedWithoutWaiting)
 {
     // No writer ever comes: an open that waited for one would hang here.
@@ -263,10 +272,119 @@ TEST_F(HostileFiles, PipesAndFoldersNamedLikePicturesAreRefusedWithoutWaiting)
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     const std::string folder = File("folder.jpg");
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {pipe, folder, std::string("/dev/zero"), std::string("/dev/null")}) {
+    const std::string empty = File("empty.png");
+    std::ofstream(empty, std::ios::binary).close();
+    // 600 MiB, no byte of it written.
+    const std::string large = File("large.jpg");
+    std::filesystem::copy_file(File("colour.jpg"), large, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(0, ::truncate(large.c_str(), off_t(600) << 20));
+    const std::string special = "it is not a regular file but ";
+    const struct {
+        std::string path;
+        std::string reason;
+        bool special;
+    } cases[] = {
+        {pipe, special + "a FIFO", true},
+        {folder, special + "a folder", true},
+        {"/dev/zero", special + "a device", true},
+        {"/dev/null", special + "a device", true},
+        {large, "its 600 MiB are more than a picture file may hold (512 MiB)", false},
+        {empty, "it is empty", false},
+        {File("missing.bmp"), "it does not exist", false},
+    };
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
+    for (const auto& c : cases) {
+        const std::string refusal = "Cannot read image from \"" + c.path + "\": " + c.reason + ".";
+        EXPECT_EQ(refusal, ProbeMessage(c.path));
+        logger->entries.clear();
+        ExpectEveryReadRefuses(c.path);
+        ASSERT_EQ(3u, logger->entries.size()) << c.path;
+        for (const svctest::LogEntry& entry : logger->entries) {
+            EXPECT_EQ(qvl::LOG_ERROR, entry.level);
+            EXPECT_EQ(refusal, entry.message);
+        }
+        if (c.special) {
+            Ref<qvl::ISimpleMap> metadata;
+            EXPECT_GT(0, s_kit->ReadImageMetadata(c.path.c_str(), metadata.OutParam())) << c.path;
+        }
+    }
+    s_kit->SetImport("Logger", nullptr);
+}
+
+// A TIFF's thumbnails, which the TIFF reader decodes in full beside the
+// picture even for its header: a sub-directory of 16384 x 16384 pixels (256
+// MiB), the same as the next page of a file with EXIF data, and a JPEG in
+// its Photoshop resources. No reading decodes them: the header is read
+// within a small peak, the picture is read as the same picture without its
+// thumbnail, and the estimate finds its size.
+TEST_F(HostileFiles, ThumbnailsBesideATiffsPictureAreNotDecoded)
+{
+    CBitmapConverter converter;
+    converter.Build();
+    Ref<qvl::IImage> plain;
+    ASSERT_EQ(0, s_kit->ReadImage(File("thumbless.tif").c_str(), plain.OutParam(), qvl::IF_RGB, 0));
+    for (const char* name : {"thumbnail-subifd.tif", "thumbnail-exif.tif", "thumbnail-photoshop.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = File(name);
+        const std::string bytes = CBitmapConverter::ReadFile(path);
+        FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+        if (qvltest::kMemoryIsMeasurable) {
+            const qvltest::ChildOutcome header = qvltest::RunBounded([&] {
+                CBitmapConverter::Probe(bytes, path);
+                return 0;
+            });
+            ASSERT_TRUE(header.exited) << header.What();
+            EXPECT_LT(header.peakKiB, 256 << 10) << header.What();
+        }
+        ASSERT_NO_THROW(format = CBitmapConverter::Probe(bytes, path));
+        CBitmapConverter::Bitmap bitmap;
+        converter.Decode(bytes, format, qvl::IF_RGB, path, &bitmap);
+        EXPECT_EQ(nullptr, FreeImage_GetThumbnail(bitmap.handle));
+        Ref<qvl::IImage> image;
+        ASSERT_EQ(0, s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0));
+        ASSERT_EQ(16, image->GetWidth());
+        ASSERT_EQ(16, image->GetHeight());
+        image->LockForRead();
+        plain->LockForRead();
+        EXPECT_EQ(0, std::memcmp(plain->GetConstData(), image->GetConstData(),
+                                 size_t(plain->GetStride()) * size_t(plain->GetHeight())));
+        plain->Unlock();
+        image->Unlock();
+        const int fd = FileSystem::OpenRegularFile(path);
+        ASSERT_GE(fd, 0);
+        const fileheaders::FileShape shape = fileheaders::ReadFileShape(fd, "tif", fileheaders::LoaderKind::Picture);
+        ::close(fd);
+        EXPECT_EQ(fileheaders::HeaderRead::Sized, shape.read);
+        EXPECT_EQ(16u, shape.shape.width);
+        EXPECT_EQ(16u, shape.shape.height);
+    }
+}
+
+// A camera raw file is read as the picture that its decoder gives: one whose
+// DefaultScale stretches its sensor of 2100 x 2000 pixels to 2100 x 20000
+// is refused by the road's limit before anything is decoded, and so is one
+// whose embedded preview, which the raw reader reads beside the picture, is
+// a JPEG whose header read allocates for its whole frame.
+TEST_F(HostileFiles, CameraRawFilesAreBoundedByWhatTheirDecoderGives)
+{
+    const std::string stretched = File("stretched.dng");
+    EXPECT_EQ("Cannot read image from \"" + stretched +
+                  "\": its 2100 x 20000 pixels of 48 bits would take 1041 MiB to read and show, more than the limit "
+                  "of 1024 MiB.",
+              ProbeMessage(stretched));
+    const std::string preview = File("huge-preview.dng");
+    const std::string message = ProbeMessage(preview);
+    EXPECT_EQ(0u, message.find("Cannot read image from \"" + preview +
+                               "\": its embedded preview of 65500 x 65500 pixels would take "))
+        << message;
+    EXPECT_NE(std::string::npos,
+              message.find(" MiB to read beside it, more than its picture of 64 x 32 pixels leaves of the limit of "
+                           "1024 MiB."))
+        << message;
+    for (const std::string& path : {stretched, preview}) {
         ExpectEveryReadRefuses(path);
-        Ref<qvl::ISimpleMap> metadata;
-        EXPECT_GT(0, s_kit->ReadImageMetadata(path.c_str(), metadata.OutParam())) << path;
+        ExpectRefusedWithinBounds(path);
     }
 }
 

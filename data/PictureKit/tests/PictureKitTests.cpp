@@ -567,36 +567,43 @@ TEST_F(PictureKitTest, AnImageThatCannotBeMadeIsToldByItsCall)
 
 // What the work of a wrapped operation throws becomes its result: the
 // failure's own code, -5 for memory, -1 for any other error; each is written
-// to the standard error stream, and logged when it is negative.
+// to the standard error stream, and logged when it is negative. A file that
+// cannot be read as a picture is logged by its reason alone, which a user
+// reads.
 TEST_F(PictureKitTest, TheWrapperTurnsWhatTheWorkThrowsIntoItsResult)
 {
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
     s_kit->SetImport("Logger", Ref<qvl::IObject>(new FixedProxy(logger.Get())).Get());
+    const std::string unread = "Cannot read image from \"a.png\": it is not a regular file but a FIFO.";
     const struct {
         std::function<void()> work;
         int result;
-        const char* told;
+        std::string told;
         bool logged;
+        std::string logText;  // where it differs from what is told
     } cases[] = {
         {[] { throw PictureKit::CQvlException(-50, "src/CPictureKit", 7, "Failed precondition \"x\"."); }, -50,
-         "Error (QVL status = -50) in file \"src/CPictureKit\" at line 7. Failed precondition \"x\".", true},
+         "Error (QVL status = -50) in file \"src/CPictureKit\" at line 7. Failed precondition \"x\".", true, ""},
         {[] { throw PictureKit::CQvlException(3, "src/CPictureKit", 9, "Failed call \"y\"."); }, 3,
-         "Error (QVL status = 3) in file \"src/CPictureKit\" at line 9. Failed call \"y\".", false},
-        {[] { throw std::bad_alloc(); }, qvl::STATUS_OUT_OF_MEMORY, "std::bad_alloc", true},
-        {[] { throw std::runtime_error("outside"); }, qvl::STATUS_FAIL, "outside", true},
-        {[] {}, 0, "", false},
+         "Error (QVL status = 3) in file \"src/CPictureKit\" at line 9. Failed call \"y\".", false, ""},
+        {[&] { throw PictureKit::CQvlException(PictureKit::PK_UNREADABLE_IMAGE, "src/CPictureKit", 93, unread); },
+         PictureKit::PK_UNREADABLE_IMAGE, "Error (QVL status = -52) in file \"src/CPictureKit\" at line 93. " + unread,
+         true, unread},
+        {[] { throw std::bad_alloc(); }, qvl::STATUS_OUT_OF_MEMORY, "std::bad_alloc", true, ""},
+        {[] { throw std::runtime_error("outside"); }, qvl::STATUS_FAIL, "outside", true, ""},
+        {[] {}, 0, "", false, ""},
     };
     for (const auto& c : cases) {
         logger->entries.clear();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(c.result, s_kit->RunInternalFunction(c.work)) << c.told;
         const std::string written = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(*c.told != '\0' ? std::string(c.told) + "\n" : std::string(), written);
+        EXPECT_EQ(!c.told.empty() ? c.told + "\n" : std::string(), written);
         ASSERT_EQ(c.logged ? 1u : 0u, logger->entries.size()) << c.told;
         if (c.logged) {
             EXPECT_EQ(qvl::LOG_ERROR, logger->entries[0].level);
             EXPECT_EQ("Main", logger->entries[0].channel);
-            EXPECT_EQ(c.told, logger->entries[0].message);
+            EXPECT_EQ(c.logText.empty() ? c.told : c.logText, logger->entries[0].message);
         }
     }
     s_kit->SetImport("Logger", nullptr);

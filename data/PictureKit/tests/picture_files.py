@@ -5,6 +5,7 @@ with libvips), and beside each file OpenCV's own reading of it
 
   picture_files.py DIR
   picture_files.py DIR --fuzz-seeds   (the seeds of ImageFileFuzz instead)
+  picture_files.py DIR --header-files   (only the camera raw files and TIFFs of the header table)
   picture_files.py --xmp-png COUNT PATH   (one PNG whose XMP holds COUNT properties)
 """
 import base64
@@ -95,6 +96,135 @@ def with_xmp(png, packet):
     return png[:33] + text + png[33:]
 
 
+TIFF_TYPES = {1: "B", 2: "B", 3: "H", 4: "I", 5: "I", 7: "B", 10: "i", 13: "I"}
+
+
+def tiff_file(directories, blobs, linked=(), big=False):
+    """A little-endian TIFF, or BigTIFF: the blobs first, then the
+    directories, each a list of (tag, type, values). Values are numbers or
+    bytes; a value ("blob", name) is where that blob lies, ("ifd", k) where
+    directory k lies. A directory whose index is in linked names the next
+    one."""
+    out = bytearray(b"II+\0\x08\0\0\0" + b"\0" * 8 if big else b"II*\0\0\0\0\0")
+    count_format, offset_format, inline = ("<Q", "<Q", 8) if big else ("<H", "<I", 4)
+    entry_bytes = 20 if big else 12
+    blob_at = {}
+    for name, data in blobs.items():
+        out += b"\0" * (len(out) % 2)
+        blob_at[name] = len(out)
+        out += data
+    out += b"\0" * (len(out) % 2)
+
+    def encoded(kind, values, where):
+        if isinstance(values, bytes):
+            return values
+        numbers = [where(v) if isinstance(v, tuple) else v for v in values]
+        return struct.pack("<%d%s" % (len(numbers), TIFF_TYPES[kind]), *numbers)
+
+    def count(kind, data):
+        return len(data) // {3: 2, 4: 4, 5: 8, 10: 8, 13: 4}.get(kind, 1)
+
+    ifd_at, at = [], len(out)
+    for entries in directories:
+        ifd_at.append(at)
+        at += struct.calcsize(count_format) + entry_bytes * len(entries) + inline
+        for _, kind, values in entries:
+            size = len(encoded(kind, values, lambda v: 0))
+            at += size + size % 2 if size > inline else 0
+
+    def where(value):
+        return blob_at[value[1]] if value[0] == "blob" else ifd_at[value[1]]
+
+    for index, entries in enumerate(directories):
+        entries = sorted(entries, key=lambda e: e[0])
+        extra_at = ifd_at[index] + struct.calcsize(count_format) + entry_bytes * len(entries) + inline
+        table, extra = struct.pack(count_format, len(entries)), bytearray()
+        for tag, kind, values in entries:
+            data = encoded(kind, values, where)
+            if len(data) <= inline:
+                field = data.ljust(inline, b"\0")
+            else:
+                field = struct.pack(offset_format, extra_at + len(extra))
+                extra += data + b"\0" * (len(data) % 2)
+            table += struct.pack("<HH", tag, kind) + struct.pack(offset_format, count(kind, data)) + field
+        following = ifd_at[index + 1] if index in linked else 0
+        out += table + struct.pack(offset_format, following) + extra
+    if big:
+        out[8:16] = struct.pack("<Q", ifd_at[0])
+    else:
+        out[4:8] = struct.pack("<I", ifd_at[0])
+    return bytes(out)
+
+
+def camera_raw(width, height, scale=(1, 1), orientation=1, pixels=True):
+    """A DNG of a 16-bit Bayer sensor of width x height pixels whose
+    DefaultScale tag makes its pixels scale[0] wide to scale[1] high; without
+    pixels, the data its directory points at is left out."""
+    data = bytes((i * 37) & 0xFF for i in range(width * height * 2)) if pixels else b"\0" * 64
+    matrix = []
+    for value in (6347, -479, -972, -8297, 15954, 2480, -1968, 2131, 7649):
+        matrix += [value, 10000]
+    entries = [(254, 4, [0]), (256, 4, [width]), (257, 4, [height]), (258, 3, [16]), (259, 3, [1]),
+               (262, 3, [32803]), (271, 2, b"Canon\0"), (272, 2, b"Canon EOS 5D\0"), (273, 4, [("blob", "pixels")]),
+               (274, 3, [orientation]), (277, 3, [1]), (278, 4, [height]), (279, 4, [width * height * 2]),
+               (33421, 3, [2, 2]), (33422, 1, [0, 1, 1, 2]), (50706, 1, [1, 4, 0, 0]),
+               (50708, 2, b"Canon EOS 5D\0"), (50717, 4, [65535]), (50718, 5, [scale[0], 1, scale[1], 1]),
+               (50721, 10, matrix), (50778, 3, [21])]
+    return tiff_file([entries], {"pixels": data})
+
+
+# The camera raw files of the header table: NAME: (sensor width, height,
+# DefaultScale wide, high, orientation).
+RAW_FILES = {
+    "square.dng": (64, 32, 1, 1, 1),
+    "tall.dng": (64, 32, 1, 10, 1),
+    "wide.dng": (64, 32, 10, 1, 1),
+    "seven-to-ten.dng": (64, 32, 7, 10, 1),
+    "tall-turned.dng": (64, 32, 1, 3, 6),
+    "past-ten.dng": (64, 32, 1, 20, 1),
+}
+
+
+def raw_files(folder):
+    for name, (width, height, wide, high, orientation) in RAW_FILES.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(camera_raw(width, height, (wide, high), orientation))
+
+
+def thumbnail_files(folder):
+    """TIFFs of 16 x 16 pixels whose thumbnails of 8 x 8 pixels the TIFF
+    reader decodes beside the picture, healthy and damaged: NAME.tif."""
+    picture = bytes(range(256)) * 3
+    main = [(256, 3, [16]), (257, 3, [16]), (258, 3, [8, 8, 8]), (259, 3, [1]), (262, 3, [2]),
+            (273, 4, [("blob", "picture")]), (277, 3, [3]), (278, 3, [16]), (279, 4, [len(picture)])]
+    thumbnail = [(254, 4, [1]), (256, 3, [8]), (257, 3, [8]), (258, 3, [8]), (259, 3, [1]), (262, 3, [1]),
+                 (273, 4, [("blob", "thumbnail")]), (277, 3, [1]), (278, 3, [8]), (279, 4, [64])]
+    blobs = {"picture": picture, "thumbnail": bytes(range(64))}
+    exif = [(36864, 7, b"0230")]
+    files = {
+        "sub": tiff_file([main + [(330, 13, [("ifd", 1)])], thumbnail], blobs),
+        "sub-outside": tiff_file([main + [(330, 4, [1 << 30])]], blobs),
+        "sub-at-zero": tiff_file([main + [(330, 4, [0])]], blobs),
+        "sub-twice": tiff_file([main + [(330, 13, [("ifd", 1)]), (330, 13, [("ifd", 1)])], thumbnail], blobs),
+        "sub-beside-331": tiff_file([main + [(330, 13, [("ifd", 1)]), (331, 3, [7])], thumbnail], blobs),
+        "sub-of-two": tiff_file([main + [(330, 13, [("ifd", 1), ("ifd", 1)])], thumbnail], blobs),
+        "sub-damaged": tiff_file([main + [(330, 13, [("ifd", 1)])], [e for e in thumbnail if e[0] != 273]],
+                                 blobs),
+        "exif-next": tiff_file([main + [(34665, 13, [("ifd", 2)])], thumbnail, exif], blobs, linked=(0,)),
+        "exif-next-to-itself": tiff_file([main + [(34665, 13, [("ifd", 1)])], exif], blobs, linked=(0,)),
+        "next-without-exif": tiff_file([main, thumbnail], blobs, linked=(0,)),
+        "photoshop-garbage": tiff_file([main + [(34377, 7, bytes(range(200)))]], blobs),
+        "sub-bigtiff": tiff_file([main + [(330, 13, [("ifd", 1)])], thumbnail], blobs, big=True),
+        "exif-next-bigtiff": tiff_file([main + [(34665, 13, [("ifd", 2)])], thumbnail, exif], blobs, linked=(0,),
+                                       big=True),
+        "damaged-picture": tiff_file([[e for e in main if e[0] != 273] + [(330, 13, [("ifd", 1)])], thumbnail], blobs),
+    }
+    files["exif-next-outside"] = files["exif-next"][:-40]
+    for name, data in files.items():
+        with open(os.path.join(folder, name + ".tif"), "wb") as out:
+            out.write(data)
+
+
 def hostile_files(folder, rng):
     """Files whose names promise pictures that their content does not keep."""
     def write(name, data):
@@ -180,6 +310,48 @@ def hostile_files(folder, rng):
     # The same with a photometric field of a count libtiff ignores.
     ifd = ifd.replace(struct.pack("<HHI", 262, 3, 1), struct.pack("<HHI", 262, 3, 0x4D4D4D4D))
     write("bilevel-many-samples-no-photometric.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + rows)
+    # A picture of 16 x 16 pixels with a thumbnail of 16384 x 16384 grey
+    # pixels (256 MiB, deflated to a few kilobytes) that the TIFF reader
+    # decodes beside it even for its header: in the first sub-directory, as
+    # the next page of a file with EXIF data, and in its Photoshop resources
+    # (a JPEG of 4096 x 4096 pixels).
+    picture = bytes(range(256)) * 3
+    main_entries = [(256, 3, [16]), (257, 3, [16]), (258, 3, [8, 8, 8]), (259, 3, [1]), (262, 3, [2]),
+                    (273, 4, [("blob", "picture")]), (277, 3, [3]), (278, 3, [16]), (279, 4, [len(picture)])]
+    side, rows = 16384, 64
+    strip = zlib.compress(b"\0" * (side * rows), 9)
+    thumbnail = [(254, 4, [1]), (256, 4, [side]), (257, 4, [side]), (258, 3, [8]), (259, 3, [8]), (262, 3, [1]),
+                 (273, 4, [("blob", "strip")] * (side // rows)), (277, 3, [1]), (278, 4, [rows]),
+                 (279, 4, [len(strip)] * (side // rows))]
+    blobs = {"picture": picture, "strip": strip}
+    write("thumbnail-subifd.tif", tiff_file([main_entries + [(330, 13, [("ifd", 1)])], thumbnail], blobs))
+    write("thumbnail-exif.tif", tiff_file([main_entries + [(34665, 13, [("ifd", 2)])], thumbnail,
+                                           [(36864, 7, b"0230")]], blobs, linked=(0,)))
+    ok, jpeg = cv2.imencode(".jpg", np.zeros((4096, 4096, 3), np.uint8))
+    jpeg = jpeg.tobytes()
+    resource = struct.pack(">IIIIIIHH", 1, 4096, 4096, 4096 * 3, 4096 * 4096 * 3, len(jpeg), 24, 1) + jpeg
+    resources = b"8BIM" + struct.pack(">H", 1036) + b"\0\0" + struct.pack(">I", len(resource)) + resource
+    resources += b"\0" * (len(resources) % 2)
+    write("thumbnail-photoshop.tif", tiff_file([main_entries + [(34377, 7, resources)]], {"picture": picture}))
+    write("thumbless.tif", tiff_file([main_entries], {"picture": picture}))
+    # A camera raw file whose sensor of 2100 x 2000 pixels its DefaultScale
+    # stretches to 2100 x 20000, past the memory of the road; its pixels are
+    # not there, as nothing reads them.
+    write("stretched.dng", camera_raw(2100, 2000, (1, 10), pixels=False))
+    # One whose embedded preview is the JPEG whose header read allocates for
+    # its whole frame.
+    preview = open(os.path.join(folder, "huge-frame.jpg"), "rb").read()
+    raw_directory = [(254, 4, [0]), (256, 4, [64]), (257, 4, [32]), (258, 3, [16]), (259, 3, [1]), (262, 3, [32803]),
+                     (273, 4, [("blob", "pixels")]), (277, 3, [1]), (278, 4, [32]), (279, 4, [64 * 32 * 2]),
+                     (33421, 3, [2, 2]), (33422, 1, [0, 1, 1, 2]), (50717, 4, [65535])]
+    preview_directory = [(254, 4, [1]), (256, 4, [65500]), (257, 4, [65500]), (258, 3, [8, 8, 8]), (259, 3, [7]),
+                         (262, 3, [6]), (271, 2, b"Canon\0"), (272, 2, b"Canon EOS 5D\0"),
+                         (273, 4, [("blob", "preview")]), (277, 3, [3]), (278, 4, [65500]), (279, 4, [len(preview)]),
+                         (330, 13, [("ifd", 1)]), (50706, 1, [1, 4, 0, 0]), (50708, 2, b"Canon EOS 5D\0"),
+                         (50721, 10, [6347, 10000, -479, 10000, -972, 10000, -8297, 10000, 15954, 10000, 2480, 10000,
+                                      -1968, 10000, 2131, 10000, 7649, 10000]), (50778, 3, [21])]
+    write("huge-preview.dng", tiff_file([preview_directory, raw_directory],
+                                        {"preview": preview, "pixels": bytes(range(256)) * 16}))
     # Other formats behind the extensions of pictures, damaged.
     psd = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, 0xFFFFFFF0, 0xFFFFFFF0, 8, 3) + b"\xff" * 40
     xpm = b"/* XPM */\nstatic char *x[] = {\n\"-5 -5 999999 1\",\n\"a c #000000\",\n};\n"
@@ -270,6 +442,7 @@ def main():
     subprocess.run(["vips", "copy", os.path.join(folder, "rgb16.tif"),
                     os.path.join(folder, "tiled16.tif") + "[tile,tile-width=256,tile-height=256]"], check=True)
     hostile_files(folder, rng)
+    raw_files(folder)
 
 
 # The names ImageFileFuzz gives its inputs, picked by their first byte.
@@ -297,6 +470,11 @@ if __name__ == "__main__":
         with open(sys.argv[3], "wb") as out:
             out.write(with_xmp(small.tobytes(), xmp_packet("".join("<dc:p%d>v%d</dc:p%d>" % (i, i, i)
                                                                    for i in range(count)))))
+        sys.exit(0)
+    if sys.argv[2:] == ["--header-files"]:
+        os.makedirs(sys.argv[1], exist_ok=True)
+        raw_files(sys.argv[1])
+        thumbnail_files(sys.argv[1])
         sys.exit(0)
     main()
     if "--fuzz-seeds" in sys.argv[2:]:

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 FILEHEADERS_BEGIN
 namespace fileheaders {
@@ -34,6 +35,30 @@ HeaderRead ReadJpegFrame(ByteSource& source, PictureSize* out);
 // signature of their own); FIF_UNKNOWN for every format they do not
 // advertise (JPEG, TIFF, PNG, BMP, camera raw).
 FREE_IMAGE_FORMAT PictureFormat(ByteSource& source, const std::string& name);
+
+// A TIFF as the image library's TIFF reader is to read it: with the
+// thumbnails of its first directory hidden. That reader decodes the first
+// sub-directory, or the next page of a file with EXIF data, or the
+// Photoshop resources' picture, in full as a thumbnail beside the picture,
+// even where it is asked for the header alone; no reading of this system
+// shows a thumbnail. The entries that name them read as entries of no
+// meaning (their tag one up, or no values) and the first directory as the
+// last; every other byte is the file's.
+class TiffWithoutThumbnails : public ByteSource {
+public:
+    explicit TiffWithoutThumbnails(ByteSource& source);
+    uint64_t Size() const override { return m_source.Size(); }
+    uint64_t ReadAt(uint64_t at, void* to, uint64_t bytes) override;
+    bool Exhausted() const override { return m_source.Exhausted(); }
+
+private:
+    struct Patch {
+        uint64_t at;
+        std::string bytes;
+    };
+    ByteSource& m_source;
+    std::vector<Patch> m_patches;
+};
 
 // The image library's calls on a byte source, for its own readers.
 FreeImageIO ImageLibraryCalls();
