@@ -583,9 +583,10 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
     if (!told.empty())
         QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << told;
     int opened = 0;
+    const qvl::Ref<vk::IApplication> application = Application();
     for (size_t i = 0; i < paths.size(); ++i) {
         // Each name is a failure of its own, told with its reasons.
-        vk::FailureScope failure(Application().Get());
+        vk::FailureScope failure(application.Get());
         const std::string& path = paths[i];
         const CCommandLineBudget::Name& name = choice.names[i];
         if (name.fate == CCommandLineBudget::Fate::Unreadable) {

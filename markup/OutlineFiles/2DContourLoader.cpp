@@ -43,7 +43,7 @@ int C2DContourLoader::LoadData(const char* path, vk::IData** out)
             QVL_LOG_ERROR(C2DContourLoader)
                 << "The file \"" << path << "\" is larger than a markup may be (" << limits.bytes << " bytes).";
         else if (error == EINVAL)
-            QVL_LOG_ERROR(C2DContourLoader) << "The markup \"" << path << "\" is not a regular file.";
+            QVL_LOG_ERROR(C2DContourLoader) << "The markup file \"" << path << "\" is not a regular file.";
         else
             QVL_LOG_ERROR(C2DContourLoader)
                 << "The markup file \"" << path << "\" cannot be read: " << std::strerror(error) << ".";
