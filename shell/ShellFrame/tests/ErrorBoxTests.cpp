@@ -318,8 +318,7 @@ TEST_F(FailureBoxes, TheErrorsOfAFailureShowInOneBoxTheLastOverTheOthers)
             std::thread([&] { Log("The reader stopped: the frame is cut short."); }).join();
             Log("Only a warning.", qvl::LOG_WARN);
         }
-        QCoreApplication::processEvents();
-        EXPECT_EQ(m_window->OpenErrorBoxCount(), 0u);
+        EXPECT_EQ(Shown(), std::vector<std::string>{});
         Log("Cannot load data file \"m.qvlmkp\".");
     }
     Log("A camera is lost.");
