@@ -296,8 +296,8 @@ void VKServerMainFrame::OnLogged(qvl::NotifyData& data)
     qvl::Ref<qvl::ILogData> record = qvl::QueryRef<qvl::ILogData>(data.argument);
     if (!record || record->GetLevel() <= qvl::LOG_WARN)
         return;
-    // An error of a failure open on its thread waits for the failure's
-    // close, to be shown with the others in one box.
+    // An error logged while a failure is open waits for the failure's close,
+    // to be shown with the others in one box.
     if (!m_failures.Hold(record.Get()))
         emit ErrorLogged(record);
 }
