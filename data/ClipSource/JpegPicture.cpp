@@ -1,7 +1,9 @@
 #include "JpegPicture.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -28,9 +30,10 @@ struct HeaderValues {
 // libjpeg's own header read, so that whatever its decoder refuses in the
 // headers (a frame with no scan after it, a precision or a component count
 // it does not decode, a lossless frame, damaged tables) is refused here
-// too, before the file is taken for a picture. Nothing with a destructor
-// lives in this frame: the error exit jumps across it.
-bool ReadHeader(FILE* file, const unsigned char* data, size_t size, HeaderValues* values)
+// too, before the file is taken for a picture; libjpeg's text of why goes
+// to why, when given. Nothing with a destructor lives in this frame: the
+// error exit jumps across it.
+bool ReadHeader(FILE* file, const unsigned char* data, size_t size, HeaderValues* values, char (*why)[JMSG_LENGTH_MAX])
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -38,6 +41,8 @@ bool ReadHeader(FILE* file, const unsigned char* data, size_t size, HeaderValues
     errors.base.error_exit = ErrorExit;
     errors.base.output_message = Silent;
     if (setjmp(errors.back)) {
+        if (why != nullptr)
+            errors.base.format_message(reinterpret_cast<j_common_ptr>(&info), *why);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -60,16 +65,22 @@ bool JpegPicture::Open(const char* path)
 {
     if (path != nullptr)
         m_path = path;
+    m_refusal.clear();
     if (m_path.empty())
         return false;
     FILE* file = std::fopen(m_path.c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        m_refusal = std::strerror(errno);
         return false;
+    }
     HeaderValues values{};
-    const bool read = ReadHeader(file, nullptr, 0, &values);
+    char why[JMSG_LENGTH_MAX] = "";
+    const bool read = ReadHeader(file, nullptr, 0, &values, &why);
     std::fclose(file);
-    if (!read)
+    if (!read) {
+        m_refusal = why;
         return false;
+    }
     m_width = values.width;
     m_height = values.height;
     m_components = values.components;
@@ -97,7 +108,7 @@ bool JpegPicture::ProbeMemory(const unsigned char* data, size_t size, int* width
     if (data == nullptr || size == 0)
         return false;
     HeaderValues values{};
-    if (!ReadHeader(nullptr, data, size, &values))
+    if (!ReadHeader(nullptr, data, size, &values, nullptr))
         return false;
     if (width != nullptr)
         *width = values.width;

@@ -38,8 +38,11 @@ std::string CVideoDataImage::CheckFile(const std::string& path, bool first)
     if (handle < 0)
         return "File '" + name + "' is no regular file that can be read.";
     close(handle);
+    // The first file has none before it to differ from: what is wrong is
+    // that it is no picture of the set's type that can be read.
     if (!CheckFormat(path))
-        return "File '" + name + "' has different format in contrast to files before it.";
+        return first ? "File '" + name + "' " + FormatRefusal() + "."
+                     : "File '" + name + "' has different format in contrast to files before it.";
     int w = 0, h = 0, b = 0, c = 0;
     if (!GetImageInfo(path, &w, &h, &b, &c))
         return "Cannot get resolution of image '" + name + "'";

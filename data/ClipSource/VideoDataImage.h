@@ -22,7 +22,8 @@ public:
 
     // Fills the set once, right after construction: with one path, every
     // file of the format in its folder. 0, or -1 with errorText naming the
-    // first file, in name order, that disagrees with those before it.
+    // first file, in name order, that disagrees with those before it, or
+    // the first file itself and why it cannot be read.
     int OpenFiles(const std::vector<std::string>& paths, std::string& errorText);
 
     int GetFrameCount() override;
@@ -39,6 +40,9 @@ public:
     virtual const char* GetFileMask() = 0;
     virtual bool GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel, int* channels) = 0;
     virtual bool CheckFormat(const std::string& path) = 0;
+    // Why the last CheckFormat refused the file, told after "File 'name' "
+    // with no full stop.
+    virtual std::string FormatRefusal() { return "cannot be read as a picture of its type"; }
 
     const std::vector<std::string>& Files() const { return m_files; }
 

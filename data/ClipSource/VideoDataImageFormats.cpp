@@ -15,6 +15,12 @@ bool CVideoDataImageBMP::GetImageInfo(const std::string& path, int* width, int* 
 
 bool CVideoDataImageBMP::CheckFormat(const std::string& path) { return BitmapPicture::CheckFormat(path.c_str()); }
 
+// The probe takes only a file of "BM" with an info header of 40 or 12 bytes.
+std::string CVideoDataImageBMP::FormatRefusal()
+{
+    return "cannot be read as a BMP picture: it holds no Windows bitmap header of 40 or 12 bytes";
+}
+
 int CVideoDataImageBMP::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**) { return qvl::STATUS_NOT_SUPPORTED; }
 
 bool CVideoDataImageJPG::GetImageInfo(const std::string&, int* width, int* height, int* bitsPerPixel, int* channels)
@@ -23,6 +29,12 @@ bool CVideoDataImageJPG::GetImageInfo(const std::string&, int* width, int* heigh
 }
 
 bool CVideoDataImageJPG::CheckFormat(const std::string& path) { return m_jpegInfo.Open(path.c_str()); }
+
+std::string CVideoDataImageJPG::FormatRefusal()
+{
+    const std::string& why = m_jpegInfo.Refusal();
+    return "cannot be read as a JPEG picture" + (why.empty() ? std::string() : ": " + why);
+}
 
 bool CVideoDataImagePNG::GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel,
                                       int* channels)
@@ -33,6 +45,12 @@ bool CVideoDataImagePNG::GetImageInfo(const std::string& path, int* width, int* 
 bool CVideoDataImagePNG::CheckFormat(const std::string& path)
 {
     return PortableNetworkGraphics::CheckFormat(path.c_str());
+}
+
+// The probe takes a file that it opens by its first eight bytes alone.
+std::string CVideoDataImagePNG::FormatRefusal()
+{
+    return "cannot be read as a PNG picture: it does not start with the PNG signature";
 }
 
 }  // namespace clipsource

@@ -13,6 +13,7 @@ public:
     const char* GetFileMask() override { return "*.bmp"; }
     bool GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel, int* channels) override;
     bool CheckFormat(const std::string& path) override;
+    std::string FormatRefusal() override;
     // Bitmaps carry no metadata.
     int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override;
 };
@@ -23,6 +24,8 @@ public:
     // The values of the preceding CheckFormat; the file is not read again.
     bool GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel, int* channels) override;
     bool CheckFormat(const std::string& path) override;
+    // libjpeg's own text of why.
+    std::string FormatRefusal() override;
 
 private:
     JpegPicture m_jpegInfo;
@@ -33,6 +36,7 @@ public:
     const char* GetFileMask() override { return "*.png"; }
     bool GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel, int* channels) override;
     bool CheckFormat(const std::string& path) override;
+    std::string FormatRefusal() override;
 };
 
 class CVideoDataImageJPS : public CVideoDataImageJPG {

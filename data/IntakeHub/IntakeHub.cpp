@@ -263,6 +263,14 @@ int CIntakeHub::LoadByExtension(const char* path, const char* interfaceId, vk::I
     Ref<IExportProxy> proxy;
     const std::string extension = intake::PathExtension(path);
     GetLoaderProxyByExtension(extension.c_str(), interfaceId, false, proxy.OutParam());
+    // The choice only warns, as it also answers whether a name would open
+    // at all; a load that finds no loader is refused, and says why.
+    if (!proxy) {
+        QVL_LOG_ERROR(CIntakeHub) << "Cannot load \"" << path << "\": no data loader reads "
+                                  << (extension.empty() ? std::string("files without an extension")
+                                                        : "files of the extension \"" + extension + "\"")
+                                  << (*interfaceId != '\0' ? " as the kind of data asked for" : "") << ".";
+    }
     QVL_RETURN_FAIL_IF_NULL(proxy.Get());
     return LoadData(path, proxy.Get(), out);
 }
@@ -340,8 +348,8 @@ int CIntakeHub::LoadMultiByExtension(ICollection* paths, const char* interfaceId
     const std::string extension = intake::PathExtension(name);
     Ref<IExportProxy> proxy;
     GetLoaderProxyByExtension(extension.c_str(), interfaceId, true, proxy.OutParam());
-    // The caller tells only that the files did not load, and points to the
-    // log for why.
+    // The caller tells only that the files did not load: why is told here,
+    // and shown under the caller's message.
     if (!proxy) {
         const int others = paths->GetCount() - 1;
         QVL_LOG_ERROR(CIntakeHub) << "Cannot load \"" << name << "\" and " << others

@@ -21,6 +21,7 @@
 #include <vk/IDataServer.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
+#include <vk/client/IFailureBoxes.h>
 
 #include <cstring>
 
@@ -340,17 +341,24 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
     if (paths.empty())
         return;
     const QString filter = dialog->selectedNameFilter();
-    if (paths.size() == 1) {
-        if (LoadOneFile(paths.front(), filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin)
-                << "Cannot load data file \"" << paths.front() << "\". See log for details.";
-    } else {
-        if (!CFileDialogText::HaveSameSuffix(paths)) {
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
-            return;
+    {
+        // What the loaders say of why, and the message here that the files
+        // did not load, are one failure: one box holds them all.
+        vk::FailureScope failure(Application().Get());
+        if (paths.size() == 1) {
+            if (LoadOneFile(paths.front(), filter, toLayer) < 0)
+                QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front() << "\".";
+        } else {
+            if (!CFileDialogText::HaveSameSuffix(paths)) {
+                QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
+                return;
+            }
+            if (LoadSeveralFiles(paths, filter, toLayer) < 0) {
+                const size_t others = paths.size() - 1;
+                QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files \"" << paths.front() << "\" and " << others
+                                                 << (others == 1 ? " other file." : " other files.");
+            }
         }
-        if (LoadSeveralFiles(paths, filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
     }
     StoreLastFolder(dialog.get());
 }
@@ -426,7 +434,7 @@ int CDataLoaderPlugin::LoadSeveralFiles(const std::vector<std::string>& paths, c
             result = hosts ? hosts->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam())
                            : hub->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam());
         else {
-            // The caller's message points to the log for why.
+            // Why the files did not load, shown under the caller's message.
             QVL_LOG_ERROR(CDataLoaderPlugin)
                 << "Cannot load \"" << paths.front() << "\" and " << paths.size() - 1
                 << (paths.size() == 2 ? " other file" : " other files") << " together: the loader of the type \""
@@ -483,7 +491,10 @@ void CDataLoaderPlugin::OnLoadProjectClicked()
     RestoreLastFolder(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    LoadProject(Utf8(dialog.selectedFiles().first()));
+    {
+        vk::FailureScope failure(Application().Get());
+        LoadProject(Utf8(dialog.selectedFiles().first()));
+    }
     StoreLastFolder(&dialog);
 }
 
@@ -590,7 +601,10 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
     if (!told.empty())
         QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << told;
     int opened = 0;
+    const qvl::Ref<vk::IApplication> application = Application();
     for (size_t i = 0; i < paths.size(); ++i) {
+        // Each name is a failure of its own, told with its reasons.
+        vk::FailureScope failure(application.Get());
         const std::string& path = paths[i];
         const CCommandLineBudget::Name& name = choice.names[i];
         if (name.fate == CCommandLineBudget::Fate::Unreadable) {

@@ -8,6 +8,7 @@
 #include <vk/IData.h>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace qvl;
 
@@ -37,9 +38,15 @@ int C2DContourLoader::LoadData(const char* path, vk::IData** out)
     const MarkupLimits limits;
     std::string content;
     if (!FileSystem::ReadRegularFile(path, content, limits.bytes)) {
-        if (errno == EFBIG)
+        const int error = errno;
+        if (error == EFBIG)
             QVL_LOG_ERROR(C2DContourLoader)
                 << "The file \"" << path << "\" is larger than a markup may be (" << limits.bytes << " bytes).";
+        else if (error == EINVAL)
+            QVL_LOG_ERROR(C2DContourLoader) << "The markup file \"" << path << "\" is not a regular file.";
+        else
+            QVL_LOG_ERROR(C2DContourLoader)
+                << "The markup file \"" << path << "\" cannot be read: " << std::strerror(error) << ".";
         return STATUS_FILE_ERROR;
     }
     std::string reason;

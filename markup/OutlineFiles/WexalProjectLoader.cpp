@@ -59,8 +59,10 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
     QVL_RETURN_EPOINTER_IF_NULL(path);
     TiXmlDocument document;
     std::string why;
-    if (!libmanager::BoundedXml::LoadFile(document, path, &why))
+    if (!libmanager::BoundedXml::LoadFile(document, path, &why)) {
+        QVL_LOG_ERROR(CWexalProjectLoader) << "The contour project \"" << path << "\" cannot be read: " << why << ".";
         return STATUS_FILE_ERROR;
+    }
     TiXmlElement* project = document.FirstChildElement("WexalProject");
     const TiXmlElement* photos = project != nullptr ? project->FirstChildElement("Photos") : nullptr;
     const TiXmlElement* photo = photos != nullptr ? photos->FirstChildElement("Photo") : nullptr;

@@ -92,7 +92,22 @@ int CApplication::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<vk::IApplication8>(vk::IApplication6::IID(), this),
                                 qvl::QueryPart<vk::IApplication8>(vk::IApplication7::IID(), this),
                                 qvl::QueryPart<vk::IApplication8>(vk::IApplication8::IID(), this),
-                                qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this)});
+                                qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this),
+                                qvl::QueryPart<vk::IFailureBoxes>(vk::IFailureBoxes::IID(), this)});
+}
+
+int CApplication::OpenFailure()
+{
+    if (VKServerMainFrame* window = VKServerMainFrame::Instance())
+        window->OpenFailure();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::CloseFailure()
+{
+    if (VKServerMainFrame* window = VKServerMainFrame::Instance())
+        window->CloseFailure();
+    return qvl::STATUS_OK;
 }
 
 int CApplication::SetImport(const char* property, qvl::IObject* object)

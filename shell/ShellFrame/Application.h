@@ -6,6 +6,7 @@
 
 #include <vk/client/IAccordion.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/IFailureBoxes.h>
 #include <vk/IStorageHosts.h>
 
 #include <qvl/helpers/ConfigurableImpl.h>
@@ -39,6 +40,7 @@ struct IViewBuilder;
 class CApplication : public vk::IVKClientApplication,
                      public vk::IApplication8,
                      public qvl::IApplication,
+                     public vk::IFailureBoxes,
                      public qvl::IImportsContainer,
                      public qvl::IConfigurable,
                      public qvl::Singleton<CApplication, qvl::IImportsContainer>,
@@ -123,6 +125,10 @@ public:
 
     // qvl::IApplication
     bool Run(int argc, char** argv) override;
+
+    // vk::IFailureBoxes, kept by the main window; nothing without one.
+    int OpenFailure() override;
+    int CloseFailure() override;
 
     // Class operations.
     void FireAppEventRaised(vk::IAppEvent* event);

@@ -1,5 +1,5 @@
-// The modal box that shows one logged error, with the check box that hides
-// the same error for the rest of the session.
+// The modal box that shows one logged error, or the errors of one failure,
+// with the check box that hides the same error for the rest of the session.
 #pragma once
 
 #include <QMessageBox>

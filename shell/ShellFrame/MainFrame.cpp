@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 VKServerMainFrame* g_mainWindow = nullptr;
@@ -293,25 +294,55 @@ VKServerMainFrame::ErrorKey VKServerMainFrame::ErrorKeyOf(qvl::ILogData* record)
 void VKServerMainFrame::OnLogged(qvl::NotifyData& data)
 {
     qvl::Ref<qvl::ILogData> record = qvl::QueryRef<qvl::ILogData>(data.argument);
-    if (record && record->GetLevel() > qvl::LOG_WARN)
+    if (!record || record->GetLevel() <= qvl::LOG_WARN)
+        return;
+    // An error logged while a failure is open waits for the failure's close,
+    // to be shown with the others in one box.
+    if (!m_failures.Hold(record.Get()))
         emit ErrorLogged(record);
 }
 
+void VKServerMainFrame::OpenFailure() { m_failures.Open(); }
+
+void VKServerMainFrame::CloseFailure()
+{
+    auto failure = std::make_shared<CFailureGather::Failure>();
+    if (!m_failures.Close(failure.get()))
+        return;
+    // Queued behind the errors logged before, as each error's box is.
+    QMetaObject::invokeMethod(
+        this, [this, failure] { ShowFailure(*failure); }, Qt::QueuedConnection);
+}
+
 void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> record)
+{
+    if (!record)
+        return;
+    const ErrorKey key = ErrorKeyOf(record.Get());
+    ShowErrorBox(key, QString::fromUtf8(std::get<0>(key).c_str()));
+}
+
+void VKServerMainFrame::ShowFailure(const CFailureGather::Failure& failure)
+{
+    if (!failure.headline)
+        return;
+    // The box stands for its headline: a tick hides the failures that end
+    // with the same error.
+    ShowErrorBox(ErrorKeyOf(failure.headline.Get()), CFailureGather::TextOf(failure));
+}
+
+void VKServerMainFrame::ShowErrorBox(const ErrorKey& key, const QString& text)
 {
     // A box opened now would hold up the close in a nested event loop,
     // while the plug-ins that could log go away beneath it.
     if (m_closing || QCoreApplication::closingDown())
         return;
-    if (!record)
-        return;
-    const ErrorKey key = ErrorKeyOf(record.Get());
     if (m_suppressedErrors.count(key) != 0)
         return;
     if (m_errorBoxes.size() >= kMaxOpenErrorBoxes)
         return;
     QPointer<VKServerMainFrame> self(this);
-    QPointer<ErrorMessageBox> box = new ErrorMessageBox(QString::fromUtf8(std::get<0>(key).c_str()), this);
+    QPointer<ErrorMessageBox> box = new ErrorMessageBox(text, this);
     m_errorBoxes.push_back(box);
     box->exec();
     // The window (and the box, its child) may have been closed and deleted

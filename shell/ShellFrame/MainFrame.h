@@ -5,6 +5,7 @@
 
 #include "tabs/ColorTabWidget.h"
 #include "ErrorMessageBox.h"
+#include "FailureGather.h"
 #include "MainFrameForm.h"
 
 #include <vk/IViewTabsArea.h>
@@ -40,11 +41,12 @@ public:
     void RestoreGeometry();
     void SaveGeometry();
     CColorTabWidget* TabWidget() const { return m_tabWidget.data(); }
-    // Every error opens a box of its own, on top of those already open, each
-    // in an event loop nested in the one below: past this many open boxes a
-    // burst of errors (a long list of files that do not open, a damaged file
-    // that fails frame after frame) would stack boxes and loops until the
-    // stack runs out, so the errors past them are left to the log.
+    // Every error (or failure) opens a box of its own, on top of those
+    // already open, each in an event loop nested in the one below: past this
+    // many open boxes a burst of errors (a long list of files that do not
+    // open, a damaged file that fails frame after frame) would stack boxes
+    // and loops until the stack runs out, so the errors past them are left
+    // to the log.
     static constexpr size_t kMaxOpenErrorBoxes = 10;
     // The error box on top, if any is open, and how many are.
     ErrorMessageBox* OpenErrorBox() const { return m_errorBoxes.empty() ? nullptr : m_errorBoxes.back().data(); }
@@ -67,6 +69,14 @@ public slots:
     void OnErrorLogged(qvl::Ref<qvl::ILogData> record);
     void OnPanelsDisplayToggle();
 
+public:
+    // A failure of the calling thread (vk::IFailureBoxes): the errors logged
+    // on it until the outermost close are shown, once the event loop runs,
+    // in one box, as OnErrorLogged shows one error.
+    void OpenFailure();
+    void CloseFailure();
+    void ShowFailure(const CFailureGather::Failure& failure);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -88,6 +98,9 @@ private:
     void OnTabColorChanged(qvl::NotifyData& data);
     void OnTabBarVisibilityChanged(qvl::NotifyData& data);
     void OnTabIconTypeChanged(qvl::NotifyData& data);
+    // The modal box of one error or failure; ShowFailure and OnErrorLogged
+    // end here.
+    void ShowErrorBox(const ErrorKey& key, const QString& text);
     // Calls show(tab, index) with the tab that an event of the tabs area names
     // and the index of its page in the tab bar; asserts when it has none.
     template <class TTab, class Show>
@@ -104,6 +117,7 @@ private:
     std::vector<qvl::Ref<qvl::IApplicationEventsListenerPlugin>> m_listeners;
     qvl::NotifyRef<qvl::ILogger> m_logger;
     std::set<ErrorKey> m_suppressedErrors;
+    CFailureGather m_failures;
     // The open error boxes, the last on top.
     std::vector<QPointer<ErrorMessageBox>> m_errorBoxes;
     QString m_helpLink;

@@ -12,6 +12,7 @@
 #include <vk/IData.h>
 #include <vk/ILoaders.h>
 #include <vk/IStorageHosts.h>
+#include <vk/client/IFailureBoxes.h>
 
 #include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/IVariant.h>
@@ -308,6 +309,9 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
     QVL_RETURN_FAIL_IF_NULL_AT(qvl::QueryRef<vk::IIntakeHub2>(loaders.Get()).Get(), kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(registry.Get(), kSource, __LINE__);
 
+    // The loaders' reasons, the message here and what opening the data
+    // tells make one box.
+    vk::FailureScope failure(shellcore::Application().Get());
     qvl::Ref<vk::IData> data;
     if (paths->GetCount() == 1) {
         qvl::Ref<qvl::IString> path = paths->GetItemRef<qvl::IString>(0);
@@ -317,7 +321,11 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
             return qvl::STATUS_FAIL;
         }
     } else if (registry->LoadMultiData(paths, data.OutParam()) < 0 || !data) {
-        SHELL_LOG_ERROR << "Cannot load data files! See log for details.";
+        qvl::Ref<qvl::IString> first = paths->GetItemRef<qvl::IString>(0);
+        const int others = paths->GetCount() - 1;
+        SHELL_LOG_ERROR << "Cannot load data files \""
+                        << (first && first->GetString() != nullptr ? first->GetString() : "") << "\" and " << others
+                        << (others == 1 ? " other file." : " other files.");
         return qvl::STATUS_FAIL;
     }
 

@@ -10,6 +10,7 @@
 #include <vk/IDataServer.h>
 #include <vk/IStorageHosts.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/IFailureBoxes.h>
 
 #include <QAction>
 #include <QMainWindow>
@@ -386,6 +387,8 @@ void CRecentFilesPlugin::OnRecentFileClicked()
     QVL_ASSERT_AND_RETURN_IF_NULL_AT(entry, kCheckSource, __LINE__);
     QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_recentFiles->RemoveAt(index), kCheckSource, __LINE__);
 
+    // The loaders' reasons and the message here make one box.
+    vk::FailureScope failure(GetImport<vk::IApplication>("Application").Get());
     Ref<vk::IData> data;
     if (entry->LoadFiles(data.OutParam()) < 0) {
         Ref<IString> name;

@@ -179,6 +179,53 @@ TEST_F(ImageSetHostile, PaletteBitmapsOfFewBitsAreFramesThePictureLibraryRefuses
     }
 }
 
+// The set's first file has no files before it to differ from: when it is no
+// picture of the set's type that can be read, the set is refused with that
+// and why (libjpeg's own words for a JPEG). A later file of another format
+// still differs from those before it.
+TEST_F(ImageSetHostile, AFirstFileThatIsNoPictureOfItsTypeIsToldWhy)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string told;
+    };
+    const std::string lead = " cannot be read as a ";
+    const Case cases[] = {
+        {"a0.png", "no picture", "File 'a0.png'" + lead + "PNG picture: it does not start with the PNG signature."},
+        {"a0.bmp", "BM" + std::string(30, '\0'),
+         "File 'a0.bmp'" + lead + "BMP picture: it holds no Windows bitmap header of 40 or 12 bytes."},
+        {"a0.jpg", std::string(64, '\0'),
+         "File 'a0.jpg'" + lead + "JPEG picture: Not a JPEG file: starts with 0x00 0x00."},
+        {"e0.jpg", "", "File 'e0.jpg'" + lead + "JPEG picture: Empty input file."},
+        {"c0.jpg", "\xFF\xD8\xFF", "File 'c0.jpg'" + lead + "JPEG picture: JPEG datastream contains no image."},
+    };
+    for (const Case& c : cases) {
+        // Each beside the healthy PNG frames, alone of its own type but for the PNG.
+        const std::string folder = std::string("first-") + c.name;
+        ASSERT_EQ(0, cliptest::Run("mkdir -p '" + File(folder) + "' && cp '" + File("f1.png") + "' '" + File(folder) +
+                                   "/f1.png'"));
+        const std::string path = File(folder + "/" + c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        Ref<clipsource::CVideoDataImage> set;
+        const std::string extension = std::filesystem::path(c.name).extension().string();
+        if (extension == ".png")
+            set = Ref<clipsource::CVideoDataImage>(new clipsource::CVideoDataImagePNG());
+        else if (extension == ".bmp")
+            set = Ref<clipsource::CVideoDataImage>(new clipsource::CVideoDataImageBMP());
+        else
+            set = Ref<clipsource::CVideoDataImage>(new clipsource::CVideoDataImageJPG());
+        std::string text;
+        EXPECT_EQ(-1, set->OpenFiles({path}, text)) << c.name;
+        EXPECT_EQ(c.told, text) << c.name;
+    }
+    std::ofstream(File("z9.png"), std::ios::binary) << "no picture";
+    std::string text;
+    Ref<clipsource::CVideoDataImagePNG> later(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(-1, later->OpenFiles({File("f1.png"), File("z9.png")}, text));
+    EXPECT_EQ("File 'z9.png' has different format in contrast to files before it.", text);
+}
+
 TEST_F(ImageSetHostile, NamesThatAreNoUtf8OpenAsSets)
 {
     const std::string strange = std::string("caf\xe9 \xff");

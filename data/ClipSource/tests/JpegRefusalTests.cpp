@@ -34,9 +34,15 @@ using qvltest::Env;
 struct JpegCase {
     const char* name;
     bool good;
+    // What libjpeg says of it.
+    const char* refusal;
 };
 const JpegCase kJpegCases[] = {
-    {"good", true}, {"no_scan", false}, {"twelve_bit", false}, {"many_components", false}, {"lossless", false},
+    {"good", true, ""},
+    {"no_scan", false, "Invalid JPEG file structure: missing SOS marker"},
+    {"twelve_bit", false, "Unsupported JPEG data precision 12"},
+    {"many_components", false, "Too many color components: 200, max 10"},
+    {"lossless", false, "Unsupported JPEG process: SOF type 0xc3"},
 };
 
 class JpegRefusal : public ::testing::Test {
@@ -89,6 +95,7 @@ TEST_F(JpegRefusal, TheHeaderProbesRefuseWhatLibjpegRefuses)
         SCOPED_TRACE(c.name);
         JpegPicture picture;
         EXPECT_EQ(c.good, picture.Open(Jpeg(c).c_str()));
+        EXPECT_EQ(c.refusal, picture.Refusal());
         int w = -1, h = -1, components = -1, channels = -1;
         EXPECT_EQ(c.good, picture.GetInfo(&w, &h, &components, &channels));
         const std::vector<unsigned char> bytes = Bytes(Jpeg(c));
@@ -125,8 +132,8 @@ TEST_F(JpegRefusal, TheDecodeGuardRefusesThemBeforeTheBuffer)
 }
 
 // The set's first file is the damaged one: the set is refused when it is
-// opened, with the file's name in the log, and is not left to fail frame by
-// frame.
+// opened, with the file's name and libjpeg's reason in the log, and is not
+// left to fail frame by frame.
 TEST_F(JpegRefusal, AnImageSetWhoseFirstJpegIsRefusedDoesNotOpen)
 {
     for (const JpegCase& c : kJpegCases) {
@@ -135,7 +142,7 @@ TEST_F(JpegRefusal, AnImageSetWhoseFirstJpegIsRefusedDoesNotOpen)
         ASSERT_EQ(0, cliptest::Run("mkdir -p '" + set + "' && cp '" + Jpeg(c) + "' '" + set + "/f1.jpg' && cp '" +
                                    Jpeg(kJpegCases[0]) + "' '" + set + "/f2.jpg' && cp '" + Jpeg(kJpegCases[0]) +
                                    "' '" + set + "/f3.jpg'"));
-        const std::string error = "File 'f1.jpg' has different format in contrast to files before it.";
+        const std::string error = "File 'f1.jpg' cannot be read as a JPEG picture: " + std::string(c.refusal) + ".";
 
         std::string text;
         Ref<clipsource::CVideoDataImageJPG> images(new clipsource::CVideoDataImageJPG());

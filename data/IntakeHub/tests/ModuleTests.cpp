@@ -374,7 +374,8 @@ TEST_F(IntakeHubModule, SavesFallBackByPriorityAndByData)
     EXPECT_EQ(0, savers->GetCount());
 }
 
-// Notes the function and the text of every warning the logger is given.
+// Notes the function and the text of every warning the logger is given, and
+// of every error apart.
 class CWarningLog : public INotifiable3, public ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CWarningLog)
@@ -388,8 +389,9 @@ public:
     int Notify(IObject*, const char*, const char*, IObject* argument, uintptr_t) override
     {
         Ref<ILogData> record = QueryRef<ILogData>(argument);
-        if (record && record->GetLevel() == 4)
-            lines.emplace_back(std::string(record->GetFunction()) + ": " + record->GetMessage());
+        if (record && (record->GetLevel() == 4 || record->GetLevel() == 5))
+            (record->GetLevel() == 4 ? lines : errors)
+                .emplace_back(std::string(record->GetFunction()) + ": " + record->GetMessage());
         return 0;
     }
     bool Has(const std::string& function, const std::string& start) const
@@ -400,9 +402,12 @@ public:
         return false;
     }
     std::vector<std::string> lines;
+    std::vector<std::string> errors;
 };
 
-// Each warning names the step of the registry that gives it.
+// Each warning names the step of the registry that gives it; a load that
+// finds no loader is refused with an error that says so, which the user's
+// box shows under the caller's message.
 TEST_F(IntakeHubModule, WarningsNameTheStepThatGivesThem)
 {
     ICollection* loggers = manager->GetExportProxy("com.velquor.general.qvl.singletonlogger/1.0", false);
@@ -427,6 +432,8 @@ TEST_F(IntakeHubModule, WarningsNameTheStepThatGivesThem)
         << ::testing::PrintToString(log->lines);
     EXPECT_TRUE(log->Has("CIntakeHub::GetSaversProxiesByExtension", "Cannot find a data saver for extension \"xyz\"."))
         << ::testing::PrintToString(log->lines);
+    EXPECT_EQ(log->errors, std::vector<std::string>{"CIntakeHub::LoadByExtension: Cannot load \"" + File("a.xyz") +
+                                                    "\": no data loader reads files of the extension \"xyz\"."});
 }
 
 TEST_F(IntakeHubModule, LastFolderComesFromTheSettingsAndIsAnnounced)

@@ -2,7 +2,7 @@
 // in the real program under Xvfb, worked by a driver plug-in as a user
 // would: a project saved under a name typed without its extension is listed
 // by "Open project...", the dialogs open in the folder last used, and the
-// message for a movie of an unknown type names it and points to the log.
+// message for a movie of an unknown type names it and why.
 // Then the roads of opening as the README gives them: an image set from its
 // frames, the sample movie and its markup, the recent files, the folder
 // "Save As..." opens in, and why a model or markup file is refused. And every
@@ -119,11 +119,10 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
     // A file named with its folder leaves the dialog's folder the last used.
     EXPECT_EQ(Report(out, "open-after"), "title=Select project file to open folder=" + install.Root().string()) << out;
 
-    // The refusal names the file and points to the log.
-    const std::string box = Report(out, "errorbox");
-    ASSERT_NE(box, "<missing>") << out;
-    EXPECT_NE(box.find("Cannot load data file \"" + movie.string() + "\". See log for details."), std::string::npos)
-        << box;
+    // The refusal names the file, and why under it.
+    EXPECT_EQ(Report(out, "errorbox"), "Cannot load data file \"" + movie.string() + "\".||Cannot load \"" +
+                                           movie.string() + "\": no data loader reads files of the extension \"mkv\".")
+        << out;
 }
 
 }  // namespace
@@ -200,10 +199,9 @@ TEST(FileMenuEndToEnd, TheSampleMarkupOpensIntoTheMoviesViewAfterTheMovie)
     EXPECT_EQ(qvltest::Reports(apart.output, "box"), std::vector<std::string>{}) << apart.output;
 }
 
-// Files chosen together in "Open..." that do not open as one item: the log
-// that the message "Cannot load data files! See log for details." points to
-// tells before it which files and why, as the box of its own that each
-// logged error brings tells the user.
+// Files chosen together in "Open..." that do not open as one item: one box
+// tells that they did not open and, under it, which files and why, as the
+// log does before the message of the File menu.
 TEST(FileMenuEndToEnd, FilesThatDoNotOpenTogetherAreToldWithTheirReason)
 {
     qvltest::ScratchFolder scratch{"filemenu-together"};
@@ -244,18 +242,15 @@ TEST(FileMenuEndToEnd, FilesThatDoNotOpenTogetherAreToldWithTheirReason)
          together("left.stl") + ": the loader of the type \"3D models (*.osgb *.osgt *.obj *.stl)\" reads one file at "
                                 "a time."},
     };
-    const std::string told = "Cannot load data files! See log for details.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const qvltest::CommandResult run = install.Road(
-            "open", {}, 0, "FILEMENU_OPEN='" + c.chosen + "' FILEMENU_TYPE='" + c.type + "' FILEMENU_BOXES=2");
+            "open", {}, 0, "FILEMENU_OPEN='" + c.chosen + "' FILEMENU_TYPE='" + c.type + "' FILEMENU_BOXES=1");
         const std::string& out = run.output;
         EXPECT_EQ(run.exitCode, 0) << out;
-        std::vector<std::string> boxes = qvltest::Reports(out, "box");
-        std::sort(boxes.begin(), boxes.end());
-        std::vector<std::string> expected = {c.reason, told};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(boxes, expected) << out;
+        const std::string told =
+            "Cannot load data files \"" + c.chosen.substr(1, c.chosen.find('"', 1) - 1) + "\" and 1 other file.";
+        EXPECT_EQ(qvltest::Reports(out, "box"), std::vector<std::string>{told + "||" + c.reason}) << out;
         // In the log the reason comes first.
         const size_t reason = out.find("] " + c.reason);
         EXPECT_NE(reason, std::string::npos) << out;
@@ -325,8 +320,8 @@ TEST(FileMenuEndToEnd, SaveAsOpensWhereTheDialogsWereLastUsed)
         << run.output;
 }
 
-// A model or markup file that its checks refuse is refused with the reason
-// in a box of its own; an STL text behind a byte-order mark opens.
+// A model or markup file that its checks refuse is refused in a box that
+// holds the reason; an STL text behind a byte-order mark opens.
 TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
 {
     qvltest::ScratchFolder scratch{"filemenu-reasons"};
@@ -343,15 +338,16 @@ TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)
                                                "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
                                                "endsolid marked\n";
 
-    const qvltest::CommandResult run = install.Road("boxes", {cut, markup, marked}, 1, "FILEMENU_BOXES=4");
+    const qvltest::CommandResult run = install.Road("boxes", {cut, markup, marked}, 1, "FILEMENU_BOXES=2");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> boxes = qvltest::Reports(run.output, "box");
-    auto told = [&boxes](const std::string& text) {
-        return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    auto told = [&boxes](const fs::path& path, const std::string& why) {
+        return std::count(boxes.begin(), boxes.end(), "Cannot load file \"" + path.string() + "\".||" + why) == 1;
     };
-    EXPECT_TRUE(told("Cannot load file: " + cut.string() + ", it is cut short: it names 1000 facets and holds 1"))
+    EXPECT_TRUE(told(cut, "Cannot load file: " + cut.string() + ", it is cut short: it names 1000 facets and holds 1"))
         << run.output;
-    EXPECT_TRUE(told("The file \"" + markup.string() + "\" is no markup file: it is no JSON document.")) << run.output;
+    EXPECT_TRUE(told(markup, "The file \"" + markup.string() + "\" is no markup file: it is no JSON document."))
+        << run.output;
     EXPECT_EQ(qvltest::Reports(run.output, "started tab0"), std::vector<std::string>{"marked.stl"}) << run.output;
 }
 

@@ -94,8 +94,7 @@ TEST(OpenToLayerEndToEnd, AModelFileWithFacesPastItsVerticesIsRefusedAndTheViewS
     // The model loader's check line, then the File menu's error.
     const size_t checked = run.output.find("QVL_RETURN_FAIL_IF_NULL: [models/MeshIntake/MeshIntake.cpp:");
     EXPECT_NE(checked, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Cannot load data file \"" + second.string() + "\". See log for details.", checked),
-              std::string::npos)
+    EXPECT_NE(run.output.find("] Cannot load data file \"" + second.string() + "\".\n", checked), std::string::npos)
         << run.output;
 }
 

@@ -540,9 +540,12 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
             "'" + first.string() + "' '" + second.string() + "'");
         ASSERT_EQ(named.exitCode, 0) << named.output;
         const std::vector<std::string> boxes = Reports(named.output, "errorbox");
-        // (The picture loader may tell its own refusal in a box besides.)
+        // (The picture loader's own refusal may show under the message.)
         const auto told = [&boxes](const std::string& text) {
-            return std::count(boxes.begin(), boxes.end(), "title=Error text=" + text);
+            const std::string box = "title=Error text=" + text;
+            return std::count_if(boxes.begin(), boxes.end(), [&box](const std::string& shown) {
+                return shown == box || shown.rfind(box + "||", 0) == 0;
+            });
         };
         if (c.refused) {
             EXPECT_EQ(Report(named.output, "tabs"), "0") << named.output;
@@ -591,8 +594,9 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         const auto box = std::find_if(refused.begin(), refused.end(),
                                       [&head](const std::string& text) { return text.rfind(head, 0) == 0; });
         const std::string reason = box != refused.end() ? box->substr(head.size()) : "(not refused)";
+        // (The picture loader's reason may show under it.)
         if (c.refused)
-            EXPECT_EQ(reason, refusal) << held.output;
+            EXPECT_EQ(reason.substr(0, reason.find("||")), refusal) << held.output;
         else
             EXPECT_EQ(reason.rfind("its data would take at least ", 0), 0u) << reason;
         EXPECT_LT(peakKiB(held) - ownKiB, long(kProjectBudget / 1024)) << held.output;

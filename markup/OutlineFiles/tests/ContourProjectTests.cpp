@@ -107,11 +107,19 @@ TEST_F(ContourProjectTest, ProjectsThatMustFail)
                  "<Inclusion><Contour>" + Point("<X>99999999999999999999</X>", "<Y>2</Y>") + "</Contour></Inclusion>"),
          -1},
     };
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<CWexalProjectLoader>("Logger", logger.Get());
     for (const Case& c : cases) {
         Ref<vk::IContour2dData> data;
         EXPECT_EQ(c.result, Load(c.text, &data)) << c.what;
         EXPECT_FALSE(data) << c.what;
     }
+    // XML that cannot be read says why, as the user's box does.
+    const std::string told = "The contour project \"" + (folder / "stone.xml").string() + "\" cannot be read: ";
+    ASSERT_FALSE(logger->entries.empty());
+    EXPECT_EQ(logger->entries[0].level, qvl::LOG_ERROR);
+    EXPECT_EQ(logger->entries[0].message.rfind(told, 0), 0u) << logger->entries[0].message;
+    EXPECT_GT(logger->entries[0].message.size(), told.size() + 1) << logger->entries[0].message;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -227,10 +228,25 @@ TEST_F(MarkupFileTest, FilesThatMustNotLoad)
         EXPECT_EQ(c.result, Load(folder / "bad.qvlmkp", &data)) << c.what;
         EXPECT_FALSE(data) << c.what;
     }
-    Ref<vk::IContour2dData> data;
-    EXPECT_EQ(-9, Load(folder / "missing.qvlmkp", &data));
+    // A file that cannot be read at all says why, as the user's box does.
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<C2DContourLoader>("Logger", logger.Get());
     std::filesystem::create_directory(folder / "folder.qvlmkp");
-    EXPECT_EQ(-9, Load(folder / "folder.qvlmkp", &data));
+    const struct {
+        const char* name;
+        std::string told;
+    } unread[] = {
+        {"missing.qvlmkp", std::string("cannot be read: ") + std::strerror(ENOENT) + "."},
+        {"folder.qvlmkp", "is not a regular file."},
+    };
+    for (const auto& c : unread) {
+        logger->entries.clear();
+        Ref<vk::IContour2dData> data;
+        EXPECT_EQ(-9, Load(folder / c.name, &data)) << c.name;
+        ASSERT_EQ(logger->entries.size(), 1u) << c.name;
+        EXPECT_EQ(logger->entries[0].level, qvl::LOG_ERROR);
+        EXPECT_EQ(logger->entries[0].message, "The markup file \"" + (folder / c.name).string() + "\" " + c.told);
+    }
 }
 
 // The text of a double that reads back as exactly that double.

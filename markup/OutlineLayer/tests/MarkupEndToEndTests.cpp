@@ -75,7 +75,7 @@ TEST(MarkupEndToEnd, ContoursFollowTheFrameOfTheMovieBeneath)
 }
 
 // A markup named on the command line whose point lies beyond what a float
-// holds is refused, and its box says which number it was; one with points at
+// holds is refused, and its one box says which number it was; one with points at
 // the edges of a float opens, saves and opens again with the same points;
 // moved past the largest float, it is not saved, and the box says which
 // point it was.
@@ -89,7 +89,7 @@ TEST(MarkupEndToEnd, AMarkupBeyondAFloatIsRefusedWithItsReasonAndOneAtTheEdgesSa
     std::ofstream(beyond) << MarkupOf("10,20,1.7976931348623157e308,40");
     std::ofstream(edges) << MarkupOf("3.4028234663852886e+38,-3.4028235e38,1.401298464324817e-45,1e-46,-0,7");
     const qvltest::CommandResult run = install.RunWith("MARKUP_SCENARIO=files MARKUP_LOAD='" + edges.string() +
-                                                           "' MARKUP_SAVE='" + saved.string() + "' MARKUP_BOXES=3",
+                                                           "' MARKUP_SAVE='" + saved.string() + "' MARKUP_BOXES=2",
                                                        "'" + beyond.string() + "'");
     auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(1u, reports.count("done")) << run.output;
@@ -103,11 +103,10 @@ TEST(MarkupEndToEnd, AMarkupBeyondAFloatIsRefusedWithItsReasonAndOneAtTheEdgesSa
     auto told = [&boxes](const std::string& text) {
         return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
     };
-    EXPECT_TRUE(told("The file \"" + beyond.string() +
+    EXPECT_TRUE(told("Cannot load file \"" + beyond.string() + "\".||The file \"" + beyond.string() +
                      "\" is no markup file: a point of it lies at 1.7976931348623157e308, beyond the coordinates "
                      "that a point holds (up to about 3.40282e+38 either way)."))
         << run.output;
-    EXPECT_TRUE(told("Cannot load file \"" + beyond.string() + "\".")) << run.output;
     EXPECT_TRUE(told("Cannot write the markup file \"" + saved.string() +
                      "\": the point 0 of contour 0 in frame 0, view 0 lies at (inf, -3.40282e+38), where no file "
                      "holds a point."))

@@ -1,6 +1,6 @@
 // Logged errors on their way to the error boxes: the values taken from a
-// logger's record, a box for each error, a burst of errors, and a window
-// that goes away while its box is open.
+// logger's record, a box for each error, a burst of errors, a window that
+// goes away while its box is open, and the one box of a failure.
 #include "Application.h"
 #include "MainFrame.h"
 #include "TestApplication.h"
@@ -247,6 +247,142 @@ TEST(LoggedErrors, AClosedWindowOpensNoBox)
     EXPECT_FALSE(opened);
     QCoreApplication::processEvents();
     delete window.data();
+}
+
+// The system logger wired as the window's, for the errors that one action
+// logs as one failure: opened and closed through the host as a plug-in
+// does, its errors written on the host's thread and on a worker.
+class FailureBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        m_app = CApplication::GetInstanceRef();
+        m_logger = qvl::Ref<qvl::CBasicLogger>(new qvl::CBasicLogger);
+        m_app->SetImport(
+            "Logger",
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::ILogger*>(m_logger.Get()))).Get());
+        m_window = new VKServerMainFrame(nullptr);
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        m_app->SetImport("Logger", nullptr);
+    }
+
+    void Log(const std::string& message, int level = qvl::LOG_ERROR, int line = 1)
+    {
+        m_logger->Log("Main", level, "src", "fn", "f.cpp", line, message.c_str());
+    }
+
+    // The texts of the boxes that what was logged so far brings, in the
+    // order they are answered (the last opened first); `tick` ticks each
+    // box's check box first.
+    std::vector<std::string> Shown(bool tick = false)
+    {
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+        std::vector<std::string> shown;
+        QObject timers;
+        std::function<void()> answer = [&] {
+            if (ErrorMessageBox* box = m_window->OpenErrorBox()) {
+                shown.push_back(box->text().toStdString());
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                Answer(m_window, tick);
+            }
+            QTimer::singleShot(0, &timers, answer);
+        };
+        QTimer::singleShot(0, &timers, answer);
+        EXPECT_TRUE(ProcessUntil([&] { return delivered && m_window->OpenErrorBoxCount() == 0; }));
+        return shown;
+    }
+
+    qvl::Ref<CApplication> m_app;
+    qvl::Ref<qvl::CBasicLogger> m_logger;
+    QPointer<VKServerMainFrame> m_window;
+};
+
+// Within a failure no box opens; once it closes, one box shows its last
+// error over the others in the order they came, those of a worker and of a
+// failure opened inside it among them, warnings left out. A failure opened
+// inside another is part of it; outside any failure an error has a box of
+// its own, and so has each failure.
+TEST_F(FailureBoxes, TheErrorsOfAFailureShowInOneBoxTheLastOverTheOthers)
+{
+    {
+        vk::FailureScope failure(m_app.Get());
+        Log("The file is no markup file: it is no JSON document.");
+        {
+            vk::FailureScope inner(m_app.Get());
+            std::thread([&] { Log("The reader stopped: the frame is cut short."); }).join();
+            Log("Only a warning.", qvl::LOG_WARN);
+        }
+        EXPECT_EQ(Shown(), std::vector<std::string>{});
+        Log("Cannot load data file \"m.qvlmkp\".");
+    }
+    Log("A camera is lost.");
+    {
+        vk::FailureScope failure(m_app.Get());
+        Log("Cannot load file \"b.png\": No such file or directory.", qvl::LOG_FATAL);
+    }
+    // The last box opened is answered first.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "Cannot load file \"b.png\": No such file or directory.", "A camera is lost.",
+                           "Cannot load data file \"m.qvlmkp\".\n\nThe file is no markup file: it is no JSON "
+                           "document.\nThe reader stopped: the frame is cut short."}));
+}
+
+TEST_F(FailureBoxes, WhatAFailureShowsOfItsErrors)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> logged;
+        std::vector<std::string> shown;
+    };
+    std::vector<std::string> many;
+    for (int i = 1; i <= 25; ++i)
+        many.push_back("reason " + std::to_string(i));
+    std::string firstTen;
+    for (int i = 1; i <= 10; ++i)
+        firstTen += "\nreason " + std::to_string(i);
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", {"Cannot load file \"a\"."}, {"Cannot load file \"a\"."}},
+        // A text that looks like markup is shown as it was logged.
+        {"markup-like", {"Cannot load file \"<b>x</b>.png\"."}, {"Cannot load file \"<b>x</b>.png\"."}},
+        {"written twice",
+         {"why", "why", "Cannot load file \"a\".", "Cannot load file \"a\"."},
+         {"Cannot load file \"a\".\n\nwhy"}},
+        // A box as tall as the screen would hide its button.
+        {"many", many, {"reason 25\n" + firstTen + "\n14 more errors are in the log."}},
+    };
+    for (const Case& c : cases) {
+        {
+            vk::FailureScope failure(m_app.Get());
+            for (const std::string& message : c.logged)
+                Log(message);
+        }
+        EXPECT_EQ(Shown(), c.shown) << c.label;
+    }
+}
+
+// A failure's box stands for its last error: ticked, the failures that end
+// with that error open no box any more; the same error alone, from the same
+// file and line, neither.
+TEST_F(FailureBoxes, ATickHidesTheFailuresThatEndWithTheSameError)
+{
+    const auto fail = [this](const char* why) {
+        vk::FailureScope failure(m_app.Get());
+        Log(why, qvl::LOG_ERROR, 2);
+        Log("Cannot load file \"a\".", qvl::LOG_ERROR, 3);
+    };
+    fail("first reason");
+    EXPECT_EQ(Shown(true), std::vector<std::string>{"Cannot load file \"a\".\n\nfirst reason"});
+    fail("second reason");
+    Log("Cannot load file \"a\".", qvl::LOG_ERROR, 3);
+    Log("Cannot load file \"a\".", qvl::LOG_ERROR, 4);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Cannot load file \"a\"."});
 }
 
 }  // namespace

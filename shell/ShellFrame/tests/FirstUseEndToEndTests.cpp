@@ -61,6 +61,16 @@ std::vector<std::string> BoxTexts(const std::string& output)
     return texts;
 }
 
+// The first line of each box: the message of a failure, over the reasons
+// that its loader gave.
+std::vector<std::string> Headlines(const std::vector<std::string>& boxes)
+{
+    std::vector<std::string> lines;
+    for (const std::string& box : boxes)
+        lines.push_back(box.substr(0, box.find("||")));
+    return lines;
+}
+
 // Names of a type that a loader reads but that fail to load are told, each
 // in a box of its own, a missing one with why; a name whose type no loader
 // reads (a folder, a name without extension, an unknown type) is passed
@@ -109,7 +119,7 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 // name tried fails with an error of its own; of the burst, no more boxes are
 // open at once than the window's bound, and the log names every name tried.
 // A damaged frame file is told by the File menu alone; a damaged picture
-// also by the picture reader first.
+// also by the picture reader, in the same box.
 TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
 {
     for (const char* extension : {"flm", "jpg"}) {
@@ -205,7 +215,8 @@ TEST(FirstUse, AListOfPicturesOpensTheNamesThatFitItsMemory)
         const int tabs = std::atoi(Report(r.output, "tabs").c_str());
         if (c.damagedLast) {
             EXPECT_EQ(tabs, c.pictures) << r.output;
-            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), last), 1) << r.output;
+            const std::vector<std::string> told = Headlines(boxes);
+            EXPECT_EQ(std::count(told.begin(), told.end(), last), 1) << r.output;
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u) << r.output;
@@ -282,8 +293,8 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
 
 // Model files that once crashed the program, froze its window or filled its
 // memory, named on the command line together: the program stays up, and a
-// box of its own tells of each (its loader refuses it with a check line, the
-// File menu names it).
+// box of its own tells of each (its loader refuses it with a check line or
+// a reason, under the File menu's message that names it).
 TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInABox)
 {
     Installation install("hostile-models");
@@ -308,7 +319,7 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInABox)
     // Once the last name's box is open, every box before it is.
     CommandResult r = RunUntilABoxEnds(install, names, "Cannot load file \"" + (root / "deep.osgt").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::vector<std::string> boxes = BoxTexts(r.output);
+    const std::vector<std::string> boxes = Headlines(BoxTexts(r.output));
     for (const std::string& name : names) {
         const std::string told = "Cannot load file \"" + (root / name).string() + "\".";
         EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), 1) << name << "\n" << r.output;

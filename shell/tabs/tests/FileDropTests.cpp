@@ -147,7 +147,7 @@ TEST_F(FileDrops, FilesNoLoaderTakesAreReportedAndOpenNothing)
     two.setUrls({QUrl::fromLocalFile(QString::fromStdString(File("a.txt"))),
                  QUrl::fromLocalFile(QString::fromStdString(File("b.txt")))});
     EXPECT_EQ(area->LoadFilesToView(PathsOf(two).Get(), Cell(0, 0).Get()), -1);
-    EXPECT_TRUE(tabs.Logged("Cannot load data files! See log for details."));
+    EXPECT_TRUE(tabs.Logged("Cannot load data files \"" + File("a.txt") + "\" and 1 other file."));
 
     qvl::Ref<qvl::ICollection> none(new qvl::Collection);
     EXPECT_EQ(area->LoadFiles(none.Get()), qvl::STATUS_PRECONDITION);
