@@ -37,6 +37,15 @@ std::string Text(qvl::IString* text)
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+// The folder the File menu's dialogs were last left in; empty before any.
+QString LastFolderOf(vk::IIntakeHub4* hub)
+{
+    qvl::Ref<qvl::IString> folder;
+    if (hub == nullptr || hub->GetLastFolder(folder.OutParam()) < 0)
+        return QString();
+    return QString::fromUtf8(Text(folder.Get()).c_str());
+}
+
 // The data's file name, empty when it has none.
 std::string FileNameOf(vk::IData* data)
 {
@@ -171,12 +180,13 @@ int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
 // each data dialog is made when a request needs it, not at start, and goes
 // with the request, so that a closed dialog costs nothing. What the user
 // chose in it, the type and the files, is kept for the next one, as a dialog
-// kept for every request would keep it.
+// kept for every request would keep it. It is made in the folder it starts
+// in, so that it lists no other folder first.
 std::unique_ptr<CFileMenuDialog> CDataLoaderPlugin::NewDataDialog(const char* caption)
 {
     if (!Application())
         return nullptr;
-    return std::make_unique<CFileMenuDialog>(MainWindow(), caption);
+    return std::make_unique<CFileMenuDialog>(MainWindow(), caption, QString(), LastFolderOf(IntakeHub().Get()));
 }
 
 std::unique_ptr<CFileMenuDialog> CDataLoaderPlugin::OpenDialog()
@@ -218,16 +228,19 @@ QStringList CDataLoaderPlugin::BuildFilterList(qvl::ICollection* loaderProxies)
     return filters;
 }
 
+// Every file dialog of the plug-in starts in the folder that the last one
+// was left in, whether the user chose a file there or cancelled it. Before
+// any, it starts where Qt's dialog starts (the folder Qt's dialogs were last
+// in, or the program's working folder): an empty folder would show the
+// machine's drives ("Computer") instead.
 void CDataLoaderPlugin::RestoreLastFolder(QFileDialog* dialog)
 {
-    qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
-    qvl::Ref<qvl::IString> folder;
     if (!dialog)
         return;
-    QString last;
-    if (hub && hub->GetLastFolder(folder.OutParam()) >= 0)
-        last = QString::fromUtf8(Text(folder.Get()).c_str());
-    dialog->setDirectory(last);
+    const QString last = LastFolderOf(IntakeHub().Get());
+    if (!last.isEmpty())
+        dialog->setDirectory(last);
+    connect(dialog, &QDialog::finished, this, [this, dialog] { StoreLastFolder(dialog); });
 }
 
 void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
@@ -235,7 +248,12 @@ void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
     qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
     if (!hub || !dialog)
         return;
-    QString folder = dialog->directory().path();
+    // A dialog left on the machine's drives shows no folder, and Qt gives
+    // its directory as "." then: the last folder stays as it was.
+    const QDir shown = dialog->directory();
+    if (shown.isRelative())
+        return;
+    QString folder = shown.path();
     if (!folder.endsWith('/'))
         folder += '/';
     hub->SetLastFolder(Utf8(folder).c_str());
@@ -360,7 +378,6 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
             }
         }
     }
-    StoreLastFolder(dialog.get());
 }
 
 int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,

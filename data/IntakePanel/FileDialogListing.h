@@ -2,9 +2,11 @@
 // Qt's own dialog matches every name of the folder against every pattern of
 // its name filter on the window's thread, making each pattern anew for each
 // name, and again whenever its views lay the list out: a folder of 100,000
-// frames kept the window from answering for a minute. Here the dialog's file
-// model lists every name, gathered on its own thread, and a filter of ours
-// with its patterns made once shows those that match.
+// frames kept the window from answering for a minute, and its file model
+// did the same as it took the names gathered and whenever it sorted them.
+// Here the dialog's file model holds no patterns and lists every name,
+// gathered on its own thread, and a filter of ours with its patterns made
+// once shows those that match.
 #pragma once
 
 #include <QStringList>

@@ -23,8 +23,8 @@ QLineEdit* NameField(const QFileDialog* dialog)
 
 }  // namespace
 
-CFileMenuDialog::CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter)
-    : QFileDialog(parent, caption, QString(), filter)
+CFileMenuDialog::CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+    : QFileDialog(parent, caption, folder, filter)
 {
     FileDialogListing::Install(this);
     m_nameField = NameField(this);

@@ -22,7 +22,10 @@ public:
         QByteArray layout;
     };
 
-    CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter = QString());
+    // A dialog that lists `folder` first, or where Qt's dialog starts when
+    // it is empty.
+    CFileMenuDialog(QWidget* parent, const QString& caption, const QString& filter = QString(),
+                    const QString& folder = QString());
 
     Kept Keep() const;
     // Takes up what an earlier dialog kept, once its types are set.

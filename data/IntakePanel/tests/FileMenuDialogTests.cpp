@@ -1,11 +1,13 @@
 // The File menu's file dialog beside Qt's own dialog: a name typed into it
 // ends where it ends in Qt's dialog, the default suffix added before the
-// name is looked up.
+// name is looked up, and each type chosen lists the names that it lists.
 #include "FileMenuDialog.h"
 #include "FileMenuFixture.h"
 #include "ScratchFolder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileSystemModel>
@@ -14,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -125,6 +130,83 @@ TEST_F(FileMenu, ATypedNameTakesTheDefaultSuffixBeforeItIsLookedUpAsInQtsDialog)
         CFileMenuDialog ours(nullptr, "The File menu's dialog");
         EXPECT_EQ(Outcome(&ours, typed, folder), typed.outcome);
     }
+}
+
+// The names the dialog's list shows, in its order.
+std::vector<std::string> Shown(const QFileDialog& dialog)
+{
+    std::vector<std::string> names;
+    auto* view = dialog.findChild<QAbstractItemView*>("listView");
+    const QAbstractItemModel* list = view != nullptr ? view->model() : nullptr;
+    for (int row = 0; list != nullptr && row < list->rowCount(view->rootIndex()); ++row)
+        names.push_back(list->index(row, 0, view->rootIndex()).data().toString().toStdString());
+    return names;
+}
+
+// The names the dialog lists in `folder` with each of its types, chosen one
+// after the other with the keys on the list of types, as a user does; the
+// list is taken once it has been laid out anew for the type.
+std::vector<std::vector<std::string>> ShownByType(QFileDialog* dialog, const fs::path& folder)
+{
+    std::vector<std::vector<std::string>> shown;
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    auto* view = dialog->findChild<QAbstractItemView*>("listView");
+    if (types == nullptr || view == nullptr || !ShowListed(dialog, folder))
+        return shown;
+    shown.push_back(Shown(*dialog));
+    types->setFocus();
+    for (int type = 1; type < types->count(); ++type) {
+        QEventLoop loop;
+        QObject::connect(view->model(), &QAbstractItemModel::layoutChanged, &loop, &QEventLoop::quit);
+        // A guard against a list that never changes, not a measure.
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTest::keyClick(types, Qt::Key_Down);
+        loop.exec();
+        shown.push_back(Shown(*dialog));
+    }
+    return shown;
+}
+
+TEST_F(FileMenu, EachTypeListsTheNamesThatQtsDialogListsForIt)
+{
+    qvltest::ScratchFolder scratch{"filemenu-types"};
+    const fs::path folder = scratch / "folder";
+    for (const char* inside : {"frames.png", "other", "shots.tar.gz"})
+        fs::create_directories(folder / inside);
+    for (const char* name : {"a.png", "B.PNG", "c.Png", "d.png.txt", "e.tar.gz", "f.gz", "g.tif", "h.tiff", "i.tif~",
+                             "j.jpg", "k", "l.", ".png", "m.pn", "n.JPEG", "o.p[n]g", "\xc3\xa4.PNG", "p.KDC",
+                             "q.\xe2\x84\xaa"
+                             "DC"})
+        std::ofstream(folder / name) << "not read";
+    const QStringList types = {"Pictures (*.png *.jpg *.jpeg)",
+                               "Archives (*.tar.gz)",
+                               "Tagged images (*.tif?)",
+                               "Pictures and frames (*.png f*)",
+                               "Bracketed (*.[pj]*g)",
+                               "Camera raw (*.kdc)",
+                               "One name (k)",
+                               "All files (*)"};
+    std::vector<std::vector<std::string>> qtsNames;
+    {
+        QFileDialog qts(nullptr, "Qt's dialog");
+        qts.setOption(QFileDialog::DontUseNativeDialog);
+        qts.setNameFilters(types);
+        qtsNames = ShownByType(&qts, folder);
+    }
+    CFileMenuDialog ours(nullptr, "The File menu's dialog");
+    ours.setNameFilters(types);
+    const std::vector<std::vector<std::string>> oursNames = ShownByType(&ours, folder);
+    ASSERT_EQ(qtsNames.size(), size_t(types.size()));
+    ASSERT_EQ(oursNames.size(), qtsNames.size());
+    for (size_t type = 0; type < qtsNames.size(); ++type) {
+        std::vector<std::string> expected = qtsNames[type];
+        std::vector<std::string> listed = oursNames[type];
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected) << types[int(type)].toStdString();
+    }
+    // Qt's dialog tells the names apart: no type lists them all but the last.
+    EXPECT_LT(qtsNames.front().size(), qtsNames.back().size());
 }
 
 }  // namespace

@@ -320,6 +320,39 @@ TEST(FileMenuEndToEnd, SaveAsOpensWhereTheDialogsWereLastUsed)
         << run.output;
 }
 
+// Each dialog of the File menu opens in the folder the last one was left in,
+// whether a file was opened there or the dialog was cancelled; before any
+// was used, where Qt's own dialog opens, the folder the program runs in, not
+// on the machine's drives.
+TEST(FileMenuEndToEnd, EveryDialogOpensWhereTheLastWasLeftOpenedFromOrCancelled)
+{
+    qvltest::ScratchFolder scratch{"filemenu-folders"};
+    FileMenuInstallation install{scratch / "install"};
+    MakePicture(scratch / "start" / "first.png", "rgb24");
+    std::vector<std::string> folders;
+    std::string list;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        fs::create_directories(scratch / name);
+        folders.push_back((scratch / name).string());
+        list += (list.empty() ? "" : ":") + folders.back();
+    }
+    MakePicture(scratch / "f" / "last.png", "rgb24");
+
+    const qvltest::CommandResult run = install.Road("folders", {scratch / "start" / "first.png"}, 1,
+                                                    "FILEMENU_FOLDERS='" + list + "' FILEMENU_OPEN=last.png");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    const std::string started = install.Root().string();
+    EXPECT_EQ(qvltest::Reports(out, "folders"),
+              (std::vector<std::string>{"first qt=" + started, "Open... shows=" + started,
+                                        "Open to layer... shows=" + folders[0], "Save As... shows=" + folders[1],
+                                        "Save Project As... shows=" + folders[2], "Open project... shows=" + folders[3],
+                                        "Open... shows=" + folders[4], "Open... shows=" + folders[5]}))
+        << out;
+    EXPECT_EQ(qvltest::Reports(out, "opened tab1"), std::vector<std::string>{"last.png"}) << out;
+    EXPECT_EQ(qvltest::Reports(out, "box"), std::vector<std::string>{}) << out;
+}
+
 // A model or markup file that its checks refuse is refused in a box that
 // holds the reason; an STL text behind a byte-order mark opens.
 TEST(FileMenuEndToEnd, RefusedModelAndMarkupFilesTellWhyAndAMarkedStlTextOpens)

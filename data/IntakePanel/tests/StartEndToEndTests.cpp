@@ -88,12 +88,23 @@ void MakeFrames(const fs::path& frames)
     std::ofstream(frames / "notes.txt") << "not a frame\n";
 }
 
+// That folder, made once for the tests that start the program in it: none
+// of them leaves a change in it.
+const fs::path& Frames()
+{
+    static const qvltest::ScratchFolder scratch{"intakepanel-frames"};
+    static const fs::path frames = [] {
+        MakeFrames(scratch / "frames");
+        return scratch / "frames";
+    }();
+    return frames;
+}
+
 TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
 {
     qvltest::ScratchFolder scratch{"intakepanel-big-folder"};
     StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "BigFolderDriver"};
-    const fs::path frames = scratch / "frames";
-    MakeFrames(frames);
+    const fs::path& frames = Frames();
     const std::string listed = std::to_string(kFrames + 1);
     const std::string env = "BIGFOLDER_LISTED=" + listed +
                             " BIGFOLDER_SHOWN=f000001.png BIGFOLDER_HIDDEN=notes.txt "
@@ -125,24 +136,31 @@ TEST(StartEndToEnd, InAFolderOfManyFramesTheWindowAnswersAndOpenListsTheFolder)
     }
 }
 
-// What "Open..." costs the window's thread in that folder, as a share of its
-// time: it goes quiet once the folder is listed, and once the dialog is
-// closed with Escape nothing is left of it that works, even while files come
-// and go in the folder by thousands a second. Open on that folder it costs
-// about what Qt's own dialog costs there; that is measured and shown, not
-// held to a number that a loaded machine would make or break.
+// What "Open..." costs the window's thread in that folder: once the folder
+// is listed it goes quiet, within 10 s, as soon as Qt's own dialog does
+// there and costing the thread no more from its request; and once the dialog
+// is closed with Escape nothing is left of it that works, even while files
+// come and go in the folder by thousands a second. Open on that changing
+// folder it costs about what Qt's own dialog costs there; that is measured
+// and shown, not held to a number that a loaded machine would make or break.
 TEST(StartEndToEnd, InAFolderOfManyFramesOpenGoesQuietAndCostsNothingOnceClosed)
 {
     qvltest::ScratchFolder scratch{"intakepanel-dialog-cost"};
     StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "BigFolderDriver"};
-    const fs::path frames = scratch / "frames";
-    MakeFrames(frames);
     const qvltest::CommandResult run =
-        install.Run(frames, "BIGFOLDER_COST=1 BIGFOLDER_LISTED=" + std::to_string(kFrames + 1), "");
+        install.Run(Frames(), "BIGFOLDER_COST=1 BIGFOLDER_LISTED=" + std::to_string(kFrames + 1), "");
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(Report(out, "listed"), "<missing>") << out;
-    EXPECT_EQ(Report(out, "quiet").rfind("after ", 0), 0u) << out;
+    // Seconds after the listing until a quiet one, and the thread's time
+    // from the request to then.
+    int seconds = 0, plainSeconds = 0;
+    long long busy = 0, plainBusy = 0;
+    ASSERT_EQ(std::sscanf(Report(out, "quiet").c_str(), "after %d s, %lld ms busy", &seconds, &busy), 2) << out;
+    ASSERT_EQ(std::sscanf(Report(out, "plain quiet").c_str(), "after %d s, %lld ms busy", &plainSeconds, &plainBusy), 2)
+        << out;
+    EXPECT_LE(seconds, 10 * qvltest::TimeScale()) << out;
+    EXPECT_LE(busy, plainBusy) << out;
     EXPECT_EQ(Report(out, "dialogs left"), "0") << out;
     // A few thousandths are the thread's clock ticking now and then.
     for (const char* closed : {"changing closed", "still closed"}) {
@@ -151,8 +169,8 @@ TEST(StartEndToEnd, InAFolderOfManyFramesOpenGoesQuietAndCostsNothingOnceClosed)
         EXPECT_LE(std::atoi(permille.c_str()), 20) << closed << "\n" << out;
     }
     // What each step cost, in thousandths of the window's thread.
-    std::printf("quiet %s; changing: open %s, closed %s, Qt's dialog open %s; still: closed %s\n",
-                Report(out, "quiet").c_str(), Report(out, "changing open").c_str(),
+    std::printf("quiet %s, Qt's dialog %s; changing: open %s, closed %s, Qt's dialog open %s; still: closed %s\n",
+                Report(out, "quiet").c_str(), Report(out, "plain quiet").c_str(), Report(out, "changing open").c_str(),
                 Report(out, "changing closed").c_str(), Report(out, "changing plain").c_str(),
                 Report(out, "still closed").c_str());
     EXPECT_EQ(Report(out, "done"), "") << out;
