@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -136,18 +137,6 @@ HeaderRead ReadPictureSize(ByteSource& source, HeaderRead read, const PictureSiz
     return size.width > 0 && size.height > 0 ? HeaderRead::Sized : Unsized(source);
 }
 
-// What /proc tells in kB under `key`, in bytes; 0 when it does not.
-uint64_t ProcBytes(const char* file, const char* key)
-{
-    std::ifstream in(file);
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, length, key) == 0)
-            return Times(std::strtoull(line.c_str() + length, nullptr, 10), 1024);
-    return 0;
-}
-
 // A whole file's text, empty where it cannot be read; for the kernel's
 // small files, whose sizes it does not tell.
 std::string FileText(const std::string& path)
@@ -155,6 +144,21 @@ std::string FileText(const std::string& path)
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The number that a text of /proc tells under `key`; 0 when it does not.
+uint64_t Figure(const std::string& text, const char* key)
+{
+    std::istringstream in(text);
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, length, key) == 0)
+            return std::strtoull(line.c_str() + length, nullptr, 10);
+    return 0;
+}
+// What it tells in kB, in bytes.
+uint64_t KiBLine(const std::string& text, const char* key) { return Times(Figure(text, key), 1024); }
+uint64_t ProcBytes(const char* file, const char* key) { return KiBLine(FileText(file), key); }
 
 // The whole number that the text is, but for the line's end.
 bool Whole(const std::string& text, uint64_t* value)
@@ -363,7 +367,13 @@ MemoryFigures MemoryFiguresNow()
     MemoryFigures figures;
     figures.total = ProcBytes("/proc/meminfo", "MemTotal:");
     figures.available = AvailableBytes();
-    figures.held = ProcBytes("/proc/self/status", "VmRSS:");
+    // What the heap keeps free goes back to the system first: a block freed
+    // stays resident until then, and the next one takes its pages without
+    // the program's resident memory growing by what it holds.
+    ::malloc_trim(0);
+    const std::string status = FileText("/proc/self/status");
+    figures.held = KiBLine(status, "VmRSS:");
+    figures.own = Plus(KiBLine(status, "RssAnon:"), KiBLine(status, "RssShmem:"));
     std::string top;
     const std::string folder = CgroupFolder(FileText("/proc/self/mountinfo"), FileText("/proc/self/cgroup"), &top);
     if (!folder.empty())
@@ -371,7 +381,7 @@ MemoryFigures MemoryFiguresNow()
     rlimit space{};
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
         figures.addressSpace.limit = uint64_t(space.rlim_cur);
-        figures.addressSpace.used = ProcBytes("/proc/self/status", "VmSize:");
+        figures.addressSpace.used = KiBLine(status, "VmSize:");
     }
     figures.bound = MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET"));
     return figures;

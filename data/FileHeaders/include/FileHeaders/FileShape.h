@@ -98,7 +98,10 @@ struct MemoryLimit {
 struct MemoryFigures {
     uint64_t total = 0;      // the machine's physical memory
     uint64_t available = 0;  // what its kernel counts free now, caches it can drop included
-    uint64_t held = 0;       // what the program holds (its resident set)
+    uint64_t held = 0;       // what the program holds (its resident set, the heap's free pages given back)
+    // Of that, the memory of its own data, not the pages of its files (its
+    // code among them) that the system reads in as they are used.
+    uint64_t own = 0;
     // The memory.max of the program's cgroup and of each cgroup above it
     // that sets one, each with what its processes use and the kernel cannot
     // drop (memory.current less the inactive file cache).
