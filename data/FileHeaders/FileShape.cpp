@@ -22,8 +22,10 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <pthread.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fileheaders {
@@ -354,7 +356,8 @@ uint64_t MemoryShare(const MemoryFigures& figures)
         share = std::min(share, MemoryShare(group.limit, Room(group), figures.held));
     // The address space the program has mapped is what it holds under that
     // limit.
-    const MemoryLimit& space = figures.addressSpace;
+    MemoryLimit space = figures.addressSpace;
+    space.used = Plus(space.used, figures.threadsToCome);
     if (space.limit != UINT64_MAX)
         share = std::min(share, MemoryShare(space.limit, Room(space), space.used));
     return std::min(share, figures.bound);
@@ -382,9 +385,36 @@ MemoryFigures MemoryFiguresNow()
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
         figures.addressSpace.limit = uint64_t(space.rlim_cur);
         figures.addressSpace.used = KiBLine(status, "VmSize:");
+        pthread_attr_t attributes;
+        size_t stack = 0;
+        if (::pthread_getattr_default_np(&attributes) == 0) {
+            ::pthread_attr_getstacksize(&attributes, &stack);
+            ::pthread_attr_destroy(&attributes);
+        }
+        figures.threadsToCome =
+            ThreadsToComeBytes(Figure(status, "Threads:"), std::thread::hardware_concurrency(), stack);
     }
     figures.bound = MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET"));
     return figures;
+}
+
+namespace {
+// The address space of a heap that glibc gives a thread of its own.
+constexpr uint64_t kThreadHeapBytes = 64ull << 20;
+}  // namespace
+
+void KeepThreadHeapsWithinTheAddressSpace()
+{
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, kThreadHeapsUnderALimit);
+}
+
+uint64_t ThreadsToComeBytes(uint64_t running, uint64_t processors, uint64_t stackBytes)
+{
+    const uint64_t threads = Plus(Times(kThreadsPerProcessor, std::max<uint64_t>(processors, 1)), kOwnThreads);
+    const uint64_t toCome = threads > running ? threads - running : 0;
+    return toCome == 0 ? 0 : Plus(Times(toCome, stackBytes), Times(kThreadHeapsUnderALimit, kThreadHeapBytes));
 }
 
 std::string CgroupFolder(const std::string& mountinfo, const std::string& cgroups, std::string* top)

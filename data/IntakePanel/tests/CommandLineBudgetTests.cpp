@@ -226,7 +226,8 @@ TEST(CommandLineBudget, TheBoundIsAShareOfTheMachinesMemory)
 // A limit on the program's memory counts as a machine of its size, with what
 // it leaves free: the limit of every cgroup over the program, with what the
 // group's processes use beside the file cache the kernel can drop, and the
-// address-space limit with the address space mapped.
+// address-space limit with the address space mapped and what the threads
+// still to start will map.
 TEST(CommandLineBudget, CgroupAndAddressSpaceLimitsBoundTheShare)
 {
     constexpr uint64_t GiB = uint64_t(1) << 30;
@@ -260,6 +261,22 @@ TEST(CommandLineBudget, CgroupAndAddressSpaceLimitsBoundTheShare)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fileheaders::MemoryShare(c.figures), c.share) << c.what;
+
+    // The threads still to start map their stacks and heaps under the
+    // address-space limit: four a processor and the program's own, beside
+    // those running, each with its stack, and the heaps they share.
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    const uint64_t heaps = fileheaders::kThreadHeapsUnderALimit * 64 * MiB;
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(6, 4, 8 * MiB), 16 * 8 * MiB + heaps);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(21, 4, 8 * MiB), 8 * MiB + heaps);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(22, 4, 8 * MiB), 0u);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(0, 0, 8 * MiB), 10 * 8 * MiB + heaps);
+    fileheaders::MemoryFigures threads = figures({}, {16 * GiB, 4 * GiB}, UINT64_MAX);
+    threads.threadsToCome = 2 * GiB;
+    EXPECT_EQ(fileheaders::MemoryShare(threads), 6 * GiB);
+    // Nothing under no limit.
+    threads.addressSpace = none;
+    EXPECT_EQ(fileheaders::MemoryShare(threads), 45 * GiB);
 }
 
 // The program's cgroup is found where the unified hierarchy is mounted, as

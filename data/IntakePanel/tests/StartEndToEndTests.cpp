@@ -50,14 +50,17 @@ public:
         AddLibrary("FacetDesk.qvlconfig.xml");
     }
     // The program started from `folder` with the names given, its settings,
-    // cache and temporary files below the installation.
-    qvltest::CommandResult Run(const fs::path& folder, const std::string& env, const std::string& args) const
+    // cache and temporary files below the installation; through `launcher`
+    // where one is given (a command that runs the program with limits).
+    qvltest::CommandResult Run(const fs::path& folder, const std::string& env, const std::string& args,
+                               const std::string& launcher = "") const
     {
         const std::string root = Root().string();
         const int seconds = 300 * qvltest::TimeScale();
         return qvltest::RunProgram("cd '" + folder.string() + "' && env " + FoldersBelow(root) + " TMPDIR='" + root +
                                    "/tmp' HOME='" + root + "/home' " + env + " timeout -k 5 " +
-                                   std::to_string(seconds) + " '" + Program().string() + "' " + args + " 2>&1");
+                                   std::to_string(seconds) + " " + launcher + " '" + Program().string() + "' " + args +
+                                   " 2>&1");
     }
 };
 
@@ -510,6 +513,35 @@ TEST(StartEndToEnd, NamesThatHoldMoreOnceLoadedAreClosedPastTheBound)
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()) - ownKiB, kBudget / 1024) << out;
 #endif
+}
+
+// Under an address-space limit (ulimit -v) the address space that the GL's
+// and Qt's threads map as they start is left to them: of three 8192 x 4096
+// pictures, which the memory of this machine would hold, no more open than
+// fit beside those threads, the rest are told, the window goes on
+// answering, and the program ends once its window is closed.
+TEST(StartEndToEnd, UnderAnAddressSpaceLimitTheWindowAnswersAndCloses)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps terabytes of shadow memory";
+#endif
+    qvltest::ScratchFolder scratch{"intakepanel-address-space"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    for (const char* name : {"a.tif", "b.tif", "c.tif"})
+        Make(Script() + " tiff '" + (scratch / name).string() + "' 8192 4096 8");
+    const qvltest::CommandResult run = install.Run(scratch.Path(), "CMDLINE_TABS=0+ CMDLINE_BOXES=1 CMDLINE_CLOSE=1",
+                                                   "*.tif", "prlimit --as=4000000000");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "closing"), "") << out;
+    const int tabs = std::atoi(Report(out, "tabs").c_str());
+    EXPECT_LT(tabs, 3) << out;
+    const std::vector<std::string> boxes = Reports(out, "errorbox");
+    ASSERT_EQ(boxes.size(), 1u) << out;
+    const std::string opened = tabs == 0 ? " tabs: none of the 3 names is opened; "
+                                         : " tabs: " + std::to_string(tabs) + " of the 3 names (about ";
+    EXPECT_NE(boxes[0].find(opened), std::string::npos) << out;
+    EXPECT_NE(boxes[0].find(" passed over"), std::string::npos) << out;
 }
 
 // A project file that names the same picture under a new number, as often

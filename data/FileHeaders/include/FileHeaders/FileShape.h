@@ -108,11 +108,31 @@ struct MemoryFigures {
     std::vector<MemoryLimit> groups;
     // RLIMIT_AS, with the address space the program has mapped.
     MemoryLimit addressSpace;
+    // The address space that the threads still to start will map, which
+    // counts under that limit too.
+    uint64_t threadsToCome = 0;
     uint64_t bound = UINT64_MAX;  // FACETDESK_MEMORY_BUDGET's
 };
 // A limit counts as a machine of its own size: the same shares of it, of
 // what it leaves free and beside what the program holds under it.
 uint64_t MemoryShare(const MemoryFigures& figures);
+
+// Under an address-space limit (RLIMIT_AS) the heaps that glibc gives each
+// thread of its own, 64 MiB of address space each whatever the thread
+// holds, up to eight a processor, are kept to kThreadHeapsUnderALimit,
+// which the threads share. Called as the program starts, before its
+// threads run.
+constexpr int kThreadHeapsUnderALimit = 4;
+void KeepThreadHeapsWithinTheAddressSpace();
+
+// The address space that the program's threads still to start will map,
+// with `running` threads of its `kOwnThreads` and of kThreadsPerProcessor a
+// processor (the GL's two, its rasterizer's and the other, Qt's pool's, the
+// task scheduler's) running: a stack of `stackBytes` each, and the heaps
+// that they may still make.
+constexpr uint64_t kThreadsPerProcessor = 4;
+constexpr uint64_t kOwnThreads = 6;
+uint64_t ThreadsToComeBytes(uint64_t running, uint64_t processors, uint64_t stackBytes);
 // This program's, now.
 MemoryFigures MemoryFiguresNow();
 
