@@ -22,8 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
+#include <pthread.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fileheaders {
@@ -137,18 +140,6 @@ HeaderRead ReadPictureSize(ByteSource& source, HeaderRead read, const PictureSiz
     return size.width > 0 && size.height > 0 ? HeaderRead::Sized : Unsized(source);
 }
 
-// What /proc tells in kB under `key`, in bytes; 0 when it does not.
-uint64_t ProcBytes(const char* file, const char* key)
-{
-    std::ifstream in(file);
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, length, key) == 0)
-            return Times(std::strtoull(line.c_str() + length, nullptr, 10), 1024);
-    return 0;
-}
-
 // A whole file's text, empty where it cannot be read; for the kernel's
 // small files, whose sizes it does not tell.
 std::string FileText(const std::string& path)
@@ -156,6 +147,21 @@ std::string FileText(const std::string& path)
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The number that a text of /proc tells under `key`; 0 when it does not.
+uint64_t Figure(const std::string& text, const char* key)
+{
+    std::istringstream in(text);
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, length, key) == 0)
+            return std::strtoull(line.c_str() + length, nullptr, 10);
+    return 0;
+}
+// What it tells in kB, in bytes.
+uint64_t KiBLine(const std::string& text, const char* key) { return Times(Figure(text, key), 1024); }
+uint64_t ProcBytes(const char* file, const char* key) { return KiBLine(FileText(file), key); }
 
 // The whole number that the text is, but for the line's end.
 bool Whole(const std::string& text, uint64_t* value)
@@ -367,7 +373,8 @@ uint64_t MemoryShare(const MemoryFigures& figures)
         share = std::min(share, MemoryShare(group.limit, Room(group), figures.held));
     // The address space the program has mapped is what it holds under that
     // limit.
-    const MemoryLimit& space = figures.addressSpace;
+    MemoryLimit space = figures.addressSpace;
+    space.used = Plus(space.used, figures.threadsToCome);
     if (space.limit != UINT64_MAX)
         share = std::min(share, MemoryShare(space.limit, Room(space), space.used));
     return std::min(share, figures.bound);
@@ -380,7 +387,13 @@ MemoryFigures MemoryFiguresNow()
     MemoryFigures figures;
     figures.total = ProcBytes("/proc/meminfo", "MemTotal:");
     figures.available = AvailableBytes();
-    figures.held = ProcBytes("/proc/self/status", "VmRSS:");
+    // What the heap keeps free goes back to the system first: a block freed
+    // stays resident until then, and the next one takes its pages without
+    // the program's resident memory growing by what it holds.
+    ::malloc_trim(0);
+    const std::string status = FileText("/proc/self/status");
+    figures.held = KiBLine(status, "VmRSS:");
+    figures.own = Plus(KiBLine(status, "RssAnon:"), KiBLine(status, "RssShmem:"));
     std::string top;
     const std::string folder = CgroupFolder(FileText("/proc/self/mountinfo"), FileText("/proc/self/cgroup"), &top);
     if (!folder.empty())
@@ -388,10 +401,37 @@ MemoryFigures MemoryFiguresNow()
     rlimit space{};
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
         figures.addressSpace.limit = uint64_t(space.rlim_cur);
-        figures.addressSpace.used = ProcBytes("/proc/self/status", "VmSize:");
+        figures.addressSpace.used = KiBLine(status, "VmSize:");
+        pthread_attr_t attributes;
+        size_t stack = 0;
+        if (::pthread_getattr_default_np(&attributes) == 0) {
+            ::pthread_attr_getstacksize(&attributes, &stack);
+            ::pthread_attr_destroy(&attributes);
+        }
+        figures.threadsToCome =
+            ThreadsToComeBytes(Figure(status, "Threads:"), std::thread::hardware_concurrency(), stack);
     }
     figures.bound = MemoryBound(std::getenv("FACETDESK_MEMORY_BUDGET"));
     return figures;
+}
+
+namespace {
+// The address space of a heap that glibc gives a thread of its own.
+constexpr uint64_t kThreadHeapBytes = 64ull << 20;
+}  // namespace
+
+void KeepThreadHeapsWithinTheAddressSpace()
+{
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, kThreadHeapsUnderALimit);
+}
+
+uint64_t ThreadsToComeBytes(uint64_t running, uint64_t processors, uint64_t stackBytes)
+{
+    const uint64_t threads = Plus(Times(kThreadsPerProcessor, std::max<uint64_t>(processors, 1)), kOwnThreads);
+    const uint64_t toCome = threads > running ? threads - running : 0;
+    return toCome == 0 ? 0 : Plus(Times(toCome, stackBytes), Times(kThreadHeapsUnderALimit, kThreadHeapBytes));
 }
 
 std::string CgroupFolder(const std::string& mountinfo, const std::string& cgroups, std::string* top)

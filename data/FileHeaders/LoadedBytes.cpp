@@ -111,6 +111,13 @@ int64_t FitReadBlock(int64_t size, uint64_t frameBytes, uint64_t bytes)
     return std::max<int64_t>(std::min<int64_t>(size, kMinReadBlock), std::min(size, fitting));
 }
 
+uint64_t ShownBytes(uint64_t held, LoaderKind kind)
+{
+    // A picture's pixels as read are held again in the form the view draws
+    // and in its pass pictures and textures.
+    return kind == LoaderKind::Picture ? Times(held, kShownBytesPerPixel) / kHeldBytesPerPixel : held;
+}
+
 uint64_t UnknownBytes(Keeping keeping)
 {
     // The picture loader opens no picture whose road, its copies together,

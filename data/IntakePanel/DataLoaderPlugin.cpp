@@ -608,64 +608,89 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,
                                  qvl::IObject* options, const std::function<int(vk::IData*)>& openData,
-                                 const std::function<int(const std::string&)>& openProject, uint64_t budget)
+                                 const std::function<int(const std::string&)>& openProject, uint64_t budget,
+                                 const std::function<uint64_t()>& heldNow)
 {
     static constexpr const char* kScope = "CDataLoaderPlugin::OnLoadingFromCommandLineRequested";
     QVL_RETURN_FAIL_IF_NULL(hub);
-    const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(
-        paths, budget, [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); });
-    const std::string told = CCommandLineBudget::Told(paths, choice, budget);
-    if (!told.empty())
-        QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << told;
+    CCommandLineBudget names(paths, budget,
+                             [hub](const std::string& extension) { return fileheaders::LoaderKindOf(hub, extension); });
+    // What the program's memory grew by, from `before`.
+    const auto grownSince = [&heldNow](uint64_t before) {
+        const uint64_t now = heldNow();
+        return now > before ? now - before : 0;
+    };
+    const auto tell = [&names] {
+        const std::string told = names.Told();
+        if (!told.empty())
+            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << told;
+    };
     int opened = 0;
     const qvl::Ref<vk::IApplication> application = Application();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        // Each name is a failure of its own, told with its reasons.
-        vk::FailureScope failure(application.Get());
-        const std::string& path = paths[i];
-        const CCommandLineBudget::Name& name = choice.names[i];
-        if (name.fate == CCommandLineBudget::Fate::Unreadable) {
-            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope)
-                << "Cannot load file \"" << path << "\": " << std::strerror(name.error) << ".";
-            continue;
+    for (std::vector<size_t> chosen = names.Choose(); !chosen.empty(); chosen = names.Choose()) {
+        for (const size_t i : chosen) {
+            if (!names.Fits(i))
+                continue;
+            // Each name is a failure of its own, told with its reasons; what
+            // did not open is told at the end besides.
+            vk::FailureScope failure(application.Get());
+            const std::string& path = paths[i];
+            const std::string extension = CFileDialogText::GetFileExtension(path);
+            if (extension == "qvlprj") {
+                // Its loader bounds what its items take and tells its refusal.
+                const uint64_t before = heldNow();
+                if (openProject(path) < 0)
+                    names.Refused(i);
+                else
+                    names.Loaded(i, grownSince(before), false);
+                continue;
+            }
+            qvl::Ref<qvl::IExportProxy> proxy;
+            hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+            qvl::Ref<qvl::IObject> object;
+            if (proxy)
+                proxy->GetObject(object.OutParam());
+            qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
+            qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
+            qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
+            if (!loader1 && !loader2) {
+                if (proxy)
+                    QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_WARN, kScope)
+                        << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
+                        << "\" for file \"" << path << "\".";
+                names.Refused(i);
+                continue;
+            }
+            // Each file is its own item: a loader that refuses several files
+            // at once still loads every one of them.
+            const uint64_t before = heldNow();
+            qvl::Ref<vk::IData> data;
+            const int loaded = loader3   ? loader3->LoadDataWithOptions(path.c_str(), options, data.OutParam())
+                               : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
+                                         : loader1->LoadData(path.c_str(), data.OutParam());
+            if (loaded < 0 || !data) {
+                QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << "Cannot load file \"" << path << "\".";
+                names.Refused(i);
+                continue;
+            }
+            // One that holds more than what is left goes again, before any
+            // view holds it too; what its loader keeps of it for the next is
+            // counted still.
+            if (!names.Loaded(i, grownSince(before))) {
+                data.Reset();
+                names.Closed(i, grownSince(before));
+                continue;
+            }
+            const int shown = openData(data.Get());
+            if (shown < 0) {
+                names.Refused(i);
+                tell();
+                return shown;
+            }
+            ++opened;
         }
-        if (name.fate != CCommandLineBudget::Fate::Opens)
-            continue;
-        const std::string extension = CFileDialogText::GetFileExtension(path);
-        if (extension == "qvlprj") {
-            openProject(path);
-            continue;
-        }
-        qvl::Ref<qvl::IExportProxy> proxy;
-        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-        if (!proxy)
-            continue;
-        qvl::Ref<qvl::IObject> object;
-        proxy->GetObject(object.OutParam());
-        qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
-        qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
-        qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
-        if (!loader1 && !loader2) {
-            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_WARN, kScope)
-                << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "") << "\" for file \""
-                << path << "\".";
-            continue;
-        }
-        // Each file is its own item: a loader that refuses several files at
-        // once still loads every one of them.
-        qvl::Ref<vk::IData> data;
-        const int loaded = loader3   ? loader3->LoadDataWithOptions(path.c_str(), options, data.OutParam())
-                           : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
-                                     : loader1->LoadData(path.c_str(), data.OutParam());
-        if (loaded < 0 || !data) {
-            QVL_LOG_AS(CDataLoaderPlugin, qvl::LOG_ERROR, kScope) << "Cannot load file \"" << path << "\".";
-            continue;
-        }
-        const int shown = openData(data.Get());
-        if (shown < 0)
-            return shown;
-        ++opened;
     }
+    tell();
     return opened;
 }
 

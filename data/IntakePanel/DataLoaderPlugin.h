@@ -71,18 +71,19 @@ public:
     int SaveProjectWith(vk::ICaseFileSaver* saver, const std::string& path);
     // Loads every path separately, in order: "qvlprj" files go to
     // openProject, the rest through the loader named for their extension and
-    // then to openData. A name whose extension no loader names is passed
-    // over; a load that fails is logged and the next name goes on; a failure
-    // of openData stops the list. Only the names that fit in `budget`, by
-    // default what this machine can give them now, and no more than the
-    // tabs a user can work with are loaded (CCommandLineBudget); the others
-    // are told in one error, and a name whose file cannot be read in an
-    // error of its own that says why. Returns the number of data items
-    // opened, or that failure.
-    int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
-                  const std::function<int(vk::IData*)>& openData,
-                  const std::function<int(const std::string&)>& openProject,
-                  uint64_t budget = fileheaders::MemoryShare());
+    // then to openData. A load that fails is logged and the next name goes
+    // on; a failure of openData stops the list. Only the names that fit in
+    // `budget`, by default what this machine can give them now, and no more
+    // than the tabs a user can work with are loaded (CCommandLineBudget),
+    // each charged what the program's own memory grew by as it loaded
+    // (heldNow tells it) where that is more than its estimate; what did
+    // not open is told at the end in one error that says why. Returns the
+    // number of data items opened, or that failure.
+    int LoadPaths(
+        const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
+        const std::function<int(vk::IData*)>& openData, const std::function<int(const std::string&)>& openProject,
+        uint64_t budget = fileheaders::MemoryShare(),
+        const std::function<uint64_t()>& heldNow = [] { return fileheaders::MemoryFiguresNow().own; });
     int ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub, qvl::Ref<vk::IDataLoader>* loader);
     // Shows loaded data: in a new view, or as a new layer of the active view.
     int OpenLoadedData(vk::IData* data, bool toLayer);

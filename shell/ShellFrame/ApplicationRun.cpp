@@ -5,9 +5,11 @@
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OsgNotifyHandler.h"
+#include "PoolThreads.h"
 #include "QVLMessageFilter.h"
 #include "ThreadMessagePump.h"
 
+#include <FileHeaders/FileShape.h>
 #include <qvl/helpers/Environment.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
@@ -156,7 +158,12 @@ bool CApplication::Run(int argc, char** argv)
 {
     if (!CanOpenDisplay(argc, argv))
         return false;
+    // Under an address-space limit the threads to come keep within what the
+    // memory budget leaves them, and no work waits for a thread that cannot
+    // be made.
+    fileheaders::KeepThreadHeapsWithinTheAddressSpace();
     auto application = std::make_shared<QApplication>(argc, argv);
+    StartPoolThreads();
     // QApplication takes the whole of the user's locale on Unix; the C
     // library's numbers stay "C" (as the Windows runtime keeps them), so that
     // files, settings, command lines, peers' messages and logs hold "1.5"

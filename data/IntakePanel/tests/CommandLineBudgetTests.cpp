@@ -36,6 +36,19 @@ void SavePicture(const fs::path& path, int width, int height, QImage::Format for
     ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), type)) << path;
 }
 
+// The names as they stand once every name chosen has loaded holding what it
+// was estimated to hold.
+CCommandLineBudget LoadedAsEstimated(const std::vector<std::string>& paths, uint64_t budget,
+                                     const CCommandLineBudget::KindOf& kindOf)
+{
+    CCommandLineBudget names(paths, budget, kindOf);
+    for (std::vector<size_t> chosen = names.Choose(); !chosen.empty(); chosen = names.Choose())
+        for (const size_t i : chosen)
+            if (names.Fits(i))
+                names.Loaded(i, 0);
+    return names;
+}
+
 // A folder of the test's own, emptied.
 fs::path Folder(const char* name)
 {
@@ -143,12 +156,12 @@ TEST_F(FileMenu, CommandLineBoundsHoldForHeadersThatWrapAndForThousandsOfNames)
          large + 2 * small},
     };
     for (const auto& c : cases) {
-        const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(c.names, c.budget, pictures);
+        const CCommandLineBudget names = LoadedAsEstimated(c.names, c.budget, pictures);
         std::vector<Fate> fates;
-        for (const CCommandLineBudget::Name& name : choice.names)
+        for (const CCommandLineBudget::Name& name : names.Names())
             fates.push_back(name.fate);
         EXPECT_EQ(fates, c.fates) << c.what;
-        EXPECT_EQ(choice.taken, c.taken) << c.what;
+        EXPECT_EQ(names.Taken(), c.taken) << c.what;
     }
 
     std::vector<std::string> many;
@@ -169,16 +182,17 @@ TEST_F(FileMenu, CommandLineBoundsHoldForHeadersThatWrapAndForThousandsOfNames)
         {5 * small, 5, kMost},
     };
     for (const auto& b : bounds) {
-        const CCommandLineBudget::Choice choice = CCommandLineBudget::Choose(many, b.budget, pictures);
-        const auto count = [&choice](Fate fate) {
-            return size_t(std::count_if(choice.names.begin(), choice.names.end(),
+        const CCommandLineBudget names = LoadedAsEstimated(many, b.budget, pictures);
+        const std::vector<CCommandLineBudget::Name>& fates = names.Names();
+        const auto count = [&fates](Fate fate) {
+            return size_t(std::count_if(fates.begin(), fates.end(),
                                         [fate](const CCommandLineBudget::Name& name) { return name.fate == fate; }));
         };
         EXPECT_EQ(count(Fate::Opens), b.opened) << b.budget;
         EXPECT_EQ(count(Fate::PassedOver), b.passedOver) << b.budget;
         EXPECT_EQ(count(Fate::Left), many.size() - b.opened - b.passedOver) << b.budget;
-        EXPECT_EQ(choice.names[b.opened + b.passedOver].fate, Fate::Left) << b.budget;
-        EXPECT_EQ(choice.taken, b.opened * small) << b.budget;
+        EXPECT_EQ(fates[b.opened + b.passedOver].fate, Fate::Left) << b.budget;
+        EXPECT_EQ(names.Taken(), b.opened * small) << b.budget;
     }
     fs::remove_all(folder);
 }
@@ -212,7 +226,8 @@ TEST(CommandLineBudget, TheBoundIsAShareOfTheMachinesMemory)
 // A limit on the program's memory counts as a machine of its size, with what
 // it leaves free: the limit of every cgroup over the program, with what the
 // group's processes use beside the file cache the kernel can drop, and the
-// address-space limit with the address space mapped.
+// address-space limit with the address space mapped and what the threads
+// still to start will map.
 TEST(CommandLineBudget, CgroupAndAddressSpaceLimitsBoundTheShare)
 {
     constexpr uint64_t GiB = uint64_t(1) << 30;
@@ -246,6 +261,22 @@ TEST(CommandLineBudget, CgroupAndAddressSpaceLimitsBoundTheShare)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fileheaders::MemoryShare(c.figures), c.share) << c.what;
+
+    // The threads still to start map their stacks and heaps under the
+    // address-space limit: four a processor and the program's own, beside
+    // those running, each with its stack, and the heaps they share.
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    const uint64_t heaps = fileheaders::kThreadHeapsUnderALimit * 64 * MiB;
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(6, 4, 8 * MiB), 16 * 8 * MiB + heaps);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(21, 4, 8 * MiB), 8 * MiB + heaps);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(22, 4, 8 * MiB), 0u);
+    EXPECT_EQ(fileheaders::ThreadsToComeBytes(0, 0, 8 * MiB), 10 * 8 * MiB + heaps);
+    fileheaders::MemoryFigures threads = figures({}, {16 * GiB, 4 * GiB}, UINT64_MAX);
+    threads.threadsToCome = 2 * GiB;
+    EXPECT_EQ(fileheaders::MemoryShare(threads), 6 * GiB);
+    // Nothing under no limit.
+    threads.addressSpace = none;
+    EXPECT_EQ(fileheaders::MemoryShare(threads), 45 * GiB);
 }
 
 // The program's cgroup is found where the unified hierarchy is mounted, as

@@ -5,12 +5,17 @@
 
 #include <QImage>
 
+#include <vk/IPictureData.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -237,9 +242,10 @@ struct CommandLineRoad : RecordedLog {
     Ref<CTestLoader> images{new CTestLoader(false)};
 };
 
-// A command-line name whose type no loader reads is passed over without a
-// word; one that a loader fails is logged at the error level, each in an
-// entry of its own under the command line's scope, and the next name goes on.
+// A command-line name whose type no loader reads is told as such; one that a
+// loader fails is logged at the error level, each in an entry of its own
+// under the command line's scope, its loader telling why, and the next name
+// goes on.
 TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
 {
     CommandLineRoad road;
@@ -261,7 +267,10 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
         files.push_back(std::string(i % 2 == 0 ? "broken" : "p") + std::to_string(i) + ".png");
     const NamedFiles d{"intakepanel-failing", files};
     EXPECT_EQ(m_plugin->LoadPaths({d.Path("a.png"), d.Path("unknown.xyz")}, hub.Get(), nullptr, open, project), 1);
-    EXPECT_TRUE(logger->entries.empty());
+    ASSERT_EQ(logger->entries.size(), 1u);
+    EXPECT_EQ(logger->entries[0].message,
+              "Cannot load file \"" + d.Path("unknown.xyz") + "\": it is of a type that no loader reads.");
+    logger->entries.clear();
 
     opened = 0;
     images->calls.clear();
@@ -278,32 +287,110 @@ TEST_F(FileMenu, CommandLineNamesThatFailAreLoggedOneByOne)
     }
 }
 
-// A name whose file cannot be read is told with the reason, in one error of
-// its own, and never reaches its loader, which would tell it again in words
-// of its own; the next name goes on.
+// A name whose file cannot be read, or that is no file, or a picture file
+// that no picture loader reads, is told with the reason and never reaches
+// its loader, which would tell it again in words of its own, or wait on a
+// pipe; the next name goes on. One such name alone is told in an error of
+// its own; several in one line with the names that opened, by reason.
 TEST_F(FileMenu, CommandLineNamesThatCannotBeReadAreToldWithTheReason)
 {
     CommandLineRoad road;
+    // The picture loader's type: its limit on a file's size holds.
+    road.hub->byExtension["tif"] =
+        Ref<qvl::IExportProxy>(new MetadataProxy(road.images.Get(), {{"interfaces", vk::IPictureData::IID()}}));
     const NamedFiles d{"intakepanel-unreadable", {"a.png", "locked.png"}};
     ASSERT_EQ(::chmod(d.Path("locked.png").c_str(), 0), 0);
+    fs::create_directory(d.Path("folder.png"));
+    ASSERT_EQ(::mkfifo(d.Path("pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", d.Path("zero.png"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = d.Path("sock.png");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::resize_file(d.Path("a.png"), 0);
+    std::ofstream(d.Path("huge.tif"));
+    fs::resize_file(d.Path("huge.tif"), (512ull << 20) + 1);
+    std::ofstream(d.Path("notes.txt"));
+    // The superuser reads whatever it likes.
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"gone.png", "No such file or directory"},
+        {"locked.png", root ? nullptr : "Permission denied"},
+        {"folder.png", "it is a folder"},
+        {"pipe.png", "it is a named pipe"},
+        {"zero.png", "it is a device"},
+        {"sock.png", "it is a socket"},
+        {"huge.tif", "it is larger than the 512 MB that the picture loaders read"},
+        {"notes.txt", "it is of a type that no loader reads"},
+    };
     auto open = [](vk::IData*) { return 0; };
     auto project = [](const std::string&) { return 0; };
-    EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"gone.png", "a.png", "locked.png"}), road.hub.Get(), nullptr, open, project,
-                                  UINT64_MAX),
-              ::geteuid() == 0 ? 2 : 1);
-    ASSERT_GE(road.images->calls.size(), 1u);
-    EXPECT_EQ(road.images->calls[0].first, d.Path("a.png"));
-    std::vector<std::string> told;
-    for (const svctest::LogEntry& entry : road.logger->entries) {
+    std::vector<std::string> all = {"a.png"};
+    std::string told;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        road.images->calls.clear();
+        road.logger->entries.clear();
+        EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"a.png", c.name}), road.hub.Get(), nullptr, open, project, UINT64_MAX),
+                  c.why ? 1 : 2);
+        if (c.why == nullptr)
+            continue;
+        ASSERT_EQ(road.images->calls.size(), 1u);
+        EXPECT_EQ(road.images->calls[0].first, d.Path("a.png"));
+        ASSERT_EQ(road.logger->entries.size(), 1u);
+        const svctest::LogEntry& entry = road.logger->entries[0];
         EXPECT_EQ(entry.level, qvl::LOG_ERROR);
         EXPECT_EQ(entry.function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
-        told.push_back(entry.message);
+        EXPECT_EQ(entry.message, "Cannot load file \"" + d.Path(c.name) + "\": " + c.why + ".");
+        all.push_back(c.name);
+        const std::string why = c.why;
+        told += "; \"" + d.Path(c.name) + "\" " + (why.rfind("it ", 0) == 0 ? why.substr(3) : "cannot be read: " + why);
     }
-    std::vector<std::string> expected = {"Cannot load file \"" + d.Path("gone.png") + "\": No such file or directory."};
-    // The superuser reads whatever it likes.
-    if (::geteuid() != 0)
-        expected.push_back("Cannot load file \"" + d.Path("locked.png") + "\": Permission denied.");
-    EXPECT_EQ(told, expected);
+    road.logger->entries.clear();
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths(all), road.hub.Get(), nullptr, open, project, UINT64_MAX), 1);
+    ASSERT_EQ(road.logger->entries.size(), 1u);
+    EXPECT_EQ(road.logger->entries[0].message, "Of the files named on the command line, 1 of the " +
+                                                   std::to_string(all.size()) + " names (about 13 MB) is opened" +
+                                                   told + ".");
+    ::close(socket);
+}
+
+// Several names of one reason are told by the first few and counted; the
+// line names every reason once, and what opened.
+TEST_F(FileMenu, CommandLineNamesOfOneReasonAreCountedAfterTheFirstFew)
+{
+    CommandLineRoad road;
+    std::vector<std::string> files = {"a.png"};
+    for (int i = 0; i < 6; ++i)
+        files.push_back("n" + std::to_string(i) + ".xyz");
+    const NamedFiles d{"intakepanel-reasons", files};
+    for (int i = 0; i < 3; ++i)
+        fs::create_directory(d.Path("d" + std::to_string(i) + ".png"));
+    auto open = [](vk::IData*) { return 0; };
+    auto project = [](const std::string&) { return 0; };
+    const std::vector<std::string> names = {"a.png",  "d0.png", "d1.png", "d2.png", "n0.xyz",
+                                            "n1.xyz", "n2.xyz", "n3.xyz", "n4.xyz", "n5.xyz"};
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths(names), road.hub.Get(), nullptr, open, project, UINT64_MAX), 1);
+    ASSERT_EQ(road.logger->entries.size(), 1u);
+    const auto q = [&d](const char* name) { return "\"" + d.Path(name) + "\""; };
+    EXPECT_EQ(road.logger->entries[0].message,
+              "Of the files named on the command line, 1 of the 10 names (about 13 MB) is opened; " + q("d0.png") +
+                  ", " + q("d1.png") + " and " + q("d2.png") + " are folders; " + q("n0.xyz") + ", " + q("n1.xyz") +
+                  ", " + q("n2.xyz") + " and 3 more are of a type that no loader reads.");
+    // None that opens.
+    road.logger->entries.clear();
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"d0.png", "n0.xyz"}), road.hub.Get(), nullptr, open, project, UINT64_MAX),
+              0);
+    ASSERT_EQ(road.logger->entries.size(), 1u);
+    EXPECT_EQ(road.logger->entries[0].message,
+              "Of the files named on the command line, none of the 2 names is opened; " + q("d0.png") +
+                  " is a folder; " + q("n0.xyz") + " is of a type that no loader reads.");
 }
 
 // What a command-line name would take once open, from the file alone: a
@@ -356,7 +443,7 @@ TEST_F(FileMenu, CommandLineSizesAreToldWithADecimalPoint)
 // The names that fit the memory bound are loaded, and no more than the tabs
 // a user can work with: a name that does not fit in what the names before
 // it leave is passed over and the next names go on; the rest are told in
-// one error before the list opens.
+// one error once the names have loaded.
 TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsBoundsAndTellsTheRestOnce)
 {
     CommandLineRoad road;
@@ -425,6 +512,78 @@ TEST_F(FileMenu, CommandLineOpensTheNamesThatFitItsBoundsAndTellsTheRestOnce)
         EXPECT_EQ(logger->entries[0].function, "CDataLoaderPlugin::OnLoadingFromCommandLineRequested");
         EXPECT_EQ(logger->entries[0].message, head + c.told);
     }
+}
+
+// Data that holds more than its file tells: its bytes, written, so that the
+// program's resident memory holds them.
+class CBulkyData : public CTestData {
+public:
+    CBulkyData(const std::string& path, size_t bytes) : CTestData(path, {path}), payload(bytes, 'x') {}
+    QVL_IMPLEMENT_OBJECT(CBulkyData)
+    std::vector<char> payload;
+};
+
+// A loader whose names starting with "bulky" hold 64 MiB each.
+class CBulkyLoader : public vk::IDataLoader2, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CBulkyLoader)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDataLoader2>(vk::IDataLoader2::IID(), this),
+                                    qvl::QueryPart<vk::IDataLoader2>(qvl::IObject::IID(), this)});
+    }
+    int LoadData(const char* path, vk::IData** out) override
+    {
+        calls.push_back(path);
+        const bool bulky = fs::path(path).filename().string().rfind("bulky", 0) == 0;
+        Ref<CBulkyData> item(new CBulkyData(path, bulky ? 64u << 20 : 0));
+        *out = Ref<vk::IData>(item->Data()).Detach();
+        return 0;
+    }
+    std::vector<std::string> calls;
+};
+
+// A name is charged what it really holds once loaded where that is more
+// than its file told: one past the memory left is closed again before it is
+// shown, and told with what it took; the names after it that fit open.
+// The program's own resident memory tells what each holds.
+TEST_F(FileMenu, CommandLineNamesAreChargedWhatTheyHoldOnceLoaded)
+{
+    CommandLineRoad road;
+    Ref<CBulkyLoader> loader(new CBulkyLoader());
+    road.hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(loader.Get(), {}));
+    const NamedFiles d{"intakepanel-bulky", {"a.png", "bulky.png", "b.png", "c.png"}};
+    constexpr uint64_t tab = CCommandLineBudget::kTabBytes;
+    std::vector<std::string> opened;
+    auto open = [&opened](vk::IData* data) {
+        Ref<qvl::IString> name;
+        data->GetName(name.OutParam());
+        opened.push_back(datatest::Text(name.Get()));
+        return 0;
+    };
+    auto project = [](const std::string&) { return 0; };
+    const uint64_t before = fileheaders::MemoryFiguresNow().held;
+    EXPECT_EQ(m_plugin->LoadPaths(d.Paths({"a.png", "bulky.png", "b.png", "c.png"}), road.hub.Get(), nullptr, open,
+                                  project, 5 * tab),
+              3);
+    EXPECT_EQ(loader->calls, d.Paths({"a.png", "bulky.png", "b.png", "c.png"}));
+    EXPECT_EQ(opened, d.Paths({"a.png", "b.png", "c.png"}));
+    // Gone again.
+    EXPECT_LT(fileheaders::MemoryFiguresNow().held, before + (32u << 20));
+    ASSERT_EQ(road.logger->entries.size(), 1u);
+    const std::string& told = road.logger->entries[0].message;
+    const std::string head =
+        "The files named on the command line open while they fit the memory this machine can "
+        "give them now (about 65 MB) and 20 tabs: 3 of the 4 names (about 39 MB) are opened; \"" +
+        d.Path("bulky.png") + "\" (about ";
+    EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+    // Its tab and the 64 MiB, give or take what else the heap took.
+    const int took = std::atoi(told.c_str() + std::min(told.size(), head.size()));
+    EXPECT_GE(took, 77) << told;
+    EXPECT_LE(took, 77 + 8) << told;
+    const std::string end = " MB once loaded) was passed over.";
+    EXPECT_EQ(told.size() > end.size() ? told.substr(told.size() - end.size()) : told, end) << told;
 }
 
 // Data whose modified flag cannot be read.

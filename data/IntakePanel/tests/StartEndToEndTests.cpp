@@ -50,14 +50,17 @@ public:
         AddLibrary("FacetDesk.qvlconfig.xml");
     }
     // The program started from `folder` with the names given, its settings,
-    // cache and temporary files below the installation.
-    qvltest::CommandResult Run(const fs::path& folder, const std::string& env, const std::string& args) const
+    // cache and temporary files below the installation; through `launcher`
+    // where one is given (a command that runs the program with limits).
+    qvltest::CommandResult Run(const fs::path& folder, const std::string& env, const std::string& args,
+                               const std::string& launcher = "") const
     {
         const std::string root = Root().string();
         const int seconds = 300 * qvltest::TimeScale();
         return qvltest::RunProgram("cd '" + folder.string() + "' && env " + FoldersBelow(root) + " TMPDIR='" + root +
                                    "/tmp' HOME='" + root + "/home' " + env + " timeout -k 5 " +
-                                   std::to_string(seconds) + " '" + Program().string() + "' " + args + " 2>&1");
+                                   std::to_string(seconds) + " " + launcher + " '" + Program().string() + "' " + args +
+                                   " 2>&1");
     }
 };
 
@@ -257,31 +260,42 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
         << out;
 }
 
-// "cpu=MS clock=MS" of the report "idle": the window's thread's own time.
+// "cpu=MS clock=MS" of the report "idle": the window's thread's own time,
+// and the clock's.
 long IdleCpuMs(const std::string& out)
 {
     const std::string idle = Report(out, "idle");
     return idle.rfind("cpu=", 0) == 0 ? std::atol(idle.c_str() + 4) : -1;
 }
+long IdleClockMs(const std::string& out)
+{
+    const std::string idle = Report(out, "idle");
+    const size_t clock = idle.find(" clock=");
+    return idle.rfind("cpu=", 0) == 0 && clock != std::string::npos ? std::atol(idle.c_str() + clock + 7) : -1;
+}
 
-// However many names are given, the program opens as many tabs as a user
-// can work with and tells the rest in one box: its window's thread waits
-// for events within 10 s of its own time from the start, beside 19 more
-// copies of the test too, and goes on waiting; and the program holds little
-// more than it holds with those tabs alone.
+// However many names are given, up to the most that a command line holds,
+// the program opens as many tabs as a user can work with and tells the rest
+// in one box: its window's thread waits for events within 10 s of its own
+// time from the start, and within 30 s of the clock's, beside 19 more copies
+// of the test too, and goes on waiting; and the program holds little more
+// than it holds with those tabs alone.
 TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers)
 {
     qvltest::ScratchFolder scratch{"intakepanel-many-names"};
     StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
     const fs::path picture = scratch / "picture.png";
     Make(Script() + " png '" + picture.string() + "' 16 8");
-    const auto folderOf = [&scratch, &picture](int count) {
+    // A file takes no more than 65,000 names on the disks of many systems.
+    const fs::path second = scratch / "picture2.png";
+    fs::copy_file(picture, second);
+    const auto folderOf = [&scratch, &picture, &second](int count) {
         const fs::path folder = scratch / ("names-" + std::to_string(count));
         fs::create_directories(folder);
         for (int i = 1; i <= count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "p%05d.png", i);
-            fs::create_hard_link(picture, folder / name);
+            fs::create_hard_link(i % 2 == 0 ? picture : second, folder / name);
         }
         return folder;
     };
@@ -293,7 +307,7 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
     const long alonePeak = std::atol(Report(alone.output, "peak-kib").c_str());
     ASSERT_GT(alonePeak, 0) << alone.output;
 
-    for (const int count : {200, 1000, 10000}) {
+    for (const int count : {200, 1000, 10000, 99999}) {
         const std::string left = std::to_string(count - kTabs) + " were left, from \"p00021.png\" on.";
         const qvltest::CommandResult run = install.Run(
             folderOf(count), "CMDLINE_TABS=" + std::to_string(kTabs) + " CMDLINE_TOLD='" + left + "'", "*.png");
@@ -317,6 +331,8 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
         RecordProperty("peak-kib-" + std::to_string(count), Report(out, "peak-kib"));
         EXPECT_GT(IdleCpuMs(out), 0) << out;
         EXPECT_LT(IdleCpuMs(out), 10000l * qvltest::TimeScale()) << out;
+        EXPECT_GT(IdleClockMs(out), 0) << out;
+        EXPECT_LT(IdleClockMs(out), 30000l * qvltest::TimeScale()) << out;
         // And it stays so: a few milliseconds of the second after.
         EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * qvltest::TimeScale()) << out;
         // The names left cost no more than a few megabytes beside the tabs.
@@ -366,25 +382,184 @@ TEST(StartEndToEnd, Two4KMoviesOpenAgainstABudgetThatHoldsWhatTheirReaderKeeps)
     EXPECT_EQ(Report(out, "errorboxes"), "0") << out;
 }
 
-// A missing file named on the command line is told in one box that names it
+// A missing file named on the command line is told in a box that names it
 // and says why, not also in the words of the picture or video loader that
-// would have failed on it; the names beside it open.
+// would have failed on it; the names beside it open. Two are told in one.
 TEST(StartEndToEnd, AMissingNameIsToldInOneBoxThatSaysWhy)
 {
     qvltest::ScratchFolder scratch{"intakepanel-missing-name"};
     StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
     Make(Script() + " png '" + (scratch / "here.png").string() + "' 16 16");
+    const struct {
+        const char* names;
+        const char* told;
+    } cases[] = {
+        {"gone.png here.png", "Cannot load file \"gone.png\": No such file or directory."},
+        {"gone.png here.png gone.mp4",
+         "Of the files named on the command line, 1 of the 3 names (about 13 MB) is opened; \"gone.mp4\" and "
+         "\"gone.png\" cannot be read: No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        const qvltest::CommandResult run = install.Run(scratch.Path(), "CMDLINE_TABS=1 CMDLINE_BOXES=1", c.names);
+        const std::string& out = run.output;
+        ASSERT_EQ(run.exitCode, 0) << out;
+        EXPECT_EQ(Report(out, "tabs"), "1") << out;
+        EXPECT_EQ(Reports(out, "errorbox"), std::vector<std::string>{std::string("title=Error text=") + c.told}) << out;
+    }
+}
+
+// Names that do not open are told with why, in one box however many they
+// are: ten thousand folders named as pictures, named by the first few, and
+// the names after the twenty looked at left; ten thousand names of a type
+// that no loader reads, all counted; and a folder, a picture file over the
+// picture loaders' limit, a named pipe, a socket and a device named as
+// pictures, each with its reason, none of them reaching a loader, which
+// would tell them in words of its own or wait on the pipe.
+TEST(StartEndToEnd, NamesThatDoNotOpenAreToldInOneBoxWithWhy)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-why-not"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    const fs::path folders = scratch / "folders";
+    const fs::path unknown = scratch / "unknown";
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%05d.png", i);
+        fs::create_directories(folders / name);
+        std::snprintf(name, sizeof name, "n%05d.xyz", i);
+        fs::create_directories(unknown);
+        std::ofstream(unknown / name);
+    }
+    const fs::path odd = scratch / "odd";
+    fs::create_directories(odd / "folder.tif");
+    Make(Script() + " png '" + (odd / "good.png").string() + "' 16 16");
+    {
+        // Zeros that take no room on the disk.
+        std::ofstream huge(odd / "huge.jpg", std::ios::binary);
+        huge << "\xFF\xD8";
+        huge.seekp(std::streamoff(600) << 20);
+        huge << "\xFF\xD9";
+    }
+    Make("mkfifo '" + (odd / "pipe.png").string() + "'");
+    // Bound from its folder: a socket's path is short.
+    Make("cd '" + odd.string() +
+         "' && /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock.png\")'");
+    fs::create_symlink("/dev/zero", odd / "zero.jpg");
+    const std::string bound =
+        "The files named on the command line open while they fit the memory this machine can give them now (about ";
+    const struct {
+        fs::path folder;
+        const char* tabs;
+        std::string told;  // the box's end
+    } cases[] = {
+        {folders, "0",
+         " and 20 tabs: none of the 10000 names is opened; \"d00000.png\", \"d00001.png\", \"d00002.png\" and 17 more "
+         "are folders; and 9980 were left, from \"d00020.png\" on."},
+        {unknown, "0",
+         "Of the files named on the command line, none of the 10000 names is opened; \"n00000.xyz\", "
+         "\"n00001.xyz\", \"n00002.xyz\" and 9997 more are of a type that no loader reads."},
+        {odd, "1",
+         "Of the files named on the command line, 1 of the 6 names (about 13 MB) is opened; \"folder.tif\" is a "
+         "folder; \"huge.jpg\" is larger than the 512 MB that the picture loaders read; \"pipe.png\" is a named "
+         "pipe; \"sock.png\" is a socket; \"zero.jpg\" is a device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.filename().string());
+        const qvltest::CommandResult run =
+            install.Run(c.folder, std::string("CMDLINE_TABS=") + c.tabs + " CMDLINE_TOLD='" + c.told + "'", "*");
+        const std::string& out = run.output;
+        ASSERT_EQ(run.exitCode, 0) << out;
+        RecordProperty("idle-" + c.folder.filename().string(), Report(out, "idle"));
+        EXPECT_EQ(Report(out, "tabs"), c.tabs) << out;
+        const std::vector<std::string> boxes = Reports(out, "errorbox");
+        ASSERT_EQ(boxes.size(), 1u) << out;
+        const std::string& box = boxes[0];
+        EXPECT_EQ(box.size() > c.told.size() ? box.substr(box.size() - c.told.size()) : box, c.told) << out;
+        if (c.told.rfind(" and 20 tabs", 0) == 0) {
+            EXPECT_EQ(box.rfind("title=Error text=" + bound, 0), 0u) << out;
+        } else {
+            EXPECT_EQ(box, "title=Error text=" + c.told) << out;
+        }
+    }
+}
+
+// Files that change between the look at them and their load, as a sync tool
+// or a camera's transfer may change them: twenty names of a small picture,
+// each replaced by one of 2000 x 2000 once the first tab opens, are charged
+// what they hold once loaded. Those past the bound are closed again and
+// told with what they took, and the program holds no more than the bound
+// beside its own.
+TEST(StartEndToEnd, NamesThatHoldMoreOnceLoadedAreClosedPastTheBound)
+{
+    qvltest::ScratchFolder scratch{"intakepanel-changed"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    const fs::path names = scratch / "names";
+    fs::create_directories(names);
+    Make(Script() + " png '" + (scratch / "small.png").string() + "' 64 64");
+    Make(Script() + " png '" + (scratch / "large.png").string() + "' 2000 2000");
+    for (int i = 1; i <= 20; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%02d.png", i);
+        fs::create_hard_link(scratch / "small.png", names / name);
+    }
+    // What the program holds of its own.
+    const qvltest::CommandResult nothing = install.Run(scratch.Path(), "CMDLINE_TABS=0 CMDLINE_BOXES=1", "gone.png");
+    ASSERT_EQ(nothing.exitCode, 0) << nothing.output;
+    const long ownKiB = std::atol(Report(nothing.output, "peak-kib").c_str());
+    ASSERT_GT(ownKiB, 0) << nothing.output;
+
+    constexpr long kBudget = 400000000;
     const qvltest::CommandResult run =
-        install.Run(scratch.Path(), "CMDLINE_TABS=1 CMDLINE_BOXES=2", "gone.png here.png gone.mp4");
+        install.Run(names,
+                    "FACETDESK_MEMORY_BUDGET=" + std::to_string(kBudget) + " CMDLINE_TABS=1+ CMDLINE_REPLACE_IN='" +
+                        names.string() + "' CMDLINE_REPLACE_BY='" + (scratch / "large.png").string() + "'",
+                    "*.png");
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
-    EXPECT_EQ(Report(out, "tabs"), "1") << out;
-    std::vector<std::string> boxes = Reports(out, "errorbox");
-    std::sort(boxes.begin(), boxes.end());
-    EXPECT_EQ(boxes,
-              (std::vector<std::string>{"title=Error text=Cannot load file \"gone.mp4\": No such file or directory.",
-                                        "title=Error text=Cannot load file \"gone.png\": No such file or directory."}))
+    EXPECT_EQ(Report(out, "replaced"), "20") << out;
+    const int tabs = std::atoi(Report(out, "tabs").c_str());
+    EXPECT_GE(tabs, 2) << out;
+    EXPECT_LT(tabs, 20) << out;
+    const std::vector<std::string> boxes = Reports(out, "errorbox");
+    ASSERT_EQ(boxes.size(), 1u) << out;
+    EXPECT_NE(boxes[0].find(" and 20 tabs: " + std::to_string(tabs) + " of the 20 names (about "), std::string::npos)
         << out;
+    EXPECT_NE(boxes[0].find("; " + std::to_string(20 - tabs) + " were passed over: \"p"), std::string::npos) << out;
+    EXPECT_NE(boxes[0].find(" MB once loaded)"), std::string::npos) << out;
+    RecordProperty("told", boxes[0]);
+    RecordProperty("peak-kib", Report(out, "peak-kib"));
+    RecordProperty("own-kib", std::to_string(ownKiB));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()) - ownKiB, kBudget / 1024) << out;
+#endif
+}
+
+// Under an address-space limit (ulimit -v) the address space that the GL's
+// and Qt's threads map as they start is left to them: of three 8192 x 4096
+// pictures, which the memory of this machine would hold, no more open than
+// fit beside those threads, the rest are told, the window goes on
+// answering, and the program ends once its window is closed.
+TEST(StartEndToEnd, UnderAnAddressSpaceLimitTheWindowAnswersAndCloses)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps terabytes of shadow memory";
+#endif
+    qvltest::ScratchFolder scratch{"intakepanel-address-space"};
+    StartInstallation install{scratch / "install", FILEMENU_FIXTURE_DIR, "CommandLineDriver"};
+    for (const char* name : {"a.tif", "b.tif", "c.tif"})
+        Make(Script() + " tiff '" + (scratch / name).string() + "' 8192 4096 8");
+    const qvltest::CommandResult run = install.Run(scratch.Path(), "CMDLINE_TABS=0+ CMDLINE_BOXES=1 CMDLINE_CLOSE=1",
+                                                   "*.tif", "prlimit --as=4000000000");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "closing"), "") << out;
+    const int tabs = std::atoi(Report(out, "tabs").c_str());
+    EXPECT_LT(tabs, 3) << out;
+    const std::vector<std::string> boxes = Reports(out, "errorbox");
+    ASSERT_EQ(boxes.size(), 1u) << out;
+    const std::string opened = tabs == 0 ? " tabs: none of the 3 names is opened; "
+                                         : " tabs: " + std::to_string(tabs) + " of the 3 names (about ";
+    EXPECT_NE(boxes[0].find(opened), std::string::npos) << out;
+    EXPECT_NE(boxes[0].find(" passed over"), std::string::npos) << out;
 }
 
 // A project file that names the same picture under a new number, as often
@@ -479,9 +654,9 @@ void Insert(const fs::path& from, const fs::path& to, size_t at, const std::stri
 // 630 MB JPEG of zeros, which no picture loader opens; and a 10-second HD
 // movie, whose reader holds far more than its frame. Named twice on the
 // command line against a bound that holds one of them, the second is told,
-// not opened (or the loader refuses both); named by 60 items of a project,
-// the project is refused. Either way the program takes no more than the
-// bound beside what it holds of its own.
+// not opened (or both are told, unread, past the loaders' limit); named by
+// 60 items of a project, the project is refused. Either way the program
+// takes no more than the bound beside what it holds of its own.
 TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
 {
     qvltest::ScratchFolder scratch{"intakepanel-header-tricks"};
@@ -549,7 +724,8 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         const std::string budget = "FACETDESK_MEMORY_BUDGET=" + std::to_string(c.budget);
         // The second name does not fit beside the first and is passed over.
         const std::string passed = "\"" + second.string() + "\" (about ";
-        const std::string last = c.refused ? "Cannot load file \"" + second.string() + "\"." : ") was passed over.";
+        const std::string last =
+            c.refused ? " are larger than the 512 MB that the picture loaders read." : ") was passed over.";
         // The run ends at the last box, or as a second tab opens.
         const qvltest::CommandResult named = install.Run(
             install.Root(),
@@ -558,17 +734,14 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
             "'" + first.string() + "' '" + second.string() + "'");
         ASSERT_EQ(named.exitCode, 0) << named.output;
         const std::vector<std::string> boxes = Reports(named.output, "errorbox");
-        // (The picture loader's own refusal may show under the message.)
-        const auto told = [&boxes](const std::string& text) {
-            const std::string box = "title=Error text=" + text;
-            return std::count_if(boxes.begin(), boxes.end(), [&box](const std::string& shown) {
-                return shown == box || shown.rfind(box + "||", 0) == 0;
-            });
-        };
         if (c.refused) {
+            // Refused unread, before any loader.
             EXPECT_EQ(Report(named.output, "tabs"), "0") << named.output;
-            EXPECT_EQ(told("Cannot load file \"" + first.string() + "\"."), 1) << named.output;
-            EXPECT_EQ(told(last), 1) << named.output;
+            EXPECT_EQ(boxes,
+                      std::vector<std::string>{"title=Error text=Of the files named on the command line, none of "
+                                               "the 2 names is opened; \"" +
+                                               first.string() + "\" and \"" + second.string() + "\"" + last})
+                << named.output;
         } else {
             EXPECT_EQ(Report(named.output, "tabs"), "1") << named.output;
             EXPECT_EQ(boxes.size(), 1u) << named.output;

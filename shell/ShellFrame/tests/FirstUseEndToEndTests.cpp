@@ -72,9 +72,9 @@ std::vector<std::string> Headlines(const std::vector<std::string>& boxes)
 }
 
 // Names of a type that a loader reads but that fail to load are told, each
-// in a box of its own, a missing one with why; a name whose type no loader
-// reads (a folder, a name without extension, an unknown type) is passed
-// over.
+// in a box of its own; what does not open is told in one box besides, with
+// why: a missing name, a name whose type no loader reads (a folder, a name
+// without extension, an unknown type).
 TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
 {
     Installation install("unopenable");
@@ -85,39 +85,27 @@ TEST(FirstUse, NamesThatFailToLoadAreToldEachInABoxAndOthersPassedOver)
     std::ofstream(root / "README") << "no extension\n";
     std::ofstream(root / "stone.xyz") << "unknown type\n";
     std::ofstream(root / "damaged.mp4") << "not a movie\n";
-    struct Case {
-        const char* name;
-        bool told;
-        const char* why = "";
-    } cases[] = {
-        {"frames", false},
-        {"clip.mkv", false},
-        {"README", false},
-        {"stone.xyz", false},
-        {"missing.mp4", true, ": No such file or directory"},
-        {"damaged.mp4", true},
-    };
-    std::vector<std::string> names;
-    for (const Case& c : cases)
-        names.push_back(c.name);
-    // Once the last name's box is open, every box before it is.
-    CommandResult r = RunUntilABoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
+    const std::vector<std::string> names = {"frames", "clip.mkv", "README", "stone.xyz", "missing.mp4", "damaged.mp4"};
+    const auto q = [&root](const char* name) { return "\"" + (root / name).string() + "\""; };
+    // In the byte order of the names.
+    const std::string told = "Of the files named on the command line, none of the 6 names is opened; " + q("README") +
+                             ", " + q("clip.mkv") + ", " + q("frames") +
+                             " and 1 more are of a type that no loader reads; " + q("damaged.mp4") +
+                             " does not load; " + q("missing.mp4") + " cannot be read: No such file or directory.";
+    // Told once every name was tried, after the box of the damaged one.
+    CommandResult r = RunUntilABoxEnds(install, names, "No such file or directory.");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> boxes = BoxTexts(r.output);
-    for (const Case& c : cases) {
-        const std::string told = "Cannot load file \"" + (root / c.name).string() + "\"" + c.why + ".";
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), c.told ? 1 : 0) << c.name << "\n" << r.output;
-        for (const std::string& box : boxes)
-            if (!c.told)
-                EXPECT_EQ(box.find((root / c.name).string() + "\""), std::string::npos) << c.name << "\n" << box;
-    }
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Cannot load file " + q("damaged.mp4") + "."), 1) << r.output;
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), 1) << r.output;
 }
 
-// Many damaged files named at once: the command line opens no more of them
+// Many damaged files named at once: the command line tries no more of them
 // than the tabs a user can work with, passes over a picture among them whose
-// header claims more than any machine holds, and says so in one error; each
-// name tried fails with an error of its own; of the burst, no more boxes are
-// open at once than the window's bound, and the log names every name tried.
+// header claims more than any machine holds, and says so in one error, with
+// none opened; each name tried fails with an error of its own; of the burst,
+// no more boxes are open at once than the window's bound, and the log names
+// every name tried and holds that error.
 // A damaged frame file is told by the File menu alone; a damaged picture
 // also by the picture reader, in the same box.
 TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
@@ -139,17 +127,27 @@ TEST(FirstUse, ManyDamagedNamesOpenNoMoreThanTheBoundOfBoxes)
                                       "'" + folder.string() + "'/*", kLoadedMachineSeconds);
         ASSERT_EQ(r.exitCode, 0) << extension << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "10") << extension << "\n" << r.output;
-        const std::vector<std::string> boxes = BoxTexts(r.output);
-        const auto bound = std::find_if(boxes.begin(), boxes.end(), [](const std::string& box) {
-            return box.rfind("The files named on the command line open while they fit the memory ", 0) == 0;
-        });
-        ASSERT_NE(bound, boxes.end()) << r.output;
-        // "... and 20 tabs: 20 of the 301 names (about ...) are opened;
-        // "<the claiming picture>" (about ...) was passed over; and 280 were
-        // left, from "<the 21st damaged file>" on."
-        EXPECT_NE(bound->find(" and 20 tabs: 20 of the 301 names (about "), std::string::npos) << *bound;
-        EXPECT_NE(bound->find("; \"" + claim.string() + "\" (about "), std::string::npos) << *bound;
-        EXPECT_NE(bound->find(") was passed over; and 280 were left, from \"" +
+        // Told once the names were tried, after the boxes of the first ten
+        // that failed: in the log.
+        std::istringstream lines(r.output);
+        std::string line;
+        const std::string head = "The files named on the command line open while they fit the memory ";
+        while (std::getline(lines, line) && line.find(head) == std::string::npos) {
+        }
+        const std::string* bound = &line;
+        ASSERT_NE(line.find(head), std::string::npos) << r.output;
+        // "... and 20 tabs: none of the 301 names is opened; "<the claiming
+        // picture>" (about ...) was passed over; "<the first damaged file>",
+        // ... and 17 more do not load; and 280 were left, from "<the 21st
+        // damaged file>" on."
+        EXPECT_NE(bound->find(" and 20 tabs: none of the 301 names is opened; \"" + claim.string() + "\" (about "),
+                  std::string::npos)
+            << *bound;
+        EXPECT_NE(
+            bound->find(") was passed over; \"" + (folder / (std::string("clip000.") + extension)).string() + "\", "),
+            std::string::npos)
+            << *bound;
+        EXPECT_NE(bound->find(" and 17 more do not load; and 280 were left, from \"" +
                               (folder / (std::string("clip020.") + extension)).string() + "\" on."),
                   std::string::npos)
             << *bound;
@@ -292,9 +290,11 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
 }
 
 // Model files that once crashed the program, froze its window or filled its
-// memory, named on the command line together: the program stays up, and a
-// box of its own tells of each (its loader refuses it with a check line or
-// a reason, under the File menu's message that names it).
+// memory, named on the command line together: the program stays up, a box
+// of its own tells of each file that its loader refuses (its loader's check
+// line or reason under the File menu's message that names it), and one box
+// tells of all that did not open, the pipes and devices among them, which no
+// loader is given.
 TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInABox)
 {
     Installation install("hostile-models");
@@ -316,14 +316,23 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreEachToldInABox)
     deep.close();
     const std::vector<std::string> names = {"pipe.obj", "pipe.mme",   "zero.stl", "zero.osgb",
                                             "past.obj", "corner.stl", "deep.osgt"};
-    // Once the last name's box is open, every box before it is.
-    CommandResult r = RunUntilABoxEnds(install, names, "Cannot load file \"" + (root / "deep.osgt").string() + "\".");
+    // Once the line of what did not open is, every box before it is.
+    CommandResult r = RunUntilABoxEnds(install, names, " are devices.");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::vector<std::string> boxes = Headlines(BoxTexts(r.output));
-    for (const std::string& name : names) {
-        const std::string told = "Cannot load file \"" + (root / name).string() + "\".";
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), 1) << name << "\n" << r.output;
-    }
+    const std::vector<std::string> boxes = BoxTexts(r.output);
+    const std::vector<std::string> headlines = Headlines(boxes);
+    const auto q = [&root](const char* name) { return "\"" + (root / name).string() + "\""; };
+    for (const char* name : {"past.obj", "corner.stl", "deep.osgt"})
+        EXPECT_EQ(std::count(headlines.begin(), headlines.end(), "Cannot load file " + q(name) + "."), 1)
+            << name << "\n"
+            << r.output;
+    // The pipes and the devices reach no loader, which would wait on a pipe
+    // or read for ever.
+    const std::string told = "Of the files named on the command line, none of the 7 names is opened; " +
+                             q("corner.stl") + ", " + q("deep.osgt") + " and " + q("past.obj") + " do not load; " +
+                             q("pipe.mme") + " and " + q("pipe.obj") + " are named pipes; " + q("zero.osgb") + " and " +
+                             q("zero.stl") + " are devices.";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), told), 1) << r.output;
 }
 
 TEST(FirstUse, ANameWithDashAndSpacesOpensAsGivenThroughItsFolder)

@@ -98,18 +98,41 @@ struct MemoryLimit {
 struct MemoryFigures {
     uint64_t total = 0;      // the machine's physical memory
     uint64_t available = 0;  // what its kernel counts free now, caches it can drop included
-    uint64_t held = 0;       // what the program holds (its resident set)
+    uint64_t held = 0;       // what the program holds (its resident set, the heap's free pages given back)
+    // Of that, the memory of its own data, not the pages of its files (its
+    // code among them) that the system reads in as they are used.
+    uint64_t own = 0;
     // The memory.max of the program's cgroup and of each cgroup above it
     // that sets one, each with what its processes use and the kernel cannot
     // drop (memory.current less the inactive file cache).
     std::vector<MemoryLimit> groups;
     // RLIMIT_AS, with the address space the program has mapped.
     MemoryLimit addressSpace;
+    // The address space that the threads still to start will map, which
+    // counts under that limit too.
+    uint64_t threadsToCome = 0;
     uint64_t bound = UINT64_MAX;  // FACETDESK_MEMORY_BUDGET's
 };
 // A limit counts as a machine of its own size: the same shares of it, of
 // what it leaves free and beside what the program holds under it.
 uint64_t MemoryShare(const MemoryFigures& figures);
+
+// Under an address-space limit (RLIMIT_AS) the heaps that glibc gives each
+// thread of its own, 64 MiB of address space each whatever the thread
+// holds, up to eight a processor, are kept to kThreadHeapsUnderALimit,
+// which the threads share. Called as the program starts, before its
+// threads run.
+constexpr int kThreadHeapsUnderALimit = 4;
+void KeepThreadHeapsWithinTheAddressSpace();
+
+// The address space that the program's threads still to start will map,
+// with `running` threads of its `kOwnThreads` and of kThreadsPerProcessor a
+// processor (the GL's two, its rasterizer's and the other, Qt's pool's, the
+// task scheduler's) running: a stack of `stackBytes` each, and the heaps
+// that they may still make.
+constexpr uint64_t kThreadsPerProcessor = 4;
+constexpr uint64_t kOwnThreads = 6;
+uint64_t ThreadsToComeBytes(uint64_t running, uint64_t processors, uint64_t stackBytes);
 // This program's, now.
 MemoryFigures MemoryFiguresNow();
 

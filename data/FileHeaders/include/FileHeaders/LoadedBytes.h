@@ -42,6 +42,11 @@ constexpr int64_t kMinReadBlock = 2;
 // back to the pool for reuse: a movie keeps them as it plays.
 constexpr uint64_t kPoolRaiseBytes = 207667200;
 
+// What data that holds `held` bytes loaded, with no view, takes once a view
+// shows it, beside its tab: a picture its pixels as often as a view holds
+// them, other data as much as it holds.
+uint64_t ShownBytes(uint64_t held, LoaderKind kind);
+
 // What a picture takes kept so whose size its header hides beyond the bytes
 // read of it: the most that the picture loader opens.
 uint64_t UnknownBytes(Keeping keeping);

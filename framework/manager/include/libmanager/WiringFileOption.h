@@ -6,6 +6,7 @@
 // the very arguments that it took, so that FILE is never opened as data.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,8 @@ struct WiringFileOption {
 };
 
 WiringFileOption FindWiringFileOption(int argc, char** argv);
+// The same, with Boost.Program_options handed about `chunk` arguments at a
+// time, which it reads in a time that grows with the square of their number.
+WiringFileOption FindWiringFileOption(int argc, char** argv, size_t chunk);
 
 }  // namespace libmanager
