@@ -446,21 +446,26 @@ TEST(StartEndToEnd, NamesThatDoNotOpenAreToldInOneBoxWithWhy)
     fs::create_symlink("/dev/zero", odd / "zero.jpg");
     const std::string bound =
         "The files named on the command line open while they fit the memory this machine can give them now (about ";
+    const std::string some = "Of the files named on the command line, 1 of the 6 names (about ";
     const struct {
         fs::path folder;
         const char* tabs;
-        std::string told;  // the box's end
+        std::string head;   // the box's start, before what the machine gives or what opened takes
+        std::string told;   // the box's end
+        std::string whole;  // the box, where a sanitizer's memory leaves it as the plain build's
     } cases[] = {
-        {folders, "0",
+        {folders, "0", bound,
          " and 20 tabs: none of the 10000 names is opened; \"d00000.png\", \"d00001.png\", \"d00002.png\" and 17 more "
-         "are folders; and 9980 were left, from \"d00020.png\" on."},
-        {unknown, "0",
+         "are folders; and 9980 were left, from \"d00020.png\" on.",
+         ""},
+        {unknown, "0", "",
          "Of the files named on the command line, none of the 10000 names is opened; \"n00000.xyz\", "
-         "\"n00001.xyz\", \"n00002.xyz\" and 9997 more are of a type that no loader reads."},
-        {odd, "1",
-         "Of the files named on the command line, 1 of the 6 names (about 13 MB) is opened; \"folder.tif\" is a "
-         "folder; \"huge.jpg\" is larger than the 512 MB that the picture loaders read; \"pipe.png\" is a named "
-         "pipe; \"sock.png\" is a socket; \"zero.jpg\" is a device."},
+         "\"n00001.xyz\", \"n00002.xyz\" and 9997 more are of a type that no loader reads.",
+         ""},
+        {odd, "1", some,
+         ") is opened; \"folder.tif\" is a folder; \"huge.jpg\" is larger than the 512 MB that the picture loaders "
+         "read; \"pipe.png\" is a named pipe; \"sock.png\" is a socket; \"zero.jpg\" is a device.",
+         "13 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.filename().string());
@@ -474,11 +479,17 @@ TEST(StartEndToEnd, NamesThatDoNotOpenAreToldInOneBoxWithWhy)
         ASSERT_EQ(boxes.size(), 1u) << out;
         const std::string& box = boxes[0];
         EXPECT_EQ(box.size() > c.told.size() ? box.substr(box.size() - c.told.size()) : box, c.told) << out;
-        if (c.told.rfind(" and 20 tabs", 0) == 0) {
-            EXPECT_EQ(box.rfind("title=Error text=" + bound, 0), 0u) << out;
-        } else {
+        if (c.head.empty())
             EXPECT_EQ(box, "title=Error text=" + c.told) << out;
-        }
+        else
+            EXPECT_EQ(box.rfind("title=Error text=" + c.head, 0), 0u) << out;
+#if !defined(__SANITIZE_ADDRESS__)
+        // (Under AddressSanitizer what the picture that opens holds grows by
+        // the sanitizer's shadow and quarantine: the names and reasons above
+        // tell there what opened and why the rest did not.)
+        if (!c.whole.empty())
+            EXPECT_EQ(box, "title=Error text=" + c.head + c.whole + c.told) << out;
+#endif
     }
 }
 
