@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,26 @@ public:
                                    " 2>&1");
     }
 };
+
+// A box's text as these tests read it. Under AddressSanitizer what a name
+// holds once loaded grows by the sanitizer's shadow and by the blocks that its
+// quarantine keeps after the decoder freed them, so what the names opened take
+// is left out there; what opened, what was passed over and why are read as
+// in the plain build.
+std::string Taken(std::string text)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const std::regex taken(R"(names \(about [^)]*\) (is|are) opened)");
+    text = std::regex_replace(text, taken, "names (about ...) $1 opened");
+#endif
+    return text;
+}
+std::vector<std::string> Taken(std::vector<std::string> texts)
+{
+    for (std::string& text : texts)
+        text = Taken(text);
+    return texts;
+}
 
 std::string Script() { return "/usr/bin/python3 '" + std::string(std::getenv("QVL_TEST_DATA")) + "/start_files.py'"; }
 
@@ -252,11 +273,11 @@ TEST(StartEndToEnd, PicturesWhoseHeadersExceedTheBoundAreToldNotOpened)
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(Report(out, "tabs"), "1") << out;
-    EXPECT_EQ(Reports(out, "errorbox"),
-              std::vector<std::string>{"title=Error text=The files named on the command line open while they fit the "
-                                       "memory this machine can give them now (about 954 MB) and 20 tabs: 1 of the 5 "
-                                       "names (about 13 MB) is opened" +
-                                       passed})
+    EXPECT_EQ(Taken(Reports(out, "errorbox")),
+              Taken(std::vector<std::string>{"title=Error text=The files named on the command line open while they "
+                                             "fit the memory this machine can give them now (about 954 MB) and 20 "
+                                             "tabs: 1 of the 5 names (about 13 MB) is opened" +
+                                             passed}))
         << out;
 }
 
@@ -314,13 +335,13 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
         const std::string& out = run.output;
         ASSERT_EQ(run.exitCode, 0) << count << "\n" << out;
         EXPECT_EQ(Report(out, "tabs"), std::to_string(kTabs)) << out;
-        const std::vector<std::string> boxes = Reports(out, "errorbox");
+        const std::vector<std::string> boxes = Taken(Reports(out, "errorbox"));
         ASSERT_EQ(boxes.size(), 1u) << out;
         const std::string head =
             "title=Error text=The files named on the command line open while they fit the memory this machine can "
             "give them now (about ";
         const std::string told =
-            " and 20 tabs: 20 of the " + std::to_string(count) + " names (about 260 MB) are opened, and " + left;
+            Taken(" and 20 tabs: 20 of the " + std::to_string(count) + " names (about 260 MB) are opened, and " + left);
         EXPECT_EQ(boxes[0].rfind(head, 0), 0u) << boxes[0];
         EXPECT_TRUE(boxes[0].size() > told.size() &&
                     boxes[0].compare(boxes[0].size() - told.size(), told.size(), told) == 0)
@@ -335,8 +356,12 @@ TEST(StartEndToEnd, ManyNamesOpenAsManyTabsAsAUserCanWorkWithAndTheWindowAnswers
         EXPECT_LT(IdleClockMs(out), 30000l * qvltest::TimeScale()) << out;
         // And it stays so: a few milliseconds of the second after.
         EXPECT_LT(std::atol(Report(out, "then-busy").c_str()), 200l * qvltest::TimeScale()) << out;
+#if !defined(__SANITIZE_ADDRESS__)
         // The names left cost no more than a few megabytes beside the tabs.
+        // (Under AddressSanitizer the quarantine keeps what the longer lists
+        // freed while they were read.)
         EXPECT_LT(std::atol(Report(out, "peak-kib").c_str()), alonePeak + 64 * 1024) << out;
+#endif
     }
 }
 
@@ -356,9 +381,9 @@ TEST(StartEndToEnd, ANameThatCannotFitIsPassedOverAndTheNamesAfterItOpen)
     const std::string& out = run.output;
     ASSERT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(Report(out, "tabs"), "6") << out;
-    const std::vector<std::string> boxes = Reports(out, "errorbox");
+    const std::vector<std::string> boxes = Taken(Reports(out, "errorbox"));
     ASSERT_EQ(boxes.size(), 1u) << out;
-    EXPECT_NE(boxes[0].find(" and 20 tabs: 6 of the 7 names (about 78 MB) are opened; \"a-claim.tif\" (about "),
+    EXPECT_NE(boxes[0].find(Taken(" and 20 tabs: 6 of the 7 names (about 78 MB) are opened; \"a-claim.tif\" (about ")),
               std::string::npos)
         << boxes[0];
 }
@@ -404,7 +429,9 @@ TEST(StartEndToEnd, AMissingNameIsToldInOneBoxThatSaysWhy)
         const std::string& out = run.output;
         ASSERT_EQ(run.exitCode, 0) << out;
         EXPECT_EQ(Report(out, "tabs"), "1") << out;
-        EXPECT_EQ(Reports(out, "errorbox"), std::vector<std::string>{std::string("title=Error text=") + c.told}) << out;
+        EXPECT_EQ(Taken(Reports(out, "errorbox")),
+                  Taken(std::vector<std::string>{"title=Error text=" + std::string(c.told)}))
+            << out;
     }
 }
 
@@ -737,11 +764,19 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
         const std::string passed = "\"" + second.string() + "\" (about ";
         const std::string last =
             c.refused ? " are larger than the 512 MB that the picture loaders read." : ") was passed over.";
+#if defined(__SANITIZE_ADDRESS__)
+        // (Under AddressSanitizer the first name may hold more once loaded
+        // than the bound, grown by the sanitizer's quarantine, and be passed
+        // over too, so the line may end with the second.)
+        const std::string ends = c.refused ? last : ".";
+#else
+        const std::string ends = last;
+#endif
         // The run ends at the last box, or as a second tab opens.
         const qvltest::CommandResult named = install.Run(
             install.Root(),
             budget + " SHELL_TEST_SCENARIO=open-many SHELL_TEST_WATCHDOG=250 SHELL_TEST_TABS=2 SHELL_TEST_BOX_ENDS='" +
-                last + "'",
+                ends + "'",
             "'" + first.string() + "' '" + second.string() + "'");
         ASSERT_EQ(named.exitCode, 0) << named.output;
         const std::vector<std::string> boxes = Reports(named.output, "errorbox");
@@ -754,7 +789,6 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
                                                first.string() + "\" and \"" + second.string() + "\"" + last})
                 << named.output;
         } else {
-            EXPECT_EQ(Report(named.output, "tabs"), "1") << named.output;
             EXPECT_EQ(boxes.size(), 1u) << named.output;
             const std::string box = boxes.empty() ? std::string() : boxes[0];
             EXPECT_EQ(box.rfind("title=Error text=The files named on the command line open while they fit the memory "
@@ -762,9 +796,15 @@ TEST(StartEndToEnd, HeadersThatHideTheirSizeAreCountedAsTheirLoadersReadThem)
                                 0),
                       0u)
                 << named.output;
+#if defined(__SANITIZE_ADDRESS__)
+            EXPECT_NE(box.find(passed), std::string::npos) << named.output;
+            EXPECT_NE(box.find(" passed over"), std::string::npos) << named.output;
+#else
+            EXPECT_EQ(Report(named.output, "tabs"), "1") << named.output;
             EXPECT_NE(box.find(" and 20 tabs: 1 of the 2 names (about "), std::string::npos) << named.output;
             EXPECT_NE(box.find(") is opened; " + passed), std::string::npos) << named.output;
             EXPECT_EQ(box.size() >= last.size() ? box.substr(box.size() - last.size()) : box, last) << named.output;
+#endif
         }
 #if !defined(__SANITIZE_ADDRESS__)
         // (Under AddressSanitizer the picture that opens takes an eighth more
