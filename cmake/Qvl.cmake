@@ -244,10 +244,30 @@ function(qvl_choose_lib_pchs)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qvl_choose_lib_pchs)
 
+# The seconds that the longest test programs take in the plain build's test
+# run on two cores (the others take less than 20). CTest starts the tests of a
+# run the longest first by these where it has no times of its own from an
+# earlier run in the same build folder, as in a fresh one: on few cores a long
+# test that starts late holds the run's end while the other cores have
+# nothing left to do. Under AddressSanitizer the same ones are the longest.
+set(QVL_TEST_SECONDS
+  IntakePanelEndToEndTests=250 ShellFrameTests=100 InclusionScanTests=90 FirstStartTests=42 FacetMathTests=42
+  SharpnessPanelTests=33 ClipPanelTests=25 surfaceTest=25 DisparityPanelTests=23 SharedSessionPanelTests=21)
+
+# Gives the test the cost of its program in QVL_TEST_SECONDS, where it is named.
+function(qvl_set_test_cost test program)
+  foreach(entry ${QVL_TEST_SECONDS})
+    if(entry MATCHES "^${program}=([0-9]+)$")
+      set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
+
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN] [COMMA_LOCALE])
 # One GoogleTest executable, registered with CTest under its own name.
 # SCREEN: the test reads pixels back from the X screen, where the window of
-# another test running at the same time could cover its own; it runs alone.
+# another test running at the same time could cover its own; it runs on an X
+# server of its own (scripts/with-own-display), beside the other tests.
 # COMMA_LOCALE: the program runs a second time, as NameCommaLocale, under a
 # user's locale whose decimal separator is a comma (de_DE.UTF-8, taken from
 # the environment before the tests start), where every number it reads or
@@ -271,9 +291,13 @@ function(qvl_add_test name)
   # by default) goes to that folder too.
   set(scratch ${CMAKE_BINARY_DIR}/tests/scratch/${name})
   file(MAKE_DIRECTORY ${scratch})
+  set(program $<TARGET_FILE:${name}>)
+  if(T_SCREEN)
+    set(program ${CMAKE_SOURCE_DIR}/scripts/with-own-display ${program})
+  endif()
   add_test(NAME ${name}
            COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
-                   ${scratch} $<TARGET_FILE:${name}>
+                   ${scratch} ${program}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(env "QVL_BIN_DIR=${QVL_BIN_DIR};QVL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QVL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
   list(APPEND env ${T_ENV})
@@ -284,27 +308,23 @@ function(qvl_add_test name)
     set(timeout 2400)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+  qvl_set_test_cost(${name} ${name})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
-  if(T_SCREEN)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
   if(T_COMMA_LOCALE)
     target_link_libraries(${name} PRIVATE QvlTestUserLocale)
     add_test(NAME ${name}CommaLocale
              COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
-                     ${scratch} $<TARGET_FILE:${name}>
+                     ${scratch} ${program}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(comma_env ${env} LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LOCPATH=${CMAKE_BINARY_DIR}/tests/locales
                   QVL_TEST_COMMA_LOCALE=1)
     set_tests_properties(${name}CommaLocale PROPERTIES ENVIRONMENT "${comma_env}" TIMEOUT ${timeout}
                                                        FIXTURES_REQUIRED CommaLocale)
+    qvl_set_test_cost(${name}CommaLocale ${name})
     if(T_LABELS)
       set_tests_properties(${name}CommaLocale PROPERTIES LABELS "${T_LABELS}")
-    endif()
-    if(T_SCREEN)
-      set_tests_properties(${name}CommaLocale PROPERTIES RUN_SERIAL TRUE)
     endif()
   endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_label_program_test [[${name}]])")
