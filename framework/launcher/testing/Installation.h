@@ -3,11 +3,12 @@
 // program looks for its modules beside its own real path, which a symbolic
 // link would send back to the build's folder. The build's programs,
 // libraries and plug-ins are hard links where the scratch folder is on the
-// same file system, as it is below the build: a run's tests lay out some
-// hundred installations, each of 125 MB, and of 800 MB under
-// AddressSanitizer, whose copies took whole minutes of a run and as many
-// gigabytes written. Neither the program nor a test writes into one of them
-// in place; anything put in its place goes to a file of its own.
+// same file system, as it is below the build: a test run lays out some
+// ninety installations in each of its builds, each of 125 MB, and of 800 MB
+// under AddressSanitizer, where a copy took more than a second of the
+// processor and all of them 70 GB written. Neither the program nor a test
+// writes into one of them in place; what is put in a file's place goes to a
+// file of its own.
 #pragma once
 
 #include "ShellAndFiles.h"
