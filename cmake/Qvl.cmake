@@ -244,10 +244,73 @@ function(qvl_choose_lib_pchs)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qvl_choose_lib_pchs)
 
+# The seconds that the longest tests take in the plain build's test run on
+# two cores (the others take less than 20). CTest starts the tests of a run
+# the longest first by these where it has no times of its own from an
+# earlier run in the same build folder, as in a fresh one: on few cores a long
+# test that starts late holds the run's end while the other cores have
+# nothing left to do. Under AddressSanitizer the same ones are the longest.
+# A comma-locale run takes what its test takes.
+set(QVL_TEST_SECONDS
+  IntakePanelEndToEndTests.StartEndToEnd=160 IntakePanelEndToEndTests.FileMenuEndToEnd=85 ShellFrameTests=100
+  InclusionScanTests=90 FirstStartTests=42 FacetMathTests=42 SharpnessPanelTests=33 ClipPanelTests=25 surfaceTest=25
+  DisparityPanelTests=23 SharedSessionPanelTests=21)
+
+# The test programs that run as several tests, one for each of the suites
+# named (Program.Suite) and one for the rest of the program's cases (Program):
+# suites that take minutes each, which on few cores would otherwise hold one
+# core through all of them in a row.
+set(QVL_TEST_PARTS IntakePanelEndToEndTests=StartEndToEnd,FileMenuEndToEnd)
+
+# Registers one run of the program of qvl_add_test, which calls it and whose
+# variables it reads, as the test `test` in the environment held by the
+# variable `environment`, the program's arguments after those two.
+function(qvl_add_test_run test environment)
+  add_test(NAME ${test}
+           COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
+                   ${scratch} ${program} ${ARGN}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${${environment}}" TIMEOUT ${timeout})
+  string(REPLACE "CommaLocale" "" measured ${test})
+  foreach(entry ${QVL_TEST_SECONDS})
+    if(entry MATCHES "^([^=]+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL measured)
+      set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(T_LABELS)
+    set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QVL_TEST_RUNS_${name} ${test})
+endfunction()
+
+# Registers the program of qvl_add_test, which calls it, as the test `test`,
+# or as one test for each of its parts in QVL_TEST_PARTS and one for the rest.
+function(qvl_add_test_runs test environment)
+  set(suites)
+  foreach(entry ${QVL_TEST_PARTS})
+    if(entry MATCHES "^${name}=(.+)$")
+      string(REPLACE "," ";" suites "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT suites)
+    qvl_add_test_run(${test} ${environment})
+    return()
+  endif()
+  set(rest)
+  foreach(suite ${suites})
+    qvl_add_test_run(${test}.${suite} ${environment} --gtest_filter=${suite}.*)
+    list(APPEND rest ${suite}.*)
+  endforeach()
+  list(JOIN rest ":" rest)
+  qvl_add_test_run(${test} ${environment} --gtest_filter=-${rest})
+endfunction()
+
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN] [COMMA_LOCALE])
-# One GoogleTest executable, registered with CTest under its own name.
+# One GoogleTest executable, registered with CTest under its own name (or in
+# parts, QVL_TEST_PARTS).
 # SCREEN: the test reads pixels back from the X screen, where the window of
-# another test running at the same time could cover its own; it runs alone.
+# another test running at the same time could cover its own; it runs on an X
+# server of its own (scripts/with-own-display), beside the other tests.
 # COMMA_LOCALE: the program runs a second time, as NameCommaLocale, under a
 # user's locale whose decimal separator is a comma (de_DE.UTF-8, taken from
 # the environment before the tests start), where every number it reads or
@@ -271,10 +334,10 @@ function(qvl_add_test name)
   # by default) goes to that folder too.
   set(scratch ${CMAKE_BINARY_DIR}/tests/scratch/${name})
   file(MAKE_DIRECTORY ${scratch})
-  add_test(NAME ${name}
-           COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
-                   ${scratch} $<TARGET_FILE:${name}>
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(program $<TARGET_FILE:${name}>)
+  if(T_SCREEN)
+    set(program ${CMAKE_SOURCE_DIR}/scripts/with-own-display ${program})
+  endif()
   set(env "QVL_BIN_DIR=${QVL_BIN_DIR};QVL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QVL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
   list(APPEND env ${T_ENV})
   # A sanitized build runs several times slower; its test run scales the
@@ -283,29 +346,16 @@ function(qvl_add_test name)
   if(FACETDESK_SANITIZE)
     set(timeout 2400)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
-  if(T_SCREEN)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
-  endif()
+  qvl_add_test_runs(${name} env)
   if(T_COMMA_LOCALE)
     target_link_libraries(${name} PRIVATE QvlTestUserLocale)
-    add_test(NAME ${name}CommaLocale
-             COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" XDG_CACHE_HOME=\"$run/cache\" exec \"$@\""
-                     ${scratch} $<TARGET_FILE:${name}>
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(comma_env ${env} LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LOCPATH=${CMAKE_BINARY_DIR}/tests/locales
                   QVL_TEST_COMMA_LOCALE=1)
-    set_tests_properties(${name}CommaLocale PROPERTIES ENVIRONMENT "${comma_env}" TIMEOUT ${timeout}
-                                                       FIXTURES_REQUIRED CommaLocale)
-    if(T_LABELS)
-      set_tests_properties(${name}CommaLocale PROPERTIES LABELS "${T_LABELS}")
-    endif()
-    if(T_SCREEN)
-      set_tests_properties(${name}CommaLocale PROPERTIES RUN_SERIAL TRUE)
-    endif()
+    get_property(plain GLOBAL PROPERTY QVL_TEST_RUNS_${name})
+    qvl_add_test_runs(${name}CommaLocale comma_env)
+    get_property(runs GLOBAL PROPERTY QVL_TEST_RUNS_${name})
+    list(REMOVE_ITEM runs ${plain})
+    set_tests_properties(${runs} PROPERTIES FIXTURES_REQUIRED CommaLocale)
   endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_label_program_test [[${name}]])")
 endfunction()
@@ -320,10 +370,8 @@ function(qvl_label_program_test name)
   get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
   if(deps AND "FacetDesk" IN_LIST deps)
     add_dependencies(${name} FacetDeskProgram)
-    set_property(TEST ${name} APPEND PROPERTY LABELS program)
-    if(TEST ${name}CommaLocale)
-      set_property(TEST ${name}CommaLocale APPEND PROPERTY LABELS program)
-    endif()
+    get_property(runs GLOBAL PROPERTY QVL_TEST_RUNS_${name})
+    set_property(TEST ${runs} APPEND PROPERTY LABELS program)
   endif()
 endfunction()
 

@@ -161,12 +161,21 @@ asan_options=intercept_tls_get_addr=0
 # FacetDesk holds from its start, so the merge's end-to-end test runs in the
 # plain build only.
 ln -sfn ../build/coop-test-server build-asan-all/coop-test-server
+# Those tests wait for much of their time, for the program's windows, its X
+# server and its timers: at one a core a third of the cores stayed idle, and
+# on two cores they took 330 s where they take 210 s at two a core. They run
+# two a core, as many as the memory available then holds at 2 GiB each (a
+# sanitized program and its test hold some 1.4 GiB), and at least one a core.
+available_kib=$(sed -n 's/^MemAvailable: *\([0-9]*\) kB$/\1/p' /proc/meminfo)
+program_jobs=$((${available_kib:-0} / (2 * 1024 * 1024)))
+[ "$program_jobs" -le $((2 * jobs)) ] || program_jobs=$((2 * jobs))
+[ "$program_jobs" -ge "$jobs" ] || program_jobs=$jobs
 run_program_tests() {
   (cd build-asan-all && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" env \
     LD_PRELOAD="$PWD/keep-libraries.so" FACETDESK_OWN_LIBRARIES="$PWD" ASAN_OPTIONS=$asan_options:verify_asan_link_order=0 \
     LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt:print_suppressions=0" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 FACETDESK_TEST_TIME_SCALE=4 \
-    ctest --output-on-failure --test-output-size-failed 1000000000 -j"$jobs" -L program "$@")
+    ctest --output-on-failure --test-output-size-failed 1000000000 -j"$program_jobs" -L program "$@")
 }
 run_program_tests -E "$merge_test"
 

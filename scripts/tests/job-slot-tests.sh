@@ -34,6 +34,16 @@ plain_waiting() {
     END { print c + 0 }' /proc/locks
 }
 waiting_count_is() { [ "$(plain_waiting "$1")" -eq "$2" ]; }
+# How many jobs sleep on the lock of the folder's file: the kernel lists each
+# request that waits for a lock after the lock it waits for, marked "->".
+asleep_on() {
+  local file=$1 inode
+  [ -e "$file" ] || { echo 0; return; }
+  inode=$(stat -c %i "$file")
+  awk -v inode="$inode" '$2 == "->" && $3 == "FLOCK" { n = split($7, id, ":"); if (id[n] == inode) c++ }
+    END { print c + 0 }' /proc/locks
+}
+asleep_count_is() { [ "$(asleep_on "$1")" -eq "$2" ]; }
 file_has() { [ -e "$1" ] && grep -qx "$2" "$1"; }
 
 # A folder of one slot, held by a job that ends when `release` appears.
@@ -97,6 +107,26 @@ for kind in plain background; do
 done
 touch "$slots.run/release"
 wait
+
+# Four jobs of each kind wait for the only slot: one of each looks for it,
+# the other three sleep until their turn, and once the slot is free all eight
+# run, one after the other.
+slots=$work/turns
+hold_one_slot "$slots"
+for _ in 1 2 3 4; do
+  for background in 0 1; do
+    FACETDESK_JOB_SLOTS=$slots FACETDESK_JOB_SLOT_BACKGROUND=$background timeout "$limit" "$job_slot" \
+      sh -c 'echo ran >>"$0"' "$slots.run/ran" &
+  done
+done
+for kind in plain background; do
+  await asleep_count_is "$slots/$kind-turn" 3 ||
+    fail "of four waiting $kind jobs, $(asleep_on "$slots/$kind-turn") sleep until their turn, not three"
+done
+touch "$slots.run/release"
+wait
+ran=$(cat "$slots.run/ran" 2>/dev/null | wc -l)
+[ "$ran" -eq 8 ] || fail "of eight waiting jobs, $ran ran"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failed" >&2

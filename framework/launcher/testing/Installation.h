@@ -1,7 +1,14 @@
 // FacetDesk laid out as an installation in a scratch folder, for tests and
-// benchmarks that run the real program. Everything is copied, not linked:
-// the program looks for its modules beside its own real path, so a link
-// would send it back to the build's folder.
+// benchmarks that run the real program. Nothing is a symbolic link: the
+// program looks for its modules beside its own real path, which a symbolic
+// link would send back to the build's folder. The build's programs,
+// libraries and plug-ins are hard links where the scratch folder is on the
+// same file system, as it is below the build: a test run lays out some
+// ninety installations in each of its builds, each of 125 MB, and of 800 MB
+// under AddressSanitizer, where a copy took more than a second of the
+// processor and all of them 70 GB written. Neither the program nor a test
+// writes into one of them in place; what is put in a file's place goes to a
+// file of its own.
 #pragma once
 
 #include "ShellAndFiles.h"
@@ -76,9 +83,14 @@ public:
     // Every plug-in that the build made, its sub-folders included.
     void AddAllPlugins()
     {
-        std::filesystem::copy(
-            m_bin / "plugins", m_root / "plugins",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path from = m_bin / "plugins";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+            const std::filesystem::path to = m_root / "plugins" / entry.path().lexically_relative(from);
+            if (entry.is_directory())
+                std::filesystem::create_directories(to);
+            else
+                Copy(entry.path(), to);
+        }
     }
     // A test plug-in from a fixture folder outside the build's program
     // folder; `as` names its file below plugins/ where given.
@@ -90,6 +102,7 @@ public:
     void Write(const std::string& relative, const std::string& text) const
     {
         std::filesystem::create_directories((m_root / relative).parent_path());
+        std::filesystem::remove(m_root / relative);
         std::ofstream(m_root / relative) << text;
     }
 
@@ -165,9 +178,20 @@ public:
     }
 
 private:
+    // The file at `from` put at `to`, whatever was there removed first: a
+    // hard link to it where it is a program, a library or a plug-in (an
+    // executable file) and the link can be made, a copy otherwise.
     static void Copy(const std::filesystem::path& from, const std::filesystem::path& to)
     {
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(to);
+        std::error_code error;
+        const std::filesystem::perms perms = std::filesystem::status(from).permissions();
+        if ((perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none) {
+            std::filesystem::create_hard_link(from, to, error);
+            if (!error)
+                return;
+        }
+        std::filesystem::copy_file(from, to);
     }
 
     std::filesystem::path m_root;

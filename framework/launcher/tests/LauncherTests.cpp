@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,4 +170,36 @@ TEST(Launcher, SearchStaysBesideTheRealProgramAndFollowsNoFolderLinks)
     EXPECT_EQ(out.find("loop"), std::string::npos) << out;
     EXPECT_EQ(out.find("outside"), std::string::npos) << out;
     EXPECT_EQ(out.find("Copy.qvllib"), std::string::npos) << out;
+}
+
+// An installation holds the build's program and plug-ins as the build's own
+// files, not copies, where its folder is on the build's file system; what a
+// test writes in a placed file's stead, or a file placed again over it, is a
+// file of the installation's own, and the build's file stays as it was.
+TEST(Launcher, AnInstallationTakesTheBuildsFilesAndNeverWritesIntoThem)
+{
+    Installation install("placed");
+    install.AddPlugin("DemoApplication");
+    install.AddPlugin("DemoGreeter");
+    const fs::path program = qvltest::Installation::BinDir() / "FacetDesk";
+    const fs::path plugin = fs::path(QVL_FIXTURE_DIR) / "DemoApplication.qvllib";
+    const fs::path placed = install.Root() / "plugins" / "DemoApplication.qvllib";
+    const auto size = fs::file_size(plugin);
+    struct stat root {};
+    struct stat build {};
+    ASSERT_EQ(::stat(install.Root().c_str(), &root), 0);
+    ASSERT_EQ(::stat(program.c_str(), &build), 0);
+    if (root.st_dev == build.st_dev) {
+        EXPECT_TRUE(fs::equivalent(install.Program(), program));
+        EXPECT_TRUE(fs::equivalent(placed, plugin));
+    }
+    install.Write("plugins/DemoApplication.qvllib", "not a plug-in");
+    EXPECT_EQ(fs::file_size(placed), 13u);
+    EXPECT_EQ(fs::file_size(plugin), size);
+    install.AddPlugin("DemoApplication");
+    install.AddPlugin("DemoApplication");
+    EXPECT_EQ(fs::file_size(placed), size);
+    EXPECT_EQ(fs::file_size(plugin), size);
+    const CommandResult run = install.Run();
+    EXPECT_NE(run.output.find("Demo application running"), std::string::npos) << run.output;
 }
