@@ -132,8 +132,14 @@ uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Ke
 {
     if (kind == LoaderKind::None)
         return 0;
+    return EstimateBytes(ReadFileShape(fd, extension, kind), kind, keeping);
+}
+
+uint64_t EstimateBytes(const FileShape& file, LoaderKind kind, Keeping keeping)
+{
+    if (kind == LoaderKind::None)
+        return 0;
     const uint64_t tab = keeping == Keeping::Shown ? kTabBytes : 0;
-    const FileShape file = ReadFileShape(fd, extension, kind);
     switch (file.read) {
     case HeaderRead::Sized:
         return Plus(tab, ShapeBytes(file.shape, keeping));

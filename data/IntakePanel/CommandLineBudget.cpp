@@ -94,11 +94,13 @@ void CCommandLineBudget::LookAt(size_t i)
         name.bytes = uint64_t(st.st_size);
         name.held = name.bytes;
     } else {
+        // One read of the header for what it takes shown and held.
         const int fd = FileSystem::OpenRegularFile(path);
-        name.bytes = fileheaders::EstimateBytes(fd, extension, name.kind, fileheaders::Keeping::Shown);
-        name.held = fileheaders::EstimateBytes(fd, extension, name.kind, fileheaders::Keeping::Held);
+        const fileheaders::FileShape file = fileheaders::ReadFileShape(fd, extension, name.kind);
         if (fd >= 0)
             ::close(fd);
+        name.bytes = fileheaders::EstimateBytes(file, name.kind, fileheaders::Keeping::Shown);
+        name.held = fileheaders::EstimateBytes(file, name.kind, fileheaders::Keeping::Held);
     }
     const uint64_t sum = Plus(Plus(Plus(m_taken, m_kept), m_pending), name.bytes);
     if (sum > m_budget) {

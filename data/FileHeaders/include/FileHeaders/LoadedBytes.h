@@ -61,6 +61,9 @@ uint64_t UnknownBytes(Keeping keeping);
 // of its own besides for what is shown. Nothing for a name that no loader
 // takes. Only the file's header is read.
 uint64_t EstimateBytes(int fd, const std::string& extension, LoaderKind kind, Keeping keeping);
+// The same from the file's shape as ReadFileShape read it for `kind`, so
+// that one header read serves both ways of keeping.
+uint64_t EstimateBytes(const FileShape& file, LoaderKind kind, Keeping keeping);
 
 // The lower-case text after the last "." of the path, as the loader
 // registry takes a name's extension.
